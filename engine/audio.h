@@ -1,0 +1,27 @@
+// Sound effects and one streamed music track.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wb {
+
+class Audio {
+ public:
+  virtual ~Audio() = default;
+  // Loads once (by resolved path); playing overlaps earlier plays.
+  virtual void play_effect(const std::string& path) = 0;
+  // One track at a time; loops < 0 repeats forever, 0 plays once.
+  virtual void play_music(const std::string& path, int loops = -1) = 0;
+  virtual void stop_music() = 0;
+  virtual std::string current_music() const = 0;
+  // What was played, for tests: "effect:<path>", "music:<path>", "stop".
+  virtual const std::vector<std::string>& history() const = 0;
+};
+
+// Records what was asked and plays nothing (headless runs, tests).
+std::unique_ptr<Audio> make_null_audio();
+// SDL_mixer; falls back to the null device when no audio device opens.
+std::unique_ptr<Audio> make_sdl_audio();
+
+}  // namespace wb

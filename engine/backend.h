@@ -1,0 +1,43 @@
+// One back end per way of showing the game: an SDL2 window, or headless
+// (no display, no audio device; frames drawn off-screen for PNG screenshots).
+// The game never knows which one it runs on.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/display.h"
+
+namespace wb {
+
+class Engine;
+
+struct WindowOptions {
+  int width = 960, height = 640;  // window size in pixels
+  bool fullscreen = false;
+  std::string title = "Wingbeat";
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool headless() const = 0;
+  virtual ResourceProvider& resources() = 0;
+  virtual Audio& audio() = 0;
+  // Delivers pending input (touches, keys, controllers, window focus) to the
+  // engine; returns false once the player closed the window.
+  virtual bool pump(Engine& engine) = 0;
+  // Draws the stage into the frame buffer (the window, or the off-screen surface).
+  virtual void render(const Stage& stage) = 0;
+  // Writes the last rendered frame (content area, 960 by 640) as PNG.
+  virtual bool save_png(const std::string& path) = 0;
+  // Real-time pacing for window runs; headless returns at once.
+  virtual void wait_next_frame(double frame_ms) = 0;
+};
+
+std::unique_ptr<Backend> make_headless_backend(const std::string& data_dir);
+// Falls back to the software renderer when no hardware renderer is available;
+// nullptr when no window can be opened at all.
+std::unique_ptr<Backend> make_sdl_backend(const std::string& data_dir, const WindowOptions& opts);
+
+}  // namespace wb

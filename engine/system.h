@@ -1,0 +1,37 @@
+// System services: date, device facts, resource paths, file reading, log.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wb {
+
+class System {
+ public:
+  std::string data_dir = ".";       // holds levels/, images/, sounds/, fonts/
+  std::string save_dir;             // where save data goes
+  std::string model = "Desktop";
+  std::string environment = "simulator";  // desktop and headless behave as the simulator
+  std::string platform = "linux";
+  int pixel_width = 960, pixel_height = 640;
+  int weekday_override = -1;        // tests pin the weekday
+
+  int weekday() const;  // local date, 0 = Sunday
+  // Path of a resource inside data_dir/<folder>; nullopt when `name` is not a
+  // plain file name (separators, "..", NUL, absolute).
+  std::optional<std::string> resource_path(const std::string& folder, const std::string& name) const;
+  std::optional<std::string> read_file(const std::string& path) const;
+
+  void log(const std::string& line);  // diagnostic lines go to stderr and are kept
+  const std::vector<std::string>& log_lines() const { return log_; }
+  bool quiet = false;                 // keep lines but print nothing
+
+ private:
+  std::vector<std::string> log_;
+};
+
+// True for a plain file name: non-empty, no '/', '\\', NUL, not "." or "..",
+// no ".." component.
+bool is_plain_name(const std::string& name);
+
+}  // namespace wb

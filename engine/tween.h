@@ -1,0 +1,92 @@
+// The platform's tweens and delayed calls (not paused with the game).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/value.h"
+
+namespace wb {
+
+// Maps a fraction of time in [0, 1] to a fraction of the way.
+using Easing = std::function<double(double)>;
+
+namespace easing {
+double linear(double t);
+double in_out_quad(double t);
+double in_cubic(double t);
+double in_back(double t);
+double out_back(double t);
+double in_out_back(double t);
+double in_bounce(double t);
+double out_bounce(double t);
+double in_sine(double t);
+double out_sine(double t);
+double in_out_sine(double t);
+// By the names the game uses: "linear", "inOutQuad", "inCubic", "inBack",
+// "outBack", "inOutBack", "inBounce", "outBounce", "inSine", "outSine",
+// "inOutSine". Unknown names give linear.
+Easing by_name(const std::string& name);
+}  // namespace easing
+
+using TweenId = std::uint64_t;
+
+struct TweenParams {
+  std::map<std::string, double> to;  // property name -> end value (or delta)
+  double time = 500;                 // ms; <= 0 ends at once with the end values
+  double delay = 0;                  // ms
+  Easing transition;                 // empty = linear
+  bool delta = false;                // values are added to the start values
+  int iterations = 1;                // 0 or -1 = forever
+  std::string tag;
+  std::function<void()> onStart;
+  std::function<void()> onComplete;
+};
+
+class TweenManager {
+ public:
+  // A tween with no properties serves as a timer. The target is held weakly
+  // when it is owned by a shared_ptr (pass one) so removal ends it silently.
+  TweenId to(const std::shared_ptr<Tweenable>& target, TweenParams p);
+  TweenId from(const std::shared_ptr<Tweenable>& target, TweenParams p);
+  void cancel(TweenId id);
+  void cancel_tag(const std::string& tag);
+  void cancel_target(const Tweenable* target);
+  void cancel_all();
+  void pause_tag(const std::string& tag);
+  void resume_tag(const std::string& tag);
+  std::size_t active() const;
+  // Advances all tweens to `now_ms` (called once per frame by the engine).
+  void update(double now_ms);
+  double now() const { return now_; }
+
+ private:
+  struct Tween;
+  std::vector<std::shared_ptr<Tween>> tweens_;
+  TweenId next_ = 1;
+  double now_ = 0;
+};
+
+using TimerId = std::uint64_t;
+
+class Timers {
+ public:
+  // Calls fn after `ms`, `iterations` times (0 or -1 = forever).
+  TimerId after(double ms, std::function<void()> fn, int iterations = 1);
+  void cancel(TimerId id);
+  void pause(TimerId id);
+  void resume(TimerId id);
+  void cancel_all();
+  void update(double now_ms);
+  std::size_t active() const;
+
+ private:
+  struct Timer;
+  std::vector<std::shared_ptr<Timer>> timers_;
+  TimerId next_ = 1;
+  double now_ = 0;
+};
+
+}  // namespace wb

@@ -1,0 +1,75 @@
+// Named custom fields carried by display objects, layouts and plain records.
+// Layouts write strings; scripts write numbers, flags and references.
+#pragma once
+
+#include <any>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace wb {
+
+class DisplayObject;
+
+using Value = std::variant<std::monostate, bool, double, std::string,
+                           std::shared_ptr<DisplayObject>, std::any>;
+
+// Converts a layout string the way the layouts expect: "-0" is 0, ".15" is 0.15,
+// leading/trailing blanks ignored. Returns nullopt for anything that is not a number.
+std::optional<double> parse_number(std::string_view s);
+
+class PropStore {
+ public:
+  bool has(std::string_view key) const;
+  const Value* get(std::string_view key) const;
+  void set(std::string_view key, Value v);
+  void erase(std::string_view key);
+
+  // Number of a field: doubles as is, bools as 0/1, strings parsed; `fallback` otherwise.
+  double number(std::string_view key, double fallback = 0) const;
+  std::optional<double> number_opt(std::string_view key) const;
+  // Text of a field: strings as is, numbers printed shortest form; "" when absent.
+  std::string string(std::string_view key) const;
+  // A flag is set by presence (layouts write "1" or "true"); an explicit false or
+  // monostate clears it.
+  bool flag(std::string_view key) const;
+  std::shared_ptr<DisplayObject> object(std::string_view key) const;
+  template <class T>
+  T* any_ptr(std::string_view key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    if (auto* a = std::get_if<std::any>(&it->second)) return std::any_cast<T>(a);
+    return nullptr;
+  }
+
+  const std::map<std::string, Value, std::less<>>& all() const { return map_; }
+  void clear() { map_.clear(); }
+
+ private:
+  std::map<std::string, Value, std::less<>> map_;
+};
+
+// Anything whose numeric properties a tween may animate by name.
+class Tweenable {
+ public:
+  virtual ~Tweenable() = default;
+  virtual double get_number(std::string_view key) const = 0;
+  virtual void set_number(std::string_view key, double v) = 0;
+  // A removed target ends its tweens silently.
+  virtual bool is_removed() const { return false; }
+};
+
+// A plain record of named fields (layouts, state tables) that tweens can animate.
+class Record : public Tweenable {
+ public:
+  PropStore fields;
+  double get_number(std::string_view key) const override { return fields.number(key); }
+  void set_number(std::string_view key, double v) override { fields.set(key, v); }
+};
+
+std::string format_number(double v);
+
+}  // namespace wb
