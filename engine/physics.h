@@ -1,0 +1,189 @@
+// The physics world: rigid bodies on display objects, stepped once per frame.
+//
+// Units. Lengths are canvas units, 30 units to the metre (Box2D works in
+// metres underneath). Gravity is given in m/s² as layouts write it (0, 9.8 is
+// 294 units/s² on screen). Linear velocities are units/s, angular velocities
+// degrees/s (clockwise positive, like rotation). Mass comes from density in
+// kg per square metre, so a 60-unit square of density 1 weighs 4 kg.
+// Impulses (linear and the "postCollision" force) are kg·m/s and angular
+// impulses kg·m²/s, i.e. Box2D's own numbers: a linear impulse J changes the
+// speed of a body of mass m by 30·J/m units/s.
+//
+// Frames. The world lives in the frame of a reference group (the level's
+// speed-(1,1) layer) or, with none, in content coordinates. A body on any
+// display object is placed where its anchor point shows on screen, expressed
+// in that frame, so bodies in differently scrolling layers meet exactly where
+// they overlap on screen. Static, kinematic and sensor bodies follow their
+// object and their layers before each step; dynamic bodies write their place
+// back into their object after it (and follow script writes of x, y, rotation).
+// A layer group carrying the field "repeat_width" tiles its bodies with that
+// period, so a floor stays under the screen however far the camera goes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/events.h"
+
+namespace wb {
+
+class Engine;
+
+constexpr double kUnitsPerMetre = 30.0;
+
+struct FixtureDef {
+  enum class Shape { Round, Rectangle, Polygon };
+  Shape shape = Shape::Rectangle;
+  double radius = 0;            // Round: about the anchor point, unscaled
+  std::vector<Point> vertices;  // Polygon: convex, 3 to 8, relative to the anchor
+  double bounce = 0;
+  double friction = 0.2;
+  double density = 1;
+  std::uint16_t categoryBits = 1;
+  std::uint16_t maskBits = 0xFFFF;
+  std::int16_t groupIndex = 0;
+  bool isSensor = false;
+};
+
+struct BodyDef {
+  std::string type = "dynamic";  // "static", "kinematic" or "dynamic"
+  std::vector<FixtureDef> fixtures;
+  bool isFixedRotation = false;
+  bool isSleepingAllowed = true;
+  bool isBullet = false;
+  double gravityScale = 1;
+  bool isSensor = false;  // every fixture becomes a sensor
+};
+
+// Axis-aligned box in the world's (reference) frame, canvas units.
+struct Aabb {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+class PhysicsWorld;
+
+// The body of one display object; stored in DisplayObject::body. Operations go
+// through the world; this handle only answers what the body is.
+class PhysicsBody {
+ public:
+  const std::string& type() const { return type_; }
+  bool is_sensor() const { return sensor_; }
+  // False once the body was removed or replaced (or its world is gone).
+  bool alive() const { return alive_; }
+  std::weak_ptr<DisplayObject> object() const { return obj_; }
+
+ private:
+  friend class PhysicsWorld;
+  struct Impl;
+  std::string type_;
+  bool sensor_ = false;
+  bool alive_ = true;
+  std::weak_ptr<DisplayObject> obj_;
+  std::unique_ptr<Impl> impl_;
+
+ public:
+  PhysicsBody();
+  ~PhysicsBody();
+};
+
+// Result of add_body: the body (null only when the object itself is unusable:
+// null, removed, NaN position or rotation) and one line per refused fixture.
+struct AddBodyResult {
+  std::shared_ptr<PhysicsBody> body;
+  std::vector<std::string> errors;
+  bool ok() const { return body && errors.empty(); }
+};
+
+class PhysicsWorld {
+ public:
+  explicit PhysicsWorld(Engine& engine);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // ---- settings ----
+  void set_gravity(double gx, double gy);  // m/s²
+  Point gravity() const;                   // m/s²
+  void set_iterations(int position, int velocity);
+  void set_time_step(double seconds) { time_step_ = seconds; }  // default 1/30
+  // A paused world does not step (bodies keep their velocities).
+  void set_paused(bool p) { paused_ = p; }
+  bool paused() const { return paused_; }
+  // World coordinates = this group's local coordinates (null: content coordinates).
+  void set_reference(DisplayRef group);
+  DisplayRef reference() const { return reference_.lock(); }
+
+  // ---- stepping ----
+  // Sync bodies from their objects, one Box2D step, write dynamic bodies back,
+  // run deferred changes, deliver queued collision events. The engine's step
+  // hook calls this once per frame.
+  void step();
+  // True inside the Box2D step (preCollision handlers): changes are deferred.
+  bool locked() const { return in_step_; }
+
+  // ---- bodies ----
+  // Adds a body to the object, replacing any it had (the new one starts at rest).
+  AddBodyResult add_body(const DisplayRef& obj, const BodyDef& def);
+  void remove_body(const DisplayRef& obj);
+  bool has_body(const DisplayObject& obj) const;
+  static std::shared_ptr<PhysicsBody> body_of(const DisplayObject& obj);
+  std::size_t body_count() const;
+
+  void set_body_type(const DisplayRef& obj, const std::string& type);
+  void set_sensor(const DisplayRef& obj, bool sensor);
+  void set_active(const DisplayRef& obj, bool active);
+  bool is_active(const DisplayObject& obj) const;
+  void set_awake(const DisplayRef& obj, bool awake);
+  void set_fixed_rotation(const DisplayRef& obj, bool fixed);
+  void set_bullet(const DisplayRef& obj, bool bullet);
+  void set_gravity_scale(const DisplayRef& obj, double scale);
+  // Category and mask on every fixture of the body.
+  void set_filter(const DisplayRef& obj, std::uint16_t category, std::uint16_t mask);
+  // One fixture, counted from 1 in the order given to add_body.
+  void set_fixture_filter(const DisplayRef& obj, int element, std::uint16_t category,
+                          std::uint16_t mask);
+
+  // Velocities in units/s and degrees/s (world frame).
+  Point linear_velocity(const DisplayObject& obj) const;
+  void set_linear_velocity(const DisplayRef& obj, double vx, double vy);
+  double angular_velocity(const DisplayObject& obj) const;
+  void set_angular_velocity(const DisplayRef& obj, double deg_per_s);
+  // Impulse in kg·m/s at a world point (canvas units).
+  void apply_linear_impulse(const DisplayRef& obj, double ix, double iy, double px, double py);
+  void apply_angular_impulse(const DisplayRef& obj, double impulse);
+  // Where the body is in the world frame (its anchor point) and its angle in degrees.
+  Point body_position(const DisplayObject& obj) const;
+  double body_angle(const DisplayObject& obj) const;
+  double mass(const DisplayObject& obj) const;  // kg
+
+  // Every body: its object, its box (primary tile only), whether it is a
+  // sensor and its first fixture's category.
+  void for_each_body(const std::function<void(const DisplayRef&, const Aabb&, bool sensor,
+                                              std::uint16_t category)>& fn) const;
+
+  // Content point of a world point and back.
+  Point world_to_content(double wx, double wy) const;
+  Point content_to_world(double cx, double cy) const;
+
+  // Runtime-wide copies of "collision", "preCollision" and "postCollision"
+  // (target = first body's object, other = the second's).
+  EventDispatcher listeners;
+
+  struct Impl;
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<Impl> impl_;
+  std::weak_ptr<DisplayObject> reference_;
+  double time_step_ = 1.0 / 30.0;
+  bool paused_ = false;
+  bool in_step_ = false;
+  std::shared_ptr<int> token_;  // step hook and removal hooks hold it weakly
+};
+
+}  // namespace wb
