@@ -25,9 +25,14 @@ double out_bounce(double t);
 double in_sine(double t);
 double out_sine(double t);
 double in_out_sine(double t);
+double in_quad(double t);
+double out_quad(double t);
+double out_cubic(double t);
+double in_out_cubic(double t);
 // By the names the game uses: "linear", "inOutQuad", "inCubic", "inBack",
 // "outBack", "inOutBack", "inBounce", "outBounce", "inSine", "outSine",
-// "inOutSine". Unknown names give linear.
+// "inOutSine" (also "inQuad", "outQuad", "outCubic", "inOutCubic", and any of
+// them with an "easing." prefix). Unknown names give linear.
 Easing by_name(const std::string& name);
 }  // namespace easing
 
@@ -57,13 +62,22 @@ class TweenManager {
   void cancel_all();
   void pause_tag(const std::string& tag);
   void resume_tag(const std::string& tag);
+  void pause_all();
+  void resume_all();
   std::size_t active() const;
   // Advances all tweens to `now_ms` (called once per frame by the engine).
   void update(double now_ms);
   double now() const { return now_; }
+  // Where a tween created between two updates starts: the engine points this
+  // at its clock so a tween made in a frame listener does not lose that frame.
+  // Unset, tweens start at the time of the last update.
+  std::function<double()> time_source;
 
  private:
   struct Tween;
+  double current() const;
+  void step(Tween& t, double now);
+  void purge();
   std::vector<std::shared_ptr<Tween>> tweens_;
   TweenId next_ = 1;
   double now_ = 0;
@@ -81,9 +95,12 @@ class Timers {
   void cancel_all();
   void update(double now_ms);
   std::size_t active() const;
+  // As TweenManager::time_source: when a timer made between updates starts.
+  std::function<double()> time_source;
 
  private:
   struct Timer;
+  double current() const;
   std::vector<std::shared_ptr<Timer>> timers_;
   TimerId next_ = 1;
   double now_ = 0;
