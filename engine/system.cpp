@@ -1,0 +1,49 @@
+#include "engine/system.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace wb {
+
+int System::weekday() const {
+  if (weekday_override >= 0) return weekday_override % 7;
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_wday;
+}
+
+bool is_plain_name(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  return true;
+}
+
+std::optional<std::string> System::resource_path(const std::string& folder, const std::string& name) const {
+  if (!is_plain_name(name)) return std::nullopt;
+  std::string p = data_dir.empty() ? "." : data_dir;
+  if (!folder.empty()) p += "/" + folder;
+  return p + "/" + name;
+}
+
+std::optional<std::string> System::read_file(const std::string& path) const {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+void System::log(const std::string& line) {
+  log_.push_back(line);
+  if (!quiet) std::cerr << line << '\n';
+}
+
+}  // namespace wb
