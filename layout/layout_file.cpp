@@ -1,0 +1,642 @@
+#include "layout/layout_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace wb::layout {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct LayoutError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+  throw LayoutError(path.empty() ? what : path + ": " + what);
+}
+
+std::string qt(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string join(const std::string& path, std::string_view key) {
+  return path.empty() ? std::string(key) : path + "." + std::string(key);
+}
+std::string index(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+std::string keyed(const std::string& path, std::string_view key) { return path + "[" + qt(key) + "]"; }
+
+std::string type_of(const Json& j) {
+  if (j.is_number()) return "a number";
+  if (j.is_string()) return "a string";
+  if (j.is_boolean()) return "a boolean";
+  if (j.is_object()) return "an object";
+  if (j.is_array()) return "a list";
+  return "null";
+}
+
+[[noreturn]] void wrong_type(const std::string& path, const char* want, const Json& j) {
+  fail(path, std::string("expected ") + want + ", found " + type_of(j));
+}
+
+double as_number(const Json& j, const std::string& path) {
+  if (!j.is_number()) wrong_type(path, "a number", j);
+  double v = j.get<double>();
+  if (!std::isfinite(v)) fail(path, "not a finite number");
+  return v;
+}
+
+long long as_integer(const Json& j, const std::string& path, long long lo, long long hi) {
+  double v = as_number(j, path);
+  if (v != std::floor(v)) fail(path, "expected a whole number");
+  if (v < static_cast<double>(lo) || v > static_cast<double>(hi))
+    fail(path, "out of range " + std::to_string(lo) + " to " + std::to_string(hi));
+  return static_cast<long long>(v);
+}
+
+bool as_bool(const Json& j, const std::string& path) {
+  if (!j.is_boolean()) wrong_type(path, "a boolean", j);
+  return j.get<bool>();
+}
+
+std::string as_string(const Json& j, const std::string& path) {
+  if (!j.is_string()) wrong_type(path, "a string", j);
+  return j.get<std::string>();
+}
+
+// Walks the fields of one record in their fixed order.
+class Fields {
+ public:
+  Fields(const Json& j, std::string path) : j_(j), path_(std::move(path)) {
+    if (!j.is_object()) wrong_type(path_, "an object", j);
+    it_ = j.begin();
+  }
+
+  const std::string& path() const { return path_; }
+  // Names the record in later messages: layers[1].objects[3] ("img_12").
+  void label(const std::string& name) { path_ += " (" + qt(name) + ")"; }
+
+  bool at_end() const { return it_ == j_.end(); }
+  bool next_is(std::string_view key) const { return !at_end() && it_.key() == key; }
+  std::string next_key() const { return at_end() ? std::string() : it_.key(); }
+
+  const Json& take(std::string_view key) {
+    if (at_end() || it_.key() != key) {
+      if (!at_end() && j_.contains(key))
+        fail(path_, qt(key) + " out of order: found " + qt(it_.key()) + " in its place");
+      fail(path_, "missing " + qt(key));
+    }
+    const Json& v = it_.value();
+    ++it_;
+    return v;
+  }
+  std::string sub(std::string_view key) const { return join(path_, key); }
+
+  double number(std::string_view key) { return as_number(take(key), sub(key)); }
+  double unit(std::string_view key) {
+    double v = number(key);
+    if (v < 0 || v > 1) fail(sub(key), "out of range 0 to 1");
+    return v;
+  }
+  double size(std::string_view key) {
+    double v = number(key);
+    if (v < 0) fail(sub(key), "a size cannot be negative");
+    return v;
+  }
+  int integer(std::string_view key, long long lo, long long hi) {
+    return static_cast<int>(as_integer(take(key), sub(key), lo, hi));
+  }
+  bool boolean(std::string_view key) { return as_bool(take(key), sub(key)); }
+  std::string string(std::string_view key) { return as_string(take(key), sub(key)); }
+
+  // A field that only some records carry, refused where it does not belong.
+  void forbid(std::string_view key, const std::string& why) {
+    if (next_is(key)) fail(path_, "unexpected " + qt(key) + ": " + why);
+  }
+
+  void done() {
+    if (!at_end()) fail(path_, "unexpected field " + qt(it_.key()));
+  }
+
+ private:
+  const Json& j_;
+  std::string path_;
+  Json::const_iterator it_;
+};
+
+const Json& as_list(const Json& j, const std::string& path) {
+  if (!j.is_array()) wrong_type(path, "a list", j);
+  return j;
+}
+
+bool plain_file_name(const std::string& s) {
+  if (s.empty() || s == "." || s == "..") return false;
+  for (char c : s)
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  return s.find("..") == std::string::npos;
+}
+
+RGBA read_color(Fields& f, const std::string& prefix) {
+  RGBA c;
+  c.r = f.unit(prefix + "R");
+  c.g = f.unit(prefix + "G");
+  c.b = f.unit(prefix + "B");
+  c.a = f.unit(prefix + "A");
+  return c;
+}
+
+Assignments read_assignments(const Json& j, const std::string& path) {
+  Assignments out;
+  as_list(j, path);
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const Json& p = j[i];
+    std::string at = index(path, i);
+    if (!p.is_array() || p.size() != 2) fail(at, "expected a [name, string] pair");
+    std::string name = as_string(p[0], at + "[0]");
+    if (name.empty()) fail(at, "empty property name");
+    out.emplace_back(std::move(name), as_string(p[1], at + "[1]"));
+  }
+  return out;
+}
+
+Vec2 read_vec2_list(const Json& j, const std::string& path) {
+  as_list(j, path);
+  if (j.size() != 2) fail(path, "expected 2 numbers");
+  return {as_number(j[0], index(path, 0)), as_number(j[1], index(path, 1))};
+}
+
+EngineSettings read_engine(const Json& j, const std::string& path) {
+  Fields f(j, path);
+  EngineSettings e;
+  {
+    const Json& c = as_list(f.take("backgroundColor"), f.sub("backgroundColor"));
+    if (c.size() != 4) fail(f.sub("backgroundColor"), "expected 4 numbers (red, green, blue, alpha)");
+    double* ch[4] = {&e.backgroundColor.r, &e.backgroundColor.g, &e.backgroundColor.b, &e.backgroundColor.a};
+    for (std::size_t i = 0; i < 4; ++i) {
+      std::string at = index(f.sub("backgroundColor"), i);
+      *ch[i] = as_number(c[i], at);
+      if (*ch[i] < 0 || *ch[i] > 1) fail(at, "out of range 0 to 1");
+    }
+  }
+  e.anchorX = f.number("anchorX");
+  e.anchorY = f.number("anchorY");
+  e.wireframe = f.boolean("wireframe");
+  e.gravity = read_vec2_list(f.take("gravity"), f.sub("gravity"));
+  e.drawMode = f.string("drawMode");
+  if (e.drawMode != "normal" && e.drawMode != "hybrid" && e.drawMode != "debug")
+    fail(f.sub("drawMode"), "unknown draw mode " + qt(e.drawMode));
+  e.positionIterations = f.integer("positionIterations", 1, 100);
+  e.velocityIterations = f.integer("velocityIterations", 1, 100);
+  f.done();
+  return e;
+}
+
+SheetData read_sheet(const Json& j, const std::string& path) {
+  Fields entry(j, path);
+  Fields f(entry.take("frames"), entry.sub("frames"));
+  SheetData s;
+  const Json& rects = as_list(f.take("rects"), f.sub("rects"));
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    Fields r(rects[i], index(f.sub("rects"), i));
+    SheetRect rc;
+    rc.x = r.integer("x", 0, 1 << 16);
+    rc.y = r.integer("y", 0, 1 << 16);
+    rc.width = r.integer("width", 1, 1 << 16);
+    rc.height = r.integer("height", 1, 1 << 16);
+    r.done();
+    s.rects.push_back(rc);
+  }
+  s.sheetContentWidth = f.integer("sheetContentWidth", 1, 1 << 16);
+  s.sheetContentHeight = f.integer("sheetContentHeight", 1, 1 << 16);
+  f.done();
+  entry.done();
+  for (std::size_t i = 0; i < s.rects.size(); ++i) {
+    const SheetRect& rc = s.rects[i];
+    if (rc.x + rc.width > s.sheetContentWidth || rc.y + rc.height > s.sheetContentHeight)
+      fail(index(f.sub("rects"), i), "frame lies outside the sheet");
+  }
+  return s;
+}
+
+// Convex, counter- or clockwise, non-degenerate; collinear points allowed.
+bool convex_outline(const std::vector<double>& v) {
+  std::size_t n = v.size() / 2;
+  double sign = 0, area = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double ax = v[2 * i], ay = v[2 * i + 1];
+    double bx = v[2 * ((i + 1) % n)], by = v[2 * ((i + 1) % n) + 1];
+    double cx = v[2 * ((i + 2) % n)], cy = v[2 * ((i + 2) % n) + 1];
+    double cross = (bx - ax) * (cy - by) - (by - ay) * (cx - bx);
+    if (std::fabs(cross) > 1e-9) {
+      if (sign == 0)
+        sign = cross;
+      else if ((cross > 0) != (sign > 0))
+        return false;
+    }
+    area += ax * by - bx * ay;
+  }
+  return std::fabs(area) > 1e-6;
+}
+
+ShapeRecord read_shape(const Json& j, const std::string& path, double box_w, double box_h) {
+  Fields f(j, path);
+  ShapeRecord s;
+  s.bodyShape = f.string("bodyShape");
+  if (s.bodyShape != "Round" && s.bodyShape != "Rectangle" && s.bodyShape != "Polygon")
+    fail(f.sub("bodyShape"), "unknown body shape " + qt(s.bodyShape));
+  const Json& pts = as_list(f.take("shape"), f.sub("shape"));
+  for (std::size_t i = 0; i < pts.size(); ++i) s.shape.push_back(as_number(pts[i], index(f.sub("shape"), i)));
+  s.bounce = f.number("bounce");
+  s.friction = f.number("friction");
+  s.density = f.number("density");
+  s.radius = f.number("radius");
+  s.categoryBits = f.integer("categoryBits", 0, 0xFFFF);
+  s.maskBits = f.integer("maskBits", 0, 0xFFFF);
+  s.groupIndex = f.integer("groupIndex", -32768, 32767);
+  f.done();
+  if (s.bounce < 0 || s.friction < 0 || s.density < 0) fail(path, "bad shape: negative bounce, friction or density");
+  if (s.bodyShape == "Polygon") {
+    if (s.shape.size() % 2 != 0) fail(path, "bad shape: odd number of coordinates");
+    std::size_t n = s.shape.size() / 2;
+    if (n < 3 || n > 8) fail(path, "bad shape: a Polygon needs 3 to 8 vertices, has " + std::to_string(n));
+    if (!convex_outline(s.shape)) fail(path, "bad shape: the Polygon is not convex");
+  } else {
+    if (!s.shape.empty()) fail(path, "bad shape: only a Polygon has points");
+    if (s.bodyShape == "Round" && s.radius <= 0) fail(path, "bad shape: a Round needs a positive radius");
+    if (s.bodyShape == "Rectangle" && (box_w <= 0 || box_h <= 0))
+      fail(path, "bad shape: a Rectangle needs a non-zero width and height");
+  }
+  return s;
+}
+
+PhysicsRecord read_physics(const Json& j, const std::string& path, bool object, double box_w, double box_h) {
+  Fields f(j, path);
+  PhysicsRecord p;
+  p.isEnabled = f.boolean("isEnabled");
+  p.source = f.string("source");
+  const char* want = object ? "Object" : "Asset";
+  if (p.source != want) fail(f.sub("source"), std::string("expected \"") + want + "\", found " + qt(p.source));
+  p.bodyType = f.string("bodyType");
+  if (p.bodyType != "static" && p.bodyType != "kinematic" && p.bodyType != "dynamic")
+    fail(f.sub("bodyType"), "unknown body type " + qt(p.bodyType));
+  p.isFixedRotation = f.boolean("isFixedRotation");
+  p.isSleepingAllowed = f.boolean("isSleepingAllowed");
+  p.isSensor = f.boolean("isSensor");
+  p.isBullet = f.boolean("isBullet");
+  if (object)
+    p.gravityScale = f.number("gravityScale");
+  else
+    f.forbid("gravityScale", "asset records carry no gravityScale");
+  const Json& shapes = as_list(f.take("shapes"), f.sub("shapes"));
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    p.shapes.push_back(read_shape(shapes[i], index(f.sub("shapes"), i), box_w, box_h));
+  f.done();
+  if (p.isEnabled && p.shapes.empty()) fail(path, "bad shape: an enabled body needs at least one shape");
+  return p;
+}
+
+AssetRecord read_asset(const Json& j, const std::string& path, const std::string& key, const AssetTable& t) {
+  Fields f(j, path);
+  AssetRecord a;
+  a.file = f.string("file");
+  if (!plain_file_name(a.file)) fail(f.sub("file"), "not a plain image name: " + qt(a.file));
+  a.name = f.string("name");
+  if (a.name != key) fail(f.sub("name"), qt(a.name) + " differs from its key " + qt(key));
+  a.cls = f.string("class");
+  a.anchorX = f.number("anchorX");
+  a.anchorY = f.number("anchorY");
+  a.width = f.size("width");
+  a.height = f.size("height");
+  a.frame = f.integer("frame", 0, 1 << 16);
+  a.spriteSheetName = f.string("spriteSheetName");
+  a.frameCount = f.integer("frameCount", 0, 1 << 16);
+  // Editor defaults stand between frameCount and sequenceData.
+  while (!f.at_end() && !f.next_is("sequenceData") && !f.next_is("sequenceInfo") && !f.next_is("physics")) {
+    std::string k = f.next_key();
+    a.custom.emplace_back(k, f.string(k));
+  }
+  const SheetData* sheet = nullptr;
+  if (a.spriteSheetName.empty()) {
+    if (a.frame != 0) fail(f.sub("frame"), "a plain image has frame 0");
+  } else {
+    sheet = t.sheet(a.spriteSheetName);
+    if (!sheet) fail(f.sub("spriteSheetName"), "no sheet " + qt(a.spriteSheetName) + " in spriteSheetData");
+    if (a.frame < 1 || a.frame > static_cast<int>(sheet->rects.size()))
+      fail(f.sub("frame"), "sheet " + qt(a.spriteSheetName) + " has " + std::to_string(sheet->rects.size()) +
+                               " frames, not frame " + std::to_string(a.frame));
+  }
+  const Json& seqs = as_list(f.take("sequenceData"), f.sub("sequenceData"));
+  for (std::size_t i = 0; i < seqs.size(); ++i) {
+    Fields s(seqs[i], index(f.sub("sequenceData"), i));
+    SequenceRecord r;
+    r.name = s.string("name");
+    r.start = s.integer("start", 1, 1 << 16);
+    r.count = s.integer("count", 1, 1 << 16);
+    r.time = s.number("time");
+    if (r.time <= 0) fail(s.sub("time"), "a sequence needs a positive time");
+    if (s.next_is("loopCount")) r.loopCount = s.integer("loopCount", 0, 1 << 20);
+    s.done();
+    if (!sheet) fail(s.path(), "a plain image has no sequences");
+    if (r.start + r.count - 1 > static_cast<int>(sheet->rects.size()))
+      fail(s.path(), "frames " + std::to_string(r.start) + " to " + std::to_string(r.start + r.count - 1) +
+                         " lie outside sheet " + qt(a.spriteSheetName));
+    a.sequenceData.push_back(std::move(r));
+  }
+  {
+    Fields s(f.take("sequenceInfo"), f.sub("sequenceInfo"));
+    a.sequenceDefault = s.string("default");
+    a.sequencePlay = s.boolean("play");
+    s.done();
+    if (!a.sequenceData.empty() && !a.sequenceDefault.empty()) {
+      bool found = false;
+      for (const auto& r : a.sequenceData) found = found || r.name == a.sequenceDefault;
+      if (!found) fail(s.sub("default"), "no sequence " + qt(a.sequenceDefault));
+    }
+  }
+  a.physics = read_physics(f.take("physics"), f.sub("physics"), false, a.width, a.height);
+  f.done();
+  return a;
+}
+
+AssetTable read_assets(const Json& j, const std::string& path) {
+  if (!j.is_object()) wrong_type(path, "an object", j);
+  AssetTable t;
+  auto it = j.begin();
+  if (it == j.end() || it.key() != "spriteSheetData") fail(path, "missing \"spriteSheetData\" (written first)");
+  {
+    std::string sp = join(path, "spriteSheetData");
+    const Json& sheets = it.value();
+    if (!sheets.is_object()) wrong_type(sp, "an object", sheets);
+    for (auto s = sheets.begin(); s != sheets.end(); ++s)
+      t.spriteSheetData.emplace_back(s.key(), read_sheet(s.value(), keyed(sp, s.key())));
+  }
+  for (++it; it != j.end(); ++it) {
+    if (it.key() == "spriteSheetData") fail(path, "\"spriteSheetData\" written twice");
+    t.records.push_back(read_asset(it.value(), keyed(path, it.key()), it.key(), t));
+  }
+  return t;
+}
+
+constexpr const char* kTypeNames[] = {"ObjectImage", "ObjectEllipse", "ObjectRectangle",
+                                      "ObjectText",  "ObjectButton",  "ObjectPolygon"};
+
+StyleProps read_style(const Json& j, const std::string& path) {
+  Fields f(j, path);
+  StyleProps s;
+  s.cornerRadius = f.size("cornerRadius");
+  s.strokeWidth = f.size("strokeWidth");
+  s.stroke = read_color(f, "strokeColor");
+  s.fill = read_color(f, "fillColor");
+  f.done();
+  return s;
+}
+
+void check_fill(const FillProps& p, const std::string& path, const AssetTable& t) {
+  if (p.fillType != 0 && p.fillType != 2 && p.fillType != 4)
+    fail(join(path, "fillType"), "unknown fill type " + std::to_string(p.fillType));
+  if ((p.fillType != 0 || !p.fillAssetName.empty()) && !t.find(p.fillAssetName))
+    fail(join(path, "fillAssetName"), "no asset " + qt(p.fillAssetName));
+}
+
+FillProps read_fill_fields(Fields& f) {
+  FillProps p;
+  p.fillType = f.integer("fillType", 0, 16);
+  p.fillAssetName = f.string("fillAssetName");
+  p.fillFrame = f.integer("fillFrame", 0, 1 << 16);
+  return p;
+}
+
+TextProps read_text(const Json& j, const std::string& path) {
+  Fields f(j, path);
+  TextProps t;
+  t.text = f.string("text");
+  t.font = f.string("font");
+  t.size = f.number("size");
+  if (t.size <= 0) fail(f.sub("size"), "a text needs a positive size");
+  t.embossed = f.boolean("embossed");
+  t.highlight = read_color(f, "embossHighlightColor");
+  t.shadow = read_color(f, "embossShadowColor");
+  f.done();
+  return t;
+}
+
+ObjectRecord read_object(const Json& j, const std::string& path, const AssetTable& t) {
+  Fields f(j, path);
+  ObjectRecord o;
+  o.name = f.string("name");
+  f.label(o.name);
+  std::string type = f.string("objType");
+  bool known = false;
+  for (int i = 0; i < 6; ++i)
+    if (type == kTypeNames[i]) {
+      o.objType = static_cast<ObjType>(i);
+      known = true;
+    }
+  if (!known) fail(f.sub("objType"), "unknown object type " + qt(type));
+  o.cls = f.string("class");
+  o.width = f.size("width");
+  o.height = f.size("height");
+  o.x = f.number("x");
+  o.y = f.number("y");
+  o.xScale = f.number("xScale");
+  o.yScale = f.number("yScale");
+  o.rotation = f.number("rotation");
+  o.enableDrag = f.boolean("enableDrag");
+  o.anchorX = f.number("anchorX");
+  o.anchorY = f.number("anchorY");
+  o.alpha = f.unit("alpha");
+  o.isVisible = f.boolean("isVisible");
+  o.blendMode = f.string("blendMode");
+  o.assetName = f.string("assetName");
+  if (o.objType == ObjType::Image) {
+    if (!t.find(o.assetName)) fail(f.sub("assetName"), "no asset " + qt(o.assetName));
+  } else if (!o.assetName.empty()) {
+    fail(f.sub("assetName"), std::string("only an image names an asset, not an ") + type);
+  }
+  if (o.objType == ObjType::Text || o.objType == ObjType::Button)
+    o.textProps = read_text(f.take("textProps"), f.sub("textProps"));
+  if (o.objType != ObjType::Image) {
+    o.styleProps = read_style(f.take("styleProps"), f.sub("styleProps"));
+    {
+      Fields g(f.take("fillProps"), f.sub("fillProps"));
+      o.fillProps = read_fill_fields(g);
+      g.done();
+      check_fill(*o.fillProps, g.path(), t);
+    }
+    {
+      Fields g(f.take("gradientProps"), f.sub("gradientProps"));
+      GradientProps gp;
+      gp.direction = g.integer("direction", 0, 4);
+      if (gp.direction == 3) fail(g.sub("direction"), "unknown gradient direction 3");
+      gp.color = read_color(g, "fillColor");
+      g.done();
+      o.gradientProps = gp;
+    }
+  }
+  if (o.objType == ObjType::Button) {
+    Fields g(f.take("btnProps"), f.sub("btnProps"));
+    BtnProps b;
+    b.textColor = read_color(g, "textColor");
+    b.fill = read_fill_fields(g);
+    check_fill(b.fill, g.path(), t);
+    b.style = read_style(g.take("styleProps"), g.sub("styleProps"));
+    g.done();
+    o.btnProps = b;
+  }
+  if (o.objType == ObjType::Polygon) {
+    Fields g(f.take("pointProps"), f.sub("pointProps"));
+    PointProps p;
+    p.outputType = g.string("outputType");
+    const Json& xs = as_list(g.take("xPoints"), g.sub("xPoints"));
+    for (std::size_t i = 0; i < xs.size(); ++i) p.xPoints.push_back(as_number(xs[i], index(g.sub("xPoints"), i)));
+    const Json& ys = as_list(g.take("yPoints"), g.sub("yPoints"));
+    for (std::size_t i = 0; i < ys.size(); ++i) p.yPoints.push_back(as_number(ys[i], index(g.sub("yPoints"), i)));
+    g.done();
+    if (p.xPoints.size() != p.yPoints.size()) fail(g.path(), "bad shape: xPoints and yPoints differ in length");
+    if (p.xPoints.size() < 3) fail(g.path(), "bad shape: an outline needs at least 3 points");
+    o.pointProps = std::move(p);
+  }
+  o.physics = read_physics(f.take("physics"), f.sub("physics"), true, o.width, o.height);
+  o.custom = read_assignments(f.take("custom"), f.sub("custom"));
+  f.done();
+  return o;
+}
+
+LayerFile read_layer(const Json& j, const std::string& path, bool parallax, const AssetTable& t) {
+  Fields f(j, path);
+  LayerFile l;
+  l.name = f.string("name");
+  if (l.name.empty()) fail(f.sub("name"), "a layer needs a name");
+  if (parallax) {
+    Fields s(f.take("speed"), f.sub("speed"));
+    l.speed = Vec2{s.number("x"), s.number("y")};
+    s.done();
+    l.repeated = f.boolean("repeated");
+  } else {
+    f.forbid("speed", "only layouts with parallaxEnabled give layers a speed");
+    f.forbid("repeated", "only layouts with parallaxEnabled repeat layers");
+  }
+  l.cullingMethod = f.integer("cullingMethod", 0, 16);
+  const Json& objs = as_list(f.take("objects"), f.sub("objects"));
+  for (std::size_t i = 0; i < objs.size(); ++i)
+    l.objects.push_back(read_object(objs[i], index(f.sub("objects"), i), t));
+  f.done();
+  return l;
+}
+
+std::shared_ptr<LayoutFile> read_document(const Json& j) {
+  Fields f(j, "");
+  auto out = std::make_shared<LayoutFile>();
+  LayoutFile& L = *out;
+  L.name = f.string("name");
+  if (L.name.empty()) fail("name", "a layout needs a name");
+  L.engine = read_engine(f.take("engine"), "engine");
+  L.assets = read_assets(f.take("assets"), "assets");
+  L.parallaxEnabled = f.boolean("parallaxEnabled");
+  const Json& layers = as_list(f.take("layers"), "layers");
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    L.layers.push_back(read_layer(layers[i], index("layers", i), L.parallaxEnabled, L.assets));
+    if (!names.insert(L.layers.back().name).second)
+      fail(index("layers", i), "layer name " + qt(L.layers.back().name) + " used twice");
+  }
+  L.canvasWidth = f.size("canvasWidth");
+  L.canvasHeight = f.size("canvasHeight");
+  if (L.parallaxEnabled) {
+    L.parallaxInfinite = f.boolean("parallaxInfinite");
+    L.parallaxDamping = f.number("parallaxDamping");
+  } else {
+    f.forbid("parallaxInfinite", "only layouts with parallaxEnabled carry it");
+    f.forbid("parallaxDamping", "only layouts with parallaxEnabled carry it");
+  }
+  L.properties = read_assignments(f.take("properties"), "properties");
+  if (!L.parallaxEnabled && !L.properties.empty())
+    fail("properties", "a layout without parallax carries no level properties");
+  f.done();
+  return out;
+}
+
+constexpr int kMaxDepth = 64;
+
+}  // namespace
+
+const char* obj_type_name(ObjType t) { return kTypeNames[static_cast<int>(t)]; }
+
+const SheetData* AssetTable::sheet(std::string_view key) const {
+  for (const auto& [k, s] : spriteSheetData)
+    if (k == key) return &s;
+  return nullptr;
+}
+
+const AssetRecord* AssetTable::find(std::string_view key) const {
+  for (const auto& a : records)
+    if (a.name == key) return &a;
+  return nullptr;
+}
+
+ReadResult read_layout_text(std::string_view text, const std::string& shown_name) {
+  ReadResult r;
+  Json doc;
+  try {
+    // Duplicate keys would silently hide a field; refuse them while parsing.
+    std::vector<std::set<std::string>> keys;
+    std::string dup;
+    Json::parser_callback_t cb = [&](int depth, nlohmann::json::parse_event_t ev, Json& parsed) {
+      using E = nlohmann::json::parse_event_t;
+      if (depth > kMaxDepth) throw LayoutError("unreadable JSON: nested deeper than " + std::to_string(kMaxDepth));
+      if (ev == E::object_start) keys.emplace_back();
+      if (ev == E::object_end && !keys.empty()) keys.pop_back();
+      if (ev == E::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+        throw LayoutError("field " + qt(parsed.get<std::string>()) + " written twice");
+      return true;
+    };
+    doc = Json::parse(text.begin(), text.end(), cb);
+    r.file = read_document(doc);
+  } catch (const LayoutError& e) {
+    r.error = shown_name + ": " + e.what();
+  } catch (const nlohmann::json::parse_error& e) {
+    std::string what = e.what();
+    auto close = what.find("] ");
+    if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
+    r.error = shown_name + ": unreadable JSON: " + what;
+  } catch (const std::exception& e) {
+    r.error = shown_name + ": unreadable JSON: " + e.what();
+  }
+  if (!r.error.empty()) r.file.reset();
+  return r;
+}
+
+ReadResult read_layout_path(const std::string& path, const std::string& shown_name) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ReadResult r;
+    r.error = shown_name + ": cannot be read";
+    return r;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return read_layout_text(ss.str(), shown_name);
+}
+
+}  // namespace wb::layout

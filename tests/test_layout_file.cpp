@@ -1,0 +1,138 @@
+// The layout file reader: what it keeps of good files and how it refuses bad ones.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout/layout_file.h"
+
+namespace {
+
+using namespace wb::layout;
+
+const std::string kLevels = std::string(WB_TEST_DATA) + "/levels/";
+
+ReadResult read_fixture(const std::string& name) {
+  return read_layout_path(kLevels + name + ".json", "levels/" + name + ".json");
+}
+
+TEST(LayoutFile, KeepsTheRecordsOfALevel) {
+  auto r = read_fixture("Mini Level");
+  ASSERT_TRUE(r) << r.error;
+  const LayoutFile& f = *r.file;
+  EXPECT_EQ(f.name, "Mini Level");
+  EXPECT_DOUBLE_EQ(f.engine.gravity.y, 0.980000019073486);
+  EXPECT_DOUBLE_EQ(f.engine.backgroundColor.r, 0.4117647058823529);
+  ASSERT_EQ(f.layers.size(), 7u);
+  EXPECT_EQ(f.layers[5].name, "Boundries");
+  ASSERT_TRUE(f.layers[5].speed);
+  EXPECT_EQ(f.layers[5].speed->x, 2);
+  EXPECT_TRUE(f.layers[5].repeated.value_or(false));
+  EXPECT_TRUE(f.layers[3].objects.empty());
+  EXPECT_EQ(f.parallaxInfinite, std::optional<bool>(true));
+
+  // A sheet frame keeps its file name, dot included, as its key.
+  const AssetRecord* coin = f.assets.find("coin1.png");
+  ASSERT_NE(coin, nullptr);
+  EXPECT_EQ(coin->file, "coin_sheet.png");
+  EXPECT_EQ(coin->spriteSheetName, "coin_xml");
+  ASSERT_EQ(coin->sequenceData.size(), 1u);
+  EXPECT_EQ(coin->sequenceData[0].count, 6);
+  EXPECT_EQ(f.assets.find("coin1_png"), nullptr);
+  ASSERT_NE(f.assets.find("pipe_d_png"), nullptr);
+  EXPECT_EQ(f.assets.find("pipe_d_png")->custom, (Assignments{{"ai", "bind"}}));
+
+  // Numbers keep the digits they were written with.
+  EXPECT_DOUBLE_EQ(f.layers[0].objects[0].yScale, 1.17073170731707);
+
+  // Custom and level properties stay ordered strings, repeats included.
+  const ObjectRecord& binder = f.layers[1].objects[0];
+  EXPECT_EQ(binder.custom.size(), 5u);
+  EXPECT_EQ(binder.custom[2], (std::pair<std::string, std::string>{"hover_offset", "-0"}));
+  ASSERT_EQ(f.properties.size(), 6u);
+  EXPECT_EQ(f.properties[4], (std::pair<std::string, std::string>{"star1", "9000"}));
+}
+
+TEST(LayoutFile, ALayoutWithoutParallaxHasNoSpeedsRepeatsOrProperties) {
+  auto r = read_fixture("Plain Screen");
+  ASSERT_TRUE(r) << r.error;
+  const LayoutFile& f = *r.file;
+  EXPECT_FALSE(f.parallaxEnabled);
+  for (const auto& l : f.layers) {
+    EXPECT_FALSE(l.speed) << l.name;
+    EXPECT_FALSE(l.repeated) << l.name;
+    EXPECT_EQ(l.cullingMethod, 0);
+  }
+  EXPECT_FALSE(f.parallaxInfinite);
+  EXPECT_FALSE(f.parallaxDamping);
+  EXPECT_TRUE(f.properties.empty());
+  const ObjectRecord& btn = f.layers[2].objects[0];
+  ASSERT_EQ(btn.objType, ObjType::Button);
+  ASSERT_TRUE(btn.btnProps);
+  EXPECT_EQ(btn.btnProps->fill.fillAssetName, "BtnGreenClicked_png");
+  EXPECT_EQ(btn.textProps->text, "Play");
+}
+
+struct BadFile {
+  const char* fixture;
+  const char* message;
+};
+
+class LayoutFileRefuses : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(LayoutFileRefuses, WithOneMessageNamingTheFileAndThePlace) {
+  auto r = read_fixture(GetParam().fixture);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.file, nullptr);
+  EXPECT_EQ(r.error, "levels/" + std::string(GetParam().fixture) + ".json: " + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFiles, LayoutFileRefuses,
+    ::testing::Values(
+        BadFile{"bad missing alpha", "layers[1].objects[3] (\"img_12\"): missing \"alpha\""},
+        BadFile{"bad field order", "layers[1].objects[1] (\"img_7\"): \"x\" out of order: found \"y\" in its place"},
+        BadFile{"bad type", "layers[0].objects[0] (\"img_20\").alpha: expected a number, found a string"},
+        BadFile{"bad objtype", "layers[1].objects[2] (\"img_8\").objType: unknown object type \"ObjectSprite\""},
+        BadFile{"bad asset key", "layers[1].objects[1] (\"img_7\").assetName: no asset \"pipe_d.png\""},
+        BadFile{"bad shape",
+                "layers[1].objects[4] (\"poly_3\").physics.shapes[0]: bad shape: a Polygon needs 3 to 8 vertices, has 2"},
+        BadFile{"bad concave", "layers[1].objects[4] (\"poly_3\").physics.shapes[0]: bad shape: the Polygon is not convex"},
+        BadFile{"bad sheet frame", "assets[\"coin1.png\"].frame: sheet \"coin_xml\" has 6 frames, not frame 7"},
+        BadFile{"bad custom", "layers[1].objects[0] (\"rect_5\").custom[0]: expected a [name, string] pair"},
+        BadFile{"bad image file", "assets[\"bushes_png\"].file: not a plain image name: \"../bushes.png\""},
+        BadFile{"bad extra field", "layers[2]: unexpected field \"visible\""},
+        BadFile{"bad speed without parallax",
+                "layers[0]: unexpected \"speed\": only layouts with parallaxEnabled give layers a speed"},
+        BadFile{"bad duplicate", "field \"canvasWidth\" written twice"},
+        BadFile{"bad not object", "expected an object, found a list"},
+        BadFile{"bad json",
+                "unreadable JSON: parse error at line 1, column 63: syntax error while parsing array - unexpected end "
+                "of input; expected ']'"}),
+    [](const auto& info) {
+      std::string n = info.param.fixture;
+      for (char& c : n)
+        if (c == ' ') c = '_';
+      return n;
+    });
+
+// Inputs a fuzzer or a careless editor may produce: none may crash the reader.
+TEST(LayoutFile, SurvivesHostileInput) {
+  const std::string cases[] = {
+      "",
+      "null",
+      "{}",
+      std::string(100000, '['),
+      "{\"name\": \"x\", \"engine\": 1e999}",
+      "{\"name\": \"\\u0000\"}",
+      "{\"name\": \"x\", \"engine\": {\"backgroundColor\": [1, 1, 1, 1], \"anchorX\": 0.5, \"anchorY\": 0.5, "
+      "\"wireframe\": false, \"gravity\": [0, 9.8], \"drawMode\": \"normal\", \"positionIterations\": 1e300, "
+      "\"velocityIterations\": 3}}",
+  };
+  for (const auto& text : cases) {
+    auto r = read_layout_text(text, "levels/x.json");
+    EXPECT_FALSE(r) << text.substr(0, 80);
+    EXPECT_EQ(r.error.rfind("levels/x.json: ", 0), 0u) << r.error;
+  }
+}
+
+}  // namespace
