@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <unistd.h>
+
+#include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/system.h"
+#include "engine/value.h"
+
+using namespace wb;
+
+namespace {
+
+TEST(ParseNumber, AcceptsLayoutNumbersRejectsTheRest) {
+  struct Case {
+    const char* text;
+    std::optional<double> want;
+  };
+  const Case cases[] = {
+      {"200", 200},     {"-0", 0},        {".15", 0.15},      {"-.5", -0.5},  {" 3 ", 3},
+      {"\t7\n", 7},     {"1e3", 1000},    {"2.5E-1", 0.25},   {"+4", 4},      {"0012", 12},
+      {"", {}},         {"   ", {}},      {"abc", {}},        {"12abc", {}},  {"1 2", {}},
+      {"nan", {}},      {"inf", {}},      {"-infinity", {}},  {"1e999", {}},  {"0x10", {}},
+      {"+-1", {}},      {"-", {}},        {".", {}},          {"--1", {}},
+  };
+  for (const auto& c : cases) {
+    auto got = parse_number(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << '"' << c.text << '"';
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.want) << c.text;
+      EXPECT_FALSE(std::signbit(*got) && *got == 0) << "negative zero from " << c.text;
+    }
+  }
+}
+
+TEST(FormatNumber, ShortestFormThatReadsBack) {
+  struct Case {
+    double v;
+    const char* want;
+  };
+  const Case cases[] = {{3, "3"}, {0.5, "0.5"}, {-0.0, "0"}, {-12, "-12"}, {0.1, "0.1"}, {1.0 / 3, nullptr}};
+  for (const auto& c : cases) {
+    std::string s = format_number(c.v);
+    if (c.want) {
+      EXPECT_EQ(s, c.want);
+    }
+    auto back = parse_number(s);
+    ASSERT_TRUE(back) << s;
+    EXPECT_EQ(*back, c.v) << s;
+  }
+}
+
+TEST(PropStore, NumberStringFlagAndObjectConversions) {
+  PropStore p;
+  auto obj = std::make_shared<DisplayObject>(Kind::Rect);
+  p.set("d", 2.5);
+  p.set("t", true);
+  p.set("f", false);
+  p.set("s", std::string(" 7 "));
+  p.set("bad", std::string("seven"));
+  p.set("none", std::monostate{});
+  p.set("o", obj);
+  p.set("zero", std::string("0"));
+  p.set("falseText", std::string("false"));
+  p.set("num0", 0.0);
+
+  EXPECT_EQ(p.number("d"), 2.5);
+  EXPECT_EQ(p.number("t"), 1);
+  EXPECT_EQ(p.number("f"), 0);
+  EXPECT_EQ(p.number("s"), 7);
+  EXPECT_EQ(p.number("bad", -1), -1);
+  EXPECT_EQ(p.number("o", -2), -2);
+  EXPECT_EQ(p.number("missing", 9), 9);
+  EXPECT_FALSE(p.number_opt("bad"));
+  EXPECT_EQ(p.number_opt("s"), 7);
+
+  EXPECT_EQ(p.string("d"), "2.5");
+  EXPECT_EQ(p.string("s"), " 7 ");
+  EXPECT_EQ(p.string("missing"), "");
+  EXPECT_EQ(p.string("o"), "");
+
+  // Flags are by presence: layouts write "0" or "false" and still mean set.
+  for (const char* k : {"d", "t", "s", "bad", "o", "zero", "falseText", "num0"}) EXPECT_TRUE(p.flag(k)) << k;
+  for (const char* k : {"f", "none", "missing"}) EXPECT_FALSE(p.flag(k)) << k;
+
+  EXPECT_EQ(p.object("o"), obj);
+  EXPECT_EQ(p.object("d"), nullptr);
+
+  p.set("d", std::string("x"));  // overwrite changes the type
+  EXPECT_EQ(p.string("d"), "x");
+  p.erase("d");
+  EXPECT_FALSE(p.has("d"));
+  p.erase("d");  // erasing twice is harmless
+}
+
+TEST(PropStore, AnyPointerOnlyForTheStoredType) {
+  PropStore p;
+  p.set("v", std::any(std::vector<int>{1, 2}));
+  ASSERT_NE(p.any_ptr<std::vector<int>>("v"), nullptr);
+  EXPECT_EQ(p.any_ptr<std::vector<int>>("v")->size(), 2u);
+  EXPECT_EQ(p.any_ptr<int>("v"), nullptr);
+  EXPECT_EQ(p.any_ptr<int>("missing"), nullptr);
+}
+
+TEST(Clock, VirtualFramesAreExact) {
+  Clock c(true, 30);
+  EXPECT_EQ(c.now_ms(), 0);
+  for (int i = 0; i < 30; ++i) EXPECT_DOUBLE_EQ(c.advance_frame(), 1.0 / 30);
+  EXPECT_EQ(c.frame(), 30u);
+  EXPECT_NEAR(c.now_ms(), 1000, 1e-9);
+  EXPECT_DOUBLE_EQ(c.frame_seconds(), 1.0 / 30);
+
+  Clock c60(true, 60);
+  for (int i = 0; i < 600; ++i) c60.advance_frame();
+  EXPECT_NEAR(c60.now_ms(), 10000, 1e-6);
+}
+
+TEST(Clock, RealFramesStartNominalAndAreClamped) {
+  Clock c(false, 30);
+  EXPECT_FALSE(c.is_virtual());
+  EXPECT_DOUBLE_EQ(c.advance_frame(), 1.0 / 30);
+  double dt = c.advance_frame();
+  EXPECT_GE(dt, 0);
+  EXPECT_LE(dt, 0.1);
+  EXPECT_GE(c.now_ms(), 0);
+}
+
+TEST(Random, SameSeedSameSequenceAndBounds) {
+  Random a(42), b(42), other(43);
+  bool differs = false;
+  for (int i = 0; i < 200; ++i) {
+    double x = a.next();
+    EXPECT_EQ(x, b.next());
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 1);
+    differs |= x != other.next();
+  }
+  EXPECT_TRUE(differs);
+
+  std::set<int> seen;
+  for (int i = 0; i < 500; ++i) {
+    int v = a.range(-2, 2);
+    EXPECT_GE(v, -2);
+    EXPECT_LE(v, 2);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 5u) << "both ends are reachable";
+  EXPECT_EQ(a.range(7, 7), 7);
+
+  a.seed(5);
+  b.seed(5);
+  EXPECT_EQ(a.range(0, 1000000), b.range(0, 1000000));
+}
+
+TEST(System, PlainNames) {
+  struct Case {
+    std::string name;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"level1.json", true}, {"a..b", true},       {".hidden", true},   {"x", true},
+      {"", false},           {".", false},         {"..", false},       {"a/b", false},
+      {"/etc", false},       {"..\\x", false},     {"a\\b", false},     {std::string("a\0b", 3), false},
+      {"../up", false},      {"dir/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_plain_name(c.name), c.plain) << '"' << c.name << '"';
+}
+
+TEST(System, ResourcePathsAndFileReading) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("wb_sys_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "levels");
+  const std::string bytes("a\0b\xff\n", 5);
+  {
+    std::ofstream(dir / "levels" / "l.bin", std::ios::binary) << bytes;
+    std::ofstream(dir / "levels" / "empty.txt", std::ios::binary);
+  }
+  System sys;
+  sys.data_dir = dir.string();
+  auto p = sys.resource_path("levels", "l.bin");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, (dir / "levels" / "l.bin").string());
+  EXPECT_EQ(sys.read_file(*p), bytes);
+  EXPECT_EQ(sys.read_file(*sys.resource_path("levels", "empty.txt")), "");
+  EXPECT_FALSE(sys.resource_path("levels", "../l.bin"));
+  EXPECT_FALSE(sys.resource_path("levels", ""));
+  EXPECT_FALSE(sys.read_file(*sys.resource_path("levels", "missing")));
+  EXPECT_FALSE(sys.read_file((dir / "levels").string())) << "a directory is not a file";
+  fs::remove_all(dir);
+}
+
+TEST(System, WeekdayOverrideAndLog) {
+  System sys;
+  int today = sys.weekday();
+  EXPECT_GE(today, 0);
+  EXPECT_LE(today, 6);
+  sys.weekday_override = 3;
+  EXPECT_EQ(sys.weekday(), 3);
+  sys.weekday_override = 0;
+  EXPECT_EQ(sys.weekday(), 0);
+
+  sys.quiet = true;
+  sys.log("one");
+  sys.log("two");
+  ASSERT_EQ(sys.log_lines().size(), 2u);
+  EXPECT_EQ(sys.log_lines()[1], "two");
+}
+
+}  // namespace
