@@ -1,0 +1,1031 @@
+// Box2D underneath our display objects. See physics.h for units and frames.
+#include "engine/physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <unordered_set>
+
+#include "engine/engine.h"
+
+namespace wb {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = 180.0 / kPi;
+constexpr int kMaxTileCopies = 16;     // per side; a tiny period would need too many
+constexpr double kTileMargin = 120.0;  // units beyond the screen edge kept covered
+
+bool finite(double v) { return std::isfinite(v); }
+
+bool near(const Affine& p, const Affine& q) {
+  constexpr double lin = 1e-10, move = 1e-7;
+  return std::fabs(p.a - q.a) <= lin && std::fabs(p.b - q.b) <= lin && std::fabs(p.c - q.c) <= lin &&
+         std::fabs(p.d - q.d) <= lin && std::fabs(p.tx - q.tx) <= move && std::fabs(p.ty - q.ty) <= move;
+}
+
+b2Vec2 to_m(double x, double y) {
+  return b2Vec2(static_cast<float>(x / kUnitsPerMetre), static_cast<float>(y / kUnitsPerMetre));
+}
+
+std::string describe(const DisplayObject& o) {
+  std::ostringstream s;
+  if (!o.name.empty())
+    s << "'" << o.name << "'";
+  else
+    s << "unnamed object at (" << o.x << ", " << o.y << ")";
+  return s.str();
+}
+
+// Fixture user data: which fixture of the body (from 1) and which tile copy.
+std::uintptr_t pack_tag(int element, int copy) {
+  return static_cast<std::uintptr_t>(element) | (static_cast<std::uintptr_t>(copy + 32768) << 16);
+}
+int tag_element(b2Fixture* f) { return static_cast<int>(f->GetUserData().pointer & 0xFFFF); }
+int tag_copy(b2Fixture* f) {
+  return static_cast<int>((f->GetUserData().pointer >> 16) & 0xFFFF) - 32768;
+}
+
+// The convex hull Box2D would build, in floats, so we can refuse what would
+// trip its assertions (fewer than 3 hull points, no area).
+bool convex_hull(const std::vector<b2Vec2>& in, std::vector<b2Vec2>& hull) {
+  std::vector<b2Vec2> ps;
+  for (const b2Vec2& v : in) {
+    bool unique = true;
+    for (const b2Vec2& p : ps)
+      if (b2DistanceSquared(v, p) < (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop)) {
+        unique = false;
+        break;
+      }
+    if (unique) ps.push_back(v);
+  }
+  int n = static_cast<int>(ps.size());
+  if (n < 3) return false;
+  int i0 = 0;
+  float x0 = ps[0].x;
+  for (int i = 1; i < n; ++i) {
+    float x = ps[i].x;
+    if (x > x0 || (x == x0 && ps[i].y < ps[i0].y)) {
+      i0 = i;
+      x0 = x;
+    }
+  }
+  std::vector<int> idx;
+  int ih = i0;
+  for (int guard = 0; guard <= n; ++guard) {
+    idx.push_back(ih);
+    int ie = 0;
+    for (int j = 1; j < n; ++j) {
+      if (ie == ih) {
+        ie = j;
+        continue;
+      }
+      b2Vec2 r = ps[ie] - ps[idx.back()];
+      b2Vec2 v = ps[j] - ps[idx.back()];
+      float c = b2Cross(r, v);
+      if (c < 0.0f) ie = j;
+      if (c == 0.0f && v.LengthSquared() > r.LengthSquared()) ie = j;
+    }
+    ih = ie;
+    if (ie == i0) break;
+  }
+  if (idx.size() < 3 || idx.size() > static_cast<std::size_t>(b2_maxPolygonVertices)) return false;
+  hull.clear();
+  for (int i : idx) hull.push_back(ps[i]);
+  double area = 0;
+  for (std::size_t i = 0; i < hull.size(); ++i) {
+    const b2Vec2& a = hull[i];
+    const b2Vec2& b = hull[(i + 1) % hull.size()];
+    area += 0.5 * (static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y);
+  }
+  return std::fabs(area) > 1e-5;  // m²; about 0.01 square units
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+// One validated fixture in the body's frame, metres, primary tile.
+struct ShapeData {
+  bool circle = false;
+  float radius = 0;
+  std::vector<b2Vec2> verts;
+  float friction = 0.2f, restitution = 0, density = 1;
+  b2Filter filter;
+  bool sensor = false;
+  int element = 1;
+  float reach = 0;  // farthest x from the anchor, metres (for tiling)
+};
+
+// Where a parent group sits in the world this frame.
+struct Frame {
+  Affine M;     // parent local -> world
+  Affine Minv;  // world -> parent local
+  double rot = 0;     // parent rotation relative to the world, degrees
+  double period = 0;  // repeat_width of a tiled layer, 0 when not tiled
+  double centre_x = 0;  // screen centre in parent-local x (tiled layers)
+};
+
+struct PhysicsBody::Impl {
+  b2Body* body = nullptr;
+  const DisplayObject* raw = nullptr;
+  std::vector<ShapeData> shapes;
+  bool fixed_rotation = false, sleeping_allowed = true, bullet = false;
+  double gravity_scale = 1;
+  std::size_t index = 0;  // in the world's body list
+  // What we last put into (or read from) the object, to see script writes.
+  const DisplayObject* parent = nullptr;
+  double lx = NAN, ly = NAN, lrot = NAN;
+  long tile = 0;          // which tile copy of a repeated layer the anchor uses
+  double built_period = 0;  // tiling the fixtures were built with
+  bool nan_logged = false;
+};
+
+PhysicsBody::PhysicsBody() : impl_(std::make_unique<Impl>()) {}
+PhysicsBody::~PhysicsBody() = default;
+
+struct PhysicsWorld::Impl : public b2ContactListener {
+  PhysicsWorld& self;
+  Engine& engine;
+  b2World world{b2Vec2(0.0f, 9.8f)};
+  int velocity_iterations = 8, position_iterations = 3;
+
+  std::vector<std::shared_ptr<PhysicsBody>> bodies;
+  std::unordered_map<const DisplayObject*, std::shared_ptr<PhysicsBody>> by_obj;
+  std::unordered_map<const DisplayObject*, std::weak_ptr<DisplayObject>> hooked;
+
+  struct GroupCache {
+    std::weak_ptr<DisplayObject> group;
+    std::uint64_t stamp = 0;
+    Frame f;
+    bool changed = true;
+  };
+  std::unordered_map<const DisplayObject*, GroupCache> groups;
+  std::uint64_t frame = 0;
+  Affine R, Rinv;  // reference content transform, as of the last sync
+
+  std::vector<std::function<void()>> deferred;
+  struct Queued {
+    Event e;
+    bool global = false;
+  };
+  std::vector<Queued> queue;
+  std::unordered_set<b2Contact*> disabled;
+  bool suppress_end = false;
+  bool stepping = false;
+
+  Impl(PhysicsWorld& s, Engine& e) : self(s), engine(e) { world.SetContactListener(this); }
+
+  void log(const std::string& line) { engine.system.log("physics: " + line); }
+
+  static PhysicsBody* owner(b2Fixture* f) {
+    return reinterpret_cast<PhysicsBody*>(f->GetBody()->GetUserData().pointer);
+  }
+
+  PhysicsBody* find(const DisplayObject* o) const {
+    auto it = by_obj.find(o);
+    return it == by_obj.end() ? nullptr : it->second.get();
+  }
+  b2Body* b2of(const DisplayObject& o) const {
+    PhysicsBody* b = find(&o);
+    return b ? b->impl_->body : nullptr;
+  }
+
+  // ---- frames ----
+  void refresh_reference() {
+    DisplayRef ref = self.reference_.lock();
+    if (ref && !ref->is_removed()) {
+      R = ref->content_transform();
+      Rinv = R.inverse();
+    } else {
+      R = Affine{};
+      Rinv = Affine{};
+    }
+  }
+
+  Frame compute_frame(const DisplayObject* parent, const Affine& rinv) const {
+    Frame f;
+    if (!parent) {
+      f.M = rinv;
+    } else {
+      Affine C = parent->content_transform();
+      f.M = rinv * C;
+      double p = parent->fields.number("repeat_width", 0);
+      if (finite(p) && p > 0) {
+        f.period = p;
+        f.centre_x = C.inverse()
+                         .apply({engine.stage.content_width * 0.5, engine.stage.content_height * 0.5})
+                         .x;
+      }
+    }
+    f.Minv = f.M.inverse();
+    f.rot = std::atan2(f.M.b, f.M.a) * kDeg;
+    return f;
+  }
+
+  Frame fresh_frame(const DisplayObject* parent) const {
+    DisplayRef ref = self.reference_.lock();
+    Affine rinv = (ref && !ref->is_removed()) ? ref->content_transform().inverse() : Affine{};
+    return compute_frame(parent, rinv);
+  }
+
+  // The frame of a parent group as of this sync (computed once per frame).
+  GroupCache& group(const DisplayRef& parent) {
+    GroupCache& g = groups[parent.get()];
+    if (g.group.lock() != parent) {
+      g = GroupCache{};
+      g.group = parent;
+      g.f = compute_frame(parent.get(), Rinv);
+      g.changed = true;
+      g.stamp = frame;
+      return g;
+    }
+    if (g.stamp != frame) {
+      Frame f = compute_frame(parent.get(), Rinv);
+      // Keep the frame the bodies were placed with unless it really moved, so
+      // rounding in the reference's inverse never re-places a whole layer.
+      g.changed = !near(f.M, g.f.M) || f.period != g.f.period ||
+                  (f.period > 0 && f.centre_x != g.f.centre_x);
+      if (g.changed) g.f = f;
+      g.stamp = frame;
+    }
+    return g;
+  }
+
+  // ---- fixtures ----
+  void build_fixtures(PhysicsBody& pb, const Frame& f) {
+    PhysicsBody::Impl& bi = *pb.impl_;
+    b2Body* body = bi.body;
+    suppress_end = true;
+    for (b2Fixture* fx = body->GetFixtureList(); fx;) {
+      b2Fixture* next = fx->GetNext();
+      disabled_forget(fx);
+      body->DestroyFixture(fx);
+      fx = next;
+    }
+    suppress_end = false;
+    int copies = 0;
+    b2Vec2 step(0, 0);
+    if (f.period > 0 && !bi.shapes.empty()) {
+      float reach = 0;
+      for (const ShapeData& s : bi.shapes) reach = std::max(reach, s.reach);
+      double need = (engine.stage.content_width * 0.5 + kTileMargin + reach * kUnitsPerMetre) / f.period + 0.5;
+      copies = std::clamp(static_cast<int>(std::ceil(need)), 1, kMaxTileCopies);
+      // One period along the layer's x axis, expressed in the body's frame.
+      b2Vec2 w = to_m(f.M.a * f.period, f.M.b * f.period);
+      step = b2MulT(b2Rot(body->GetAngle()), w);
+    }
+    bi.built_period = f.period;
+    for (int k = -copies; k <= copies; ++k) {
+      b2Vec2 off(step.x * k, step.y * k);
+      for (const ShapeData& s : bi.shapes) {
+        b2FixtureDef fd;
+        b2CircleShape circle;
+        b2PolygonShape poly;
+        if (s.circle) {
+          circle.m_radius = s.radius;
+          circle.m_p = off;
+          fd.shape = &circle;
+        } else {
+          std::vector<b2Vec2> v = s.verts;
+          for (b2Vec2& p : v) p += off;
+          poly.Set(v.data(), static_cast<int32>(v.size()));
+          fd.shape = &poly;
+        }
+        fd.friction = s.friction;
+        fd.restitution = s.restitution;
+        fd.density = s.density;
+        fd.filter = s.filter;
+        fd.isSensor = s.sensor;
+        fd.userData.pointer = pack_tag(s.element, k);
+        body->CreateFixture(&fd);
+      }
+    }
+    if (body->GetType() == b2_dynamicBody) body->ResetMassData();
+  }
+
+  void disabled_forget(b2Fixture* fx) {
+    if (disabled.empty()) return;
+    for (b2ContactEdge* ce = fx->GetBody()->GetContactList(); ce; ce = ce->next)
+      if (ce->contact->GetFixtureA() == fx || ce->contact->GetFixtureB() == fx) disabled.erase(ce->contact);
+  }
+
+  // ---- placement ----
+  // Puts the body where its object shows; false when the object's numbers are not finite.
+  bool place(PhysicsBody& pb, DisplayObject& obj, const DisplayObject* parent, const Frame& f) {
+    PhysicsBody::Impl& bi = *pb.impl_;
+    if (!finite(obj.x) || !finite(obj.y) || !finite(obj.rotation)) {
+      if (!bi.nan_logged) log(describe(obj) + ": position or rotation is not a number; body left in place");
+      bi.nan_logged = true;
+      return false;
+    }
+    bi.nan_logged = false;
+    double lx = obj.x;
+    long tile = 0;
+    if (f.period > 0) {
+      tile = std::lround((f.centre_x - obj.x) / f.period);
+      lx += tile * f.period;
+    }
+    Point w = f.M.apply({lx, obj.y});
+    double angle = (f.rot + obj.rotation) / kDeg;
+    if (!finite(w.x) || !finite(w.y) || !finite(angle)) return false;
+    bi.body->SetTransform(to_m(w.x, w.y), static_cast<float>(angle));
+    bi.parent = parent;
+    bi.lx = obj.x;
+    bi.ly = obj.y;
+    bi.lrot = obj.rotation;
+    bi.tile = tile;
+    if (bi.built_period != f.period) build_fixtures(pb, f);
+    return true;
+  }
+
+  void writeback(PhysicsBody& pb, DisplayObject& obj, const Frame& f) {
+    PhysicsBody::Impl& bi = *pb.impl_;
+    b2Vec2 p = bi.body->GetPosition();
+    Point l = f.Minv.apply({p.x * kUnitsPerMetre, p.y * kUnitsPerMetre});
+    if (f.period > 0) l.x -= bi.tile * f.period;
+    double rot = bi.body->GetAngle() * kDeg - f.rot;
+    if (!finite(l.x) || !finite(l.y) || !finite(rot)) return;
+    obj.x = l.x;
+    obj.y = l.y;
+    if (!bi.fixed_rotation || std::fabs(rot - obj.rotation) > 1e-4) obj.rotation = rot;
+    bi.lx = obj.x;
+    bi.ly = obj.y;
+    bi.lrot = obj.rotation;
+  }
+
+  // ---- body lifetime ----
+  void detach_list(PhysicsBody& pb) {
+    std::size_t i = pb.impl_->index;
+    if (i < bodies.size() && bodies[i].get() == &pb) {
+      bodies[i] = std::move(bodies.back());
+      bodies[i]->impl_->index = i;
+      bodies.pop_back();
+    }
+  }
+
+  void destroy(const std::shared_ptr<PhysicsBody>& b) {
+    PhysicsBody::Impl& bi = *b->impl_;
+    if (bi.body) {
+      for (b2Fixture* fx = bi.body->GetFixtureList(); fx; fx = fx->GetNext()) disabled_forget(fx);
+      suppress_end = true;
+      world.DestroyBody(bi.body);
+      suppress_end = false;
+      bi.body = nullptr;
+    }
+    b->alive_ = false;
+    detach_list(*b);
+    auto it = by_obj.find(bi.raw);
+    if (it != by_obj.end() && it->second == b) by_obj.erase(it);
+    if (DisplayRef o = b->obj_.lock())
+      if (o->body == b) o->body.reset();
+  }
+
+  void remove_raw(const DisplayObject* o) {
+    auto it = by_obj.find(o);
+    if (it == by_obj.end()) return;
+    std::shared_ptr<PhysicsBody> b = it->second;
+    destroy(b);
+  }
+
+  void hook(const DisplayRef& obj) {
+    auto it = hooked.find(obj.get());
+    if (it != hooked.end() && it->second.lock() == obj) return;
+    hooked[obj.get()] = obj;
+    std::weak_ptr<int> tok = self.token_;
+    Impl* me = this;
+    obj->on_removed([tok, me](DisplayObject& o) {
+      if (tok.expired()) return;
+      const DisplayObject* raw = &o;
+      me->hooked.erase(raw);
+      if (me->self.in_step_)
+        me->deferred.push_back([tok, me, raw] {
+          if (!tok.expired()) me->remove_raw(raw);
+        });
+      else
+        me->remove_raw(raw);
+    });
+  }
+
+  void install(const DisplayRef& obj, const std::shared_ptr<PhysicsBody>& b) {
+    if (!b->alive_) return;  // removed again before it was made
+    if (obj->is_removed()) {
+      b->alive_ = false;
+      if (obj->body == b) obj->body.reset();
+      return;
+    }
+    if (auto it = by_obj.find(obj.get()); it != by_obj.end() && it->second != b) {
+      std::shared_ptr<PhysicsBody> old = it->second;
+      destroy(old);
+    }
+    PhysicsBody::Impl& bi = *b->impl_;
+    b2BodyDef bd;
+    bd.type = b->type_ == "static" ? b2_staticBody : b->type_ == "kinematic" ? b2_kinematicBody : b2_dynamicBody;
+    bd.fixedRotation = bi.fixed_rotation;
+    bd.allowSleep = bi.sleeping_allowed;
+    bd.bullet = bi.bullet;
+    bd.gravityScale = static_cast<float>(bi.gravity_scale);
+    bd.userData.pointer = reinterpret_cast<std::uintptr_t>(b.get());
+    bi.body = world.CreateBody(&bd);
+    DisplayRef parent = obj->parent();
+    Frame f = fresh_frame(parent.get());
+    bi.built_period = -1;  // force the first build
+    if (!place(*b, *obj, parent.get(), f)) build_fixtures(*b, f);
+    bi.index = bodies.size();
+    bodies.push_back(b);
+    by_obj[obj.get()] = b;
+    obj->body = b;
+    hook(obj);
+  }
+
+  // Runs now, or right after the step when the world is locked.
+  template <class F>
+  void mutate(const DisplayRef& obj, F fn) {
+    if (!obj) return;
+    if (self.in_step_) {
+      deferred.push_back([this, obj, fn] { mutate(obj, fn); });
+      return;
+    }
+    PhysicsBody* b = find(obj.get());
+    if (!b || !b->impl_->body) return;
+    fn(*b, *b->impl_->body);
+  }
+
+  // ---- validation ----
+  bool make_shape(const DisplayObject& obj, const FixtureDef& fd, int element, ShapeData& s,
+                  std::string& err) {
+    auto fail = [&](const std::string& why) {
+      err = describe(obj) + ": fixture " + std::to_string(element) + " refused: " + why;
+      return false;
+    };
+    if (!finite(fd.friction) || !finite(fd.bounce) || !finite(fd.density) || fd.density < 0 ||
+        fd.friction < 0 || fd.bounce < 0)
+      return fail("friction, bounce and density must be non-negative numbers");
+    s.friction = static_cast<float>(fd.friction);
+    s.restitution = static_cast<float>(fd.bounce);
+    s.density = static_cast<float>(fd.density);
+    s.filter.categoryBits = fd.categoryBits;
+    s.filter.maskBits = fd.maskBits;
+    s.filter.groupIndex = fd.groupIndex;
+    s.element = element;
+    switch (fd.shape) {
+      case FixtureDef::Shape::Round: {
+        if (!finite(fd.radius) || fd.radius <= 0) return fail("radius must be a positive number");
+        s.circle = true;
+        s.radius = static_cast<float>(fd.radius / kUnitsPerMetre);
+        s.reach = s.radius;
+        return true;
+      }
+      case FixtureDef::Shape::Rectangle: {
+        double x0, y0, x1, y1;
+        if (obj.kind == Kind::Group && (obj.width <= 0 || obj.height <= 0)) {
+          if (!obj.local_bounds(x0, y0, x1, y1)) return fail("the group shows nothing to size a rectangle");
+        } else {
+          x0 = -obj.anchorX * obj.width;
+          x1 = x0 + obj.width;
+          y0 = -obj.anchorY * obj.height;
+          y1 = y0 + obj.height;
+        }
+        double ax = x0 * obj.xScale, bx = x1 * obj.xScale, ay = y0 * obj.yScale, by = y1 * obj.yScale;
+        if (!finite(ax) || !finite(bx) || !finite(ay) || !finite(by))
+          return fail("size is not a number");
+        if (ax > bx) std::swap(ax, bx);
+        if (ay > by) std::swap(ay, by);
+        if (bx - ax < 0.1 || by - ay < 0.1) return fail("zero size");
+        s.verts = {to_m(ax, ay), to_m(bx, ay), to_m(bx, by), to_m(ax, by)};
+        break;
+      }
+      case FixtureDef::Shape::Polygon: {
+        std::size_t n = fd.vertices.size();
+        if (n < 3 || n > static_cast<std::size_t>(b2_maxPolygonVertices))
+          return fail("a polygon needs 3 to 8 vertices, got " + std::to_string(n));
+        std::vector<b2Vec2> in;
+        for (const Point& p : fd.vertices) {
+          if (!finite(p.x) || !finite(p.y)) return fail("vertex is not a number");
+          in.push_back(to_m(p.x, p.y));
+        }
+        std::vector<b2Vec2> hull;
+        if (!convex_hull(in, hull)) return fail("collinear or degenerate polygon");
+        s.verts = hull;
+        break;
+      }
+    }
+    for (const b2Vec2& v : s.verts) s.reach = std::max(s.reach, std::fabs(v.x));
+    return true;
+  }
+
+  // ---- contacts ----
+  bool wants(const DisplayObject* o, const std::string& name) const {
+    return o && !o->is_removed() && o->listeners.has(name);
+  }
+
+  // Contact point in world metres: the manifold's points, or for sensors and
+  // separating pairs the middle of where the two boxes overlap.
+  b2Vec2 contact_point(b2Contact* c) const {
+    if (c->IsTouching() && c->GetManifold()->pointCount > 0 && !c->GetFixtureA()->IsSensor() &&
+        !c->GetFixtureB()->IsSensor()) {
+      b2WorldManifold wm;
+      c->GetWorldManifold(&wm);
+      int n = c->GetManifold()->pointCount;
+      b2Vec2 sum(0, 0);
+      for (int i = 0; i < n; ++i) sum += wm.points[i];
+      return b2Vec2(sum.x / n, sum.y / n);
+    }
+    b2AABB a, b;
+    c->GetFixtureA()->GetShape()->ComputeAABB(&a, c->GetFixtureA()->GetBody()->GetTransform(), c->GetChildIndexA());
+    c->GetFixtureB()->GetShape()->ComputeAABB(&b, c->GetFixtureB()->GetBody()->GetTransform(), c->GetChildIndexB());
+    float x0 = std::max(a.lowerBound.x, b.lowerBound.x), x1 = std::min(a.upperBound.x, b.upperBound.x);
+    float y0 = std::max(a.lowerBound.y, b.lowerBound.y), y1 = std::min(a.upperBound.y, b.upperBound.y);
+    if (x0 > x1) x0 = x1 = 0.5f * (x0 + x1);
+    if (y0 > y1) y0 = y1 = 0.5f * (y0 + y1);
+    return b2Vec2(0.5f * (x0 + x1), 0.5f * (y0 + y1));
+  }
+
+  Point content_point(b2Vec2 p) const { return R.apply({p.x * kUnitsPerMetre, p.y * kUnitsPerMetre}); }
+
+  void queue_pair(b2Contact* c, const std::string& name, const std::string& phase, double force,
+                  const std::string& gate) {
+    PhysicsBody* pa = owner(c->GetFixtureA());
+    PhysicsBody* pb = owner(c->GetFixtureB());
+    if (!pa || !pb) return;
+    DisplayRef a = pa->obj_.lock(), b = pb->obj_.lock();
+    if (!a || !b) return;
+    bool global = self.listeners.has(name);
+    if (!gate.empty() && !global && !wants(a.get(), gate) && !wants(b.get(), gate)) return;
+    Point p = content_point(contact_point(c));
+    int ea = tag_element(c->GetFixtureA()), eb = tag_element(c->GetFixtureB());
+    auto make = [&](const DisplayRef& t, const DisplayRef& o, int se, int oe) {
+      Queued q;
+      q.e.name = name;
+      q.e.phase = phase;
+      q.e.x = p.x;
+      q.e.y = p.y;
+      q.e.target = t;
+      q.e.other = o;
+      q.e.force = force;
+      q.e.fields.set("selfElement", static_cast<double>(se));
+      q.e.fields.set("otherElement", static_cast<double>(oe));
+      return q;
+    };
+    queue.push_back(make(a, b, ea, eb));
+    queue.push_back(make(b, a, eb, ea));
+    if (global) {
+      Queued g = make(a, b, ea, eb);
+      g.global = true;
+      queue.push_back(std::move(g));
+    }
+  }
+
+  void BeginContact(b2Contact* c) override { queue_pair(c, "collision", "began", 0, ""); }
+
+  void EndContact(b2Contact* c) override {
+    disabled.erase(c);
+    if (suppress_end) return;
+    queue_pair(c, "collision", "ended", 0, "");
+  }
+
+  void PreSolve(b2Contact* c, const b2Manifold*) override {
+    if (!disabled.empty() && disabled.count(c)) {
+      c->SetEnabled(false);
+      return;
+    }
+    PhysicsBody* pa = owner(c->GetFixtureA());
+    PhysicsBody* pb = owner(c->GetFixtureB());
+    if (!pa || !pb) return;
+    DisplayRef a = pa->obj_.lock(), b = pb->obj_.lock();
+    if (!a || !b) return;
+    bool ga = wants(a.get(), "preCollision"), gb = wants(b.get(), "preCollision");
+    bool gg = self.listeners.has("preCollision");
+    if (!ga && !gb && !gg) return;
+    Contact ct;
+    Point p = content_point(contact_point(c));
+    auto send = [&](const DisplayRef& t, const DisplayRef& o, int se, int oe, EventDispatcher& d) {
+      Event e;
+      e.name = "preCollision";
+      e.x = p.x;
+      e.y = p.y;
+      e.target = t;
+      e.other = o;
+      e.contact = &ct;
+      e.fields.set("selfElement", static_cast<double>(se));
+      e.fields.set("otherElement", static_cast<double>(oe));
+      d.dispatch(e);
+    };
+    int ea = tag_element(c->GetFixtureA()), eb = tag_element(c->GetFixtureB());
+    if (ga) send(a, b, ea, eb, a->listeners);
+    if (gb && !b->is_removed()) send(b, a, eb, ea, b->listeners);
+    if (gg) send(a, b, ea, eb, self.listeners);
+    if (!ct.isEnabled) {
+      c->SetEnabled(false);
+      disabled.insert(c);
+    }
+  }
+
+  void PostSolve(b2Contact* c, const b2ContactImpulse* impulse) override {
+    double force = 0;
+    for (int i = 0; i < impulse->count; ++i) force += impulse->normalImpulses[i];
+    queue_pair(c, "postCollision", "", force, "postCollision");
+  }
+
+  // ---- the step ----
+  void sync() {
+    ++frame;
+    refresh_reference();
+    std::vector<std::shared_ptr<PhysicsBody>> gone;
+    bool moved = false;
+    for (const std::shared_ptr<PhysicsBody>& b : bodies) {
+      DisplayRef obj = b->obj_.lock();
+      if (!obj || obj->is_removed()) {
+        gone.push_back(b);
+        continue;
+      }
+      PhysicsBody::Impl& bi = *b->impl_;
+      DisplayRef parent = obj->parent();
+      if (!parent) continue;  // detached but alive: leave the body where it is
+      GroupCache& g = group(parent);
+      if (g.changed || bi.parent != parent.get() || obj->x != bi.lx || obj->y != bi.ly ||
+          obj->rotation != bi.lrot)
+        moved = place(*b, *obj, parent.get(), g.f) || moved;
+    }
+    for (const auto& b : gone) destroy(b);
+    // Box2D pairs moved proxies only after solving; pair them now so a body
+    // teleported onto another meets it in this very step.
+    if (moved) const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+    // Forget groups that are gone so the cache stays the size of the level.
+    if (frame % 64 == 0)
+      for (auto it = groups.begin(); it != groups.end();)
+        it = it->second.group.expired() ? groups.erase(it) : std::next(it);
+  }
+
+  void write_back_all() {
+    for (const std::shared_ptr<PhysicsBody>& b : bodies) {
+      PhysicsBody::Impl& bi = *b->impl_;
+      b2Body* body = bi.body;
+      if (!body || body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
+      if (body->GetType() == b2_kinematicBody && body->GetLinearVelocity().LengthSquared() == 0 &&
+          body->GetAngularVelocity() == 0)
+        continue;
+      DisplayRef obj = b->obj_.lock();
+      if (!obj || obj->is_removed()) continue;
+      DisplayRef parent = obj->parent();
+      if (parent.get() != bi.parent) continue;  // re-parented: the next sync places it
+      if (!parent) continue;
+      auto it = groups.find(parent.get());
+      if (it != groups.end() && it->second.stamp == frame && it->second.group.lock() == parent)
+        writeback(*b, *obj, it->second.f);
+      else
+        writeback(*b, *obj, compute_frame(parent.get(), Rinv));
+    }
+  }
+
+  void run_deferred() {
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+      std::function<void()> fn = std::move(deferred[i]);
+      fn();
+    }
+    deferred.clear();
+  }
+
+  void deliver() {
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+      Queued q = std::move(queue[i]);
+      if (!q.e.target || q.e.target->is_removed() || (q.e.other && q.e.other->is_removed())) continue;
+      if (q.global)
+        self.listeners.dispatch(q.e);
+      else
+        q.e.target->listeners.dispatch(q.e);
+    }
+    queue.clear();
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), impl_(std::make_unique<Impl>(*this, engine)), token_(std::make_shared<int>(0)) {
+  std::weak_ptr<int> tok = token_;
+  engine_.step_hooks.push_back([tok, this](double) {
+    if (!tok.expired()) step();
+  });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  token_.reset();
+  // Bodies handed out stay harmless: they report !alive() and objects lose them.
+  for (const auto& b : impl_->bodies) {
+    b->alive_ = false;
+    b->impl_->body = nullptr;
+    if (DisplayRef o = b->obj_.lock())
+      if (o->body == b) o->body.reset();
+  }
+  impl_->world.SetContactListener(nullptr);
+}
+
+void PhysicsWorld::set_gravity(double gx, double gy) {
+  if (!finite(gx) || !finite(gy)) {
+    impl_->log("gravity must be numbers");
+    return;
+  }
+  impl_->world.SetGravity(b2Vec2(static_cast<float>(gx), static_cast<float>(gy)));
+}
+
+Point PhysicsWorld::gravity() const {
+  b2Vec2 g = impl_->world.GetGravity();
+  return {g.x, g.y};
+}
+
+void PhysicsWorld::set_iterations(int position, int velocity) {
+  impl_->position_iterations = std::max(1, position);
+  impl_->velocity_iterations = std::max(1, velocity);
+}
+
+void PhysicsWorld::set_reference(DisplayRef group) { reference_ = group; }
+
+void PhysicsWorld::step() {
+  Impl& m = *impl_;
+  if (paused_ || m.stepping) return;
+  m.stepping = true;
+  m.sync();
+  in_step_ = true;
+  m.world.Step(static_cast<float>(time_step_), m.velocity_iterations, m.position_iterations);
+  in_step_ = false;
+  m.disabled.clear();
+  m.write_back_all();
+  m.run_deferred();
+  m.deliver();
+  m.stepping = false;
+}
+
+AddBodyResult PhysicsWorld::add_body(const DisplayRef& obj, const BodyDef& def) {
+  AddBodyResult r;
+  Impl& m = *impl_;
+  if (!obj || obj->is_removed()) {
+    r.errors.push_back("cannot add a body to a missing or removed object");
+    m.log(r.errors.back());
+    return r;
+  }
+  if (!finite(obj->x) || !finite(obj->y) || !finite(obj->rotation)) {
+    r.errors.push_back(describe(*obj) + ": position or rotation is not a number; no body");
+    m.log(r.errors.back());
+    return r;
+  }
+  std::string type = def.type;
+  if (type != "static" && type != "kinematic" && type != "dynamic") {
+    r.errors.push_back(describe(*obj) + ": unknown body type '" + type + "', using dynamic");
+    m.log(r.errors.back());
+    type = "dynamic";
+  }
+  auto b = std::make_shared<PhysicsBody>();
+  b->type_ = type;
+  b->sensor_ = def.isSensor;
+  b->obj_ = obj;
+  PhysicsBody::Impl& bi = *b->impl_;
+  bi.raw = obj.get();
+  bi.fixed_rotation = def.isFixedRotation;
+  bi.sleeping_allowed = def.isSleepingAllowed;
+  bi.bullet = def.isBullet;
+  bi.gravity_scale = finite(def.gravityScale) ? def.gravityScale : 1.0;
+  int element = 0;
+  for (const FixtureDef& fd : def.fixtures) {
+    ++element;
+    ShapeData s;
+    std::string err;
+    if (!m.make_shape(*obj, fd, element, s, err)) {
+      r.errors.push_back(err);
+      m.log(err);
+      continue;
+    }
+    s.sensor = fd.isSensor || def.isSensor;
+    bi.shapes.push_back(std::move(s));
+  }
+  r.body = b;
+  if (in_step_) {
+    obj->body = b;
+    m.deferred.push_back([&m, obj, b] { m.install(obj, b); });
+  } else {
+    m.install(obj, b);
+  }
+  return r;
+}
+
+void PhysicsWorld::remove_body(const DisplayRef& obj) {
+  if (!obj) return;
+  Impl& m = *impl_;
+  if (in_step_) {
+    m.deferred.push_back([this, obj] { remove_body(obj); });
+    return;
+  }
+  m.remove_raw(obj.get());
+}
+
+bool PhysicsWorld::has_body(const DisplayObject& obj) const {
+  PhysicsBody* b = impl_->find(&obj);
+  return b && b->alive_;
+}
+
+std::shared_ptr<PhysicsBody> PhysicsWorld::body_of(const DisplayObject& obj) {
+  return std::static_pointer_cast<PhysicsBody>(obj.body);
+}
+
+std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
+
+void PhysicsWorld::set_body_type(const DisplayRef& obj, const std::string& type) {
+  b2BodyType t;
+  if (type == "static")
+    t = b2_staticBody;
+  else if (type == "kinematic")
+    t = b2_kinematicBody;
+  else if (type == "dynamic")
+    t = b2_dynamicBody;
+  else {
+    impl_->log((obj ? describe(*obj) : std::string("?")) + ": unknown body type '" + type + "'");
+    return;
+  }
+  impl_->mutate(obj, [t, type](PhysicsBody& pb, b2Body& b) {
+    b.SetType(t);
+    pb.type_ = type;
+  });
+}
+
+void PhysicsWorld::set_sensor(const DisplayRef& obj, bool sensor) {
+  impl_->mutate(obj, [sensor](PhysicsBody& pb, b2Body& b) {
+    for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) f->SetSensor(sensor);
+    for (ShapeData& s : pb.impl_->shapes) s.sensor = sensor;
+    pb.sensor_ = sensor;
+    b.SetAwake(true);
+  });
+}
+
+void PhysicsWorld::set_active(const DisplayRef& obj, bool active) {
+  impl_->mutate(obj, [active](PhysicsBody&, b2Body& b) { b.SetEnabled(active); });
+}
+
+bool PhysicsWorld::is_active(const DisplayObject& obj) const {
+  b2Body* b = impl_->b2of(obj);
+  return b && b->IsEnabled();
+}
+
+void PhysicsWorld::set_awake(const DisplayRef& obj, bool awake) {
+  impl_->mutate(obj, [awake](PhysicsBody&, b2Body& b) { b.SetAwake(awake); });
+}
+
+void PhysicsWorld::set_fixed_rotation(const DisplayRef& obj, bool fixed) {
+  impl_->mutate(obj, [fixed](PhysicsBody& pb, b2Body& b) {
+    b.SetFixedRotation(fixed);
+    pb.impl_->fixed_rotation = fixed;
+  });
+}
+
+void PhysicsWorld::set_bullet(const DisplayRef& obj, bool bullet) {
+  impl_->mutate(obj, [bullet](PhysicsBody& pb, b2Body& b) {
+    b.SetBullet(bullet);
+    pb.impl_->bullet = bullet;
+  });
+}
+
+void PhysicsWorld::set_gravity_scale(const DisplayRef& obj, double scale) {
+  if (!finite(scale)) return;
+  impl_->mutate(obj, [scale](PhysicsBody& pb, b2Body& b) {
+    b.SetGravityScale(static_cast<float>(scale));
+    b.SetAwake(true);
+    pb.impl_->gravity_scale = scale;
+  });
+}
+
+void PhysicsWorld::set_filter(const DisplayRef& obj, std::uint16_t category, std::uint16_t mask) {
+  impl_->mutate(obj, [category, mask](PhysicsBody& pb, b2Body& b) {
+    for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+      b2Filter fl = f->GetFilterData();
+      fl.categoryBits = category;
+      fl.maskBits = mask;
+      f->SetFilterData(fl);
+    }
+    for (ShapeData& s : pb.impl_->shapes) {
+      s.filter.categoryBits = category;
+      s.filter.maskBits = mask;
+    }
+  });
+}
+
+void PhysicsWorld::set_fixture_filter(const DisplayRef& obj, int element, std::uint16_t category,
+                                      std::uint16_t mask) {
+  impl_->mutate(obj, [element, category, mask](PhysicsBody& pb, b2Body& b) {
+    for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+      if (tag_element(f) != element) continue;
+      b2Filter fl = f->GetFilterData();
+      fl.categoryBits = category;
+      fl.maskBits = mask;
+      f->SetFilterData(fl);
+    }
+    for (ShapeData& s : pb.impl_->shapes)
+      if (s.element == element) {
+        s.filter.categoryBits = category;
+        s.filter.maskBits = mask;
+      }
+  });
+}
+
+Point PhysicsWorld::linear_velocity(const DisplayObject& obj) const {
+  b2Body* b = impl_->b2of(obj);
+  if (!b) return {};
+  b2Vec2 v = b->GetLinearVelocity();
+  return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
+}
+
+void PhysicsWorld::set_linear_velocity(const DisplayRef& obj, double vx, double vy) {
+  if (!finite(vx) || !finite(vy)) return;
+  impl_->mutate(obj, [vx, vy](PhysicsBody&, b2Body& b) { b.SetLinearVelocity(to_m(vx, vy)); });
+}
+
+double PhysicsWorld::angular_velocity(const DisplayObject& obj) const {
+  b2Body* b = impl_->b2of(obj);
+  return b ? b->GetAngularVelocity() * kDeg : 0;
+}
+
+void PhysicsWorld::set_angular_velocity(const DisplayRef& obj, double deg_per_s) {
+  if (!finite(deg_per_s)) return;
+  impl_->mutate(obj, [deg_per_s](PhysicsBody&, b2Body& b) {
+    b.SetAngularVelocity(static_cast<float>(deg_per_s / kDeg));
+  });
+}
+
+void PhysicsWorld::apply_linear_impulse(const DisplayRef& obj, double ix, double iy, double px, double py) {
+  if (!finite(ix) || !finite(iy) || !finite(px) || !finite(py)) return;
+  impl_->mutate(obj, [ix, iy, px, py](PhysicsBody&, b2Body& b) {
+    b.ApplyLinearImpulse(b2Vec2(static_cast<float>(ix), static_cast<float>(iy)), to_m(px, py), true);
+  });
+}
+
+void PhysicsWorld::apply_angular_impulse(const DisplayRef& obj, double impulse) {
+  if (!finite(impulse)) return;
+  impl_->mutate(obj, [impulse](PhysicsBody&, b2Body& b) {
+    b.ApplyAngularImpulse(static_cast<float>(impulse), true);
+  });
+}
+
+Point PhysicsWorld::body_position(const DisplayObject& obj) const {
+  b2Body* b = impl_->b2of(obj);
+  if (!b) return {};
+  b2Vec2 p = b->GetPosition();
+  return {p.x * kUnitsPerMetre, p.y * kUnitsPerMetre};
+}
+
+double PhysicsWorld::body_angle(const DisplayObject& obj) const {
+  b2Body* b = impl_->b2of(obj);
+  return b ? b->GetAngle() * kDeg : 0;
+}
+
+double PhysicsWorld::mass(const DisplayObject& obj) const {
+  b2Body* b = impl_->b2of(obj);
+  return b ? b->GetMass() : 0;
+}
+
+void PhysicsWorld::for_each_body(
+    const std::function<void(const DisplayRef&, const Aabb&, bool, std::uint16_t)>& fn) const {
+  for (const auto& pb : impl_->bodies) {
+    b2Body* b = pb->impl_->body;
+    DisplayRef obj = pb->obj_.lock();
+    if (!b || !obj || obj->is_removed()) continue;
+    bool any = false;
+    b2AABB box;
+    std::uint16_t category = 0;
+    bool sensor = pb->sensor_;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (tag_copy(f) != 0) continue;
+      b2AABB a;
+      f->GetShape()->ComputeAABB(&a, b->GetTransform(), 0);
+      if (!any) {
+        box = a;
+        category = f->GetFilterData().categoryBits;
+        sensor = sensor || f->IsSensor();
+      } else {
+        box.Combine(a);
+      }
+      any = true;
+    }
+    if (!any) {
+      b2Vec2 p = b->GetPosition();
+      box.lowerBound = box.upperBound = p;
+    }
+    Aabb out{box.lowerBound.x * kUnitsPerMetre, box.lowerBound.y * kUnitsPerMetre,
+             box.upperBound.x * kUnitsPerMetre, box.upperBound.y * kUnitsPerMetre};
+    fn(obj, out, sensor, category);
+  }
+}
+
+Point PhysicsWorld::world_to_content(double wx, double wy) const {
+  DisplayRef ref = reference_.lock();
+  if (!ref || ref->is_removed()) return {wx, wy};
+  return ref->local_to_content(wx, wy);
+}
+
+Point PhysicsWorld::content_to_world(double cx, double cy) const {
+  DisplayRef ref = reference_.lock();
+  if (!ref || ref->is_removed()) return {cx, cy};
+  return ref->content_to_local(cx, cy);
+}
+
+}  // namespace wb

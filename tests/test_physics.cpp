@@ -1,0 +1,595 @@
+// The physics world seen from the game: filters, sensors, contact control,
+// changes from handlers, bodies in scrolling layers, bad data, write-back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+
+namespace wb {
+namespace {
+
+FixtureDef box_fixture(std::uint16_t cat = 1, std::uint16_t mask = 0xFFFF) {
+  FixtureDef f;
+  f.shape = FixtureDef::Shape::Rectangle;
+  f.categoryBits = cat;
+  f.maskBits = mask;
+  return f;
+}
+
+FixtureDef round_fixture(double r, std::uint16_t cat = 1, std::uint16_t mask = 0xFFFF) {
+  FixtureDef f;
+  f.shape = FixtureDef::Shape::Round;
+  f.radius = r;
+  f.categoryBits = cat;
+  f.maskBits = mask;
+  return f;
+}
+
+BodyDef body(const std::string& type, std::vector<FixtureDef> fixtures, bool sensor = false) {
+  BodyDef d;
+  d.type = type;
+  d.fixtures = std::move(fixtures);
+  d.isSensor = sensor;
+  return d;
+}
+
+struct World : ::testing::Test {
+  Engine engine;
+  PhysicsWorld world{engine};
+  DisplayRef level;
+
+  void SetUp() override {
+    engine.system.quiet = true;
+    world.set_gravity(0, 9.8);
+    level = engine.stage.new_group(engine.stage.root());
+  }
+  DisplayRef rect(const DisplayRef& parent, double x, double y, double w, double h, const std::string& name) {
+    DisplayRef r = engine.stage.new_rect(parent, x, y, w, h);
+    r->name = name;
+    return r;
+  }
+  // Counts "collision" events by phase on an object.
+  struct Tally {
+    int began = 0, ended = 0;
+    Event last;
+  };
+  std::shared_ptr<Tally> tally(const DisplayRef& o) {
+    auto t = std::make_shared<Tally>();
+    o->listeners.add("collision", [t](Event& e) {
+      (e.phase == "began" ? t->began : t->ended)++;
+      t->last = e;
+      return false;
+    });
+    return t;
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) world.step();
+  }
+};
+
+// ---- filtering ----
+
+struct FilterCase {
+  const char* what;
+  std::uint16_t cat_a, mask_a;
+  std::int16_t group_a;
+  std::uint16_t cat_b, mask_b;
+  std::int16_t group_b;
+  bool meet;
+};
+
+TEST_F(World, FixturesMeetOnlyWhenEachCategoryIsInTheOthersMask) {
+  const FilterCase cases[] = {
+      {"hero meets hazard", 1, 14, 0, 2, 1, 0, true},
+      {"invincible hero misses hazard", 1, 8, 0, 2, 1, 0, false},
+      {"invincible hero still stopped by floor", 1, 8, 0, 8, 1, 0, true},
+      {"hazard masks hero out", 1, 14, 0, 2, 2, 0, false},
+      {"pick-up ring meets coin", 8, 4, 0, 4, 9, 0, true},
+      {"pick-up ring misses caged hero", 8, 4, 0, 4, 1, 0, false},
+      {"debris meets nothing", 0, 0, 0, 2, 0xFFFF, 0, false},
+      {"knocked-off object passes the coin it masks", 0, 4, 0, 4, 9, 0, false},
+      {"same negative group never meets", 1, 0xFFFF, -3, 1, 0xFFFF, -3, false},
+      {"same positive group meets despite masks", 1, 0, 5, 2, 0, 5, true},
+  };
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine eng;
+    eng.system.quiet = true;
+    PhysicsWorld w{eng};
+    w.set_gravity(0, 9.8);
+    DisplayRef g = eng.stage.new_group(eng.stage.root());
+    DisplayRef ball = eng.stage.new_rect(g, 100, 100, 20, 20);
+    DisplayRef floor = eng.stage.new_rect(g, 100, 200, 400, 20);
+    FixtureDef fa = box_fixture(c.cat_a, c.mask_a);
+    fa.groupIndex = c.group_a;
+    FixtureDef fb = box_fixture(c.cat_b, c.mask_b);
+    fb.groupIndex = c.group_b;
+    ASSERT_TRUE(w.add_body(ball, body("dynamic", {fa})).ok());
+    ASSERT_TRUE(w.add_body(floor, body("static", {fb})).ok());
+    int began = 0;
+    ball->listeners.add("collision", [&](Event& e) {
+      began += e.phase == "began";
+      return false;
+    });
+    for (int i = 0; i < 60; ++i) w.step();
+    if (c.meet) {
+      EXPECT_EQ(began, 1);
+      EXPECT_NEAR(ball->y, 180, 1.5);  // resting on the floor's top at 190
+    } else {
+      EXPECT_EQ(began, 0);
+      EXPECT_GT(ball->y, 300);
+    }
+  }
+}
+
+TEST_F(World, MaskChangedAtRunTimeLetsTheHeroFallThroughHazards) {
+  DisplayRef hero = rect(level, 100, 100, 20, 20, "hero");
+  DisplayRef hazard = rect(level, 100, 200, 400, 20, "hazard");
+  world.add_body(hero, body("dynamic", {box_fixture(1, 14)}));
+  world.add_body(hazard, body("static", {box_fixture(2, 1)}));
+  steps(45);
+  EXPECT_NEAR(hero->y, 180, 1.5);
+  world.set_filter(hero, 1, 8);  // invincible: meets only sensors-category bodies
+  steps(30);
+  EXPECT_GT(hero->y, 220);
+}
+
+// ---- sensors and event contents ----
+
+TEST_F(World, SensorReportsBeganAndEndedWithAContentPointToBothBodies) {
+  DisplayRef ref = engine.stage.new_group(level);
+  ref->x = -500;  // the world is the reference group's frame; events speak content
+  world.set_reference(ref);
+  world.set_gravity(0, 0);
+  DisplayRef trigger = rect(ref, 900, 300, 100, 100, "trigger");
+  DisplayRef ball = rect(ref, 700, 300, 20, 20, "ball");
+  world.add_body(trigger, body("static", {box_fixture(8, 1)}, true));
+  world.add_body(ball, body("dynamic", {box_fixture(1, 8)}));
+  world.set_linear_velocity(ball, 300, 0);
+  auto tb = tally(ball), tt = tally(trigger);
+  int global = 0;
+  world.listeners.add("collision", [&](Event&) {
+    ++global;
+    return false;
+  });
+  Event began;
+  trigger->listeners.add("collision", [&](Event& e) {
+    if (e.phase == "began") began = e;
+    return false;
+  });
+  steps(60);
+  EXPECT_EQ(tb->began, 1);
+  EXPECT_EQ(tb->ended, 1);
+  EXPECT_EQ(tt->began, 1);
+  EXPECT_EQ(tt->ended, 1);
+  EXPECT_EQ(global, 2);
+  EXPECT_EQ(began.target, trigger);
+  EXPECT_EQ(began.other, ball);
+  // Entering from the left: the point lies on the trigger's left edge region, in content coordinates.
+  EXPECT_NEAR(began.x, 850 - 500, 12);
+  EXPECT_NEAR(began.y, 300, 11);
+  EXPECT_EQ(tb->last.phase, "ended");
+  EXPECT_NEAR(ball->y, 300, 1e-3);  // a sensor never pushes
+  EXPECT_GT(ball->x, 1000);
+}
+
+// ---- pre-collision contact control ----
+
+TEST_F(World, PreCollisionHandlerThatDisablesTheContactLetsTheBallFallThrough) {
+  for (bool disable : {false, true}) {
+    SCOPED_TRACE(disable ? "disabled" : "enabled");
+    Engine eng;
+    PhysicsWorld w{eng};
+    w.set_gravity(0, 9.8);
+    DisplayRef ball = eng.stage.new_rect(eng.stage.root(), 100, 100, 20, 20);
+    DisplayRef floor = eng.stage.new_rect(eng.stage.root(), 100, 200, 400, 20);
+    w.add_body(ball, body("dynamic", {box_fixture()}));
+    w.add_body(floor, body("static", {box_fixture()}));
+    int pre = 0, began = 0;
+    double pre_y = 0;
+    floor->listeners.add("preCollision", [&](Event& e) {
+      if (pre++ == 0) pre_y = e.y;
+      EXPECT_TRUE(w.locked());
+      EXPECT_EQ(e.other, ball);
+      if (disable) e.contact->isEnabled = false;
+      return false;
+    });
+    ball->listeners.add("collision", [&](Event& e) {
+      began += e.phase == "began";
+      return false;
+    });
+    for (int i = 0; i < 60; ++i) w.step();
+    EXPECT_GT(pre, 0);
+    EXPECT_NEAR(pre_y, 190, 2);  // at the contact: the floor's top edge
+    EXPECT_EQ(began, 1);         // the touch is reported either way
+    if (disable)
+      EXPECT_GT(ball->y, 260);
+    else
+      EXPECT_NEAR(ball->y, 180, 1.5);
+  }
+}
+
+// ---- changes from handlers ----
+
+TEST_F(World, BodiesRemovedAndCreatedFromHandlersAreHandledSafely) {
+  DisplayRef floor = rect(level, 300, 200, 600, 20, "floor");
+  world.add_body(floor, body("static", {box_fixture()}));
+  std::vector<DisplayRef> balls;
+  for (int i = 0; i < 3; ++i) {
+    balls.push_back(rect(level, 100 + 200 * i, 150, 20, 20, "ball" + std::to_string(i)));
+    world.add_body(balls.back(), body("dynamic", {box_fixture()}));
+  }
+  DisplayRef spawned = rect(level, 300, 0, 20, 20, "spawned");
+  DisplayRef from_pre = rect(level, 500, 0, 20, 20, "from_pre");
+  std::map<std::string, int> began_with;
+  // The floor's first touch removes every ball, including those whose events
+  // are still queued, and drops a new ball from above.
+  floor->listeners.add("collision", [&](Event& e) {
+    if (e.phase != "began") return false;
+    began_with[e.other->name]++;
+    for (auto& b : balls) b->remove();
+    if (!world.has_body(*spawned)) world.add_body(spawned, body("dynamic", {box_fixture()}));
+    return false;
+  });
+  // Inside the step the world is locked: these wait for the step's end.
+  floor->listeners.add("preCollision", [&](Event& e) {
+    if (e.other == spawned && !world.body_of(*from_pre)) {
+      auto r = world.add_body(from_pre, body("dynamic", {box_fixture()}));
+      EXPECT_TRUE(r.body);
+      world.set_linear_velocity(from_pre, 0, -30);
+      world.remove_body(floor);
+      world.add_body(floor, body("static", {box_fixture()}));  // replaced: listeners stay
+      EXPECT_EQ(world.body_count(), 2u);  // nothing changed yet
+    }
+    return false;
+  });
+  steps(120);
+  EXPECT_EQ(began_with["ball0"], 1);
+  EXPECT_EQ(began_with["ball1"], 0);  // queued, but its object was removed first
+  EXPECT_EQ(began_with["ball2"], 0);
+  EXPECT_EQ(began_with["spawned"], 2);  // the old floor, then its replacement
+  EXPECT_EQ(began_with["from_pre"], 1);
+  for (auto& b : balls) EXPECT_FALSE(world.has_body(*b));
+  EXPECT_TRUE(world.has_body(*floor));
+  EXPECT_EQ(world.body_count(), 3u);
+  EXPECT_NEAR(spawned->y, 180, 1.5);   // rests on the replaced floor
+  EXPECT_NEAR(from_pre->y, 180, 1.5);  // made after that step, then fell onto it too
+}
+
+TEST_F(World, ReplacingABodyStartsAtRestAndKeepsListeners) {
+  DisplayRef ball = rect(level, 100, 100, 20, 20, "ball");
+  world.add_body(ball, body("dynamic", {box_fixture()}));
+  int heard = 0;
+  ball->listeners.add("collision", [&](Event&) {
+    ++heard;
+    return false;
+  });
+  world.set_linear_velocity(ball, 50, -100);
+  steps(5);
+  world.add_body(ball, body("dynamic", {round_fixture(10)}));
+  EXPECT_EQ(world.body_count(), 1u);
+  EXPECT_NEAR(world.linear_velocity(*ball).x, 0, 1e-9);
+  EXPECT_NEAR(world.linear_velocity(*ball).y, 0, 1e-9);
+  DisplayRef floor = rect(level, 100, 200, 400, 20, "floor");
+  world.add_body(floor, body("static", {box_fixture()}));
+  steps(30);
+  EXPECT_EQ(heard, 1);
+  ball->remove();
+  EXPECT_FALSE(world.has_body(*ball));
+  EXPECT_EQ(world.body_count(), 1u);
+  steps(2);
+}
+
+// ---- bodies in scrolling layers ----
+
+// A level as the layout runtime builds it: layer groups moved each frame by
+// camera × speed. The hero lives in the (1, 1) reference layer and is kept
+// on screen by script writes.
+struct Layers {
+  Engine& engine;
+  DisplayRef view, player;
+  double cam_x = 0, cam_y = 0;
+  struct Layer {
+    DisplayRef group;
+    double sx, sy;
+    double period;  // > 0: a repeated layer the runtime wraps
+  };
+  std::vector<Layer> layers;
+
+  Layers(Engine& e) : engine(e) {
+    view = e.stage.new_group(e.stage.root());
+    player = add(1, 1);
+  }
+  DisplayRef add(double sx, double sy, double period = 0, bool wrap = false) {
+    DisplayRef g = engine.stage.new_group(view);
+    if (period > 0) g->fields.set("repeat_width", period);
+    layers.push_back({g, sx, sy, wrap ? period : 0});
+    return g;
+  }
+  void move_camera(double x, double y) {
+    cam_x = x;
+    cam_y = y;
+    for (Layer& l : layers) {
+      double gx = -cam_x * l.sx;
+      if (l.period > 0) gx = -std::fmod(cam_x * l.sx, l.period);
+      l.group->x = gx;
+      l.group->y = -cam_y * l.sy;
+    }
+  }
+};
+
+bool screen_overlap(const DisplayObject& a, const DisplayObject& b) {
+  double a0, a1, a2, a3, b0, b1, b2, b3;
+  a.content_bounds(a0, a1, a2, a3);
+  b.content_bounds(b0, b1, b2, b3);
+  return a0 < b2 && b0 < a2 && a1 < b3 && b1 < a3;
+}
+
+struct LayerCase {
+  const char* what;
+  double sx, sy;
+  double x, y;  // where the target sits in its layer
+};
+
+TEST_F(World, BodiesInAnyLayerMeetTheHeroWhereTheyShowOnScreen) {
+  // Camera runs 40 units per frame and sits 50 units down; the hero walks
+  // right on screen at 4 units per frame from screen x 100, at screen y 300.
+  const LayerCase cases[] = {
+      {"trigger layer (1, 0)", 1, 0, 600 + 4800, 300},
+      {"boss layer (0, 0)", 0, 0, 600, 300},
+      {"reverse layer (-1, 1)", -1, 1, 600 - 4800, 350},
+      {"far layer (0.5, 1)", 0.5, 1, 600 + 2400, 350},
+  };
+  for (const LayerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine eng;
+    PhysicsWorld w{eng};
+    w.set_gravity(0, 9.8);
+    Layers lv(eng);
+    w.set_reference(lv.player);
+    DisplayRef layer = lv.add(c.sx, c.sy);
+    DisplayRef hero = eng.stage.new_rect(lv.player, 0, 0, 40, 40);
+    DisplayRef target = eng.stage.new_rect(layer, c.x, c.y, 60, 60);
+    BodyDef hb = body("dynamic", {box_fixture(1, 14)});
+    hb.gravityScale = 0;
+    hb.isSleepingAllowed = false;
+    w.add_body(hero, hb);
+    w.add_body(target, body("static", {box_fixture(8, 1)}, true));
+    int began = 0, began_frame = -1, first_overlap = -1;
+    bool point_on_both = false;
+    hero->listeners.add("collision", [&](Event& e) {
+      if (e.phase != "began") return false;
+      ++began;
+      double h0, h1, h2, h3, t0, t1, t2, t3;
+      hero->content_bounds(h0, h1, h2, h3);
+      target->content_bounds(t0, t1, t2, t3);
+      point_on_both = e.x >= std::max(h0, t0) - 2 && e.x <= std::min(h2, t2) + 2 &&
+                      e.y >= std::max(h1, t1) - 2 && e.y <= std::min(h3, t3) + 2;
+      return false;
+    });
+    for (int f = 0; f < 200 && began == 0; ++f) {
+      lv.move_camera(40.0 * f, 50);
+      hero->x = lv.cam_x + 100 + 4.0 * f;  // screen x = local - camera
+      hero->y = lv.cam_y + 300;
+      if (first_overlap < 0 && screen_overlap(*hero, *target)) first_overlap = f;
+      w.step();
+      if (began && began_frame < 0) began_frame = f;
+    }
+    ASSERT_GE(first_overlap, 100) << "the case should need several screens of camera travel";
+    EXPECT_EQ(began, 1);
+    EXPECT_NEAR(began_frame, first_overlap, 1);
+    EXPECT_TRUE(point_on_both);
+  }
+}
+
+struct FloorCase {
+  const char* what;
+  bool repeated;
+  bool runtime_wraps;  // the runtime keeps the group's x within one period
+};
+
+TEST_F(World, FloorInARepeatedLayerStopsTheHeroScreensLater) {
+  const FloorCase cases[] = {
+      {"tiled, group scrolled freely", true, false},
+      {"tiled, group wrapped by the runtime", true, true},
+      {"not tiled: the floor is long gone", false, false},
+  };
+  for (const FloorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine eng;
+    PhysicsWorld w{eng};
+    w.set_gravity(0, 9.8);
+    Layers lv(eng);
+    w.set_reference(lv.player);
+    DisplayRef bounds = lv.add(2, 1, c.repeated ? 1000 : 0, c.runtime_wraps);
+    DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);  // top at 600
+    DisplayRef hero = eng.stage.new_rect(lv.player, 0, 0, 40, 40);
+    FixtureDef floor_fx = box_fixture(8, 1);
+    floor_fx.friction = 0.7;
+    w.add_body(floor, body("static", {floor_fx}));
+    w.add_body(hero, body("dynamic", {box_fixture(1, 14)}));
+    // Let the hero drop only once the camera is several screens on.
+    double min_y = 1e9, max_y = -1e9;
+    for (int f = 0; f < 200; ++f) {
+      lv.move_camera(40.0 * f, 0);
+      hero->x = lv.cam_x + 200;
+      if (f < 100) {
+        hero->y = 400;
+        w.set_linear_velocity(hero, 0, 0);
+      }
+      w.step();
+      if (f >= 170) {
+        min_y = std::min(min_y, hero->y - lv.cam_y);
+        max_y = std::max(max_y, hero->y - lv.cam_y);
+      }
+    }
+    if (c.repeated) {
+      EXPECT_NEAR(min_y, 580, 2);
+      EXPECT_NEAR(max_y, 580, 2);
+    } else {
+      EXPECT_GT(min_y, 700);
+    }
+  }
+}
+
+// ---- bad data ----
+
+struct BadShape {
+  const char* what;
+  FixtureDef fixture;
+  double width = 40, height = 40;
+};
+
+FixtureDef polygon(std::vector<Point> pts) {
+  FixtureDef f;
+  f.shape = FixtureDef::Shape::Polygon;
+  f.vertices = std::move(pts);
+  return f;
+}
+
+TEST_F(World, BadShapesAreRefusedWithAnErrorNamingTheObject) {
+  FixtureDef nan_density = box_fixture();
+  nan_density.density = NAN;
+  const BadShape cases[] = {
+      {"two vertices", polygon({{0, 0}, {10, 0}})},
+      {"nine vertices", polygon({{0, -10}, {7, -7}, {10, 0}, {7, 7}, {0, 10}, {-7, 7}, {-10, 0}, {-7, -7}, {-3, -9}})},
+      {"collinear", polygon({{0, 0}, {10, 10}, {20, 20}, {30, 30}})},
+      {"all the same point", polygon({{5, 5}, {5, 5}, {5, 5}})},
+      {"NaN vertex", polygon({{0, 0}, {10, 0}, {NAN, 10}})},
+      {"zero radius", round_fixture(0)},
+      {"negative radius", round_fixture(-5)},
+      {"NaN radius", round_fixture(NAN)},
+      {"zero-size rectangle", box_fixture(), 0, 40},
+      {"NaN-size rectangle", box_fixture(), NAN, 40},
+      {"NaN density", nan_density},
+  };
+  int n = 0;
+  for (const BadShape& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = "bad" + std::to_string(n++);
+    DisplayRef o = rect(level, 100, 100, c.width, c.height, name);
+    std::size_t lines = engine.system.log_lines().size();
+    AddBodyResult r = world.add_body(o, body("dynamic", {c.fixture, round_fixture(10)}));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find(name), std::string::npos) << r.errors[0];
+    ASSERT_GT(engine.system.log_lines().size(), lines);
+    EXPECT_NE(engine.system.log_lines().back().find(name), std::string::npos);
+    EXPECT_TRUE(r.body);  // the good fixture still makes a body
+  }
+  int seen = 0;
+  world.for_each_body([&](const DisplayRef&, const Aabb& box, bool, std::uint16_t) {
+    ++seen;
+    EXPECT_NEAR(box.x1 - box.x0, 20, 0.5);  // only the radius-10 circle remains
+  });
+  EXPECT_EQ(seen, static_cast<int>(std::size(cases)));
+  steps(10);
+
+  DisplayRef lost = rect(level, NAN, 100, 40, 40, "lost");
+  AddBodyResult r = world.add_body(lost, body("static", {box_fixture()}));
+  EXPECT_FALSE(r.body);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_NE(r.errors[0].find("lost"), std::string::npos);
+  DisplayRef ok = rect(level, 300, 100, 40, 40, "fine");
+  ASSERT_TRUE(world.add_body(ok, body("static", {polygon({{-10, -10}, {10, -10}, {0, 10}})})).ok());
+  ok->x = NAN;  // a script writing garbage leaves the body where it was
+  steps(3);
+  EXPECT_NEAR(world.body_position(*ok).x, 300, 1e-3);
+}
+
+// ---- write-back, script writes, gravity scale ----
+
+TEST_F(World, DynamicBodiesWriteBackAndFollowScriptWrites) {
+  DisplayRef layer = engine.stage.new_group(level);
+  layer->x = 100;  // positions are in the object's parent frame, the world in content
+  DisplayRef ball = rect(layer, 50, 100, 20, 20, "ball");
+  world.add_body(ball, body("dynamic", {box_fixture()}));
+  steps(30);  // one second of free fall: v = 294, drop 147 (152 with 30 Euler steps)
+  EXPECT_NEAR(world.linear_velocity(*ball).y, 294, 1);
+  EXPECT_NEAR(ball->y, 100 + 152, 2);
+  EXPECT_NEAR(ball->x, 50, 1e-3);
+  EXPECT_NEAR(world.body_position(*ball).x, 150, 1e-3);
+
+  ball->x = 400;  // a script moves it: the body jumps, its speed stays
+  ball->y = 100;
+  world.step();
+  EXPECT_NEAR(world.body_position(*ball).x, 500, 1e-3);
+  EXPECT_NEAR(ball->y, 100 + 304 / 30.0, 1);
+  EXPECT_NEAR(world.linear_velocity(*ball).y, 304, 1);
+
+  world.set_gravity(0, 0);
+  world.set_linear_velocity(ball, 0, 0);
+  world.set_angular_velocity(ball, 90);
+  steps(30);
+  EXPECT_NEAR(ball->rotation, 90, 0.5);
+  EXPECT_NEAR(world.angular_velocity(*ball), 90, 1e-3);
+
+  // A kinematic body moves by its velocity; a static one follows its object.
+  DisplayRef lift = rect(layer, 0, 0, 20, 20, "lift");
+  DisplayRef wall = rect(layer, 0, 300, 20, 20, "wall");
+  world.add_body(lift, body("kinematic", {box_fixture()}));
+  world.add_body(wall, body("static", {box_fixture()}));
+  world.set_linear_velocity(lift, 60, 0);
+  wall->x = 250;
+  layer->y = 10;
+  steps(30);
+  EXPECT_NEAR(lift->x, 60, 0.1);
+  EXPECT_NEAR(world.body_position(*wall).x, 350, 1e-3);
+  EXPECT_NEAR(world.body_position(*wall).y, 310, 1e-3);
+}
+
+TEST_F(World, GravityScaleZeroAndMinusOne) {
+  const struct {
+    double scale, drop;
+  } cases[] = {{1, 152}, {0, 0}, {-1, -152}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    DisplayRef ball = rect(level, 100, 300, 20, 20, "ball");
+    BodyDef d = body("dynamic", {box_fixture(1, 0)});
+    d.gravityScale = c.scale;
+    world.add_body(ball, d);
+    steps(30);
+    EXPECT_NEAR(ball->y - 300, c.drop, 2);
+    ball->remove();
+  }
+  DisplayRef copter = rect(level, 100, 300, 20, 20, "copter");
+  world.add_body(copter, body("dynamic", {round_fixture(10, 0, 0)}));
+  world.set_gravity_scale(copter, -1);  // rises away at run time
+  steps(30);
+  EXPECT_LT(copter->y, 300 - 100);
+}
+
+TEST_F(World, ImpulsesAndPostCollisionForceUseKilogramMetresPerSecond) {
+  world.set_gravity(0, 0);
+  DisplayRef crate = rect(level, 100, 100, 60, 60, "crate");  // 2 m square: 4 kg
+  world.add_body(crate, body("dynamic", {box_fixture()}));
+  EXPECT_NEAR(world.mass(*crate), 4, 1e-4);
+  world.apply_linear_impulse(crate, 4, 0, 100, 100);  // 1 m/s = 30 units/s
+  EXPECT_NEAR(world.linear_velocity(*crate).x, 30, 1e-3);
+  world.apply_angular_impulse(crate, 1);
+  EXPECT_GT(world.angular_velocity(*crate), 0);
+
+  world.set_gravity(0, 9.8);
+  DisplayRef ball = rect(level, 400, 100, 15, 15, "ball");  // 0.25 kg
+  DisplayRef floor = rect(level, 400, 150, 400, 20, "floor");
+  world.add_body(ball, body("dynamic", {box_fixture()}));
+  world.add_body(floor, body("static", {box_fixture()}));
+  double first = -1;
+  ball->listeners.add("postCollision", [&](Event& e) {
+    if (first < 0) first = e.force;
+    EXPECT_EQ(e.other, floor);
+    return false;
+  });
+  steps(40);
+  // Falling 32.5 units (1.08 m) reaches about 4.6 m/s: the stopping impulse is about m·v.
+  EXPECT_GT(first, 0.25 * 3.5);
+  EXPECT_LT(first, 0.25 * 6);
+}
+
+}  // namespace
+}  // namespace wb
