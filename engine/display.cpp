@@ -172,6 +172,12 @@ void DisplayObject::remove() {
     for (auto& h : hooks)
       if (h) h(*o);
     o->listeners.clear();
+    // Button callbacks often capture the button; dropping them breaks the cycle.
+    if (o->kind == Kind::Button) {
+      auto* b = static_cast<Button*>(o);
+      b->onEvent = nullptr;
+      b->onRelease = nullptr;
+    }
   }
   for (DisplayObject* o : order) {
     for (auto& c : o->children_) c->parent_.reset();
@@ -569,6 +575,10 @@ void Stage::set_focus(const DisplayRef& obj) { focus_ = obj; }
 
 namespace {
 
+// Callbacks are copied before the call: they may replace themselves or remove
+// the button (which drops them) while running.
+bool call(std::function<bool(Event&)> fn, Event& e) { return fn ? fn(e) : false; }
+
 bool deliver_touch(Stage& stage, const DisplayRef& obj, Event& e, bool focused) {
   e.target = obj;
   if (obj->kind == Kind::Button) {
@@ -577,21 +587,21 @@ bool deliver_touch(Stage& stage, const DisplayRef& obj, Event& e, bool focused) 
     if (e.phase == "began") {
       stage.set_focus(obj);
       b->set_pressed(true);
-      if (b->onEvent) b->onEvent(e);
+      call(b->onEvent, e);
     } else if (!focused) {
       // A touch that started elsewhere and slides onto the button is not its own.
       handled = false;
     } else if (e.phase == "moved") {
       b->set_pressed(b->hit(e.x, e.y));
-      if (b->onEvent) b->onEvent(e);
+      call(b->onEvent, e);
     } else if (e.phase == "ended") {
       bool inside = b->hit(e.x, e.y);
       b->set_pressed(false);
-      if (b->onEvent) b->onEvent(e);
-      if (inside && b->onRelease && !b->is_removed()) b->onRelease(e);
+      call(b->onEvent, e);
+      if (inside && !b->is_removed()) call(b->onRelease, e);
     } else {  // cancelled
       b->set_pressed(false);
-      if (b->onEvent) b->onEvent(e);
+      call(b->onEvent, e);
     }
     if (!b->is_removed() && b->listeners.has("touch")) b->listeners.dispatch(e, true);
     return handled;

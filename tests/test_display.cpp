@@ -557,6 +557,25 @@ TEST_F(TouchFixture, ButtonPressAndReleaseInsideOrOutside) {
   EXPECT_EQ(calls, (std::vector<std::string>{"under:ended"}));
 }
 
+TEST_F(TouchFixture, ButtonRemovedByItsOwnReleaseIsSafe) {
+  auto b = button(100, 100);
+  std::weak_ptr<Button> weak = b;
+  b->onRelease = [this, b](Event&) {  // captures itself, as screen code does
+    calls.push_back("release");
+    b->remove();
+    return true;
+  };
+  b.reset();
+  touch("began", 100, 100);
+  touch("ended", 100, 100);
+  EXPECT_EQ(calls, (std::vector<std::string>{"button:began", "button:ended", "release"}));
+  EXPECT_EQ(st.focus(), nullptr);
+  EXPECT_TRUE(weak.expired()) << "removal drops the callbacks that kept the button alive";
+  calls.clear();
+  touch("began", 100, 100);
+  EXPECT_TRUE(calls.empty());
+}
+
 struct Counter : DisplayObject {
   Counter() : DisplayObject(Kind::Custom) {}
   int ticks = 0;
