@@ -1,6 +1,9 @@
 // The layout file reader: what it keeps of good files and how it refuses bad ones.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "layout/layout_file.h"
@@ -133,6 +136,23 @@ TEST(LayoutFile, SurvivesHostileInput) {
     EXPECT_FALSE(r) << text.substr(0, 80);
     EXPECT_EQ(r.error.rfind("levels/x.json: ", 0), 0u) << r.error;
   }
+}
+
+// Inputs the fuzzer once found troublesome stay refused cleanly.
+TEST(LayoutFile, RefusesEveryFuzzRegression) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(WB_SOURCE_DIR) / "tests" / "fuzz" / "regressions";
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto r = read_layout_text(ss.str(), "levels/fuzz.json");
+    EXPECT_FALSE(r) << entry.path();
+    EXPECT_EQ(r.error.rfind("levels/fuzz.json: ", 0), 0u) << r.error;
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace
