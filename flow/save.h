@@ -1,0 +1,53 @@
+// The player's progress: the save record `savedata` and its storage.
+// Stored as JSON; a stored file is merged over a complete default record so
+// an old or partial file still loads. Writes never lose the last good file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace wb {
+
+class Save {
+ public:
+  // `dir` is the folder the save file lives in ("" keeps everything in memory).
+  // `log` receives the diagnostic lines (a recovered file, a failed write).
+  explicit Save(std::string dir, std::function<void(const std::string&)> log = {});
+
+  nlohmann::json savedata;  // always complete: every sub-table and counter present
+
+  static nlohmann::json default_record();
+
+  // Loads from storage: the save file, else its backup, else a fresh record.
+  // An unreadable or invalid file is renamed aside (never overwritten) and the
+  // game starts from the backup or fresh. Returns a short description of what
+  // happened: "loaded", "fresh", "backup", "fresh (corrupt file kept aside)".
+  std::string load();
+  // Writes atomically: temp file in the same folder, flush, keep the previous
+  // file as the backup, rename over. False (and a log line) when it failed.
+  bool save();
+  double get_coins() const;
+
+  std::string file_path() const;
+  std::string backup_path() const;
+  const std::string& last_error() const { return last_error_; }
+
+  // Deep merge of `stored` over `base`: objects merge key by key, anything
+  // else in `stored` replaces the default only when its type fits.
+  static void merge_over(nlohmann::json& base, const nlohmann::json& stored);
+
+ private:
+  std::string dir_;
+  std::function<void(const std::string&)> log_;
+  std::string last_error_;
+  void say(const std::string& line);
+  bool read_json(const std::string& path, nlohmann::json& out, std::string& why) const;
+};
+
+// The save folder: --save-dir, else WINGBEAT_SAVE_DIR, else the platform's
+// per-user preferences folder for the game.
+std::string default_save_dir(const std::string& from_option);
+
+}  // namespace wb
