@@ -1,6 +1,8 @@
 #include "layout/layout_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -113,7 +115,15 @@ class Fields {
   }
   std::string sub(std::string_view key) const { return join(path_, key); }
 
-  double number(std::string_view key) { return as_number(take(key), sub(key)); }
+  // Fast paths first: the place is spelled out only when something is wrong.
+  double number(std::string_view key) {
+    const Json& v = take(key);
+    if (v.is_number()) {
+      double d = v.get<double>();
+      if (std::isfinite(d)) return d;
+    }
+    return as_number(v, sub(key));
+  }
   double unit(std::string_view key) {
     double v = number(key);
     if (v < 0 || v > 1) fail(sub(key), "out of range 0 to 1");
@@ -125,10 +135,24 @@ class Fields {
     return v;
   }
   int integer(std::string_view key, long long lo, long long hi) {
-    return static_cast<int>(as_integer(take(key), sub(key), lo, hi));
+    const Json& v = take(key);
+    if (v.is_number_integer()) {
+      long long n = v.is_number_unsigned() ? static_cast<long long>(std::min<std::uint64_t>(v.get<std::uint64_t>(), 1ull << 62))
+                                           : v.get<long long>();
+      if (n >= lo && n <= hi) return static_cast<int>(n);
+    }
+    return static_cast<int>(as_integer(v, sub(key), lo, hi));
   }
-  bool boolean(std::string_view key) { return as_bool(take(key), sub(key)); }
-  std::string string(std::string_view key) { return as_string(take(key), sub(key)); }
+  bool boolean(std::string_view key) {
+    const Json& v = take(key);
+    if (v.is_boolean()) return v.get<bool>();
+    return as_bool(v, sub(key));
+  }
+  std::string string(std::string_view key) {
+    const Json& v = take(key);
+    if (v.is_string()) return v.get<std::string>();
+    return as_string(v, sub(key));
+  }
 
   // A field that only some records carry, refused where it does not belong.
   void forbid(std::string_view key, const std::string& why) {

@@ -1,0 +1,73 @@
+// How long the largest layout in levels/ takes to read and to build with its bodies.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "layout/layout_file.h"
+#include "layout/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The biggest file of levels/ by size, as a layout name.
+std::string largest_layout() {
+  std::string best;
+  std::uintmax_t best_size = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(WB_SOURCE_DIR) / "levels")) {
+    if (e.path().extension() != ".json") continue;
+    if (e.file_size() > best_size) {
+      best_size = e.file_size();
+      best = e.path().stem().string();
+    }
+  }
+  return best;
+}
+
+void BM_ReadLargestLayout(benchmark::State& state) {
+  std::string name = largest_layout();
+  std::ifstream in(fs::path(WB_SOURCE_DIR) / "levels" / (name + ".json"), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  for (auto _ : state) {
+    auto r = wb::layout::read_layout_text(text, name);
+    if (!r) state.SkipWithError(r.error.c_str());
+    benchmark::DoNotOptimize(r.file);
+  }
+  state.SetLabel(name);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadLargestLayout)->Unit(benchmark::kMillisecond);
+
+// Reading, parsing, building and bodies: what load_layout costs the game.
+void BM_LoadLargestLayout(benchmark::State& state) {
+  std::string name = largest_layout();
+  wb::EngineOptions o;
+  o.data_dir = WB_SOURCE_DIR;
+  wb::Engine engine(o);
+  engine.system.quiet = true;
+  wb::PhysicsWorld world(engine);
+  wb::LoadOptions opts;
+  opts.physics = &world;
+  for (auto _ : state) {
+    auto r = wb::load_layout(engine, name, opts);
+    if (!r) {
+      state.SkipWithError(r.error.c_str());
+      break;
+    }
+    state.PauseTiming();
+    r.layout->remove();
+    world.step();
+    state.ResumeTiming();
+  }
+  state.SetLabel(name);
+}
+BENCHMARK(BM_LoadLargestLayout)->Unit(benchmark::kMillisecond);
+
+}  // namespace
