@@ -1,0 +1,137 @@
+// Runs the game headless: no window, no sound device, a virtual clock, so a
+// run repeats exactly. Prints one JSON line describing the run.
+//   wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "wingbeat-play: %s\n"
+               "usage: wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...\n",
+               problem.c_str());
+  return 2;
+}
+
+bool parse_whole(const std::string& s, unsigned long long& out) {
+  if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoull(s.c_str(), &end, 10);
+  return end && *end == '\0' && errno == 0;
+}
+
+std::string default_data_dir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  fs::path dir = ec ? fs::current_path() : exe.parent_path();
+  if (fs::is_directory(dir / "levels", ec)) return dir.string();
+  return dir.parent_path().string();
+}
+
+// ---- layout loading -------------------------------------------------------
+// Puts the named layout on the stage. An empty name shows nothing.
+}  // namespace
+#include "layout/runtime.h"
+namespace {
+static bool show_layout(wb::Engine& engine, const std::string& name, std::string& error) {
+  if (name.empty()) return true;
+  // The picture needs only the display objects, which the stage keeps; the
+  // layout record itself can go (no bodies: nothing here steps a world).
+  wb::LoadResult r = wb::load_layout(engine, name);
+  if (!r) {
+    error = r.error;
+    return false;
+  }
+  return true;
+}
+// ----------------------------------------------------------------------------
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wb::EngineOptions opts;
+  opts.headless = true;
+  opts.data_dir.clear();
+  std::string layout;
+  unsigned long long frames = 60;
+  std::multimap<unsigned long long, std::string> shots;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      usage("options");
+      return 0;
+    }
+    if (a != "--data" && a != "--layout" && a != "--frames" && a != "--shot" && a != "--seed")
+      return usage("unknown option " + a);
+    if (i + 1 >= argc) return usage(a + " needs a value");
+    std::string v = argv[++i];
+    unsigned long long n = 0;
+    if (a == "--data") {
+      if (v.empty()) return usage("--data needs a folder");
+      opts.data_dir = v;
+    } else if (a == "--layout") {
+      layout = v;
+    } else if (a == "--frames") {
+      if (!parse_whole(v, n)) return usage("--frames needs a whole number, not \"" + v + "\"");
+      frames = n;
+    } else if (a == "--seed") {
+      if (!parse_whole(v, n)) return usage("--seed needs a whole number, not \"" + v + "\"");
+      opts.seed = n;
+    } else {  // --shot F:FILE
+      auto colon = v.find(':');
+      if (colon == std::string::npos || !parse_whole(v.substr(0, colon), n) || colon + 1 >= v.size())
+        return usage("--shot needs FRAME:FILE.png, not \"" + v + "\"");
+      shots.emplace(n, v.substr(colon + 1));
+    }
+  }
+  for (auto& [f, file] : shots)
+    if (f > frames) return usage("--shot frame " + std::to_string(f) + " is after the last frame " + std::to_string(frames));
+  if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
+  std::error_code ec;
+  if (!fs::is_directory(opts.data_dir, ec)) return usage("no such folder: " + opts.data_dir);
+
+  wb::Engine engine(opts);
+  std::string error;
+  if (!show_layout(engine, layout, error)) {
+    std::fprintf(stderr, "wingbeat-play: layout \"%s\": %s\n", layout.c_str(), error.c_str());
+    return 1;
+  }
+  int shots_written = 0;
+  auto take = [&](unsigned long long f) {
+    auto [lo, hi] = shots.equal_range(f);
+    for (auto it = lo; it != hi; ++it) {
+      if (!engine.screenshot(it->second)) {
+        std::fprintf(stderr, "wingbeat-play: cannot write %s\n", it->second.c_str());
+        return false;
+      }
+      ++shots_written;
+    }
+    return true;
+  };
+  // Frame 0 is the scene as loaded, before any frame ran.
+  if (!take(0)) return 1;
+  for (unsigned long long f = 1; f <= frames; ++f) {
+    engine.run_frames(1);
+    if (!take(f)) return 1;
+    if (engine.quit_requested()) break;
+  }
+  nlohmann::ordered_json out;
+  out["layout"] = layout;
+  out["frames"] = engine.clock.frame();
+  out["time_ms"] = engine.clock.now_ms();
+  out["shots"] = shots_written;
+  out["seed"] = opts.seed;
+  std::printf("%s\n", out.dump().c_str());
+  return 0;
+}
