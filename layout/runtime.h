@@ -103,6 +103,7 @@ class Layout : public Tweenable {
 
   // ---- building ----
   std::shared_ptr<Layer> new_layer(const layout::LayerFile& rec);
+  // Scripts may add objects at run time; `rec` must then outlive the object.
   ObjectRef create_object(Layer& layer, const layout::ObjectRecord& rec);
   void insert_layer(const std::shared_ptr<Layer>& layer);
   void create_parallax();

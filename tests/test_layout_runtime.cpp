@@ -375,6 +375,18 @@ TEST_F(LayoutRuntime, CameraBoundsLimitTheCamera) {
   L->set_camera_bounds(std::nullopt);
   L->move_layout(800, 0);
   EXPECT_EQ(L->cameraPos.x, 1300);
+
+  // A layout that is not infinite stops at its canvas's end until the limits are cleared.
+  auto file = std::make_shared<layout::LayoutFile>(*L->file);
+  file->parallaxInfinite = false;
+  auto finite = build_layout(engine, file);
+  ASSERT_TRUE(finite);
+  finite.layout->move_layout(40000, 7);
+  EXPECT_EQ(finite.layout->cameraPos.x, 30000 - engine.stage.content_width);
+  EXPECT_EQ(finite.layout->cameraPos.y, 7);
+  finite.layout->set_camera_bounds(std::nullopt);
+  finite.layout->move_layout(100, 0);
+  EXPECT_EQ(finite.layout->cameraPos.x, 30000 - engine.stage.content_width + 100);
 }
 
 TEST_F(LayoutRuntime, StreamsOnTheNextFrameAndTweensRunTimeFields) {
