@@ -1,0 +1,246 @@
+// The game context: every value the flow shares with the hero, the NPCs, the
+// bosses, the HUD and the screens, the callbacks they call back into, and the
+// flow's own services. One Game per run (tests build a fresh one per case);
+// nothing of it is global.
+//
+// Members keep the names the rest of the game uses for them (`Frametime`,
+// `myLevel`, `Avatar_group` ...), so code written against the level contract
+// reads the same here.
+//
+// Code of other modules (hero, HUD, dust field, cursor, effects, NPC runtime)
+// plugs in through `hooks`: the flow calls a slot only when it is set, so the
+// flow runs, and tests drive it, before or without those modules.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/events.h"
+#include "engine/physics.h"
+#include "engine/sprite_factory.h"
+#include "engine/value.h"
+#include "flow/save.h"
+#include "flow/services.h"
+#include "layout/runtime.h"
+#include "services/ctrans.h"
+
+namespace wb {
+
+class Engine;
+struct Tweak;        // flow/tweak.h: the tuning table
+struct NpcRuntime;   // flow/npc.h: the NPC runtime's state for the level
+
+// One entity of Sprite_info: the parts set_custom_color tints and the extra
+// size factor of a hero sprite.
+struct SpriteInfo {
+  std::vector<std::string> colors;
+  double scale = 1;
+};
+using SpriteInfoTable = std::map<std::string, SpriteInfo>;
+
+// The record whose restrict_x_pct places the hero on the screen (a fraction
+// of the content width). Tweenable so the bosses can glide it.
+class AvatarGlobals : public Tweenable {
+ public:
+  double restrict_x_pct = 0.25;
+  PropStore fields;  // anything else the hero code keeps here
+  double get_number(std::string_view key) const override;
+  void set_number(std::string_view key, double v) override;
+};
+
+struct KeysDown {
+  bool up = false;
+  bool down = false;
+};
+
+// What avatar_create_from_data is asked to make. `hero_index` is the index
+// into the hero catalogue (from 1).
+struct AvatarRequest {
+  int hero_index = 1;
+  DisplayRef group;    // the group to fill (already inside Avatar_group)
+  bool cage = false;   // a caged hero, shown with its cage
+  bool show_name = true;
+  DisplayRef circle;   // the layout's placeholder; the hero code removes it
+};
+
+// A coin ring made from a "CoinGenerator".
+struct CoinRing {
+  double cx = 0, cy = 0;  // centre, in the generator's layer
+  double radius = 0;
+  double speed = 0;       // degrees per frame at 30 fps (30 x speed degrees a second)
+  std::vector<DisplayRef> coins;
+  std::vector<double> phase;  // each coin's angle at time 0, degrees
+};
+
+// What a level set-up is asked for.
+struct LevelRequest {
+  std::string layout;   // e.g. "Level4"
+  int level_index = 0;  // Level_index
+  int hero_index = 1;   // the chosen hero, an index into the catalogue
+  std::vector<std::string> powerups;  // Pending_powerups
+};
+
+struct GameOptions {
+  std::string save_dir;         // "" keeps the save record in memory only
+  std::string hud_layout = "HUD";
+  double default_level_speed = 300;  // units a second, for levels without default_level_speed
+  int hero_count = 20;               // entries of the hero catalogue
+  bool load_save = true;             // read the save file at start-up
+};
+
+class Game {
+ public:
+  explicit Game(Engine& engine, GameOptions opts = {});
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  Engine& engine;
+  GameOptions options;
+
+  // ---- owned services ----
+  PhysicsWorld physics;
+  Ctrans ctrans;
+  SpriteFactory Sprite_factory;
+  Save save;
+  std::unique_ptr<Tweak> tweak_storage;
+  Tweak& tweak;  // read-only after start-up
+  // The NPC runtime's state for the level; made and filled by the NPC runtime.
+  std::shared_ptr<NpcRuntime> npc;
+
+  ScoreService score;
+  Sounds sounds;
+  SavePoints save_point;
+  Trail trail;
+  Filters filters;
+
+  // ---- globals of the flow ----
+  std::string Game_page = "start";  // "game" while a level is played
+  double Frametime = 0;             // seconds of the last frame
+  double Frametime_total_ms = 0;    // grows by the frame time every frame
+  std::shared_ptr<Layout> myLevel, bgLevel, backLevel, hudLevel, menuLevel, keyboardLevel;
+  int Level_index = 0;
+  double Level_width = 0;
+  DisplayRef Avatar;                 // the playing hero group (hero code keeps its state in fields "state")
+  DisplayRef Avatar_group;           // holds the playing hero, followers and caged heroes
+  std::vector<DisplayRef> Followers; // rescued heroes, first takes over at a death
+  std::shared_ptr<AvatarGlobals> Avatar_globals = std::make_shared<AvatarGlobals>();
+  std::vector<std::string> Pending_powerups;
+  const std::vector<std::string> powerup_types{"size", "shield", "magnet", "control"};
+  std::vector<double> Follower_y;         // slot i (from 0) steers to this height
+  std::vector<double> Follower_rotation;  // slot i's rotation, degrees
+  KeysDown Keys_down;
+  bool Never_die = false;
+  SpriteInfoTable Sprite_info;
+  double Score = 0;
+  double Coins_collected = 0;
+  bool Laser_active = false;
+  double Boss_enemy_hp = 0;  // 0: no boss fight
+  double Boss_time = 0;      // ms of the fight
+  bool Intro_is_playing = false;
+  std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
+
+  // ---- callbacks the other modules call ----
+  std::function<void()> game_start;
+  std::function<void()> game_win;
+  std::function<void()> game_die;
+  std::function<void()> game_on_boss_victory;
+  std::function<void(const DisplayRef&)> removeRect;
+  std::function<void(const DisplayRef&)> delayed_delete;
+  std::function<void(const DisplayRef&)> coin_complete;
+
+  // ---- slots of the other modules, called by the flow when set ----
+  struct Hooks {
+    // hero controller
+    std::function<void()> avatar_game_init;
+    std::function<DisplayRef(const AvatarRequest&)> avatar_create_from_data;  // returns the hero group
+    std::function<void(const DisplayRef&)> avatar_set_active;  // makes it Avatar, state "ready"
+    std::function<void()> avatar_group_destroy;
+    std::function<void(double)> avatar_do_frame;
+    std::function<bool(Event&)> avatar_on_touch;  // touches while Game_page is "game"
+    std::function<void(const std::string&, double)> avatar_apply_powerup;
+    // HUD, dust field, effects
+    std::function<void()> hud_game_init;
+    std::function<void()> hud_doframe;
+    std::function<void()> dustfield_create;
+    std::function<void(double)> dustfield_doframe;
+    std::function<void(double)> effect_bubble_move_camera;   // level speed
+    std::function<void(double)> effect_rainbow_move_camera;  // x of the rainbow's head
+    std::function<void()> effect_bubble_clear;
+    std::function<void()> effect_rainbow_clear;
+    // focus cursor, achievements, adverts
+    std::function<void()> cursor_init;
+    std::function<void(const std::string&)> cursor_key_pressed;
+    std::function<void(double)> cursor_do_frame;
+    std::function<void()> achievements_init;
+    std::function<void()> ads_init;
+    // NPC runtime
+    std::function<void(const ObjectRef&)> npc_add;
+    std::function<void()> npc_finalize;
+    std::function<void(double)> npc_do_frame;
+    std::function<void()> npc_deinit;
+    // Anything else that wants a call every frame of play, after the above.
+    std::vector<std::function<void(double)>> play_frame;
+  } hooks;
+
+  // ---- start-up, levels, frames ----
+  // Loads the save record, fills Sprite_info, then inits achievements, the
+  // cursor and the adverts once. Key and frame handling run from construction.
+  void startup();
+  bool started() const { return started_; }
+
+  // Builds and prepares a level; false (and `error`) when the level layout
+  // cannot be loaded. A missing background or HUD is logged and skipped.
+  bool setup_level(const LevelRequest& req, std::string* error = nullptr);
+  bool level_running() const { return level_running_; }
+  const std::string& level_name() const { return level_name_; }
+  // Leaves the level: NPC runtime and hero group go, effects are cleared, the
+  // three layouts removed, transitions cancelled, the save record written.
+  void leave_level();
+  // How the level ended: "" while it runs, "win" or "die".
+  const std::string& result() const { return result_; }
+
+  // Pausing play: ctrans, the physics and the play step stop together.
+  void pause();
+  void resume();
+  bool paused() const { return paused_; }
+
+  // The playing hero's state ("ready", "normal", "victory", "dead"), "" without a hero.
+  std::string avatar_state() const;
+  const std::vector<CoinRing>& coin_rings() const { return coin_rings_; }
+  // The level's own gravity as it is in force during play (m/s²).
+  Point level_gravity() const { return level_gravity_; }
+
+  void log(const std::string& line);
+
+ private:
+  bool started_ = false;
+  bool level_running_ = false;
+  bool paused_ = false;
+  std::string level_name_;
+  std::string result_;
+  Point level_gravity_{0, 9.80000019073486};
+  std::vector<CoinRing> coin_rings_;
+  ListenerId frame_listener_ = 0, key_listener_ = 0, touch_listener_ = 0;
+
+  void on_frame();
+  void play_step();
+  void fill_followers();
+  void move_cameras();
+  void update_coin_rings();
+  void build_caged_heroes();
+  void build_coin_rings();
+  void install_default_callbacks();
+  void record_result(const std::string& how);
+};
+
+// Sets the slots of the modules that exist (NPC runtime, hero, HUD ...);
+// the Game constructor calls it. Tests may replace any slot afterwards.
+void install_default_modules(Game& game);
+
+}  // namespace wb
