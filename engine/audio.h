@@ -1,5 +1,6 @@
 // Sound effects and one streamed music track.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,5 +24,7 @@ class Audio {
 std::unique_ptr<Audio> make_null_audio();
 // SDL_mixer; falls back to the null device when no audio device opens.
 std::unique_ptr<Audio> make_sdl_audio();
+// The same, reporting problems (no device, unreadable files) through `log`.
+std::unique_ptr<Audio> make_sdl_audio(std::function<void(const std::string&)> log);
 
 }  // namespace wb

@@ -2,6 +2,7 @@
 // (no display, no audio device; frames drawn off-screen for PNG screenshots).
 // The game never knows which one it runs on.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,11 @@ class Backend {
   virtual bool save_png(const std::string& path) = 0;
   // Real-time pacing for window runs; headless returns at once.
   virtual void wait_next_frame(double frame_ms) = 0;
+
+  // Where the back end reports problems (a missing image, no audio device);
+  // stderr until the engine connects its own log.
+  std::function<void(const std::string&)> log;
+  void report(const std::string& line) const;
 };
 
 std::unique_ptr<Backend> make_headless_backend(const std::string& data_dir);

@@ -1,0 +1,80 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <iostream>
+
+#include "engine/backend.h"
+#include "engine/renderer_sdl.h"
+#include "engine/resources_sdl.h"
+
+namespace wb {
+
+void Backend::report(const std::string& line) const {
+  if (log)
+    log(line);
+  else
+    std::cerr << line << '\n';
+}
+
+namespace {
+
+constexpr int kContentW = 960, kContentH = 640;
+
+// Draws into a 960x640 surface with SDL's software renderer: no window, no
+// display server, the same pixels on every machine.
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(const std::string& data_dir) {
+    // Nothing of SDL's video or audio is needed; surfaces and the software
+    // renderer work on their own.
+    SDL_Init(0);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kContentW, kContentH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) report(std::string("off-screen renderer unavailable: ") + SDL_GetError());
+    resources_ = std::make_unique<SdlResources>(renderer_, data_dir);
+    resources_->log = [this](const std::string& l) { report(l); };
+    if (renderer_) draw_ = std::make_unique<SdlRenderer>(renderer_, *resources_);
+    audio_ = make_null_audio();
+  }
+  ~HeadlessBackend() override {
+    draw_.reset();
+    resources_.reset();  // textures go before their renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+
+  bool headless() const override { return true; }
+  ResourceProvider& resources() override { return *resources_; }
+  Audio& audio() override { return *audio_; }
+  bool pump(Engine&) override { return true; }
+  void render(const Stage& stage) override {
+    if (!draw_) return;
+    draw_->draw(stage);
+    SDL_RenderPresent(renderer_);
+  }
+  bool save_png(const std::string& path) override {
+    if (!surface_) return false;
+    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+      report("cannot write " + path + ": " + IMG_GetError());
+      return false;
+    }
+    return true;
+  }
+  void wait_next_frame(double) override {}
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlResources> resources_;
+  std::unique_ptr<SdlRenderer> draw_;
+  std::unique_ptr<Audio> audio_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend(const std::string& data_dir) {
+  return std::make_unique<HeadlessBackend>(data_dir);
+}
+
+}  // namespace wb

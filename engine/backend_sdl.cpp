@@ -1,0 +1,262 @@
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <map>
+
+#include "engine/backend.h"
+#include "engine/engine.h"
+#include "engine/renderer_sdl.h"
+#include "engine/resources_sdl.h"
+
+namespace wb {
+
+namespace {
+
+constexpr int kContentW = 960, kContentH = 640;
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend(std::string data_dir, const WindowOptions& opts) : data_dir_(std::move(data_dir)) {
+    // Touches arrive as SDL_FINGER events and the mouse as touch 0; SDL's
+    // own cross-translation would deliver each press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
+      report(std::string("SDL video unavailable: ") + SDL_GetError());
+      return;
+    }
+    inited_ = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               opts.width > 0 ? opts.width : kContentW, opts.height > 0 ? opts.height : kContentH,
+                               flags);
+    if (!window_) {
+      report(std::string("cannot open a window: ") + SDL_GetError());
+      return;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      report(std::string("cannot draw into the window: ") + SDL_GetError());
+      return;
+    }
+    // The content area keeps its 3:2 shape, letterboxed; input arrives in its units.
+    SDL_RenderSetLogicalSize(renderer_, kContentW, kContentH);
+    resources_ = std::make_unique<SdlResources>(renderer_, data_dir_);
+    resources_->log = [this](const std::string& l) { report(l); };
+    draw_ = std::make_unique<SdlRenderer>(renderer_, *resources_);
+    audio_ = make_sdl_audio([this](const std::string& l) { report(l); });
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
+    last_tick_ = SDL_GetPerformanceCounter();
+  }
+
+  ~SdlBackend() override {
+    shot_.reset();
+    audio_.reset();
+    for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+    draw_.reset();
+    resources_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (inited_) SDL_QuitSubSystem(kSubsystems);
+  }
+
+  bool ok() const { return draw_ != nullptr; }
+
+  bool headless() const override { return false; }
+  ResourceProvider& resources() override { return *resources_; }
+  Audio& audio() override { return *audio_; }
+
+  bool pump(Engine& engine) override {
+    SDL_Event ev;
+    bool keep = true;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT:
+          keep = false;
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          if (ev.key.repeat) break;  // holding a key is one press
+          std::string name = map_sdl_key_name(SDL_GetKeyName(ev.key.keysym.sym));
+          if (!name.empty()) engine.key(name, ev.type == SDL_KEYDOWN);
+          break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+          open_controller(ev.cdevice.which);
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+          auto it = controllers_.find(ev.cdevice.which);
+          if (it != controllers_.end()) {
+            SDL_GameControllerClose(it->second);
+            controllers_.erase(it);
+          }
+          break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+          const char* s = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(ev.cbutton.button));
+          std::string name = map_controller_button_name(s ? s : "");
+          if (!name.empty()) engine.key(name, ev.type == SDL_CONTROLLERBUTTONDOWN);
+          break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+          if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+          mouse_down_ = true;
+          engine.touch("began", ev.button.x, ev.button.y, 0);
+          break;
+        case SDL_MOUSEMOTION:
+          if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
+          engine.touch("moved", ev.motion.x, ev.motion.y, 0);
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
+          mouse_down_ = false;
+          engine.touch("ended", ev.button.x, ev.button.y, 0);
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          double x, y;
+          finger_to_content(ev.tfinger.x, ev.tfinger.y, x, y);
+          const int id = finger_id(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+          if (id < 0) break;
+          engine.touch(ev.type == SDL_FINGERDOWN ? "began" : ev.type == SDL_FINGERUP ? "ended" : "moved", x, y, id);
+          if (ev.type == SDL_FINGERUP) fingers_.erase(ev.tfinger.fingerId);
+          break;
+        }
+        case SDL_WINDOWEVENT:
+          switch (ev.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_HIDDEN:
+              engine.suspend();
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_SHOWN:
+              engine.resume();
+              break;
+            default:
+              break;
+          }
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+          engine.suspend();
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          engine.resume();
+          break;
+        default:
+          break;
+      }
+    }
+    return keep;
+  }
+
+  void render(const Stage& stage) override {
+    last_stage_ = &stage;
+    draw_->draw(stage);
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool save_png(const std::string& path) override {
+    // The window's back buffer is gone after presenting; draw the same stage
+    // once more off-screen at content size.
+    if (!last_stage_) return false;
+    if (!shot_) {
+      shot_ = make_headless_backend(data_dir_);
+      shot_->log = [this](const std::string& l) { report(l); };
+    }
+    shot_->render(*last_stage_);
+    return shot_->save_png(path);
+  }
+
+  void wait_next_frame(double frame_ms) override {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed = static_cast<double>(now - last_tick_) * 1000.0 / freq;
+    if (elapsed < frame_ms) SDL_Delay(static_cast<Uint32>(frame_ms - elapsed));
+    const Uint64 after = SDL_GetPerformanceCounter();
+    // A late frame does not make the next ones hurry to catch up.
+    const double behind = static_cast<double>(after - last_tick_) * 1000.0 / freq - frame_ms;
+    last_tick_ = (behind > 0 && behind < frame_ms) ? after - static_cast<Uint64>(behind * freq / 1000.0) : after;
+  }
+
+ private:
+  std::string data_dir_;
+  bool inited_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlResources> resources_;
+  std::unique_ptr<SdlRenderer> draw_;
+  std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Backend> shot_;
+  const Stage* last_stage_ = nullptr;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+  std::map<SDL_FingerID, int> fingers_;
+  bool mouse_down_ = false;
+  Uint64 last_tick_ = 0;
+
+  void open_controller(int device_index) {
+    if (!SDL_IsGameController(device_index)) return;
+    SDL_GameController* c = SDL_GameControllerOpen(device_index);
+    if (!c) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    if (controllers_.count(id)) {
+      SDL_GameControllerClose(c);  // already open (added events also come for pads present at start)
+      return;
+    }
+    controllers_[id] = c;
+  }
+
+  // Fingers are numbered from 1 (the mouse is touch 0), lowest free number first.
+  int finger_id(SDL_FingerID f, bool down) {
+    auto it = fingers_.find(f);
+    if (it != fingers_.end()) return it->second;
+    if (!down) return -1;
+    int id = 1;
+    for (bool taken = true; taken; ) {
+      taken = false;
+      for (auto& [k, v] : fingers_)
+        if (v == id) {
+          taken = true;
+          ++id;
+        }
+    }
+    fingers_[f] = id;
+    return id;
+  }
+
+  // Finger positions come normalised to the window; map them through the
+  // letterboxed content area like SDL does for the mouse.
+  void finger_to_content(float nx, float ny, double& x, double& y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect vp{};
+    SDL_RenderGetViewport(renderer_, &vp);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    // Window units to output pixels (high-DPI), then to content units.
+    const double px = nx * ww * (ww > 0 ? static_cast<double>(ow) / ww : 1.0);
+    const double py = ny * wh * (wh > 0 ? static_cast<double>(oh) / wh : 1.0);
+    x = px / (sx > 0 ? sx : 1) - vp.x;
+    y = py / (sy > 0 ? sy : 1) - vp.y;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend(const std::string& data_dir, const WindowOptions& opts) {
+  auto b = std::make_unique<SdlBackend>(data_dir, opts);
+  if (!b->ok()) return nullptr;
+  return b;
+}
+
+}  // namespace wb

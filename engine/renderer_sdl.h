@@ -1,0 +1,58 @@
+// Draws a stage with an SDL_Renderer. Everything becomes triangles (textured
+// or vertex-coloured) so rotation, mirroring, alpha, tints and gradients look
+// the same in the window and in headless screenshots.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/resources_sdl.h"
+
+namespace wb {
+
+class SdlRenderer : public Painter {
+ public:
+  SdlRenderer(SDL_Renderer* renderer, SdlResources& resources);
+
+  // Clears to the stage background and draws the whole tree (no present).
+  void draw(const Stage& stage);
+
+  // Painter, for custom objects; coordinates in content units.
+  void fill_polygon(const std::vector<Point>& pts, const std::vector<Color>& colors) override;
+  void image_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
+                  Color modulate) override;
+
+  // Triangles sent during the last draw (benchmarks, tests).
+  std::size_t last_triangles() const { return triangles_; }
+
+ private:
+  SDL_Renderer* r_;
+  SdlResources& res_;
+  SDL_Texture* batch_tex_ = nullptr;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> idx_;
+  std::size_t triangles_ = 0;
+
+  void use(SDL_Texture* tex);
+  void flush();
+  int vertex(Point p, Color c, float u = 0, float v = 0);
+  void tri(int a, int b, int c);
+
+  void draw_object(const DisplayObject& o, const Affine& parent, double alpha);
+  void draw_image(const DisplayObject& o, const Affine& m, double alpha);
+  void draw_text(const DisplayObject& o, const Affine& m, double alpha);
+  // A filled outline (own frame) with the object's paint; `indices` are its triangles.
+  void fill_shape(const DisplayObject& o, const Affine& m, double alpha, const std::vector<Point>& pts,
+                  const std::vector<int>& indices);
+  void stroke_outline(const std::vector<Point>& ring, double width, const Affine& m, Color c);
+  void placeholder(const Affine& m, double x0, double y0, double x1, double y1, double alpha);
+};
+
+// Ear-clipping triangulation of a simple polygon (either winding); indices
+// into `pts`, three per triangle.
+std::vector<int> triangulate(const std::vector<Point>& pts);
+
+}  // namespace wb

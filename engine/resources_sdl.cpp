@@ -1,0 +1,201 @@
+#include "engine/resources_sdl.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+namespace wb {
+
+namespace {
+
+constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu/";
+// A text not drawn for this many frames gives its texture back.
+constexpr std::uint64_t kTextKeepFrames = 90;
+
+bool file_exists(const std::string& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+int pixel_size(double size) { return std::max(1, static_cast<int>(std::lround(size))); }
+
+std::string text_key(const std::string& text, const std::string& font, int px, double box_width,
+                     const std::string& align) {
+  std::string k = font;
+  k += '\x1f';
+  k += std::to_string(px);
+  k += '\x1f';
+  k += std::to_string(static_cast<int>(std::lround(box_width)));
+  k += '\x1f';
+  k += align;
+  k += '\x1f';
+  k += text;
+  return k;
+}
+
+}  // namespace
+
+SdlResources::SdlResources(SDL_Renderer* renderer, std::string data_dir)
+    : renderer_(renderer), data_dir_(std::move(data_dir)) {
+  // TTF_Init counts its users, so every back end may take and give back its own.
+  ttf_ok_ = TTF_Init() == 0;
+}
+
+SdlResources::~SdlResources() {
+  for (auto& [k, t] : images_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  for (auto& [k, e] : texts_)
+    if (e.t.tex) SDL_DestroyTexture(e.t.tex);
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttf_ok_) TTF_Quit();
+}
+
+void SdlResources::report_once(const std::string& key, const std::string& line) {
+  if (!reported_.insert(key).second) return;
+  if (log)
+    log(line);
+  else
+    std::cerr << line << '\n';
+}
+
+std::string SdlResources::resolve(const std::string& path) const {
+  if (path.empty() || path[0] == '/' || data_dir_.empty()) return path;
+  // Relative names belong to the data folder, unless they already name a file
+  // from here (a stage whose images folder was given relative to us).
+  std::string in_data = data_dir_ + "/" + path;
+  if (file_exists(in_data) || !file_exists(path)) return in_data;
+  return path;
+}
+
+const SdlResources::Texture& SdlResources::image(const std::string& path) {
+  auto it = images_.find(path);
+  if (it != images_.end()) return it->second;
+  Texture t;
+  std::string file = resolve(path);
+  if (!path.empty() && renderer_) {
+    if (SDL_Surface* s = IMG_Load(file.c_str())) {
+      t.w = s->w;
+      t.h = s->h;
+      t.tex = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+      if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    }
+  }
+  if (!t.tex) {
+    t.w = t.h = 0;
+    report_once("image:" + path, "image not readable: " + (path.empty() ? std::string("(no file)") : file) +
+                                     (path.empty() ? "" : std::string(" (") + IMG_GetError() + ")"));
+  }
+  return images_.emplace(path, t).first->second;
+}
+
+bool SdlResources::image_size(const std::string& path, int& w, int& h) {
+  const Texture& t = image(path);
+  if (!t.tex) return false;
+  w = t.w;
+  h = t.h;
+  return true;
+}
+
+std::string SdlResources::font_file(const std::string& font_name) const {
+  std::string own, fallback;
+  if (font_name == "Freaky Paper Cutouts") {
+    own = "FreakyPaperCutouts.ttf";
+    fallback = "DejaVuSans-Bold.ttf";
+  } else if (font_name == "Courier-Bold") {
+    own = "CourierBold.ttf";
+    fallback = "DejaVuSansMono-Bold.ttf";
+  } else {
+    // The system font, and any name we ship nothing for.
+    fallback = "DejaVuSans.ttf";
+  }
+  const std::string fonts = (data_dir_.empty() ? std::string(".") : data_dir_) + "/fonts/";
+  if (!own.empty() && file_exists(fonts + own)) return fonts + own;
+  if (file_exists(fonts + fallback)) return fonts + fallback;
+  return kSystemFontDir + fallback;
+}
+
+TTF_Font* SdlResources::open_font(const std::string& name, int px) {
+  std::string file = font_file(name);
+  auto key = std::make_pair(file, px);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = ttf_ok_ ? TTF_OpenFont(file.c_str(), px) : nullptr;
+  if (!f) report_once("font:" + file, "font not readable: " + file + " (" + TTF_GetError() + ")");
+  fonts_.emplace(key, f);
+  return f;
+}
+
+SDL_Surface* SdlResources::render_text(const std::string& text, const std::string& font, double size,
+                                       double box_width, const std::string& align) {
+  TTF_Font* f = open_font(font, pixel_size(size));
+  if (!f || text.empty()) return nullptr;
+  const SDL_Color white{255, 255, 255, 255};
+  const bool multi = box_width > 0 || text.find('\n') != std::string::npos;
+  if (!multi) return TTF_RenderUTF8_Blended(f, text.c_str(), white);
+  TTF_SetFontWrappedAlign(f, align == "left"    ? TTF_WRAPPED_ALIGN_LEFT
+                             : align == "right" ? TTF_WRAPPED_ALIGN_RIGHT
+                                                : TTF_WRAPPED_ALIGN_CENTER);
+  const Uint32 wrap = box_width > 0 ? static_cast<Uint32>(std::max(1L, std::lround(box_width))) : 0;
+  return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, wrap);
+}
+
+const SdlResources::Texture& SdlResources::text(const std::string& text, const std::string& font, double size,
+                                                double box_width, const std::string& align) {
+  std::string key = text_key(text, font, pixel_size(size), box_width, align);
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    TextEntry e;
+    if (SDL_Surface* s = render_text(text, font, size, box_width, align)) {
+      e.t.w = s->w;
+      e.t.h = s->h;
+      if (renderer_) e.t.tex = SDL_CreateTextureFromSurface(renderer_, s);
+      if (e.t.tex) SDL_SetTextureBlendMode(e.t.tex, SDL_BLENDMODE_BLEND);
+      SDL_FreeSurface(s);
+    }
+    it = texts_.emplace(std::move(key), e).first;
+  }
+  it->second.used = frame_;
+  return it->second.t;
+}
+
+void SdlResources::text_size(const std::string& text, const std::string& font, double size, double box_width,
+                             double& w, double& h) {
+  w = h = 0;
+  TTF_Font* f = open_font(font, pixel_size(size));
+  if (!f) return;
+  if (text.empty()) {
+    h = TTF_FontHeight(f);
+    return;
+  }
+  if (box_width <= 0 && text.find('\n') == std::string::npos) {
+    int tw = 0, th = 0;
+    if (TTF_SizeUTF8(f, text.c_str(), &tw, &th) == 0) {
+      w = tw;
+      h = th;
+    }
+    return;
+  }
+  // Wrapped lines: the rendered block is the measure, so layout and drawing agree.
+  const Texture& t = this->text(text, font, size, box_width, "center");
+  w = t.w;
+  h = t.h;
+}
+
+void SdlResources::end_frame() {
+  ++frame_;
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.used > kTextKeepFrames) {
+      if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace wb

@@ -1,0 +1,75 @@
+// Textures, fonts and rendered texts for one SDL_Renderer, shared by the
+// window and the headless back ends. Also answers the stage's size questions.
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/display.h"
+
+namespace wb {
+
+class SdlResources : public ResourceProvider {
+ public:
+  SdlResources(SDL_Renderer* renderer, std::string data_dir);
+  ~SdlResources() override;
+  SdlResources(const SdlResources&) = delete;
+  SdlResources& operator=(const SdlResources&) = delete;
+
+  // Problems (unreadable image, missing font) are reported once per file here.
+  std::function<void(const std::string&)> log;
+
+  bool image_size(const std::string& path, int& w, int& h) override;
+  void text_size(const std::string& text, const std::string& font, double size, double box_width, double& w,
+                 double& h) override;
+
+  struct Texture {
+    SDL_Texture* tex = nullptr;  // null: the file could not be read
+    int w = 0, h = 0;
+  };
+  // The texture of an image file (relative paths resolve against data_dir);
+  // a Texture with tex == nullptr when it cannot be read.
+  const Texture& image(const std::string& path);
+
+  // White text (the renderer colours it through vertex colours); null tex for
+  // empty text or a font that cannot be opened. `align` places the lines of
+  // wrapped text inside the texture.
+  const Texture& text(const std::string& text, const std::string& font, double size, double box_width,
+                      const std::string& align);
+
+  // File a layout font name maps to.
+  std::string font_file(const std::string& font_name) const;
+
+  // Texts unused for a while are freed; the renderer calls this once per frame.
+  void end_frame();
+  std::size_t cached_texts() const { return texts_.size(); }
+
+ private:
+  SDL_Renderer* renderer_;
+  std::string data_dir_;
+  std::unordered_map<std::string, Texture> images_;
+  struct TextEntry {
+    Texture t;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, TextEntry> texts_;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::set<std::string> reported_;
+  std::uint64_t frame_ = 0;
+  bool ttf_ok_ = false;
+
+  std::string resolve(const std::string& path) const;
+  TTF_Font* open_font(const std::string& name, int px);
+  SDL_Surface* render_text(const std::string& text, const std::string& font, double size, double box_width,
+                           const std::string& align);
+  void report_once(const std::string& key, const std::string& line);
+};
+
+}  // namespace wb

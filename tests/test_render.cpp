@@ -1,0 +1,339 @@
+// Headless drawing: scenes are rendered, written as PNG, read back with
+// SDL_image and checked pixel by pixel.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/renderer_sdl.h"
+
+using namespace wb;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// A PNG read back into plain RGB pixels.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<Rgb> px;
+  Rgb at(int x, int y) const { return px[static_cast<std::size_t>(y * w + x)]; }
+};
+
+Picture load_png(const std::string& path) {
+  Picture p;
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) return p;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!c) return p;
+  p.w = c->w;
+  p.h = c->h;
+  for (int y = 0; y < c->h; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(c->pixels) + y * c->pitch;
+    for (int x = 0; x < c->w; ++x) p.px.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2]});
+  }
+  SDL_FreeSurface(c);
+  return p;
+}
+
+// Writes a small PNG whose pixels come from `colour(x, y)`.
+void write_png(const std::string& path, int w, int h, const std::function<Rgb(int, int)>& colour) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Rgb c = colour(x, y);
+      Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
+      p[0] = static_cast<Uint8>(c.r), p[1] = static_cast<Uint8>(c.g), p[2] = static_cast<Uint8>(c.b), p[3] = 255;
+    }
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+  SDL_FreeSurface(s);
+}
+
+bool near(Rgb a, Rgb b, int tol) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBg{40, 40, 40}, kWhite{255, 255, 255},
+    kMagenta{255, 0, 255}, kBlack{0, 0, 0};
+
+// A fresh headless engine over a temporary data folder holding one test
+// image: 4x2 pixels, red on the left half, green on the right.
+class Render : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("wb_render_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_ / "images");
+    write_png((dir_ / "images" / "halves.png").string(), 4, 2, [](int x, int) { return x < 2 ? kRed : kGreen; });
+    EngineOptions o;
+    o.data_dir = dir_.string();
+    engine_ = std::make_unique<Engine>(o);
+    engine_->system.quiet = true;
+    engine_->stage.background = {40 / 255.0, 40 / 255.0, 40 / 255.0, 1};
+  }
+  void TearDown() override {
+    engine_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  Picture shot() {
+    std::string png = (dir_ / "shot.png").string();
+    EXPECT_TRUE(engine_->screenshot(png));
+    Picture p = load_png(png);
+    EXPECT_EQ(p.w, 960);
+    EXPECT_EQ(p.h, 640);
+    return p;
+  }
+  Stage& st() { return engine_->stage; }
+  DisplayRef root() { return engine_->stage.root(); }
+  fs::path dir_;
+  std::unique_ptr<Engine> engine_;
+};
+
+struct Probe {
+  int x, y;
+  Rgb want;
+  int tol = 6;
+};
+
+void expect_probes(const Picture& p, const std::vector<Probe>& probes, const std::string& what) {
+  ASSERT_EQ(p.px.size(), static_cast<std::size_t>(960 * 640));
+  for (const Probe& q : probes)
+    EXPECT_TRUE(near(p.at(q.x, q.y), q.want, q.tol))
+        << what << ": at " << q.x << "," << q.y << " got " << p.at(q.x, q.y) << " want " << q.want;
+}
+
+TEST_F(Render, RectAndEllipseLandWhereDrawnOverTheBackground) {
+  auto left = st().new_rect(root(), 240, 320, 480, 640);
+  left->fill.color = {1, 0, 0, 1};
+  auto oval = st().new_ellipse(root(), 720, 320, 200, 100);
+  oval->fill.color = {0, 0, 1, 1};
+  expect_probes(shot(),
+                {{5, 5, kRed}, {470, 630, kRed}, {720, 320, kBlue}, {810, 320, kBlue}, {720, 275, kBlue},
+                 {830, 320, kBg}, {720, 260, kBg}, {800, 280, kBg}, {900, 600, kBg}, {490, 10, kBg}},
+                "rect+ellipse");
+}
+
+TEST_F(Render, BackgroundWithoutAlphaIsBlack) {
+  st().background = {1, 1, 1, 0};
+  expect_probes(shot(), {{0, 0, kBlack}, {959, 639, kBlack}}, "clear");
+}
+
+// Each case builds a small scene; probes say what must show where.
+struct SceneCase {
+  const char* name;
+  std::function<void(Stage&, const DisplayRef&)> build;
+  std::vector<Probe> probes;
+};
+
+TEST_F(Render, PaintsShapesAndTransforms) {
+  const std::vector<SceneCase> cases = {
+      {"image as is",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_image(r, "halves.png", 200, 100);
+         i->x = 480, i->y = 320;
+       },
+       {{430, 320, kRed}, {530, 320, kGreen}, {480, 260, kBg}}},
+      {"image mirrored",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_image(r, "halves.png", 200, 100);
+         i->x = 480, i->y = 320, i->xScale = -1;
+       },
+       {{430, 320, kGreen}, {530, 320, kRed}}},
+      {"image rotated 90 clockwise",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_image(r, "halves.png", 200, 100);
+         i->x = 480, i->y = 320, i->rotation = 90;
+       },
+       // The image's left end now points up; its short side spans x.
+       {{480, 250, kRed}, {480, 390, kGreen}, {420, 320, kBg}, {480, 430, kBg}}},
+      {"image in a scaled, rotated group with anchor 0,0",
+       [](Stage& s, const DisplayRef& r) {
+         auto g = s.new_group(r);
+         g->x = 100, g->y = 100, g->xScale = 2, g->rotation = 180;
+         auto i = s.new_image(g, "halves.png", 40, 40);
+         i->anchorX = i->anchorY = 0;
+       },
+       // Group maps (u,v) to (100 - 2u, 100 - v): red (u<20) lands on x 60..100.
+       {{90, 80, kRed}, {30, 80, kGreen}, {110, 80, kBg}, {90, 50, kBg}}},
+      {"sheet frame",
+       [](Stage& s, const DisplayRef& r) {
+         auto sheet = std::make_shared<ImageSheet>();
+         sheet->file = s.images_dir + "/halves.png";
+         sheet->frames = {{0, 0, 2, 2}, {2, 0, 2, 2}};
+         auto i = s.new_sheet_image(r, sheet, 2, 100, 100);
+         i->x = 200, i->y = 200;
+       },
+       {{160, 160, kGreen}, {240, 240, kGreen}}},
+      {"tint and alpha",
+       [](Stage& s, const DisplayRef& r) {
+         auto g = s.new_group(r);
+         g->alpha = 0.5;
+         auto a = s.new_rect(g, 100, 100, 100, 100);
+         a->fill.color = {1, 1, 1, 1};
+         a->tint = {0, 1, 0, 1};
+       },
+       // Half of green over the grey background.
+       {{100, 100, {20, 148, 20}, 4}}},
+      {"gradients",
+       [](Stage& s, const DisplayRef& r) {
+         auto h = s.new_rect(r, 200, 100, 200, 100);
+         h->fill.type = Paint::Type::Gradient;
+         h->fill.color = {1, 0, 0, 1};
+         h->fill.color2 = {0, 0, 1, 1};
+         h->fill.direction = 1;
+         auto v = s.new_rect(r, 600, 100, 200, 200);
+         v->fill.type = Paint::Type::Gradient;
+         v->fill.color = {1, 1, 1, 1};
+         v->fill.color2 = {0, 0, 0, 1};
+         v->fill.direction = 2;
+       },
+       {{102, 100, {252, 0, 3}, 8}, {298, 100, {3, 0, 252}, 8}, {200, 100, {128, 0, 128}, 8},
+        {600, 2, {252, 252, 252}, 8}, {600, 198, {3, 3, 3}, 8}, {600, 100, {128, 128, 128}, 8}}},
+      {"rounded corners and stroke",
+       [](Stage& s, const DisplayRef& r) {
+         auto rr = s.new_rounded_rect(r, 200, 200, 200, 200, 40);
+         rr->fill.color = {1, 1, 1, 1};
+         auto sq = s.new_rect(r, 600, 200, 200, 200);
+         sq->fill.color = {0, 0, 1, 1};
+         sq->strokeWidth = 10;
+         sq->stroke = {1, 0, 0, 1};
+       },
+       {{103, 103, kBg}, {200, 200, kWhite}, {200, 103, kWhite}, {103, 200, kWhite},
+        {600, 200, kBlue}, {502, 200, kRed}, {600, 297, kRed}, {600, 290, kBlue}, {492, 200, kBg}}},
+      {"concave polygon",
+       [](Stage& s, const DisplayRef& r) {
+         // An L: the notch at the top right must stay empty.
+         auto p = s.new_polygon(r, {{100, 100}, {200, 100}, {200, 300}, {400, 300}, {400, 400}, {100, 400}});
+         p->fill.color = {0, 1, 0, 1};
+       },
+       {{150, 150, kGreen}, {350, 350, kGreen}, {150, 350, kGreen}, {300, 200, kBg}, {390, 150, kBg}}},
+      {"image fill on a shape",
+       [](Stage& s, const DisplayRef& r) {
+         auto c = s.new_rect(r, 480, 320, 400, 200);
+         c->fill.type = Paint::Type::Image;
+         c->fill.image = s.images_dir + "/halves.png";
+       },
+       {{300, 320, kRed}, {660, 320, kGreen}}},
+      {"invisible and removed draw nothing",
+       [](Stage& s, const DisplayRef& r) {
+         auto a = s.new_rect(r, 100, 100, 100, 100);
+         a->isVisible = false;
+         auto g = s.new_group(r);
+         g->alpha = 0;
+         s.new_rect(g, 300, 100, 100, 100);
+       },
+       {{100, 100, kBg}, {300, 100, kBg}}},
+      {"later children on top",
+       [](Stage& s, const DisplayRef& r) {
+         s.new_rect(r, 100, 100, 100, 100)->fill.color = {1, 0, 0, 1};
+         s.new_rect(r, 150, 100, 100, 100)->fill.color = {0, 0, 1, 1};
+       },
+       {{70, 100, kRed}, {130, 100, kBlue}, {180, 100, kBlue}}},
+  };
+  for (const auto& c : cases) {
+    const auto old = root()->children();
+    for (const auto& ch : old) ch->remove();
+    c.build(st(), root());
+    expect_probes(shot(), c.probes, c.name);
+  }
+}
+
+TEST_F(Render, MissingImageShowsCheckerAndIsReportedOnce) {
+  auto img = st().new_image(root(), "nope.png", 64, 64);
+  img->x = 100, img->y = 100;
+  engine_->render();
+  Picture p = shot();
+  // Cells of 16: the top left cell magenta, its neighbour black.
+  expect_probes(p, {{76, 76, kMagenta}, {92, 76, kBlack}, {92, 92, kMagenta}, {200, 200, kBg}}, "placeholder");
+  std::size_t mentions = 0;
+  for (const auto& l : engine_->system.log_lines())
+    if (l.find("nope.png") != std::string::npos) ++mentions;
+  EXPECT_EQ(mentions, 1u);
+  int w = -1, h = -1;
+  EXPECT_FALSE(st().resources->image_size(st().images_dir + "/nope.png", w, h));
+}
+
+TEST_F(Render, TextIsMeasuredWrappedAndDrawnInItsColour) {
+  auto t = st().new_text(root(), "Wingbeat", 480, 320, "Freaky Paper Cutouts", 60);
+  t->fill.color = {1, 1, 0, 1};
+  EXPECT_GT(t->width, 150);
+  EXPECT_GT(t->height, 50);
+  EXPECT_LT(t->height, 90);
+  auto wrapped = st().new_text(nullptr, "one two three four five six seven", 0, 0, "", 24, 120);
+  EXPECT_DOUBLE_EQ(wrapped->width, 120);
+  EXPECT_GT(wrapped->height, 2.5 * 24);
+  auto mono = st().new_text(nullptr, "iiii", 0, 0, "Courier-Bold", 24);
+  auto sans = st().new_text(nullptr, "iiii", 0, 0, "native.systemFont", 24);
+  EXPECT_GT(mono->width, sans->width);  // fixed-width glyphs are wider than a proportional i
+
+  Picture p = shot();
+  int yellow = 0, other = 0;
+  for (int y = 0; y < 640; ++y)
+    for (int x = 0; x < 960; ++x) {
+      Rgb c = p.at(x, y);
+      bool inside = std::abs(x - 480) < t->width / 2 && std::abs(y - 320) < t->height / 2;
+      if (near(c, {255, 255, 0}, 10)) (inside ? yellow : other)++;
+    }
+  EXPECT_GT(yellow, 500);
+  EXPECT_EQ(other, 0);
+}
+
+// A custom object drawing a triangle through the painter.
+class Wedge : public DisplayObject {
+ public:
+  Wedge() : DisplayObject(Kind::Custom) {}
+  void draw_custom(Painter& p, const Affine& m, double alpha) override {
+    p.fill_polygon({m.apply({0, 0}), m.apply({100, 0}), m.apply({0, 100})}, {Color{0, 0, 1, alpha}});
+    p.image_quad(image, {}, {m.apply({200, 0}), m.apply({300, 0}), m.apply({300, 50}), m.apply({200, 50})},
+                 Color{1, 1, 1, alpha});
+  }
+};
+
+TEST_F(Render, CustomObjectsDrawThroughThePainter) {
+  auto w = std::make_shared<Wedge>();
+  w->image = st().images_dir + "/halves.png";
+  w->x = 100, w->y = 100;
+  root()->insert(w);
+  expect_probes(shot(), {{110, 110, kBlue}, {190, 190, kBg}, {310, 125, kRed}, {390, 125, kGreen}}, "custom");
+}
+
+TEST(Triangulate, CoversEveryPolygonExactlyOnce) {
+  const std::vector<std::vector<Point>> shapes = {
+      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                           // square
+      {{0, 0}, {0, 10}, {10, 10}, {10, 0}},                           // other winding
+      {{0, 0}, {4, 0}, {4, 4}, {8, 4}, {8, 8}, {0, 8}},               // L
+      {{0, 0}, {10, 0}, {10, 10}, {5, 3}, {0, 10}},                   // arrow head
+      {{0, 0}, {2, 0}, {2, 5}, {3, 5}, {3, 0}, {5, 0}, {5, 6}, {0, 6}}  // U
+  };
+  for (const auto& s : shapes) {
+    double area = 0;
+    for (std::size_t i = 0, j = s.size() - 1; i < s.size(); j = i++) area += s[j].x * s[i].y - s[i].x * s[j].y;
+    auto idx = triangulate(s);
+    ASSERT_EQ(idx.size(), 3 * (s.size() - 2));
+    double sum = 0;
+    for (std::size_t i = 0; i < idx.size(); i += 3) {
+      Point a = s[idx[i]], b = s[idx[i + 1]], c = s[idx[i + 2]];
+      sum += std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    }
+    EXPECT_NEAR(sum, std::abs(area), 1e-9);  // no overlap, no gap
+  }
+}
+
+}  // namespace
