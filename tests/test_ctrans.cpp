@@ -159,6 +159,10 @@ TEST(CtransEasing, CurvesTable) {
   EXPECT_DOUBLE_EQ(ctrans_easing::backnforth(3, 4, 10, 20), 15);
   CtransEasing quad = ctrans_easing::from([](double r) { return r * r; });
   EXPECT_DOUBLE_EQ(quad(50, 100, 0, 1), 0.25);
+  CtransEasing in_out = ctrans_easing::from(easing::in_out_quad);
+  EXPECT_NEAR(in_out(0, 300, 0, 1), 0, 1e-12);
+  EXPECT_NEAR(in_out(150, 300, 0, 1), 0.5, 1e-12);
+  EXPECT_NEAR(in_out(300, 300, 0, 1), 1, 1e-12);
 }
 
 TEST_F(CtransTest, BackAndForthCurvesEndWhereTheySay) {
@@ -556,6 +560,21 @@ TEST(CtransEngine, SystemEventsReachIt) {
   EXPECT_DOUBLE_EQ(ct.lastSuspendTime(), engine.clock.now_ms());
   engine.resume();
   EXPECT_GE(t->beginTime, begin);
+}
+
+TEST(CtransEngine, DisplayObjectTakenOffTheDisplayKeepsItsEntry) {
+  Engine engine;
+  Ctrans ct(engine);
+  DisplayRef rect = engine.stage.new_rect(engine.stage.root(), 0, 0, 10, 10);
+  ct.to(rect, {.to = {{"alpha", 0}}, .time = 100, .loops = -1});
+  ct.to(rect, {.to = {{"x", 50}}, .time = 100, .group = "slide"});
+  rect->remove();
+  engine.run_frames(10);
+  EXPECT_EQ(ct.transtable().size(), 1u);  // the endless one stays
+  EXPECT_DOUBLE_EQ(rect->x, 50);
+  ct.cancelItem(rect);
+  EXPECT_TRUE(ct.transtable().empty());
+  engine.run_frames(1);
 }
 
 TEST(CtransEngine, GoesQuietWhenDestroyedBeforeTheEngine) {
