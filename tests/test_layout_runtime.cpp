@@ -250,6 +250,35 @@ TEST_F(LayoutRuntime, ARepeatedLayerCoversTheScreenAtEveryCameraPosition) {
   }
 }
 
+// The floor of a repeated layer holds a falling body wherever the camera stands,
+// including where only a tile copy of the floor shows.
+TEST_F(LayoutRuntime, ARepeatedLayersBodiesTileWithIt) {
+  PhysicsWorld world(engine);
+  LoadOptions opts;
+  opts.physics = &world;
+  auto L = load("Mini Level", opts);
+  ASSERT_TRUE(L);
+  world.set_gravity(0, 9.8);
+  L->move_layout(750, 0);  // Boundries (speed 2) scrolled 1500 of its 1920 period
+  Layer* b = L->find_layer("Boundries");
+  ASSERT_DOUBLE_EQ(b->view->x, -1500);
+  double x0, y0, x1, y1;
+  ASSERT_TRUE(L->find_object("rect_27")->view->content_bounds(x0, y0, x1, y1));
+  ASSERT_LT(x1, 700);  // the original floor tiles end left of the drop point
+
+  auto ball = engine.stage.new_circle(engine.stage.root(), 700, 560, 16);
+  BodyDef def;
+  def.type = "dynamic";
+  FixtureDef f;
+  f.shape = FixtureDef::Shape::Round;
+  f.radius = 16;
+  def.fixtures.push_back(f);
+  ASSERT_TRUE(world.add_body(ball, def).ok());
+  engine.run_frames(90);
+  EXPECT_GT(ball->y, 600);
+  EXPECT_LT(ball->y, 640);
+}
+
 TEST_F(LayoutRuntime, TwoLoadsAreIndependent) {
   auto a = load("Mini Level");
   auto b = load("Mini Level");
