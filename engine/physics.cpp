@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
+#include <tuple>
 #include <unordered_set>
 
 #include "engine/engine.h"
@@ -129,8 +131,21 @@ struct Frame {
   double centre_x = 0;  // screen centre in parent-local x (tiled layers)
 };
 
+// A parent group's frame as of the current sync.
+struct GroupCache {
+  std::weak_ptr<DisplayObject> group;
+  std::uint64_t stamp = 0;
+  Frame f;
+  bool changed = true;
+};
+
 struct PhysicsBody::Impl {
   b2Body* body = nullptr;
+  // Set by the removal hook the moment the object is removed or destroyed, so
+  // the per-frame passes can use `raw` without locking the weak handle.
+  bool gone = false;
+  GroupCache* group = nullptr;  // cache entry of `parent`, valid while group_gen matches
+  std::uint64_t group_gen = 0;
   const DisplayObject* raw = nullptr;
   std::vector<ShapeData> shapes;
   bool fixed_rotation = false, sleeping_allowed = true, bullet = false;
@@ -157,13 +172,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   std::unordered_map<const DisplayObject*, std::shared_ptr<PhysicsBody>> by_obj;
   std::unordered_map<const DisplayObject*, std::weak_ptr<DisplayObject>> hooked;
 
-  struct GroupCache {
-    std::weak_ptr<DisplayObject> group;
-    std::uint64_t stamp = 0;
-    Frame f;
-    bool changed = true;
-  };
   std::unordered_map<const DisplayObject*, GroupCache> groups;
+  std::uint64_t groups_gen = 1;  // bumped when entries are erased
   std::uint64_t frame = 0;
   Affine R, Rinv;  // reference content transform, as of the last sync
 
@@ -171,9 +181,16 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   struct Queued {
     Event e;
     bool global = false;
+    int self_element = 0, other_element = 0;
+    int self_copy = 0, other_copy = 0;  // tile copies of the two fixtures
+    bool dropped = false;
   };
   std::vector<Queued> queue;
   std::unordered_set<b2Contact*> disabled;
+  // Touching fixture pairs per (body, element) pair, tile copies counted
+  // together: a tiled floor is one surface, so sliding over a seam between
+  // two copies is neither an end nor a beginning.
+  std::map<std::tuple<const PhysicsBody*, int, const PhysicsBody*, int>, int> touching;
   bool suppress_end = false;
   bool stepping = false;
 
@@ -233,8 +250,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   }
 
   // The frame of a parent group as of this sync (computed once per frame).
-  GroupCache& group(const DisplayRef& parent) {
-    GroupCache& g = groups[parent.get()];
+  GroupCache& refresh(GroupCache& g, const DisplayRef& parent) {
+    if (g.stamp == frame) return g;  // checked and computed earlier in this sync
     if (g.group.lock() != parent) {
       g = GroupCache{};
       g.group = parent;
@@ -243,7 +260,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       g.stamp = frame;
       return g;
     }
-    if (g.stamp != frame) {
+    {
       Frame f = compute_frame(parent.get(), Rinv);
       // Keep the frame the bodies were placed with unless it really moved, so
       // rounding in the reference's inverse never re-places a whole layer.
@@ -272,8 +289,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     if (f.period > 0 && !bi.shapes.empty()) {
       float reach = 0;
       for (const ShapeData& s : bi.shapes) reach = std::max(reach, s.reach);
-      double need = (engine.stage.content_width * 0.5 + kTileMargin + reach * kUnitsPerMetre) / f.period + 0.5;
-      copies = std::clamp(static_cast<int>(std::ceil(need)), 1, kMaxTileCopies);
+      // The anchor sits at the copy nearest the screen centre, so copy k is
+      // needed while k·P - P/2 - reach still reaches the screen plus margin.
+      double x = (engine.stage.content_width * 0.5 + kTileMargin + reach * kUnitsPerMetre) / f.period + 0.5;
+      copies = std::clamp(static_cast<int>(std::ceil(x)) - 1, 0, kMaxTileCopies);
       // One period along the layer's x axis, expressed in the body's frame.
       b2Vec2 w = to_m(f.M.a * f.period, f.M.b * f.period);
       step = b2MulT(b2Rot(body->GetAngle()), w);
@@ -401,6 +420,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       if (tok.expired()) return;
       const DisplayObject* raw = &o;
       me->hooked.erase(raw);
+      if (PhysicsBody* b = me->find(raw)) b->impl_->gone = true;
       if (me->self.in_step_)
         me->deferred.push_back([tok, me, raw] {
           if (!tok.expired()) me->remove_raw(raw);
@@ -557,8 +577,13 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     if (!gate.empty() && !global && !wants(a.get(), gate) && !wants(b.get(), gate)) return;
     Point p = content_point(contact_point(c));
     int ea = tag_element(c->GetFixtureA()), eb = tag_element(c->GetFixtureB());
+    int ca = tag_copy(c->GetFixtureA()), cb = tag_copy(c->GetFixtureB());
     auto make = [&](const DisplayRef& t, const DisplayRef& o, int se, int oe) {
       Queued q;
+      q.self_element = se;
+      q.other_element = oe;
+      q.self_copy = t == a ? ca : cb;
+      q.other_copy = t == a ? cb : ca;
       q.e.name = name;
       q.e.phase = phase;
       q.e.x = p.x;
@@ -579,11 +604,27 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     }
   }
 
-  void BeginContact(b2Contact* c) override { queue_pair(c, "collision", "began", 0, ""); }
+  std::tuple<const PhysicsBody*, int, const PhysicsBody*, int> touch_key(b2Contact* c) {
+    const PhysicsBody* a = owner(c->GetFixtureA());
+    const PhysicsBody* b = owner(c->GetFixtureB());
+    int ea = tag_element(c->GetFixtureA()), eb = tag_element(c->GetFixtureB());
+    if (b < a || (b == a && eb < ea)) return {b, eb, a, ea};
+    return {a, ea, b, eb};
+  }
+
+  void BeginContact(b2Contact* c) override {
+    if (++touching[touch_key(c)] == 1) queue_pair(c, "collision", "began", 0, "");
+  }
 
   void EndContact(b2Contact* c) override {
     disabled.erase(c);
-    if (suppress_end) return;
+    auto it = touching.find(touch_key(c));
+    bool last = true;
+    if (it != touching.end()) {
+      last = --it->second <= 0;
+      if (last) touching.erase(it);
+    }
+    if (suppress_end || !last) return;
     queue_pair(c, "collision", "ended", 0, "");
   }
 
@@ -635,29 +676,37 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     ++frame;
     refresh_reference();
     std::vector<std::shared_ptr<PhysicsBody>> gone;
-    bool moved = false;
     for (const std::shared_ptr<PhysicsBody>& b : bodies) {
-      DisplayRef obj = b->obj_.lock();
-      if (!obj || obj->is_removed()) {
+      PhysicsBody::Impl& bi = *b->impl_;
+      DisplayObject* obj = const_cast<DisplayObject*>(bi.raw);
+      if (bi.gone || obj->is_removed()) {
         gone.push_back(b);
         continue;
       }
-      PhysicsBody::Impl& bi = *b->impl_;
       DisplayRef parent = obj->parent();
       if (!parent) continue;  // detached but alive: leave the body where it is
-      GroupCache& g = group(parent);
+      GroupCache* gp = bi.group;
+      if (parent.get() != bi.parent || !gp || bi.group_gen != groups_gen) {
+        gp = &groups[parent.get()];
+        bi.group = gp;
+        bi.group_gen = groups_gen;
+      }
+      GroupCache& g = refresh(*gp, parent);
       if (g.changed || bi.parent != parent.get() || obj->x != bi.lx || obj->y != bi.ly ||
           obj->rotation != bi.lrot)
-        moved = place(*b, *obj, parent.get(), g.f) || moved;
+        place(*b, *obj, parent.get(), g.f);
     }
     for (const auto& b : gone) destroy(b);
-    // Box2D pairs moved proxies only after solving; pair them now so a body
-    // teleported onto another meets it in this very step.
-    if (moved) const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
     // Forget groups that are gone so the cache stays the size of the level.
     if (frame % 64 == 0)
-      for (auto it = groups.begin(); it != groups.end();)
-        it = it->second.group.expired() ? groups.erase(it) : std::next(it);
+      for (auto it = groups.begin(); it != groups.end();) {
+        if (it->second.group.expired()) {
+          it = groups.erase(it);
+          ++groups_gen;
+        } else {
+          ++it;
+        }
+      }
   }
 
   void write_back_all() {
@@ -668,14 +717,13 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       if (body->GetType() == b2_kinematicBody && body->GetLinearVelocity().LengthSquared() == 0 &&
           body->GetAngularVelocity() == 0)
         continue;
-      DisplayRef obj = b->obj_.lock();
-      if (!obj || obj->is_removed()) continue;
+      if (bi.gone) continue;
+      DisplayObject* obj = const_cast<DisplayObject*>(bi.raw);
+      if (obj->is_removed()) continue;
       DisplayRef parent = obj->parent();
-      if (parent.get() != bi.parent) continue;  // re-parented: the next sync places it
-      if (!parent) continue;
-      auto it = groups.find(parent.get());
-      if (it != groups.end() && it->second.stamp == frame && it->second.group.lock() == parent)
-        writeback(*b, *obj, it->second.f);
+      if (!parent || parent.get() != bi.parent) continue;  // re-parented: the next sync places it
+      if (bi.group && bi.group_gen == groups_gen && bi.group->stamp == frame)
+        writeback(*b, *obj, bi.group->f);
       else
         writeback(*b, *obj, compute_frame(parent.get(), Rinv));
     }
@@ -689,9 +737,30 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     deferred.clear();
   }
 
+  // A tiled body that moved on to its next tile copy ends the touch of one
+  // copy and begins the same touch on its neighbour in one step: the pair
+  // stays touching on screen, so neither event is news.
+  void drop_tile_handovers() {
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+      Queued& en = queue[i];
+      if (en.dropped || en.e.name != "collision" || en.e.phase != "ended") continue;
+      for (std::size_t j = 0; j < queue.size(); ++j) {
+        Queued& be = queue[j];
+        if (be.dropped || be.e.name != "collision" || be.e.phase != "began") continue;
+        if (be.global != en.global || be.e.target != en.e.target || be.e.other != en.e.other ||
+            be.self_element != en.self_element || be.other_element != en.other_element)
+          continue;
+        if (be.self_copy == en.self_copy && be.other_copy == en.other_copy) continue;
+        be.dropped = en.dropped = true;
+        break;
+      }
+    }
+  }
+
   void deliver() {
     for (std::size_t i = 0; i < queue.size(); ++i) {
       Queued q = std::move(queue[i]);
+      if (q.dropped) continue;
       if (!q.e.target || q.e.target->is_removed() || (q.e.other && q.e.other->is_removed())) continue;
       if (q.global)
         self.listeners.dispatch(q.e);
@@ -755,6 +824,7 @@ void PhysicsWorld::step() {
   m.disabled.clear();
   m.write_back_all();
   m.run_deferred();
+  m.drop_tile_handovers();
   m.deliver();
   m.stepping = false;
 }

@@ -39,7 +39,7 @@ BodyDef body(const std::string& type, std::vector<FixtureDef> fixtures, bool sen
   return d;
 }
 
-struct World : ::testing::Test {
+struct PhysicsTest : ::testing::Test {
   Engine engine;
   PhysicsWorld world{engine};
   DisplayRef level;
@@ -84,7 +84,7 @@ struct FilterCase {
   bool meet;
 };
 
-TEST_F(World, FixturesMeetOnlyWhenEachCategoryIsInTheOthersMask) {
+TEST_F(PhysicsTest, FixturesMeetOnlyWhenEachCategoryIsInTheOthersMask) {
   const FilterCase cases[] = {
       {"hero meets hazard", 1, 14, 0, 2, 1, 0, true},
       {"invincible hero misses hazard", 1, 8, 0, 2, 1, 0, false},
@@ -128,7 +128,7 @@ TEST_F(World, FixturesMeetOnlyWhenEachCategoryIsInTheOthersMask) {
   }
 }
 
-TEST_F(World, MaskChangedAtRunTimeLetsTheHeroFallThroughHazards) {
+TEST_F(PhysicsTest, MaskChangedAtRunTimeLetsTheHeroFallThroughHazards) {
   DisplayRef hero = rect(level, 100, 100, 20, 20, "hero");
   DisplayRef hazard = rect(level, 100, 200, 400, 20, "hazard");
   world.add_body(hero, body("dynamic", {box_fixture(1, 14)}));
@@ -142,7 +142,7 @@ TEST_F(World, MaskChangedAtRunTimeLetsTheHeroFallThroughHazards) {
 
 // ---- sensors and event contents ----
 
-TEST_F(World, SensorReportsBeganAndEndedWithAContentPointToBothBodies) {
+TEST_F(PhysicsTest, SensorReportsBeganAndEndedWithAContentPointToBothBodies) {
   DisplayRef ref = engine.stage.new_group(level);
   ref->x = -500;  // the world is the reference group's frame; events speak content
   world.set_reference(ref);
@@ -181,7 +181,7 @@ TEST_F(World, SensorReportsBeganAndEndedWithAContentPointToBothBodies) {
 
 // ---- pre-collision contact control ----
 
-TEST_F(World, PreCollisionHandlerThatDisablesTheContactLetsTheBallFallThrough) {
+TEST_F(PhysicsTest, PreCollisionHandlerThatDisablesTheContactLetsTheBallFallThrough) {
   for (bool disable : {false, true}) {
     SCOPED_TRACE(disable ? "disabled" : "enabled");
     Engine eng;
@@ -217,7 +217,7 @@ TEST_F(World, PreCollisionHandlerThatDisablesTheContactLetsTheBallFallThrough) {
 
 // ---- changes from handlers ----
 
-TEST_F(World, BodiesRemovedAndCreatedFromHandlersAreHandledSafely) {
+TEST_F(PhysicsTest, BodiesRemovedAndCreatedFromHandlersAreHandledSafely) {
   DisplayRef floor = rect(level, 300, 200, 600, 20, "floor");
   world.add_body(floor, body("static", {box_fixture()}));
   std::vector<DisplayRef> balls;
@@ -262,7 +262,7 @@ TEST_F(World, BodiesRemovedAndCreatedFromHandlersAreHandledSafely) {
   EXPECT_NEAR(from_pre->y, 180, 1.5);  // made after that step, then fell onto it too
 }
 
-TEST_F(World, ReplacingABodyStartsAtRestAndKeepsListeners) {
+TEST_F(PhysicsTest, ReplacingABodyStartsAtRestAndKeepsListeners) {
   DisplayRef ball = rect(level, 100, 100, 20, 20, "ball");
   world.add_body(ball, body("dynamic", {box_fixture()}));
   int heard = 0;
@@ -337,7 +337,7 @@ struct LayerCase {
   double x, y;  // where the target sits in its layer
 };
 
-TEST_F(World, BodiesInAnyLayerMeetTheHeroWhereTheyShowOnScreen) {
+TEST_F(PhysicsTest, BodiesInAnyLayerMeetTheHeroWhereTheyShowOnScreen) {
   // Camera runs 40 units per frame and sits 50 units down; the hero walks
   // right on screen at 4 units per frame from screen x 100, at screen y 300.
   const LayerCase cases[] = {
@@ -383,7 +383,7 @@ TEST_F(World, BodiesInAnyLayerMeetTheHeroWhereTheyShowOnScreen) {
     }
     ASSERT_GE(first_overlap, 100) << "the case should need several screens of camera travel";
     EXPECT_EQ(began, 1);
-    EXPECT_NEAR(began_frame, first_overlap, 1);
+    EXPECT_EQ(began_frame, first_overlap);  // the very step they first overlap on screen
     EXPECT_TRUE(point_on_both);
   }
 }
@@ -394,7 +394,7 @@ struct FloorCase {
   bool runtime_wraps;  // the runtime keeps the group's x within one period
 };
 
-TEST_F(World, FloorInARepeatedLayerStopsTheHeroScreensLater) {
+TEST_F(PhysicsTest, FloorInARepeatedLayerStopsTheHeroScreensLater) {
   const FloorCase cases[] = {
       {"tiled, group scrolled freely", true, false},
       {"tiled, group wrapped by the runtime", true, true},
@@ -414,6 +414,11 @@ TEST_F(World, FloorInARepeatedLayerStopsTheHeroScreensLater) {
     floor_fx.friction = 0.7;
     w.add_body(floor, body("static", {floor_fx}));
     w.add_body(hero, body("dynamic", {box_fixture(1, 14)}));
+    int began = 0, ended = 0;
+    hero->listeners.add("collision", [&](Event& e) {
+      (e.phase == "began" ? began : ended)++;
+      return false;
+    });
     // Let the hero drop only once the camera is several screens on.
     double min_y = 1e9, max_y = -1e9;
     for (int f = 0; f < 200; ++f) {
@@ -432,6 +437,9 @@ TEST_F(World, FloorInARepeatedLayerStopsTheHeroScreensLater) {
     if (c.repeated) {
       EXPECT_NEAR(min_y, 580, 2);
       EXPECT_NEAR(max_y, 580, 2);
+      // Resting while tile copies slide under it is one touch, not one per tile.
+      EXPECT_EQ(began, 1);
+      EXPECT_EQ(ended, 0);
     } else {
       EXPECT_GT(min_y, 700);
     }
@@ -453,7 +461,7 @@ FixtureDef polygon(std::vector<Point> pts) {
   return f;
 }
 
-TEST_F(World, BadShapesAreRefusedWithAnErrorNamingTheObject) {
+TEST_F(PhysicsTest, BadShapesAreRefusedWithAnErrorNamingTheObject) {
   FixtureDef nan_density = box_fixture();
   nan_density.density = NAN;
   const BadShape cases[] = {
@@ -504,7 +512,7 @@ TEST_F(World, BadShapesAreRefusedWithAnErrorNamingTheObject) {
 
 // ---- write-back, script writes, gravity scale ----
 
-TEST_F(World, DynamicBodiesWriteBackAndFollowScriptWrites) {
+TEST_F(PhysicsTest, DynamicBodiesWriteBackAndFollowScriptWrites) {
   DisplayRef layer = engine.stage.new_group(level);
   layer->x = 100;  // positions are in the object's parent frame, the world in content
   DisplayRef ball = rect(layer, 50, 100, 20, 20, "ball");
@@ -543,7 +551,7 @@ TEST_F(World, DynamicBodiesWriteBackAndFollowScriptWrites) {
   EXPECT_NEAR(world.body_position(*wall).y, 310, 1e-3);
 }
 
-TEST_F(World, GravityScaleZeroAndMinusOne) {
+TEST_F(PhysicsTest, GravityScaleZeroAndMinusOne) {
   const struct {
     double scale, drop;
   } cases[] = {{1, 152}, {0, 0}, {-1, -152}};
@@ -564,7 +572,7 @@ TEST_F(World, GravityScaleZeroAndMinusOne) {
   EXPECT_LT(copter->y, 300 - 100);
 }
 
-TEST_F(World, ImpulsesAndPostCollisionForceUseKilogramMetresPerSecond) {
+TEST_F(PhysicsTest, ImpulsesAndPostCollisionForceUseKilogramMetresPerSecond) {
   world.set_gravity(0, 0);
   DisplayRef crate = rect(level, 100, 100, 60, 60, "crate");  // 2 m square: 4 kg
   world.add_body(crate, body("dynamic", {box_fixture()}));
@@ -589,6 +597,26 @@ TEST_F(World, ImpulsesAndPostCollisionForceUseKilogramMetresPerSecond) {
   // Falling 32.5 units (1.08 m) reaches about 4.6 m/s: the stopping impulse is about m·v.
   EXPECT_GT(first, 0.25 * 3.5);
   EXPECT_LT(first, 0.25 * 6);
+}
+
+TEST_F(PhysicsTest, EngineFramesStepTheWorldOnceEachUntilItIsGone) {
+  DisplayRef ball = rect(level, 100, 100, 20, 20, "ball");
+  {
+    PhysicsWorld local{engine};
+    local.set_gravity(0, 9.8);
+    local.add_body(ball, body("dynamic", {box_fixture()}));
+    world.set_paused(true);  // only the local world moves the ball
+    engine.run_frames(30);
+    EXPECT_NEAR(ball->y, 100 + 152, 2);
+    local.set_paused(true);
+    engine.run_frames(5);
+    EXPECT_NEAR(ball->y, 100 + 152, 2);
+    local.set_paused(false);
+    engine.run_frames(1);
+    EXPECT_GT(ball->y, 100 + 152 + 5);
+  }
+  EXPECT_FALSE(ball->body);  // the world took its bodies with it
+  engine.run_frames(3);      // its step hook is now harmless
 }
 
 }  // namespace
