@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/backend.h"
@@ -160,6 +161,9 @@ class SdlBackend : public Backend {
 
   void render(const Stage& stage) override {
     last_stage_ = &stage;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0)
+      draw_->pixel_scale = std::min(ow / static_cast<double>(kContentW), oh / static_cast<double>(kContentH));
     draw_->draw(stage);
     SDL_RenderPresent(renderer_);
   }
@@ -235,19 +239,17 @@ class SdlBackend : public Backend {
   // Finger positions come normalised to the window; map them through the
   // letterboxed content area like SDL does for the mouse.
   void finger_to_content(float nx, float ny, double& x, double& y) const {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    SDL_Rect vp{};
-    SDL_RenderGetViewport(renderer_, &vp);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    // Window units to output pixels (high-DPI), then to content units.
-    const double px = nx * ww * (ww > 0 ? static_cast<double>(ow) / ww : 1.0);
-    const double py = ny * wh * (wh > 0 ? static_cast<double>(oh) / wh : 1.0);
-    x = px / (sx > 0 ? sx : 1) - vp.x;
-    y = py / (sy > 0 ? sy : 1) - vp.y;
+    const double s = std::min(ow / static_cast<double>(kContentW), oh / static_cast<double>(kContentH));
+    if (!(s > 0)) {
+      x = nx * kContentW;
+      y = ny * kContentH;
+      return;
+    }
+    // Output pixels, less the letterbox bars, in content units.
+    x = (nx * ow - (ow - kContentW * s) / 2) / s;
+    y = (ny * oh - (oh - kContentH * s) / 2) / s;
   }
 };
 

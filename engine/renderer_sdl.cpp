@@ -334,25 +334,28 @@ void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alp
 
 void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alpha) {
   if (o.text.empty()) return;
-  const SdlResources::Texture& t = res_.text(o.text, o.font, o.fontSize, o.boxWidth, o.align);
+  // Sharp at the window's resolution, but only as fine as the text is shown.
+  const double scale = std::clamp(pixel_scale, 1.0, 4.0);
+  const SdlResources::Texture& t = res_.text(o.text, o.font, o.fontSize, o.boxWidth, o.align, scale);
   if (!t.tex) return;
+  const double tw = t.w / scale, th = t.h / scale;
   // Boxed text keeps its box; other text is as big as it draws, even when
   // its measured size went stale after a change.
-  const double bw = o.boxWidth > 0 ? o.boxWidth : t.w, bh = t.h;
+  const double bw = o.boxWidth > 0 ? o.boxWidth : tw, bh = th;
   double x0 = -o.anchorX * bw;
   const double y0 = -o.anchorY * bh;
   if (o.boxWidth > 0) {
     if (o.align == "right")
-      x0 += bw - t.w;
+      x0 += bw - tw;
     else if (o.align != "left")
-      x0 += (bw - t.w) / 2;
+      x0 += (bw - tw) / 2;
   }
   auto quad = [&](double dx, double dy, Color c) {
     use(t.tex);
     const int a = vertex(m.apply({x0 + dx, y0 + dy}), c, 0, 0);
-    const int b = vertex(m.apply({x0 + dx + t.w, y0 + dy}), c, 1, 0);
-    const int cc = vertex(m.apply({x0 + dx + t.w, y0 + dy + t.h}), c, 1, 1);
-    const int d = vertex(m.apply({x0 + dx, y0 + dy + t.h}), c, 0, 1);
+    const int b = vertex(m.apply({x0 + dx + tw, y0 + dy}), c, 1, 0);
+    const int cc = vertex(m.apply({x0 + dx + tw, y0 + dy + th}), c, 1, 1);
+    const int d = vertex(m.apply({x0 + dx, y0 + dy + th}), c, 0, 1);
     tri(a, b, cc);
     tri(a, cc, d);
   };

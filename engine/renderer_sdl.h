@@ -25,6 +25,9 @@ class SdlRenderer : public Painter {
   void image_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
                   Color modulate) override;
 
+  // Output pixels per content unit; texts are rendered at this resolution.
+  double pixel_scale = 1;
+
   // Triangles sent during the last draw (benchmarks, tests).
   std::size_t last_triangles() const { return triangles_; }
 

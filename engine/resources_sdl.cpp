@@ -130,9 +130,9 @@ TTF_Font* SdlResources::open_font(const std::string& name, int px) {
   return f;
 }
 
-SDL_Surface* SdlResources::render_text(const std::string& text, const std::string& font, double size,
-                                       double box_width, const std::string& align) {
-  TTF_Font* f = open_font(font, pixel_size(size));
+SDL_Surface* SdlResources::render_text(const std::string& text, const std::string& font, int px, double box_width,
+                                       const std::string& align) {
+  TTF_Font* f = open_font(font, px);
   if (!f || text.empty()) return nullptr;
   const SDL_Color white{255, 255, 255, 255};
   const bool multi = box_width > 0 || text.find('\n') != std::string::npos;
@@ -145,12 +145,15 @@ SDL_Surface* SdlResources::render_text(const std::string& text, const std::strin
 }
 
 const SdlResources::Texture& SdlResources::text(const std::string& text, const std::string& font, double size,
-                                                double box_width, const std::string& align) {
-  std::string key = text_key(text, font, pixel_size(size), box_width, align);
+                                                double box_width, const std::string& align, double scale) {
+  if (!(scale > 0)) scale = 1;
+  const int px = pixel_size(size * scale);
+  const double wrap = box_width > 0 ? box_width * scale : 0;
+  std::string key = text_key(text, font, px, wrap, align);
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     TextEntry e;
-    if (SDL_Surface* s = render_text(text, font, size, box_width, align)) {
+    if (SDL_Surface* s = render_text(text, font, px, wrap, align)) {
       e.t.w = s->w;
       e.t.h = s->h;
       if (renderer_) e.t.tex = SDL_CreateTextureFromSurface(renderer_, s);

@@ -40,9 +40,11 @@ class SdlResources : public ResourceProvider {
 
   // White text (the renderer colours it through vertex colours); null tex for
   // empty text or a font that cannot be opened. `align` places the lines of
-  // wrapped text inside the texture.
+  // wrapped text inside the texture. `scale` renders that many pixels per
+  // content unit (a window larger than the content area stays sharp); the
+  // texture's w and h are in pixels.
   const Texture& text(const std::string& text, const std::string& font, double size, double box_width,
-                      const std::string& align);
+                      const std::string& align, double scale = 1);
 
   // File a layout font name maps to.
   std::string font_file(const std::string& font_name) const;
@@ -67,7 +69,7 @@ class SdlResources : public ResourceProvider {
 
   std::string resolve(const std::string& path) const;
   TTF_Font* open_font(const std::string& name, int px);
-  SDL_Surface* render_text(const std::string& text, const std::string& font, double size, double box_width,
+  SDL_Surface* render_text(const std::string& text, const std::string& font, int px, double box_width,
                            const std::string& align);
   void report_once(const std::string& key, const std::string& line);
 };
