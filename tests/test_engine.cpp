@@ -2,7 +2,10 @@
 // end driven through SDL's dummy video driver.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -244,16 +247,69 @@ TEST(WindowBackend, TranslatesSdlEventsAndQuits) {
   EXPECT_EQ(seen, (std::vector<std::string>{"space:down", "space:up", "touch:began:100,120", "touch:moved:110,130",
                                             "touch:ended:110,130"}));
 
-  auto png = std::filesystem::temp_directory_path() / "wb_window_shot.png";
+  auto png = std::filesystem::temp_directory_path() / ("wb_window_shot_" + std::to_string(::getpid()) + ".png");
   EXPECT_TRUE(engine.screenshot(png.string()));
   EXPECT_GT(std::filesystem::file_size(png), 0u);
   std::filesystem::remove(png);
+
+  // SDL_mixer on the dummy device, or the silent fallback: either keeps the
+  // history and reports an unreadable sound once.
+  engine.audio().play_effect("/nonexistent/flap.wav");
+  engine.audio().play_effect("/nonexistent/flap.wav");
+  EXPECT_EQ(engine.audio().history(),
+            (std::vector<std::string>{"effect:/nonexistent/flap.wav", "effect:/nonexistent/flap.wav"}));
+  int mentions = 0;
+  for (const auto& l : engine.system.log_lines()) mentions += l.find("flap.wav") != std::string::npos;
+  EXPECT_LE(mentions, 1);  // the silent fallback does not read files at all
 
   SDL_Event q{};
   q.type = SDL_QUIT;
   SDL_PushEvent(&q);
   EXPECT_FALSE(engine.frame());
   EXPECT_TRUE(engine.quit_requested());
+}
+
+// The headless runner as a program: exit codes, its JSON line, screenshots.
+// ctest runs tests in the build folder, where the tool is built.
+TEST(WingbeatPlay, CommandLine) {
+  if (!std::filesystem::exists("wingbeat-play")) GTEST_SKIP() << "run from the build folder";
+  const auto png =
+      (std::filesystem::temp_directory_path() / ("wb_play_shot_" + std::to_string(::getpid()) + ".png")).string();
+  std::filesystem::remove(png);
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;  // expected stdout ("" = nothing)
+  };
+  const std::string data = std::string(" --data '") + WB_SOURCE_DIR + "'";
+  const Case cases[] = {
+      {data + " --frames 3 --shot 2:" + png, 0, "{\"layout\":\"\",\"frames\":3,"},
+      {data + " --frames 3 --seed 9", 0, "{\"layout\":\"\",\"frames\":3,"},
+      {" --frames many", 2, ""},
+      {" --frames", 2, ""},
+      {" --shot 3", 2, ""},
+      {" --frames 2 --shot 5:x.png", 2, ""},
+      {" --bogus", 2, ""},
+      {" --data /nonexistent/wingbeat", 2, ""},
+      {data + " --layout 'No Such Level'", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string cmd = "./wingbeat-play" + c.args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int st = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(st), c.status);
+    if (c.out.empty())
+      EXPECT_EQ(out, "");
+    else
+      EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+  }
+  EXPECT_TRUE(std::filesystem::exists(png));
+  std::filesystem::remove(png);
 }
 
 }  // namespace
