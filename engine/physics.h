@@ -18,6 +18,20 @@
 // back into their object after it (and follow script writes of x, y, rotation).
 // A layer group carrying the field "repeat_width" tiles its bodies with that
 // period, so a floor stays under the screen however far the camera goes.
+//
+// Events go to the objects' own listeners, both objects each time (target =
+// self, other = the other object; fields "selfElement"/"otherElement" name
+// the fixtures, counted from 1):
+//  - "preCollision" during the step, with `contact` (clear isEnabled to let
+//    the pair pass through for the rest of that step) and the contact point;
+//  - "collision" (phase "began"/"ended") and "postCollision" (force = total
+//    normal impulse, kg·m/s) queued and delivered right after the step, in
+//    order; events of objects removed meanwhile are dropped.
+// Points x, y are content coordinates (sensors: the middle of the overlap).
+// Removing or replacing a body reports no "ended". The tile copies of a
+// repeated layer count as one surface: sliding across them is one touch.
+// Changes made while the world is locked (inside preCollision) are done right
+// after the step, in the order they were asked for.
 #pragma once
 
 #include <cstdint>

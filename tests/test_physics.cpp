@@ -286,6 +286,32 @@ TEST_F(PhysicsTest, ReplacingABodyStartsAtRestAndKeepsListeners) {
   steps(2);
 }
 
+TEST_F(PhysicsTest, BodyTypeSensorAndActiveChangeAtRunTime) {
+  DisplayRef floor = rect(level, 300, 300, 600, 20, "floor");
+  DisplayRef block = rect(level, 100, 100, 20, 20, "block");
+  DisplayRef ball = rect(level, 400, 100, 20, 20, "ball");
+  world.add_body(floor, body("static", {box_fixture()}));
+  world.add_body(block, body("static", {box_fixture()}));
+  world.add_body(ball, body("dynamic", {box_fixture()}));
+  steps(10);
+  EXPECT_EQ(block->y, 100);  // static: stays
+  world.set_body_type(block, "dynamic");  // knocked off: now falls onto the floor
+  world.set_active(ball, false);          // parked: no gravity, no contacts
+  double parked = ball->y;
+  steps(40);
+  EXPECT_NEAR(block->y, 280, 1.5);
+  EXPECT_EQ(ball->y, parked);
+  EXPECT_FALSE(world.is_active(*ball));
+  world.set_active(ball, true);
+  world.set_sensor(floor, true);  // the floor stops pushing: both fall through
+  steps(40);
+  EXPECT_GT(block->y, 330);
+  EXPECT_GT(ball->y, 330);
+  EXPECT_TRUE(world.body_of(*floor)->is_sensor());
+  world.set_body_type(ball, "wobbly");  // unknown: refused, logged, nothing changes
+  EXPECT_EQ(world.body_of(*ball)->type(), "dynamic");
+}
+
 // ---- bodies in scrolling layers ----
 
 // A level as the layout runtime builds it: layer groups moved each frame by
