@@ -34,6 +34,8 @@ namespace wb {
 class Engine;
 struct Tweak;        // flow/tweak.h: the tuning table
 struct NpcRuntime;   // flow/npc.h: the NPC runtime's state for the level
+struct Effects;      // gameplay/effects.h: the running effects' state
+struct Hud;          // gameplay/hud.h: the HUD's bound objects
 
 // One entity of Sprite_info: the parts set_custom_color tints and the extra
 // size factor of a hero sprite.
@@ -74,7 +76,7 @@ struct CoinRing {
   double radius = 0;
   double speed = 0;       // degrees per frame at 30 fps (30 x speed degrees a second)
   std::vector<DisplayRef> coins;
-  std::vector<double> phase;  // each coin's angle at time 0, degrees
+  std::vector<double> phase;  // each coin's angle when the level starts, degrees (0 = right)
 };
 
 // What a level set-up is asked for.
@@ -112,6 +114,9 @@ class Game {
   Tweak& tweak;  // read-only after start-up
   // The NPC runtime's state for the level; made and filled by the NPC runtime.
   std::shared_ptr<NpcRuntime> npc;
+  // The running effects and the HUD's bindings; made by their modules.
+  std::shared_ptr<Effects> effects;
+  std::shared_ptr<Hud> hud;
 
   ScoreService score;
   Sounds sounds;
@@ -144,6 +149,8 @@ class Game {
   double Boss_time = 0;      // ms of the fight
   bool Intro_is_playing = false;
   std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
+  // Particle-emitter parameters by effect name, read once at start-up.
+  std::map<std::string, nlohmann::json> Emitter_params;
 
   // ---- callbacks the other modules call ----
   std::function<void()> game_start;
@@ -233,7 +240,9 @@ class Game {
   void fill_followers();
   void move_cameras();
   void update_coin_rings();
-  void build_caged_heroes();
+  double level_start_ms_ = 0;
+  void make_player_hero(const LevelRequest& req);
+  void build_caged_heroes(int player_hero);
   void build_coin_rings();
   void install_default_callbacks();
   void record_result(const std::string& how);

@@ -1,0 +1,212 @@
+#include "flow/game.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/tweak.h"
+
+namespace wb {
+
+double AvatarGlobals::get_number(std::string_view key) const {
+  if (key == "restrict_x_pct") return restrict_x_pct;
+  return fields.number(key);
+}
+
+void AvatarGlobals::set_number(std::string_view key, double v) {
+  if (key == "restrict_x_pct")
+    restrict_x_pct = v;
+  else
+    fields.set(key, v);
+}
+
+Game::Game(Engine& e, GameOptions o)
+    : engine(e),
+      options(std::move(o)),
+      physics(e),
+      ctrans(e),
+      Sprite_factory(e),
+      save(options.save_dir, [this](const std::string& line) { log(line); }),
+      tweak_storage(std::make_unique<Tweak>()),
+      tweak(*tweak_storage),
+      score(*this),
+      sounds(*this),
+      save_point(*this),
+      trail(*this) {
+  Avatar_globals->restrict_x_pct = tweak.avatar.restrict_x_pct;
+  install_default_callbacks();
+
+  // Added first, so Frametime is fresh for every later frame listener.
+  frame_listener_ = engine.runtime.add("enterFrame", [this](Event&) {
+    on_frame();
+    return false;
+  });
+  key_listener_ = engine.runtime.add("key", [this](Event& ev) {
+    const bool down = ev.phase == "down";
+    if (ev.keyName == "up") Keys_down.up = down;
+    if (ev.keyName == "down") Keys_down.down = down;
+    // The cursor sees presses only: a key held or let go is not a second press.
+    if (down && hooks.cursor_key_pressed) hooks.cursor_key_pressed(ev.keyName);
+    return false;
+  });
+  touch_listener_ = engine.stage.global_touch.add("touch", [this](Event& ev) {
+    if (Game_page != "game" || paused_ || !hooks.avatar_on_touch) return false;
+    return hooks.avatar_on_touch(ev);
+  });
+  install_default_modules(*this);
+}
+
+Game::~Game() {
+  engine.runtime.remove(frame_listener_);
+  engine.runtime.remove(key_listener_);
+  engine.stage.global_touch.remove(touch_listener_);
+}
+
+void Game::log(const std::string& line) { engine.system.log(line); }
+
+void Game::install_default_callbacks() {
+  game_start = [this] { Game_page = "game"; };
+  game_win = [this] { record_result("win"); };
+  game_die = [this] { record_result("die"); };
+  game_on_boss_victory = [this] {
+    // Back to the level's own music once the fight is won.
+    if (bgLevel) {
+      const std::string music = bgLevel->properties.string("music");
+      if (!music.empty()) sounds.play_music(music, true, true);
+    }
+  };
+  removeRect = [](const DisplayRef& obj) {
+    if (obj) obj->remove();
+  };
+  delayed_delete = [this](const DisplayRef& obj) {
+    if (!obj) return;
+    physics.remove_body(obj);
+    obj->remove();
+  };
+  // The burst coin flies on to the hero by itself; nothing more to do here.
+  coin_complete = [](const DisplayRef&) {};
+}
+
+void Game::record_result(const std::string& how) {
+  if (!result_.empty()) return;
+  result_ = how;
+  Game_page = how == "win" ? "level_won" : "level_lost";
+  auto& sd = save.savedata;
+  sd["coins"]["earned"] = sd["coins"]["earned"].get<double>() + Coins_collected;
+  if (how == "win" && !level_name_.empty()) {
+    auto& rec = sd["levels"][level_name_];
+    if (!rec.is_object()) rec = nlohmann::json::object();
+    rec["completed"] = true;
+    const double best = rec.value("best_score", 0.0);
+    if (Score > best) rec["best_score"] = Score;
+    int stars = 0;
+    if (myLevel) {
+      for (int i = 1; i <= 3; ++i) {
+        auto need = myLevel->properties.number_opt("star" + std::to_string(i));
+        if (need && Score >= *need) stars = i;
+      }
+    }
+    if (stars > rec.value("stars", 0)) rec["stars"] = stars;
+  }
+}
+
+void Game::startup() {
+  if (started_) return;
+  started_ = true;
+  if (options.load_save && !options.save_dir.empty()) log("save: " + save.load());
+  if (hooks.achievements_init) hooks.achievements_init();
+  if (hooks.cursor_init) hooks.cursor_init();
+  if (hooks.ads_init) hooks.ads_init();
+  Game_page = "title";
+}
+
+std::string Game::avatar_state() const {
+  if (!Avatar) return "";
+  return Avatar->fields.string("state");
+}
+
+void Game::pause() {
+  if (paused_) return;
+  paused_ = true;
+  ctrans.pauseAll();
+  physics.set_paused(true);
+}
+
+void Game::resume() {
+  if (!paused_) return;
+  paused_ = false;
+  ctrans.resumeAll();
+  physics.set_paused(false);
+}
+
+// ---- frames ----
+
+void Game::on_frame() {
+  Frametime = engine.clock.frame_seconds();
+  Frametime_total_ms += Frametime * 1000;
+  if (level_running_ && !paused_ && !Intro_is_playing) play_step();
+  // The cursor works on every page (menus, dialogs, the about screen).
+  if (hooks.cursor_do_frame) hooks.cursor_do_frame(Frametime);
+}
+
+void Game::move_cameras() {
+  if (!myLevel) return;
+  double dx = 0, dy = 0;
+  if (avatar_state() == "victory") {
+    // The victory sequence tweens where the camera goes.
+    dx = myLevel->number_opt("victory_x").value_or(myLevel->cameraPos.x) - myLevel->cameraPos.x;
+    dy = myLevel->number_opt("victory_y").value_or(myLevel->cameraPos.y) - myLevel->cameraPos.y;
+  } else {
+    dx = myLevel->fields.number("level_speed") * Frametime;
+  }
+  myLevel->move_layout(dx, dy);
+  if (bgLevel) bgLevel->move_layout(dx, dy);
+}
+
+void Game::fill_followers() {
+  const std::size_t n = Followers.size();
+  Follower_y.resize(n);
+  Follower_rotation.resize(n);
+  if (n == 0) return;
+  const double hx = Avatar ? Avatar->x : 0, hy = Avatar ? Avatar->y : 0;
+  // Followers fly the hero's own path, spaced behind it.
+  const double first = tweak.avatar.follower_first_gap, gap = tweak.avatar.follower_gap;
+  double prev_y = hy;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = hx - first - gap * double(i);
+    const double y = trail.get_y(x).value_or(prev_y);
+    Follower_y[i] = y;
+    Follower_rotation[i] = trail.get_angle(x).value_or(0);
+    prev_y = y;
+  }
+}
+
+void Game::update_coin_rings() {
+  const double t = (Frametime_total_ms - level_start_ms_) / 1000.0;
+  for (auto& ring : coin_rings_) {
+    const double turn = ring.speed * 30.0 * t;
+    for (std::size_t i = 0; i < ring.coins.size(); ++i) {
+      auto& c = ring.coins[i];
+      if (!c || c->is_removed()) continue;
+      const double a = (ring.phase[i] + turn) * M_PI / 180.0;
+      c->x = ring.cx + ring.radius * std::cos(a);
+      c->y = ring.cy + ring.radius * std::sin(a);
+    }
+  }
+}
+
+void Game::play_step() {
+  move_cameras();
+  update_coin_rings();
+  fill_followers();
+  if (hooks.avatar_do_frame) hooks.avatar_do_frame(Frametime);
+  if (hooks.npc_do_frame) hooks.npc_do_frame(Frametime);
+  if (hooks.hud_doframe) hooks.hud_doframe();
+  if (hooks.dustfield_doframe) hooks.dustfield_doframe(Frametime);
+  if (hooks.effect_bubble_move_camera && myLevel)
+    hooks.effect_bubble_move_camera(myLevel->fields.number("level_speed"));
+  if (hooks.effect_rainbow_move_camera && Avatar) hooks.effect_rainbow_move_camera(Avatar->x);
+  for (auto& fn : hooks.play_frame)
+    if (fn) fn(Frametime);
+}
+
+}  // namespace wb

@@ -1,0 +1,321 @@
+// Setting up a playable level and leaving it again.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "layout/level_contract.h"
+
+namespace wb {
+
+namespace {
+
+// Where an object's anchor point lies in another group's frame.
+Point place_in(const DisplayObject& obj, const DisplayObject& group) {
+  auto parent = obj.parent();
+  const Point c = parent ? parent->local_to_content(obj.x, obj.y) : Point{obj.x, obj.y};
+  return group.content_to_local(c.x, c.y);
+}
+
+std::shared_ptr<Layout> load_named(Game& g, const std::string& name, bool apply_gravity, bool bodies,
+                                   std::string* error) {
+  LoadOptions o;
+  o.physics = bodies ? &g.physics : nullptr;
+  o.apply_gravity = apply_gravity;
+  auto r = load_layout(g.engine, name, o);
+  if (!r) {
+    if (error) *error = r.error;
+    return nullptr;
+  }
+  r.layout->init();
+  return r.layout;
+}
+
+}  // namespace
+
+bool Game::setup_level(const LevelRequest& req, std::string* error) {
+  if (level_running_ || myLevel) leave_level();
+  result_.clear();
+  paused_ = false;
+  physics.set_paused(false);
+
+  // 1. A clean slate for the run.
+  if (hooks.avatar_game_init) hooks.avatar_game_init();
+  Score = 0;
+  Coins_collected = 0;
+  Laser_active = false;
+  Boss_enemy_hp = 0;
+  Boss_time = 0;
+  Level_index = req.level_index;
+  Avatar = nullptr;
+  Followers.clear();
+  save_point.reset();
+  trail.clear();
+  coin_rings_.clear();
+
+  // 2. The level, its background behind it, the HUD over it.
+  std::string why;
+  myLevel = load_named(*this, req.layout, true, true, &why);
+  if (!myLevel) {
+    log("level: " + why);
+    if (error) *error = why;
+    return false;
+  }
+  level_name_ = req.layout;
+  const LevelProps props = read_level_props(*myLevel);
+
+  const std::string bg = props.background;
+  if (!bg.empty()) {
+    const bool lite = save.savedata["options"].value("lite_graphics", false) == true;
+    if (lite) bgLevel = load_named(*this, bg + " Lite", false, false, nullptr);
+    if (!bgLevel) bgLevel = load_named(*this, bg, false, false, &why);
+    if (bgLevel) {
+      // Behind the level, whatever else the stage holds.
+      const auto& kids = engine.stage.root()->children();
+      auto at = std::find(kids.begin(), kids.end(), myLevel->view);
+      if (at != kids.end()) engine.stage.root()->insert_at(std::size_t(at - kids.begin()), bgLevel->view);
+    } else {
+      log("background: " + why);
+    }
+  }
+  hudLevel = load_named(*this, options.hud_layout, false, false, &why);
+  if (!hudLevel) log("hud: " + why);
+
+  // Layouts each set the world's gravity when built: the level's own holds,
+  // upside down in a reversed level.
+  level_gravity_ = {myLevel->file->engine.gravity.x, myLevel->file->engine.gravity.y};
+  if (props.gravity_reverse) level_gravity_.y = -level_gravity_.y;
+  physics.set_gravity(level_gravity_.x, level_gravity_.y);
+  Layer* player = myLevel->find_layer(layer_name::Player);
+  physics.set_reference(player ? player->view : myLevel->view);
+
+  if (bgLevel) {
+    const std::string music = bgLevel->properties.string("music");
+    bgLevel->fields.set("cur_music", music);
+    if (!music.empty()) sounds.play_music(music, true, true);
+  }
+
+  // The finish: the right edge of the flag trigger, else the canvas's end.
+  Level_width = myLevel->canvasWidth;
+  if (auto flag = myLevel->find_object("Flag Trigger"); flag && flag->view) {
+    const auto& v = *flag->view;
+    Level_width = v.x + (1 - v.anchorX) * v.content_width();
+  }
+
+  // 3. The level's speed is a number before the first speed trigger.
+  myLevel->fields.set("level_speed", props.default_level_speed.value_or(options.default_level_speed));
+
+  // 4. Where the hero flies on the screen.
+  Avatar_globals->restrict_x_pct = props.restrict_x_pct.value_or(tweak.avatar.restrict_x_pct);
+
+  // 5. The player's hero in a new group of the Player layer.
+  Avatar_group = engine.stage.new_group(player ? player->view : myLevel->view);
+  make_player_hero(req);
+
+  // 6. Caged heroes.
+  build_caged_heroes(req.hero_index);
+
+  // 7. The NPC runtime takes every NPC and binder of every layer.
+  if (hooks.npc_add) {
+    for (const auto& layer : myLevel->draw_order) {
+      const auto objs = layer->objects;  // registration may replace placeholders
+      for (const auto& o : objs)
+        if (o && o->view && (o->view->cls == class_name::NPC || o->view->cls == class_name::binder))
+          hooks.npc_add(o);
+    }
+  }
+  if (hooks.npc_finalize) hooks.npc_finalize();
+
+  // 8. Coin rings.
+  level_start_ms_ = Frametime_total_ms;
+  build_coin_rings();
+
+  // 9. HUD, dust field, the power-ups for the first tap, the followers' slots.
+  if (hooks.hud_game_init) hooks.hud_game_init();
+  if (hooks.dustfield_create) hooks.dustfield_create();
+  Pending_powerups = req.powerups;
+  fill_followers();
+  Game_page = "game";
+
+  // 10. Laser levels fire all the way.
+  if (props.laser) Laser_active = true;
+
+  level_running_ = true;
+  return true;
+}
+
+void Game::make_player_hero(const LevelRequest& req) {
+  // The start object only marks where the hero begins; its own dynamic body
+  // would fall and meet hazards, so it goes.
+  Point start{0, 0};
+  bool have_start = false;
+  for (const auto& o : myLevel->objects_with_class(class_name::Hero)) {
+    if (o->view && o->view->name == "Hero") {
+      start = place_in(*o->view, *Avatar_group);
+      have_start = true;
+      myLevel->delete_object(o);
+      break;
+    }
+  }
+  Avatar_group->fields.set("start_x", start.x);
+  Avatar_group->fields.set("start_y", start.y);
+
+  if (!hooks.avatar_create_from_data) return;
+  auto group = engine.stage.new_group(Avatar_group);
+  if (have_start) {
+    group->x = start.x;
+    group->y = start.y;
+  }
+  AvatarRequest r;
+  r.hero_index = req.hero_index;
+  r.group = group;
+  r.cage = false;
+  r.show_name = true;
+  DisplayRef hero = hooks.avatar_create_from_data(r);
+  if (!hero) hero = group;
+  if (hooks.avatar_set_active) hooks.avatar_set_active(hero);
+  if (!Avatar) {
+    Avatar = hero;
+    Avatar->fields.set("state", std::string("ready"));
+  }
+}
+
+void Game::build_caged_heroes(int player_hero) {
+  for (const auto& o : myLevel->objects_with_class(class_name::Hero)) {
+    if (!o->view || o->view->name == "Hero") continue;
+    const auto view = o->view;
+    const Point at = place_in(*view, *Avatar_group);
+    auto group = engine.stage.new_group(Avatar_group);
+    group->x = at.x;
+    group->y = at.y;
+    group->name = view->name;
+    group->cls = class_name::Hero;
+    group->fields = view->fields;
+
+    int index = 0;
+    if (auto id = prop_number(*view, "hero_id"); id && *id >= 1 && *id <= options.hero_count) index = int(*id);
+    if (index == 0) {
+      // Any hero but the one playing.
+      index = engine.random.range(1, std::max(1, options.hero_count - 1));
+      if (index >= player_hero) ++index;
+      if (index > options.hero_count) index = 1;
+    }
+    group->fields.set("hero_index", double(index));
+
+    if (hooks.avatar_create_from_data) {
+      AvatarRequest r;
+      r.hero_index = index;
+      r.group = group;
+      r.cage = true;
+      r.show_name = true;
+      r.circle = view;
+      hooks.avatar_create_from_data(r);
+    }
+    // The placeholder ellipse and its body never stay.
+    myLevel->delete_object(o);
+
+    BodyDef def;
+    def.type = "kinematic";
+    def.isSensor = true;
+    FixtureDef f;
+    f.shape = FixtureDef::Shape::Round;
+    f.radius = 48;
+    f.categoryBits = category_pickup;
+    f.maskBits = category_hero;
+    f.isSensor = true;
+    def.fixtures.push_back(f);
+    auto r = physics.add_body(group, def);
+    for (const auto& e : r.errors) log("caged hero " + group->name + ": " + e);
+  }
+}
+
+void Game::build_coin_rings() {
+  // A ring coin looks and behaves like the level's own coins.
+  ObjectRef coin_template;
+  for (const auto& c : myLevel->objects_with_class(class_name::Coin)) {
+    if (c->view && c->record && !prop_flag(*c->view, "coins")) {
+      coin_template = c;
+      break;
+    }
+  }
+  for (const auto& gen : myLevel->objects_with_class(class_name::CoinGenerator)) {
+    if (!gen->view || !gen->layer) continue;
+    const CoinGeneratorProps p = read_coin_generator(*gen->view);
+    if (p.num_coins <= 0) continue;
+    Layer& layer = *gen->layer;
+    CoinRing ring;
+    ring.cx = gen->view->x;
+    ring.cy = gen->view->y;
+    ring.radius = p.radius;
+    ring.speed = p.speed;
+    for (int i = 0; i < p.num_coins; ++i) {
+      // Evenly spread, the first one at the top.
+      const double phase = -90 + 360.0 * i / p.num_coins;
+      const double a = phase * M_PI / 180.0;
+      const double x = ring.cx + p.radius * std::cos(a), y = ring.cy + p.radius * std::sin(a);
+      ObjectRef coin;
+      if (coin_template) {
+        coin = myLevel->create_object(layer, *coin_template->record);
+        coin->view->x = x;
+        coin->view->y = y;
+      } else {
+        // No coin to copy in the level: the standard coin.
+        auto img = engine.stage.new_image(layer.view, engine.system.resource_path("images", "coin1.png").value_or(""),
+                                          48, 48);
+        img->x = x;
+        img->y = y;
+        img->cls = class_name::Coin;
+        BodyDef def;
+        def.type = "static";
+        def.isSensor = true;
+        FixtureDef f;
+        f.shape = FixtureDef::Shape::Round;
+        f.radius = 20;
+        f.categoryBits = category_pickup;
+        f.maskBits = mask::coin;
+        f.isSensor = true;
+        def.fixtures.push_back(f);
+        physics.add_body(img, def);
+        coin = std::make_shared<LayoutObject>();
+        coin->view = img;
+        coin->layer = &layer;
+        coin->owner = myLevel.get();
+        layer.objects.push_back(coin);
+      }
+      coin->view->name = gen->view->name + " coin " + std::to_string(i + 1);
+      ring.coins.push_back(coin->view);
+      ring.phase.push_back(phase);
+    }
+    coin_rings_.push_back(std::move(ring));
+  }
+}
+
+void Game::leave_level() {
+  if (!level_running_ && !myLevel) return;
+  level_running_ = false;
+  // The NPCs go first: their behaviours read the playing hero.
+  if (hooks.npc_deinit) hooks.npc_deinit();
+  if (hooks.avatar_group_destroy) hooks.avatar_group_destroy();
+  if (Avatar_group) Avatar_group->remove();
+  Avatar_group = nullptr;
+  Avatar = nullptr;
+  Followers.clear();
+  if (hooks.effect_bubble_clear) hooks.effect_bubble_clear();
+  if (hooks.effect_rainbow_clear) hooks.effect_rainbow_clear();
+  ctrans.cancelAll();
+  coin_rings_.clear();
+  for (auto* l : {&myLevel, &bgLevel, &hudLevel}) {
+    if (*l) (*l)->remove();
+    l->reset();
+  }
+  physics.set_reference(nullptr);
+  if (paused_) {
+    paused_ = false;
+    physics.set_paused(false);
+  }
+  if (Game_page == "game") Game_page = "menu";
+  if (!save.save()) log("save: " + save.last_error());
+}
+
+}  // namespace wb

@@ -1,0 +1,467 @@
+// The game flow: setting up a level (the ten conditions play relies on), the
+// per-frame step, key and touch handling, and leaving a level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "layout/level_contract.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+
+EngineOptions options_for(const std::string& dir) {
+  EngineOptions o;
+  o.headless = true;
+  o.data_dir = dir;
+  return o;
+}
+
+GameOptions game_options() {
+  GameOptions g;
+  g.hud_layout = "Flow HUD";
+  return g;
+}
+
+// A game whose module slots write what they were called with into `calls`.
+class FlowGame : public ::testing::Test {
+ protected:
+  explicit FlowGame(const std::string& dir = WB_TEST_DATA, GameOptions go = game_options())
+      : engine(options_for(dir)), game(engine, go) {
+    engine.system.quiet = true;
+    auto& h = game.hooks;
+    h.avatar_game_init = [this] {
+      calls.push_back("avatar_game_init");
+      score_at_init = game.Score;
+    };
+    h.avatar_create_from_data = [this](const AvatarRequest& r) {
+      calls.push_back(std::string(r.cage ? "create caged " : "create hero ") + std::to_string(r.hero_index));
+      requests.push_back(r);
+      return r.group;
+    };
+    h.avatar_set_active = [this](const DisplayRef& hero) {
+      calls.push_back("set_active");
+      game.Avatar = hero;
+      hero->fields.set("state", std::string("ready"));
+    };
+    h.avatar_group_destroy = [this] { calls.push_back("avatar_group_destroy"); };
+    h.npc_add = [this](const ObjectRef& o) { calls.push_back("npc_add " + o->view->name); };
+    h.npc_finalize = [this] { calls.push_back("npc_finalize"); };
+    h.npc_deinit = [this] { calls.push_back("npc_deinit"); };
+    h.hud_game_init = [this] { calls.push_back("hud_game_init"); };
+    h.dustfield_create = [this] { calls.push_back("dustfield_create"); };
+    h.effect_bubble_clear = [this] { calls.push_back("effect_bubble_clear"); };
+    h.effect_rainbow_clear = [this] { calls.push_back("effect_rainbow_clear"); };
+  }
+
+  void set_up(const std::string& layout, int hero = 3, std::vector<std::string> powerups = {"size", "shield"}) {
+    LevelRequest r;
+    r.layout = layout;
+    r.level_index = 7;
+    r.hero_index = hero;
+    r.powerups = std::move(powerups);
+    std::string error;
+    ASSERT_TRUE(game.setup_level(r, &error)) << error;
+  }
+
+  std::size_t index_of(const std::string& call) const {
+    return std::size_t(std::find(calls.begin(), calls.end(), call) - calls.begin());
+  }
+  bool called(const std::string& call) const { return index_of(call) < calls.size(); }
+
+  Engine engine;
+  Game game;
+  std::vector<std::string> calls;
+  std::vector<AvatarRequest> requests;
+  double score_at_init = -1;
+};
+
+std::size_t child_index(const DisplayRef& parent, const DisplayRef& child) {
+  const auto& k = parent->children();
+  return std::size_t(std::find(k.begin(), k.end(), child) - k.begin());
+}
+
+// ---- level set-up ----
+
+TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
+  game.Score = 55;
+  game.Coins_collected = 4;
+  game.Laser_active = true;
+  set_up("Flow Test");
+
+  // 1. A clean run, the hero module reset first.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "avatar_game_init");
+  EXPECT_EQ(game.Score, 0);
+  EXPECT_EQ(game.Coins_collected, 0);
+  EXPECT_EQ(game.Level_index, 7);
+  EXPECT_DOUBLE_EQ(game.Level_width, 3000 + 112);  // the flag trigger's right edge
+
+  // 2. Level, background behind it, HUD over it, the level's own gravity
+  // (reversed here) although background and HUD were built after it.
+  ASSERT_TRUE(game.myLevel && game.bgLevel && game.hudLevel);
+  EXPECT_EQ(game.myLevel->name, "Flow Test");
+  EXPECT_EQ(game.bgLevel->name, "Flow BG");
+  EXPECT_EQ(game.hudLevel->name, "Flow HUD");
+  const auto& root = engine.stage.root();
+  EXPECT_LT(child_index(root, game.bgLevel->view), child_index(root, game.myLevel->view));
+  EXPECT_LT(child_index(root, game.myLevel->view), child_index(root, game.hudLevel->view));
+  EXPECT_NEAR(game.physics.gravity().x, 0, 1e-9);
+  EXPECT_NEAR(game.physics.gravity().y, -0.980000019073486, 1e-6);
+  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "sky_level_music");
+  const auto& played = engine.audio().history();
+  EXPECT_NE(std::find(played.begin(), played.end(), "music:" + *engine.system.resource_path("sounds", "sky_level_music.wav")),
+            played.end());
+
+  // 3. The level speed is a number from the start.
+  ASSERT_TRUE(std::holds_alternative<double>(*game.myLevel->fields.get("level_speed")));
+  EXPECT_EQ(game.myLevel->fields.number("level_speed"), 260);
+
+  // 4. The hero's place on the screen.
+  EXPECT_EQ(game.Avatar_globals->restrict_x_pct, 0.5);
+
+  // 5. The player's hero inside the Player layer; the start object is gone.
+  ASSERT_TRUE(game.Avatar_group);
+  EXPECT_EQ(game.Avatar_group->parent(), game.myLevel->find_layer("Player")->view);
+  ASSERT_GE(requests.size(), 1u);
+  EXPECT_EQ(requests[0].hero_index, 3);
+  EXPECT_FALSE(requests[0].cage);
+  ASSERT_TRUE(game.Avatar);
+  EXPECT_EQ(game.Avatar->parent(), game.Avatar_group);
+  EXPECT_EQ(game.avatar_state(), "ready");
+  EXPECT_FALSE(game.myLevel->find_object("Hero"));
+  EXPECT_LT(index_of("create hero 3"), index_of("set_active"));
+
+  // 6. Caged heroes: groups of class Hero at the placeholders' places, with a
+  // sensor body; the placeholders are gone.
+  EXPECT_TRUE(called("create caged 7"));
+  std::vector<DisplayRef> cages;
+  for (const auto& c : game.Avatar_group->children())
+    if (c->cls == "Hero") cages.push_back(c);
+  ASSERT_EQ(cages.size(), 2u);
+  EXPECT_EQ(cages[0]->name, "rescue 1");
+  EXPECT_EQ(cages[0]->x, 900);
+  EXPECT_EQ(cages[0]->y, 300);
+  EXPECT_EQ(cages[0]->fields.number("hero_index"), 7);
+  const double picked = cages[1]->fields.number("hero_index");
+  EXPECT_GE(picked, 1);
+  EXPECT_LE(picked, 20);
+  EXPECT_NE(picked, 3) << "the flow picks a hero other than the one playing";
+  for (const auto& c : cages) {
+    auto body = PhysicsWorld::body_of(*c);
+    ASSERT_TRUE(body) << c->name;
+    EXPECT_EQ(body->type(), "kinematic");
+    EXPECT_TRUE(body->is_sensor());
+  }
+  EXPECT_FALSE(game.myLevel->find_object("rescue 1"));
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_TRUE(requests[1].circle && requests[1].circle->is_removed());
+
+  // 7. Every NPC and binder of every layer, then npc_finalize once.
+  for (const char* n : {"npc_add rect_5", "npc_add img_7", "npc_add img_8", "npc_add far_npc"})
+    EXPECT_TRUE(called(n)) << n;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "npc_finalize"), 1);
+  EXPECT_LT(index_of("npc_add far_npc"), index_of("npc_finalize"));
+  EXPECT_LT(index_of("create caged 7"), index_of("npc_add rect_5"));
+
+  // 8. The coin ring: six coins on the circle, the first one on top.
+  ASSERT_EQ(game.coin_rings().size(), 1u);
+  const auto& ring = game.coin_rings()[0];
+  ASSERT_EQ(ring.coins.size(), 6u);
+  EXPECT_NEAR(ring.coins[0]->x, 1800, 1e-9);
+  EXPECT_NEAR(ring.coins[0]->y, 220, 1e-9);
+  for (const auto& c : ring.coins) {
+    EXPECT_EQ(c->cls, "Coin");
+    EXPECT_NEAR(std::hypot(c->x - 1800, c->y - 320), 100, 1e-9);
+    EXPECT_TRUE(PhysicsWorld::body_of(*c));
+  }
+  EXPECT_EQ(game.myLevel->objects_with_class("Coin").size(), 3u + 6u);
+
+  // 9. HUD and dust field ready, power-ups pending, the page is "game".
+  EXPECT_LT(index_of("npc_finalize"), index_of("hud_game_init"));
+  EXPECT_TRUE(called("dustfield_create"));
+  EXPECT_EQ(game.Pending_powerups, (std::vector<std::string>{"size", "shield"}));
+  EXPECT_EQ(game.Follower_y.size(), game.Followers.size());
+  EXPECT_EQ(game.Game_page, "game");
+
+  // 10. A laser level fires all the way.
+  EXPECT_TRUE(game.Laser_active);
+  EXPECT_TRUE(game.level_running());
+}
+
+TEST_F(FlowGame, LevelWithoutPropertiesTakesTheDefaults) {
+  game.Laser_active = true;
+  game.Avatar_globals->restrict_x_pct = 0.9;  // left over from a boss fight
+  set_up("Flow Plain");
+  EXPECT_FALSE(game.Laser_active);
+  EXPECT_EQ(game.myLevel->fields.number("level_speed"), game.options.default_level_speed);
+  EXPECT_EQ(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
+  EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6);
+}
+
+TEST_F(FlowGame, MissingLevelFailsAndLeavesNothingRunning) {
+  LevelRequest r;
+  r.layout = "No Such Level";
+  std::string error;
+  EXPECT_FALSE(game.setup_level(r, &error));
+  EXPECT_NE(error.find("No Such Level"), std::string::npos);
+  EXPECT_FALSE(game.level_running());
+  EXPECT_FALSE(game.myLevel);
+}
+
+TEST_F(FlowGame, MusicWaitsForTheMusicOptionButCurMusicIsKept) {
+  game.save.savedata["options"]["music"] = false;
+  set_up("Flow Test");
+  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "sky_level_music");
+  for (const auto& h : engine.audio().history()) EXPECT_EQ(h.rfind("music:", 0), std::string::npos) << h;
+}
+
+// The Level Template from the shipped levels, with a HUD beside it.
+class FlowTemplate : public FlowGame {
+ protected:
+  static std::string make_dir() {
+    fs::path d = fs::temp_directory_path() / ("wb_flow_template_" + std::to_string(::getpid()));
+    fs::create_directories(d / "levels");
+    fs::copy_file(fs::path(WB_SOURCE_DIR) / "levels" / "Level Template.json", d / "levels" / "Level Template.json",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(WB_TEST_DATA) / "levels" / "Flow HUD.json", d / "levels" / "Flow HUD.json",
+                  fs::copy_options::overwrite_existing);
+    return d.string();
+  }
+  FlowTemplate() : FlowGame(make_dir()) {}
+  ~FlowTemplate() override {
+    std::error_code ec;
+    fs::remove_all(engine.options.data_dir, ec);
+  }
+};
+
+TEST_F(FlowTemplate, LevelTemplateSetsUp) {
+  set_up("Level Template", 1);
+  ASSERT_TRUE(game.myLevel);
+  EXPECT_FALSE(game.bgLevel) << "the template names no background";
+  EXPECT_TRUE(game.hudLevel);
+  EXPECT_EQ(game.Level_width, game.myLevel->canvasWidth) << "no flag trigger: the canvas's end";
+  EXPECT_EQ(game.myLevel->fields.number("level_speed"), game.options.default_level_speed);
+  EXPECT_EQ(game.Avatar_group->parent(), game.myLevel->find_layer("Player")->view);
+  EXPECT_EQ(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
+  // Three caged heroes, none of them the hero playing.
+  int cages = 0;
+  for (const auto& c : game.Avatar_group->children())
+    if (c->cls == "Hero") {
+      ++cages;
+      EXPECT_NE(c->fields.number("hero_index"), 1);
+    }
+  EXPECT_EQ(cages, 3);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "npc_finalize"), 1);
+  EXPECT_FALSE(game.Laser_active);
+  EXPECT_EQ(game.Game_page, "game");
+  EXPECT_NEAR(game.physics.gravity().y, game.myLevel->file->engine.gravity.y, 1e-9);
+}
+
+// ---- the frame step ----
+
+TEST_F(FlowGame, FrametimeIsFreshForEveryFrameListenerOnEveryPage) {
+  std::vector<double> seen_total;
+  engine.runtime.add("enterFrame", [&](Event&) {
+    seen_total.push_back(game.Frametime_total_ms);
+    return false;
+  });
+  int cursor = 0, avatar = 0;
+  game.hooks.cursor_do_frame = [&](double dt) {
+    ++cursor;
+    EXPECT_DOUBLE_EQ(dt, game.Frametime);
+  };
+  game.hooks.avatar_do_frame = [&](double) { ++avatar; };
+  game.Game_page = "title";
+  engine.run_frames(3);
+  ASSERT_EQ(seen_total.size(), 3u);
+  EXPECT_NEAR(seen_total[0], 1000.0 / 30, 1e-9);
+  EXPECT_NEAR(seen_total[2], 3000.0 / 30, 1e-9);
+  EXPECT_NEAR(game.Frametime, 1.0 / 30, 1e-12);
+  EXPECT_EQ(cursor, 3) << "the cursor runs on every page";
+  EXPECT_EQ(avatar, 0) << "no play step without a level";
+}
+
+TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
+  set_up("Flow Test");
+  std::vector<std::string> order;
+  auto& h = game.hooks;
+  h.avatar_do_frame = [&](double dt) {
+    order.push_back("avatar");
+    EXPECT_DOUBLE_EQ(dt, game.Frametime);
+  };
+  h.npc_do_frame = [&](double) { order.push_back("npc"); };
+  h.hud_doframe = [&] { order.push_back("hud"); };
+  h.dustfield_doframe = [&](double) { order.push_back("dust"); };
+  h.cursor_do_frame = [&](double) { order.push_back("cursor"); };
+  double bubble_speed = 0;
+  h.effect_bubble_move_camera = [&](double s) {
+    order.push_back("bubble");
+    bubble_speed = s;
+  };
+  h.effect_rainbow_move_camera = [&](double) { order.push_back("rainbow"); };
+  engine.run_frames(3);
+  EXPECT_EQ(order.size(), 3u * 7u);
+  for (const char* n : {"avatar", "npc", "hud", "dust", "cursor", "bubble", "rainbow"})
+    EXPECT_EQ(std::count(order.begin(), order.end(), n), 3) << n;
+  EXPECT_EQ(bubble_speed, 260);
+  EXPECT_NEAR(game.myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
+  EXPECT_NEAR(game.bgLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
+
+  // The speed is a field: a speed trigger's tween is what the camera follows.
+  game.myLevel->fields.set("level_speed", 0.0);
+  engine.run_frames(2);
+  EXPECT_NEAR(game.myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
+
+  // At the victory the camera goes where the sequence says.
+  game.Avatar->fields.set("state", std::string("victory"));
+  game.myLevel->fields.set("victory_x", 500.0);
+  game.myLevel->fields.set("victory_y", 0.0);
+  engine.run_frames(1);
+  EXPECT_NEAR(game.myLevel->cameraPos.x, 500, 1e-9);
+  EXPECT_NEAR(game.bgLevel->cameraPos.x, 500, 1e-9);
+}
+
+TEST_F(FlowGame, NoPlayStepWhileTheIntroPlaysOrPaused) {
+  set_up("Flow Test");
+  int npc = 0;
+  game.hooks.npc_do_frame = [&](double) { ++npc; };
+  game.Intro_is_playing = true;
+  engine.run_frames(2);
+  EXPECT_EQ(npc, 0);
+  game.Intro_is_playing = false;
+  game.pause();
+  engine.run_frames(2);
+  EXPECT_EQ(npc, 0);
+  EXPECT_TRUE(game.physics.paused());
+  game.resume();
+  engine.run_frames(2);
+  EXPECT_EQ(npc, 2);
+}
+
+TEST_F(FlowGame, CoinRingTurnsBySpeed) {
+  set_up("Flow Test");
+  engine.run_frames(30);  // one second: 2 x 30 = 60 degrees clockwise
+  const auto& c = game.coin_rings()[0].coins[0];
+  const double a = (-90 + 60) * M_PI / 180;
+  EXPECT_NEAR(c->x, 1800 + 100 * std::cos(a), 1e-6);
+  EXPECT_NEAR(c->y, 320 + 100 * std::sin(a), 1e-6);
+}
+
+TEST_F(FlowGame, FollowersSteerAlongTheHerosPath) {
+  set_up("Flow Test");
+  for (int x = 0; x <= 1000; x += 100) game.trail.add_point(x, 200 + x / 10.0);
+  game.Avatar->x = 1000;
+  game.Avatar->y = 300;
+  game.Followers = {game.engine.stage.new_group(game.Avatar_group), game.engine.stage.new_group(game.Avatar_group)};
+  engine.run_frames(1);
+  ASSERT_EQ(game.Follower_y.size(), 2u);
+  ASSERT_EQ(game.Follower_rotation.size(), 2u);
+  const double x1 = 1000 - game.tweak.avatar.follower_first_gap;
+  const double x2 = x1 - game.tweak.avatar.follower_gap;
+  EXPECT_NEAR(game.Follower_y[0], 200 + x1 / 10, 1e-9);
+  EXPECT_NEAR(game.Follower_y[1], 200 + x2 / 10, 1e-9);
+  EXPECT_NEAR(game.Follower_rotation[0], std::atan2(10, 100) * 180 / M_PI, 1e-9);
+}
+
+// ---- input ----
+
+TEST_F(FlowGame, CursorGetsKeyPressesOnlyAndArrowsAreTracked) {
+  std::vector<std::string> pressed;
+  game.hooks.cursor_key_pressed = [&](const std::string& k) { pressed.push_back(k); };
+  engine.key("up", true);
+  EXPECT_TRUE(game.Keys_down.up);
+  engine.key("up", false);
+  EXPECT_FALSE(game.Keys_down.up);
+  engine.key("down", true);
+  EXPECT_TRUE(game.Keys_down.down);
+  engine.key("space", true);
+  engine.key("space", false);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"up", "down", "space"}));
+}
+
+TEST_F(FlowGame, TouchesReachTheHeroOnlyInPlay) {
+  int touches = 0;
+  game.hooks.avatar_on_touch = [&](Event& e) {
+    if (e.phase == "began") ++touches;
+    return true;
+  };
+  engine.touch("began", 100, 100);
+  engine.touch("ended", 100, 100);
+  EXPECT_EQ(touches, 0);
+  set_up("Flow Test");
+  engine.touch("began", 100, 100);
+  engine.touch("ended", 100, 100);
+  EXPECT_EQ(touches, 1);
+}
+
+// ---- the end of a level ----
+
+TEST_F(FlowGame, LeavingTearsDownInOrderAndSaves) {
+  fs::path dir = fs::temp_directory_path() / ("wb_flow_save_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  Game g2(engine, [&] {
+    GameOptions o = game_options();
+    o.save_dir = dir.string();
+    return o;
+  }());
+  std::vector<std::string> order;
+  g2.hooks.npc_deinit = [&] { order.push_back("npc_deinit"); };
+  g2.hooks.avatar_group_destroy = [&] {
+    order.push_back("avatar_group_destroy");
+    EXPECT_TRUE(g2.Avatar_group) << "the hero group is still there for its own teardown";
+  };
+  g2.hooks.effect_bubble_clear = [&] { order.push_back("bubble"); };
+  g2.hooks.effect_rainbow_clear = [&] { order.push_back("rainbow"); };
+  LevelRequest r;
+  r.layout = "Flow Test";
+  ASSERT_TRUE(g2.setup_level(r));
+  auto level = g2.myLevel, bg = g2.bgLevel, hud = g2.hudLevel;
+  g2.Coins_collected = 12;
+  g2.Score = 250;
+  g2.game_win();
+  EXPECT_EQ(g2.result(), "win");
+  g2.leave_level();
+  EXPECT_EQ(order, (std::vector<std::string>{"npc_deinit", "avatar_group_destroy", "bubble", "rainbow"}));
+  EXPECT_TRUE(level->is_removed() && bg->is_removed() && hud->is_removed());
+  EXPECT_FALSE(g2.myLevel || g2.bgLevel || g2.hudLevel || g2.Avatar_group);
+  EXPECT_FALSE(g2.level_running());
+
+  Save stored(dir.string());
+  stored.load();
+  EXPECT_EQ(stored.savedata["coins"]["earned"], 12);
+  EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["completed"], true);
+  EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["stars"], 2);  // stars at 100, 200, 300
+  fs::remove_all(dir);
+}
+
+TEST_F(FlowGame, LostLevelCountsItsCoinsButNoCompletion) {
+  set_up("Flow Test");
+  game.Coins_collected = 3;
+  game.game_die();
+  game.game_win();  // a late win does not change a lost run
+  EXPECT_EQ(game.result(), "die");
+  EXPECT_EQ(game.save.savedata["coins"]["earned"], 3);
+  EXPECT_FALSE(game.save.savedata["levels"].contains("Flow Test"));
+}
+
+TEST_F(FlowGame, StartupInitsModulesOnce) {
+  int cursor = 0, achievements = 0, ads = 0;
+  game.hooks.cursor_init = [&] { ++cursor; };
+  game.hooks.achievements_init = [&] { ++achievements; };
+  game.hooks.ads_init = [&] { ++ads; };
+  game.startup();
+  game.startup();
+  EXPECT_EQ(cursor + achievements + ads, 3);
+  EXPECT_TRUE(game.started());
+}
+
+}  // namespace
+}  // namespace wb
