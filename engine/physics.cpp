@@ -1055,7 +1055,9 @@ double PhysicsWorld::mass(const DisplayObject& obj) const {
 
 void PhysicsWorld::for_each_body(
     const std::function<void(const DisplayRef&, const Aabb&, bool, std::uint16_t)>& fn) const {
-  for (const auto& pb : impl_->bodies) {
+  // A copy, so the callback may add or remove bodies.
+  std::vector<std::shared_ptr<PhysicsBody>> all = impl_->bodies;
+  for (const auto& pb : all) {
     b2Body* b = pb->impl_->body;
     DisplayRef obj = pb->obj_.lock();
     if (!b || !obj || obj->is_removed()) continue;
