@@ -1,0 +1,39 @@
+// The picture recipes and the table of every generated image.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "raster.h"
+
+namespace ag {
+
+// Draws into a view of w by h pixels.
+using Recipe = std::function<void(View&, int w, int h)>;
+
+struct FrameSpec {
+  std::string name;  // frame name for the written frame table ("" when none)
+  int x = 0, y = 0, w = 0, h = 0;
+  Recipe draw;
+};
+
+struct ImageSpec {
+  std::string file;
+  int w = 0, h = 0;
+  Recipe draw;                    // plain picture (frames empty)
+  std::vector<FrameSpec> frames;  // sheet: each frame drawn in its rectangle
+  bool write_table = false;       // also write <name>.json with the frame table
+};
+
+// Every picture the game names, with its default size.
+std::vector<ImageSpec> image_table();
+
+// A recipe picked by words in an asset name ("tree", "rock", "cloud" ...),
+// for pictures that a layout names and the table does not know.
+Recipe recipe_by_name(const std::string& name);
+
+// Renders one spec into an image of its size.
+Image render(const ImageSpec& spec);
+
+}  // namespace ag
