@@ -154,6 +154,7 @@ void SdlRenderer::draw(const Stage& stage) {
   SDL_RenderClear(r_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   batch_tex_ = nullptr;
+  wireframe_ = stage.wireframe;
   if (const DisplayRef& root = stage.root()) draw_object(*root, Affine{}, 1.0);
   flush();
   res_.end_frame();
@@ -169,21 +170,31 @@ void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, doub
     case Kind::Button:
       break;
     case Kind::Image:
-      draw_image(o, m, a);
+      if (wireframe_)
+        wire(rect_outline(own_box(o), 0, 1), m, with_alpha(o.tint, a));
+      else
+        draw_image(o, m, a);
       break;
     case Kind::Rect:
     case Kind::Ellipse: {
       const Box b = own_box(o);
       auto pts = o.kind == Kind::Rect ? rect_outline(b, o.cornerRadius, scale_of(m)) : ellipse_outline(b, scale_of(m));
+      if (wireframe_) {
+        wire(pts, m, with_alpha(mul(o.fill.color, o.tint), a));
+        break;
+      }
       fill_shape(o, m, a, pts, fan(pts.size()));
       if (o.strokeWidth > 0) stroke_outline(pts, o.strokeWidth, m, with_alpha(o.stroke, a));
       break;
     }
     case Kind::Polygon:
-      if (o.points.size() >= 3) {
-        fill_shape(o, m, a, o.points, triangulate(o.points));
-        if (o.strokeWidth > 0) stroke_outline(o.points, o.strokeWidth, m, with_alpha(o.stroke, a));
+      if (o.points.size() < 3) break;
+      if (wireframe_) {
+        wire(o.points, m, with_alpha(mul(o.fill.color, o.tint), a));
+        break;
       }
+      fill_shape(o, m, a, o.points, triangulate(o.points));
+      if (o.strokeWidth > 0) stroke_outline(o.points, o.strokeWidth, m, with_alpha(o.stroke, a));
       break;
     case Kind::Text:
       draw_text(o, m, a);
@@ -282,6 +293,12 @@ void SdlRenderer::stroke_outline(const std::vector<Point>& ring_in, double width
     tri(a, b, a + 1);
     tri(b, b + 1, a + 1);
   }
+}
+
+void SdlRenderer::wire(const std::vector<Point>& ring, const Affine& m, Color c) {
+  // At least two content units wide whatever the object's scale.
+  const double s = std::min(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+  if (s > 0) stroke_outline(ring, 2.0 / s, m, c);
 }
 
 void SdlRenderer::placeholder(const Affine& m, double x0, double y0, double x1, double y1, double alpha) {

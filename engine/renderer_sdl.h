@@ -38,6 +38,7 @@ class SdlRenderer : public Painter {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::size_t triangles_ = 0;
+  bool wireframe_ = false;  // the stage asks for outlines instead of fills
 
   void use(SDL_Texture* tex);
   void flush();
@@ -51,6 +52,7 @@ class SdlRenderer : public Painter {
   void fill_shape(const DisplayObject& o, const Affine& m, double alpha, const std::vector<Point>& pts,
                   const std::vector<int>& indices);
   void stroke_outline(const std::vector<Point>& ring, double width, const Affine& m, Color c);
+  void wire(const std::vector<Point>& ring, const Affine& m, Color c);
   void placeholder(const Affine& m, double x0, double y0, double x1, double y1, double alpha);
 };
 

@@ -240,6 +240,14 @@ TEST_F(Render, PaintsShapesAndTransforms) {
          s.new_rect(g, 300, 100, 100, 100);
        },
        {{100, 100, kBg}, {300, 100, kBg}}},
+      {"wireframe outlines instead of fills",
+       [](Stage& s, const DisplayRef& r) {
+         s.wireframe = true;
+         auto a = s.new_rect(r, 200, 200, 100, 100);
+         a->fill.color = {1, 0, 0, 1};
+         a->xScale = 2;
+       },
+       {{200, 200, kBg}, {100, 200, kRed, 60}, {200, 150, kRed, 60}}},
       {"later children on top",
        [](Stage& s, const DisplayRef& r) {
          s.new_rect(r, 100, 100, 100, 100)->fill.color = {1, 0, 0, 1};
@@ -250,6 +258,7 @@ TEST_F(Render, PaintsShapesAndTransforms) {
   for (const auto& c : cases) {
     const auto old = root()->children();
     for (const auto& ch : old) ch->remove();
+    st().wireframe = false;
     c.build(st(), root());
     expect_probes(shot(), c.probes, c.name);
   }
