@@ -1,0 +1,406 @@
+#include "gameplay/effects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "services/helpers.h"
+
+namespace wb {
+
+namespace {
+
+constexpr const char* kBubbleTag = "bubble effects";
+constexpr const char* kDecorationTag = "bubbles";
+
+// Bubbles rise 80% of the screen's height at 70..130 units a second.
+constexpr double kRiseShare = 0.8;
+// Dust shows from this level speed up and is fully stretched 300 faster.
+constexpr double kDustSpeed = 400;
+
+int random_whole(Game& g, int lo, int hi) { return g.engine.random.range(lo, hi); }
+double random_fraction(Game& g) { return g.engine.random.next(); }
+
+DisplayRef parent_or_root(Game& g, const DisplayObject& obj) {
+  auto p = obj.parent();
+  return p ? p : g.engine.stage.root();
+}
+
+// The tween that ends an object: its other tweens go with it.
+std::function<void()> remove_when_done(Game& g, const DisplayRef& obj) {
+  std::weak_ptr<DisplayObject> weak = obj;
+  return [&g, weak] {
+    if (auto o = weak.lock()) {
+      g.engine.tweens.cancel_target(o.get());
+      o->remove();
+    }
+  };
+}
+
+TweenParams tween(std::map<std::string, double> to, double time, double delay = 0, std::string tag = "") {
+  TweenParams p;
+  p.to = std::move(to);
+  p.time = time;
+  p.delay = delay;
+  p.tag = std::move(tag);
+  return p;
+}
+
+void set_color_keys(nlohmann::json& j, const char* prefix, const Color& c) {
+  const std::string p = prefix;
+  j[p + "Red"] = c.r;
+  j[p + "Green"] = c.g;
+  j[p + "Blue"] = c.b;
+}
+
+}  // namespace
+
+const std::vector<std::string>& emitter_effect_names() {
+  static const std::vector<std::string> names{"phoenix",   "explosion",  "fairy",      "pixeljump",  "level_star",
+                                              "firework",  "snake_fire", "snake_head", "snake_trail"};
+  return names;
+}
+
+bool emitter_forces_absolute(const std::string& name) {
+  return name == "fairy" || name == "pixeljump" || name == "snake_trail";
+}
+
+Effects& effects_of(Game& game) {
+  if (!game.effects) game.effects = std::make_shared<Effects>();
+  return *game.effects;
+}
+
+void effects_install(Game& game) {
+  effects_of(game);
+  auto& h = game.hooks;
+  Game* g = &game;
+  h.dustfield_create = [g] { dustfield_create(*g); };
+  h.dustfield_doframe = [g](double dt) { dustfield_doframe(*g, dt); };
+  h.effect_bubble_move_camera = [g](double speed) { effect_bubble_move_camera(*g, speed); };
+  h.effect_rainbow_move_camera = [g](double x) { effect_rainbow_move_camera(*g, x); };
+  h.effect_bubble_clear = [g] { effect_bubble_clear(*g); };
+  h.effect_rainbow_clear = [g] { effect_rainbow_clear(*g); };
+  if (game.started()) load_emitters(game);
+}
+
+// ---- particle emitters ----
+
+void load_emitters(Game& game) {
+  Effects& fx = effects_of(game);
+  if (fx.emitters_loaded) return;
+  fx.emitters_loaded = true;
+  for (const auto& name : emitter_effect_names()) {
+    auto j = read_emitter_params(game.engine, name);  // logs what is wrong
+    if (!j) continue;
+    if (!j->is_object()) {
+      game.log("emitter: vfx_" + name + ".rg is not a table of parameters");
+      continue;
+    }
+    if (emitter_forces_absolute(name)) (*j)["absolutePosition"] = true;
+    game.Emitter_params[name] = std::move(*j);
+  }
+}
+
+const nlohmann::json* emitter_params(Game& game, const std::string& name) {
+  load_emitters(game);
+  auto it = game.Emitter_params.find(name);
+  if (it == game.Emitter_params.end()) {
+    game.log("emitter: no parameters for effect '" + name + "'");
+    return nullptr;
+  }
+  return &it->second;
+}
+
+nlohmann::json emitter_params_colored(Game& game, const std::string& name, const std::optional<Color>& start,
+                                      const std::optional<Color>& finish) {
+  const nlohmann::json* base = emitter_params(game, name);
+  if (!base) return nlohmann::json::object();
+  nlohmann::json j = *base;  // the shared table never changes
+  if (start) set_color_keys(j, "startColor", *start);
+  if (finish) set_color_keys(j, "finishColor", *finish);
+  return j;
+}
+
+std::optional<Color> custom_color(const std::string& record_color, const HeroColor& hero) {
+  if (record_color != "custom") return std::nullopt;
+  return Color{hero.r, hero.g, hero.b, 1};
+}
+
+std::shared_ptr<Emitter> spawn_emitter(Game& game, const std::string& name, const DisplayRef& parent, double x,
+                                       double y, const std::optional<Color>& start,
+                                       const std::optional<Color>& finish, bool to_back) {
+  if (!emitter_params(game, name)) return nullptr;
+  auto em = make_emitter(game.engine, emitter_params_colored(game, name, start, finish), parent, x, y);
+  if (em && to_back) em->to_back();
+  return em;
+}
+
+// ---- feathers ----
+
+void effect_feather_play(Game& game, const DisplayObject& hero, int min_effects, int max_effects,
+                         const Color& color) {
+  if (max_effects < min_effects) std::swap(min_effects, max_effects);
+  const int n = random_whole(game, min_effects, max_effects);
+  const DisplayRef parent = parent_or_root(game, hero);
+  const auto info = game.Sprite_info.find("effect_feather");
+  auto& tw = game.engine.tweens;
+  for (int i = 0; i < n; ++i) {
+    auto f = game.Sprite_factory.new_sprite("effect_feather");
+    if (info != game.Sprite_info.end()) {
+      f->color_map = info->second.colors;
+      f->set_custom_color(color.r, color.g, color.b, 1);
+    }
+    f->x = hero.x + random_whole(game, -50, 50);
+    f->y = hero.y + random_whole(game, -30, 30);
+    f->alpha = 0;
+    tw.to(f, tween({{"alpha", 1}}, 200));
+    const double t = random_whole(game, 800, 1600);
+    TweenParams drift =
+        tween({{"y", double(random_whole(game, 60, 100))}, {"x", double(random_whole(game, -40, 40))}}, t);
+    drift.delta = true;
+    tw.to(f, std::move(drift));
+    TweenParams out = tween({{"alpha", 0}}, 400, t - 600);
+    out.onComplete = remove_when_done(game, f);
+    tw.to(f, std::move(out));
+    f->set_state(random_fraction(game) < 0.5 ? "v1" : "v2", random_fraction(game));
+    parent->insert(f);
+    if (random_fraction(game) < 0.5) f->to_back();
+  }
+}
+
+// ---- hero bubbles ----
+
+namespace {
+
+void schedule_bubble(Game& game, const DisplayRef& hero) {
+  TweenParams wait = tween({}, random_whole(game, 1200, 2500), 0, kBubbleTag);
+  std::weak_ptr<DisplayObject> weak = hero;
+  Game* g = &game;
+  wait.onComplete = [g, weak] {
+    if (auto h = weak.lock()) effect_bubble_spawn(*g, h);
+  };
+  // Held weakly: a hero removed before the wait runs out ends the chain.
+  game.engine.tweens.to(hero, std::move(wait));
+}
+
+}  // namespace
+
+void effect_bubble_play(Game& game, const DisplayRef& hero, const BubbleEffect& offset) {
+  if (!hero) return;
+  hero->fields.set("bubble_offset", std::any(Point{offset.x, offset.y}));
+  // Tagged like every later step, so clear() also stops a chain whose first
+  // bubble has not risen yet.
+  schedule_bubble(game, hero);
+}
+
+void effect_bubble_spawn(Game& game, const DisplayRef& hero) {
+  if (!hero || hero->is_removed()) return;
+  Effects& fx = effects_of(game);
+  auto& stage = game.engine.stage;
+  auto& tw = game.engine.tweens;
+  const DisplayRef parent = parent_or_root(game, *hero);
+  auto b = stage.new_image(parent, "bubble.png");
+  b->to_back();
+  b->alpha = 0;
+  Point off{};
+  if (auto* p = hero->fields.any_ptr<Point>("bubble_offset")) off = *p;
+  vector_rotate(off, hero->rotation * M_PI / 180.0);
+  b->x = hero->x + off.x;
+  b->y = hero->y + off.y;
+  const double s = 0.75 + 0.5 * random_fraction(game);
+  b->xScale = b->yScale = s;
+  b->rotation = random_fraction(game) * 360;
+
+  const double rise = kRiseShare * stage.content_height;
+  const double d = rise / random_whole(game, 70, 130) * 1000;
+  TweenParams up = tween({{"y", -rise}}, d, 0, kBubbleTag);
+  up.delta = true;
+  tw.to(b, std::move(up));
+  tw.to(b, tween({{"alpha", 1}}, 100, 0, kBubbleTag));
+  TweenParams out = tween({{"alpha", 0}}, 300, d - 350, kBubbleTag);
+  std::weak_ptr<DisplayObject> weak = b;
+  auto fx_ref = game.effects;
+  auto gone = remove_when_done(game, b);
+  out.onComplete = [fx_ref, weak, gone] {
+    if (auto o = weak.lock()) fx_ref->hero_bubbles.erase(o);
+    gone();
+  };
+  tw.to(b, std::move(out));
+  schedule_bubble(game, hero);
+  fx.hero_bubbles.insert(b);
+}
+
+void effect_bubble_move_camera(Game& game, double speed) {
+  for (const auto& b : effects_of(game).hero_bubbles) b->x -= speed * game.Frametime;
+}
+
+void effect_bubble_clear(Game& game) {
+  effects_of(game).hero_bubbles.clear();
+  game.engine.tweens.cancel_tag(kBubbleTag);
+}
+
+// ---- rainbow ----
+
+void effect_rainbow_play(Game& game, const DisplayObject& hero) {
+  Effects& fx = effects_of(game);
+  const DisplayRef parent = parent_or_root(game, hero);
+  for (int i = 1; i <= kRainbowStrips; ++i) {
+    auto s = game.engine.stage.new_image(parent, "rainbow_effect.png", 2, 32);
+    s->to_back();
+    s->alpha = 0;
+    // The head strips fade in, the tail fades away.
+    const double a = i < 10 ? i / 10.0 : 1 - (i - 10) / 40.0;
+    game.engine.tweens.to(s, tween({{"alpha", a}}, 800));
+    fx.rainbow.push_back(s);
+  }
+}
+
+void effect_rainbow_move_camera(Game& game, double head_x) {
+  if (!game.Avatar) return;
+  double x = head_x;
+  for (const auto& s : effects_of(game).rainbow) {
+    s->x = x;
+    s->y = game.trail.get_y(x).value_or(-100);  // no path here: park it above the screen
+    x -= s->width;
+  }
+}
+
+void effect_rainbow_clear(Game& game) {
+  Effects& fx = effects_of(game);
+  for (const auto& s : fx.rainbow) {
+    TweenParams out = tween({{"alpha", 0}}, 200);
+    out.onComplete = remove_when_done(game, s);
+    game.engine.tweens.to(s, std::move(out));
+  }
+  fx.rainbow.clear();
+}
+
+// ---- speed dust ----
+
+void dustfield_create(Game& game) {
+  Effects& fx = effects_of(game);
+  if (fx.dust_group) fx.dust_group->remove();
+  auto& stage = game.engine.stage;
+  fx.dust_group = stage.new_group(stage.root());
+  fx.dust.clear();
+  const int w = int(stage.content_width), h = int(stage.content_height);
+  for (int i = 0; i < game.tweak.dustfield.max_particles; ++i) {
+    auto p = stage.new_rect(fx.dust_group, random_whole(game, -w, w), random_whole(game, -h, h), 2, 2);
+    p->alpha = 0;
+    fx.dust.push_back(p);
+  }
+}
+
+void dustfield_doframe(Game& game, double dt) {
+  if (!game.myLevel) return;
+  Effects& fx = effects_of(game);
+  const auto speed = game.myLevel->fields.number_opt("level_speed");
+  if (!speed) {
+    game.log("dustfield: the playing layout has no level_speed");
+    return;
+  }
+  const double v = *speed;
+  if (v < kDustSpeed) {
+    if (!fx.dust_hidden) {
+      for (const auto& p : fx.dust) p->alpha = 0;
+      fx.dust_hidden = true;
+    }
+    return;
+  }
+  const double k = (v - kDustSpeed) / 300;
+  fx.dust_hidden = false;
+  const double a = std::min(0.3 * k, 0.4);
+  const double stretch = 1 + 8 * k;
+  const double W = game.engine.stage.content_width;
+  const int h = int(game.engine.stage.content_height);
+  for (const auto& p : fx.dust) {
+    p->x -= v * dt;
+    if (p->x < 0) {
+      // Recycled to the right instead of made anew.
+      p->x += random_whole(game, int(W), int(1.5 * W));
+      p->y = random_whole(game, -h, h);
+    }
+    p->alpha = a;
+    p->xScale = stretch;
+  }
+}
+
+// ---- decoration bubbles ----
+
+namespace {
+
+void decoration_rise(Game& game, const DisplayRef& obj) {
+  if (!obj || obj->is_removed()) return;
+  auto& tw = game.engine.tweens;
+  tw.cancel_target(obj.get());
+  obj->y = obj->fields.number("start_y");
+  obj->alpha = 0;
+  const double rise = kRiseShare * game.engine.stage.content_height;
+  const double d = rise / random_whole(game, 70, 130) * 1000;
+  TweenParams up = tween({{"y", -rise}}, d, 0, kDecorationTag);
+  up.delta = true;
+  tw.to(obj, std::move(up));
+  tw.to(obj, tween({{"alpha", 1}}, 100, 0, kDecorationTag));
+  tw.to(obj, tween({{"alpha", 0}}, 300, d - 350, kDecorationTag));
+  TweenParams again = tween({}, d + random_whole(game, 500, 2000), 0, kDecorationTag);
+  std::weak_ptr<DisplayObject> weak = obj;
+  Game* g = &game;
+  again.onComplete = [g, weak] {
+    if (auto o = weak.lock()) decoration_rise(*g, o);
+  };
+  tw.to(obj, std::move(again));
+}
+
+}  // namespace
+
+void bubbles_add(Game& game, const DisplayRef& obj) {
+  if (!obj) return;
+  obj->fields.set("start_y", obj->y);
+  TweenParams wait = tween({}, random_whole(game, 500, 2000), 0, kDecorationTag);
+  std::weak_ptr<DisplayObject> weak = obj;
+  Game* g = &game;
+  wait.onComplete = [g, weak] {
+    if (auto o = weak.lock()) decoration_rise(*g, o);
+  };
+  game.engine.tweens.to(obj, std::move(wait));
+}
+
+void bubbles_clear(Game& game) { game.engine.tweens.cancel_tag(kDecorationTag); }
+
+// ---- coin shower ----
+
+void coin_effect_play(Game& game, const DisplayRef& group, Point from, Point to, std::optional<int> count) {
+  if (!group) return;
+  const int n = std::min(count.value_or(kCoinShowerMax), kCoinShowerMax);
+  if (n <= 0) return;
+  Effects& fx = effects_of(game);
+  if (!fx.hero_sheet) fx.hero_sheet = load_hero_sheet(game.engine);
+  const auto sheet = game.Sprite_image_sheet ? game.Sprite_image_sheet : fx.hero_sheet->getSheet();
+  const int frame = fx.hero_sheet->getFrameIndex("coin1");
+  auto& stage = game.engine.stage;
+  auto& tw = game.engine.tweens;
+  const int sx = int(std::lround(0.04 * stage.content_width));
+  const int sy = int(std::lround(0.04 * stage.content_height));
+  for (int i = 1; i <= n; ++i) {
+    auto c = stage.new_sheet_image(nullptr, sheet, frame);
+    c->x = from.x + random_whole(game, -sx, sx);
+    c->y = from.y + random_whole(game, -sy, sy);
+    c->xScale = c->yScale = 0.8;
+    c->alpha = 0;
+    group->insert(c);
+    const double t = random_whole(game, 1200, 2000);
+    const double delay = 15.0 * i;
+    tw.to(c, tween({{"alpha", 1}}, 200, delay));
+    TweenParams across = tween({{"x", to.x}}, t, delay);
+    across.transition = easing::in_out_back;
+    across.onComplete = remove_when_done(game, c);
+    tw.to(c, std::move(across));
+    TweenParams down = tween({{"y", to.y}, {"xScale", 0.2}, {"yScale", 0.2}}, t, delay);
+    down.transition = easing::in_out_quad;
+    tw.to(c, std::move(down));
+  }
+}
+
+}  // namespace wb

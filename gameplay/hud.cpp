@@ -1,0 +1,120 @@
+#include "gameplay/hud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "services/ctrans.h"
+#include "services/helpers.h"
+
+namespace wb {
+
+namespace {
+
+constexpr double kFadeMs = 600;
+constexpr double kTimerDelayMs = 800;
+// A little over eight turns across the whole level.
+constexpr double kMarkerSpin = 3000;
+
+void set_text(Game& g, const DisplayRef& t, const std::string& text) {
+  if (!t || t->text == text) return;
+  t->text = text;
+  g.engine.stage.measure_text(*t);
+}
+
+void fade(Game& g, const DisplayRef& obj, double alpha, double delay) {
+  if (!obj) return;
+  CtransParams p;
+  p.to = {{"alpha", alpha}};
+  p.time = kFadeMs;
+  p.delay = delay;
+  g.ctrans.to(obj, p);
+}
+
+// Shows the first `n` of the marks, hides the rest.
+void show_first(const std::array<DisplayRef, Hud::kMarks>& marks, double n) {
+  for (int i = 0; i < Hud::kMarks; ++i)
+    if (marks[i]) marks[i]->isVisible = i + 1 <= n;
+}
+
+}  // namespace
+
+Hud& hud_of(Game& game) {
+  if (!game.hud) game.hud = std::make_shared<Hud>();
+  return *game.hud;
+}
+
+void hud_install(Game& game) {
+  hud_of(game);
+  Game* g = &game;
+  game.hooks.hud_game_init = [g] { hud_game_init(*g); };
+  game.hooks.hud_doframe = [g] { hud_doframe(*g); };
+}
+
+void hud_game_init(Game& game) {
+  Hud& hud = hud_of(game);
+  hud = Hud{};
+  game.Boss_time = 0;
+  game.Boss_enemy_hp = 0;
+  hud.boss_switch_pending = true;
+  if (!game.hudLevel) {
+    game.log("hud: no HUD layout for this level");
+    return;
+  }
+  std::string missing;
+  auto find = [&](const std::string& name) -> DisplayRef {
+    auto obj = game.hudLevel->find_layer_object("Hud", name);
+    if (obj && obj->view) return obj->view;
+    missing += (missing.empty() ? "" : ", ") + name;
+    return nullptr;
+  };
+  hud.score = find("score");
+  hud.coins = find("coins");
+  hud.map = find("map");
+  hud.map_player = find("map_player");
+  hud.text_boss_time = find("text_boss_time");
+  for (int i = 0; i < Hud::kMarks; ++i) {
+    hud.enemy[i] = find("enemy" + std::to_string(i + 1));
+    hud.health[i] = find("health" + std::to_string(i + 1));
+    if (hud.enemy[i]) hud.enemy[i]->isVisible = false;
+    if (hud.health[i]) hud.health[i]->isVisible = false;
+  }
+  if (!missing.empty()) game.log("hud: layer Hud of " + game.hudLevel->name + " lacks " + missing);
+  hud.initialized = true;
+}
+
+double hud_progress(const Game& game) {
+  if (!game.myLevel || !(game.Level_width > 0)) return 0;
+  return std::clamp(game.myLevel->cameraPos.x / game.Level_width, 0.0, 1.0);
+}
+
+void hud_doframe(Game& game) {
+  Hud& hud = hud_of(game);
+  if (!hud.initialized) return;
+
+  set_text(game, hud.score, number_comma_format(std::floor(game.Score)));
+  set_text(game, hud.coins, std::to_string(static_cast<long long>(game.Coins_collected)));
+  const double p = hud_progress(game);
+
+  if (game.Boss_enemy_hp > 0) {
+    game.Boss_time += game.Frametime * 1000;
+    set_text(game, hud.text_boss_time, time_countdown_format(game.Boss_time));
+    if (hud.boss_switch_pending) {
+      hud.boss_switch_pending = false;
+      fade(game, hud.map_player, 0, 0);
+      fade(game, hud.map, 0, 0);
+      fade(game, hud.text_boss_time, 1, kTimerDelayMs);
+    }
+  } else if (hud.map && hud.map_player) {
+    const double half = std::abs(hud.map->width * hud.map->xScale) / 2;
+    hud.map_player->y = hud.map->y;
+    hud.map_player->x = lerp(hud.map->x - half, hud.map->x + half, p);
+    hud.map_player->rotation = p * kMarkerSpin;
+  }
+
+  show_first(hud.enemy, game.Boss_enemy_hp);
+  show_first(hud.health, game.Avatar ? game.Avatar->fields.number("hp") : 0);
+}
+
+}  // namespace wb

@@ -1,0 +1,48 @@
+// The in-play overlay: score, coins picked up, the level-progress bar and
+// its spinning marker, the boss fight timer, the boss's hit-point marks and
+// the hero's hearts. The objects come from the layer "Hud" of the HUD
+// layout (game.hudLevel); this module only changes their texts, places,
+// visibility and opacity.
+//
+// The rest of the gameplay writes game.Coins_collected and
+// game.Boss_enemy_hp; this module advances game.Boss_time during a fight.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/display.h"
+
+namespace wb {
+
+class Game;
+
+struct Hud {
+  static constexpr int kMarks = 4;  // boss marks and hearts shown at most
+
+  DisplayRef score, coins, map, map_player, text_boss_time;
+  std::array<DisplayRef, kMarks> enemy{}, health{};
+  // True until the first frame of a boss fight has swapped the progress bar
+  // for the fight timer.
+  bool boss_switch_pending = true;
+  bool initialized = false;
+};
+
+// The game's HUD record, made on first use.
+Hud& hud_of(Game& game);
+
+// Binds the thirteen objects of the HUD layout by name, hides the marks and
+// hearts, and starts the boss fight bookkeeping afresh. Score and coins are
+// left alone. Missing objects are logged and skipped.
+void hud_game_init(Game& game);
+// Brings the overlay up to date; once a frame of play.
+void hud_doframe(Game& game);
+
+// Plugs game_init and doframe into the flow's hook slots (idempotent).
+void hud_install(Game& game);
+
+// The progress along the level shown by the marker: camera x over the
+// level's width, held to 0..1.
+double hud_progress(const Game& game);
+
+}  // namespace wb
