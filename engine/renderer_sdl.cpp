@@ -149,11 +149,18 @@ void SdlRenderer::draw(const Stage& stage) {
   triangles_ = 0;
   const Color bg = stage.background;
   const double ba = std::clamp(bg.a, 0.0, 1.0);
+  // Clearing covers the whole window, letterbox bars included: those stay
+  // black and only the content area takes the stage's background.
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, byte(bg.r * ba), byte(bg.g * ba), byte(bg.b * ba), 255);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   SDL_RenderClear(r_);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   batch_tex_ = nullptr;
+  const Color fill{bg.r * ba, bg.g * ba, bg.b * ba, 1};
+  const int a = vertex({0, 0}, fill), b = vertex({stage.content_width, 0}, fill);
+  const int c = vertex({stage.content_width, stage.content_height}, fill), d = vertex({0, stage.content_height}, fill);
+  tri(a, b, c);
+  tri(a, c, d);
   wireframe_ = stage.wireframe;
   if (const DisplayRef& root = stage.root()) draw_object(*root, Affine{}, 1.0);
   flush();

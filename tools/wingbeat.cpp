@@ -120,6 +120,12 @@ int main(int argc, char** argv) {
   if (!fs::is_directory(opts.data_dir, ec)) return usage(argv[0], "no such folder: " + opts.data_dir);
 
   wb::Engine engine(opts);
+  if (engine.headless() && frames < 0) {
+    // Without a display an endless run would spin unseen.
+    std::fprintf(stderr, "%s: no display to open a window on (wingbeat-play runs the game without one)\n",
+                 argv[0]);
+    return 1;
+  }
   show_title(engine);
   for (long n = 0; frames < 0 || n < frames; ++n)
     if (!engine.frame()) break;
