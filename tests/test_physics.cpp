@@ -57,13 +57,13 @@ struct PhysicsTest : ::testing::Test {
   // Counts "collision" events by phase on an object.
   struct Tally {
     int began = 0, ended = 0;
-    Event last;
+    std::string last_phase;  // not the Event: it holds the object, a cycle
   };
   std::shared_ptr<Tally> tally(const DisplayRef& o) {
     auto t = std::make_shared<Tally>();
     o->listeners.add("collision", [t](Event& e) {
       (e.phase == "began" ? t->began : t->ended)++;
-      t->last = e;
+      t->last_phase = e.phase;
       return false;
     });
     return t;
@@ -174,7 +174,7 @@ TEST_F(PhysicsTest, SensorReportsBeganAndEndedWithAContentPointToBothBodies) {
   // Entering from the left: the point lies on the trigger's left edge region, in content coordinates.
   EXPECT_NEAR(began.x, 850 - 500, 12);
   EXPECT_NEAR(began.y, 300, 11);
-  EXPECT_EQ(tb->last.phase, "ended");
+  EXPECT_EQ(tb->last_phase, "ended");
   EXPECT_NEAR(ball->y, 300, 1e-3);  // a sensor never pushes
   EXPECT_GT(ball->x, 1000);
 }
