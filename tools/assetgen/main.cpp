@@ -210,6 +210,47 @@ bool write_contact_sheet(std::vector<Thumb>& thumbs, const std::string& out) {
   return save_png(sheet, out);
 }
 
+// Stacks pictures already in the images folder one under another on a sky
+// colour, at full size, to look at strips and sheets closely.
+bool write_preview(const fs::path& images, const std::string& list, const std::string& out) {
+  std::vector<Image> imgs;
+  int W = 0, H = 0;
+  size_t pos = 0;
+  while (pos <= list.size()) {
+    size_t e = list.find(',', pos);
+    if (e == std::string::npos) e = list.size();
+    std::string f = list.substr(pos, e - pos);
+    pos = e + 1;
+    if (f.empty()) continue;
+    SDL_Surface* s = IMG_Load((images / f).string().c_str());
+    if (!s) continue;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) continue;
+    Image img(c->w, c->h);
+    for (int y = 0; y < c->h; ++y)
+      for (int x = 0; x < c->w; ++x) {
+        auto* p = static_cast<uint8_t*>(c->pixels) + y * c->pitch + x * 4;
+        float a = p[3] / 255.f;
+        img.at(x, y) = {p[0] / 255.f * a, p[1] / 255.f * a, p[2] / 255.f * a, a};
+      }
+    SDL_FreeSurface(c);
+    W = std::max(W, img.w);
+    H += img.h + 8;
+    imgs.push_back(std::move(img));
+  }
+  if (imgs.empty()) return false;
+  Image sheet(W, H);
+  View v(sheet);
+  fill_all(v, solid(hex(0x9fd8ff)));
+  int y = 0;
+  for (auto& i : imgs) {
+    blit_scaled(v, i, 0, float(y), float(i.w), float(i.h));
+    y += i.h + 8;
+  }
+  return save_png(sheet, out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +265,15 @@ int main(int argc, char** argv) {
     else if (a == "--levels") levels = next();
     else if (a == "--contact-sheet") contact = next();
     else if (a == "--no-sounds") do_sounds = false;
+    else if (a == "--preview") {
+      // --preview OUT.png a.png,b.png: look at generated pictures, draw nothing.
+      std::string out = next(), list = next();
+      if (images.empty()) images = "images";
+      IMG_Init(IMG_INIT_PNG);
+      bool ok = write_preview(images, list, out);
+      IMG_Quit();
+      return ok ? 0 : 1;
+    }
     else {
       std::fprintf(stderr, "usage: %s --images DIR --sounds DIR [--levels DIR] [--contact-sheet OUT.png] [--no-sounds]\n", argv[0]);
       return 2;

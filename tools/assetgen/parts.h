@@ -25,6 +25,7 @@ struct BandStyle {
   bool hang = false;        // hangs from the top edge (ceilings)
   int decor = 0;            // 0 none, 1 grass tufts, 2 stones, 3 icing drips, 4 speckles, 5 sparkles, 6 windows
   int layers = 1;           // extra, darker ridges behind
+  float rim_frac = 0.08f;   // depth of the lighter rim, fraction of h
 };
 Recipe band(BandStyle s);
 Recipe sky_gradient(RGBA top, RGBA bottom);

@@ -55,27 +55,27 @@ Recipe band(BandStyle s) {
         case Ridge::Bumps: {
           float n = 12 + (seed % 5);
           float u = std::fmod(x / W * n, 1.f);
-          t = -std::sqrt(std::max(0.f, 1 - (2 * u - 1) * (2 * u - 1))) * 0.6f + 0.4f * ridge_wave(x, W, seed, 1, 3);
+          t = std::sqrt(std::max(0.f, 1 - (2 * u - 1) * (2 * u - 1))) * 0.6f + 0.4f * ridge_wave(x, W, seed, 1, 3);
           break;
         }
         case Ridge::Canopy: {
           float n = 7 + (seed % 4);
           float u = std::fmod(x / W * n + 0.3f * ridge_wave(x, W, seed + 1, 1, 2), 1.f);
           float blob = std::sqrt(std::max(0.f, 1 - (2 * u - 1) * (2 * u - 1)));
-          t = -blob * 0.7f + 0.5f * ridge_wave(x, W, seed, 2, 5);
+          t = blob * 0.7f + 0.5f * ridge_wave(x, W, seed, 2, 5);
           break;
         }
         case Ridge::Scallops: {
           float n = 10;
           float u = std::fmod(x / W * n, 1.f);
-          t = -std::sqrt(std::max(0.f, 1 - (2 * u - 1) * (2 * u - 1)));
+          t = std::sqrt(std::max(0.f, 1 - (2 * u - 1) * (2 * u - 1)));
           break;
         }
         case Ridge::Jagged: {
           float n = 9 + (seed % 5);
           float u = std::fmod(x / W * n, 1.f);
           float tri = 1 - std::fabs(2 * u - 1);
-          t = -tri * (0.6f + 0.4f * hash01(int(x / W * n), 1, seed)) + 0.25f * ridge_wave(x, W, seed, 3, 7);
+          t = tri * (0.6f + 0.4f * hash01(int(x / W * n), 1, seed)) + 0.25f * ridge_wave(x, W, seed, 3, 7);
           break;
         }
         case Ridge::Spikes: {
@@ -83,20 +83,21 @@ Recipe band(BandStyle s) {
           int i = int(x / W * n);
           float u = std::fmod(x / W * n, 1.f);
           float tri = 1 - std::fabs(2 * u - 1);
-          t = -std::pow(tri, 1.8f) * (0.4f + 0.6f * hash01(i % int(n), 2, seed));
+          t = std::pow(tri, 1.8f) * (0.4f + 0.6f * hash01(i % int(n), 2, seed));
           break;
         }
         case Ridge::Waves: t = 0.5f * std::sin(2 * kPi * 12 * x / W) + 0.5f * ridge_wave(x, W, seed, 1, 2); break;
         case Ridge::Flat: t = 0.08f * ridge_wave(x, W, seed, 4, 9); break;
       }
-      return base - t * amp;  // distance of the ridge from the far edge
+      return H - base - t * amp;  // the ridge's y; base is the filled fraction
     };
     float ow = std::clamp(H * 0.02f, 2.f, 4.f);
     // Back ridges first, darker and higher.
     for (int layer = s.layers - 1; layer >= 0; --layer) {
-      float lift = layer * s.amp * H * 0.9f;
-      RGBA top = shade(s.top, -0.18f * layer), bottom = shade(s.bottom, -0.18f * layer);
+      float lift = layer * s.amp * H * 0.4f;
+      RGBA top = shade(s.top, -0.12f * layer), bottom = shade(s.bottom, -0.12f * layer);
       int seed = s.seed + layer * 17;
+      if (layer > 0 && s.top.r + s.top.g + s.top.b > 2.6f) top = mix(s.top, hex(0xbfdcff), 0.5f), bottom = mix(s.bottom, hex(0x9fc4f0), 0.5f);
       auto top_fn = [&, seed, lift](float x) {
         float d = profile_at(x, seed, lift);
         return s.hang ? 0.f : d;  // not used when hanging
@@ -132,7 +133,7 @@ Recipe band(BandStyle s) {
       }
       // A lighter rim along the front ridge.
       if (layer == 0 && s.rim.a > 0) {
-        float rim_h = std::max(3.f, H * 0.08f);
+        float rim_h = std::max(3.f, H * s.rim_frac);
         for (int x = 0; x < w; ++x) {
           float px = x + 0.5f;
           float edge = s.hang ? H - profile_at(px, seed, 0) : profile_at(px, seed, 0);
@@ -179,10 +180,11 @@ Recipe band(BandStyle s) {
           break;
         }
         case 3: {  // icing drips hanging from the ridge into the body
-          float r = std::max(4.f, H * 0.05f);
-          float len = r * rng.range(1.5f, 4.f);
-          Shape drip = unite(capsule(x, edge, x, edge + len, r), circle(x, edge + len, r * 1.15f));
-          draw(v, drip, s.rim, kInk, 1.5f);
+          float r = std::clamp(H * 0.06f, 4.f, 9.f);
+          float top_y = edge + H * s.rim_frac * 0.5f;
+          float len = r * rng.range(1.f, 3.f);
+          Shape drip = unite(capsule(x, top_y, x, top_y + len, r), circle(x, top_y + len, r * 1.2f));
+          draw(v, drip, s.rim);
           break;
         }
         case 4: {  // speckles

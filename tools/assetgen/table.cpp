@@ -16,7 +16,7 @@ const RGBA kBlue = hex(0x3f8fe8), kPurple = hex(0x9b5de5), kTeal = hex(0x2ec4b6)
 ImageSpec plain(std::string file, int w, int h, Recipe r) { return {std::move(file), w, h, std::move(r), {}, false}; }
 
 BandStyle grass_ground() {
-  return {hex(0x9a6b3f), hex(0x6b4526), hex(0x7fd35a), Ridge::Flat, 0.86f, 0.1f, 3, false, 2, 1};
+  return {hex(0x9a6b3f), hex(0x6b4526), hex(0x7fd35a), Ridge::Hills, 0.86f, 0.04f, 3, false, 2, 1, 0.22f};
 }
 
 // Packs frames into rows of a sheet `width` wide, 2 px apart.
@@ -249,7 +249,7 @@ std::vector<ImageSpec> image_table() {
   // ---- scenery ----
   add(plain("ground_green.png", 960, 92, band(grass_ground())));
   add(plain("cave_stage.png", 960, 130,
-            band({hex(0x6e6488), hex(0x463e5e), hex(0x9a8fbf), Ridge::Jagged, 0.85f, 0.08f, 5, false, 2, 1})));
+            band({hex(0x6e6488), hex(0x463e5e), hex(0x9a8fbf), Ridge::Jagged, 0.85f, 0.08f, 5, false, 2, 1, 0.12f})));
   add(plain("bushes.png", 426, 138, band({hex(0x4fae4a), hex(0x2f7f3a), hex(0x8fdc6a), Ridge::Canopy, 0.7f, 0.3f, 8, false, 0, 2})));
   add(plain("cloud-sprite-large.png", 374, 158, cloud(1, hex(0xffffff))));
   add(plain("cloud-sprite-small.png", 217, 158, cloud(2, hex(0xffffff))));
@@ -264,7 +264,7 @@ std::vector<ImageSpec> image_table() {
   add(plain("lollipop blue.png", 206, 450, lollipop(hex(0x6bb8ff), hex(0xffffff))));
   add(plain("lollipop peach.png", 134, 556, lollipop(hex(0xffb38a), hex(0xfff1d6))));
   add(plain("mountain.png", 960, 555, candy_mountains()));
-  add(plain("stage.png", 960, 132, band({hex(0xe8b070), hex(0xb8783e), hex(0xff8fc8), Ridge::Flat, 0.78f, 0.06f, 9, false, 3, 1})));
+  add(plain("stage.png", 960, 132, band({hex(0xe8b070), hex(0xb8783e), hex(0xff8fc8), Ridge::Scallops, 0.8f, 0.05f, 9, false, 3, 1, 0.2f})));
   add(plain("icecream.png", 960, 346, icecream_hills()));
   add(plain("cave_back_bellow.png", 960, 264, band({hex(0x5a507a), hex(0x3a3254), RGBA{}, Ridge::Spikes, 0.45f, 0.5f, 13, false, 5, 2})));
   add(plain("cave_back_up.png", 960, 180, band({hex(0x5a507a), hex(0x3a3254), RGBA{}, Ridge::Spikes, 0.4f, 0.55f, 14, true, 0, 2})));

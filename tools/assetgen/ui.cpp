@@ -226,6 +226,8 @@ const HeroLook kHeroes[21] = {
 };
 
 void hero_eyes(View& v, float cx, float cy, float r, float gap, int mood) {
+  r *= 1.3f;
+  gap *= 1.1f;
   // mood 0 normal, 1 sleepy, 2 angry, 3 wide
   for (int s : {-1, 1}) {
     float ex = cx + s * gap;
@@ -423,12 +425,12 @@ Recipe hero_icon(int hero, bool dark) {
     RGBA back = dark ? hex(0x3a3450) : mix(hex(kHeroes[hero].body), hex(0xffffff), 0.65f);
     draw(v, rrect((W - s) / 2, (H - s) / 2, s, s, s * 0.2f), vgrad(shade(back, 0.2f), 0, shade(back, -0.15f), H), kInk, ow);
     View inner = v;
-    draw_hero(inner, hero, W / 2, H / 2 + s * 0.08f, s * 0.28f, ow);
+    draw_hero(inner, hero, W / 2, H / 2 + s * 0.08f, s * 0.3f, ow);
     if (dark) {
       // The locked form: the portrait as a dark silhouette on a dark tile.
       Image tmp(w, h);
       View tv(tmp);
-      draw_hero(tv, hero, W / 2, H / 2 + s * 0.08f, s * 0.28f, ow);
+      draw_hero(tv, hero, W / 2, H / 2 + s * 0.08f, s * 0.3f, ow);
       darken_silhouette(tv, hex(0x1e1a2a));
       // Redraw the tile, then the silhouette over it.
       for (int y = 0; y < h; ++y)
