@@ -1,6 +1,13 @@
 // Runs the game headless: no window, no sound device, a virtual clock, so a
 // run repeats exactly. Prints one JSON line describing the run.
 //   wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...
+// A playable level (a layout with a Player layer) is set up as the game does
+// and played, with these too:
+//   [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die] [--powerups a,b] [--save-dir DIR]
+// Without --frames a level plays until it is won or lost, at most five
+// minutes of game time. The save record stays in memory unless --save-dir
+// or WINGBEAT_SAVE_DIR names a folder. The autopilot steers the playing
+// hero, so it does nothing before the hero controller exists.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +17,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/play.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +27,9 @@ namespace {
 int usage(const std::string& problem) {
   std::fprintf(stderr,
                "wingbeat-play: %s\n"
-               "usage: wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...\n",
+               "usage: wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...\n"
+               "       playable levels also: [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die]\n"
+               "       [--powerups KIND,...] [--save-dir DIR]\n",
                problem.c_str());
   return 2;
 }
@@ -66,18 +77,38 @@ int main(int argc, char** argv) {
   std::string layout;
   unsigned long long frames = 60;
   std::multimap<unsigned long long, std::string> shots;
+  wb::PlayOptions play;
+  bool frames_given = false;
+  std::string save_dir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       usage("options");
       return 0;
     }
-    if (a != "--data" && a != "--layout" && a != "--frames" && a != "--shot" && a != "--seed")
+    if (a == "--autopilot" || a == "--never-die") {
+      (a == "--autopilot" ? play.autopilot : play.never_die) = true;
+      continue;
+    }
+    const bool play_option = a == "--hero" || a == "--taps" || a == "--powerups" || a == "--save-dir";
+    if (a != "--data" && a != "--layout" && a != "--frames" && a != "--shot" && a != "--seed" && !play_option)
       return usage("unknown option " + a);
     if (i + 1 >= argc) return usage(a + " needs a value");
     std::string v = argv[++i];
     unsigned long long n = 0;
-    if (a == "--data") {
+    if (a == "--hero") {
+      if (!parse_whole(v, n) || n < 1 || n > 1000) return usage("--hero needs a hero number, not \"" + v + "\"");
+      play.hero = static_cast<int>(n);
+    } else if (a == "--taps") {
+      auto list = wb::parse_frame_list(v);
+      if (!list) return usage("--taps needs frame numbers like 1,5,30, not \"" + v + "\"");
+      play.taps = *list;
+    } else if (a == "--powerups") {
+      play.powerups = wb::parse_name_list(v);
+    } else if (a == "--save-dir") {
+      if (v.empty()) return usage("--save-dir needs a folder");
+      save_dir = v;
+    } else if (a == "--data") {
       if (v.empty()) return usage("--data needs a folder");
       opts.data_dir = v;
     } else if (a == "--layout") {
@@ -85,6 +116,7 @@ int main(int argc, char** argv) {
     } else if (a == "--frames") {
       if (!parse_whole(v, n)) return usage("--frames needs a whole number, not \"" + v + "\"");
       frames = n;
+      frames_given = true;
     } else if (a == "--seed") {
       if (!parse_whole(v, n)) return usage("--seed needs a whole number, not \"" + v + "\"");
       opts.seed = n;
@@ -96,13 +128,45 @@ int main(int argc, char** argv) {
     }
   }
   for (auto& [f, file] : shots)
-    if (f > frames) return usage("--shot frame " + std::to_string(f) + " is after the last frame " + std::to_string(frames));
+    if (f > frames && frames_given) return usage("--shot frame " + std::to_string(f) + " is after the last frame " + std::to_string(frames));
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
   std::error_code ec;
   if (!fs::is_directory(opts.data_dir, ec)) return usage("no such folder: " + opts.data_dir);
 
   wb::Engine engine(opts);
   std::string error;
+  if (!layout.empty() && wb::is_playable_layout(engine, layout)) {
+    wb::GameOptions go;
+    if (!save_dir.empty() || std::getenv("WINGBEAT_SAVE_DIR")) go.save_dir = wb::default_save_dir(save_dir);
+    wb::Game game(engine, go);
+    play.layout = layout;
+    if (frames_given) play.frames = frames;
+    int written = 0;
+    bool shot_failed = false;
+    auto out = wb::play_level(game, play, [&](std::uint64_t f) {
+      auto [lo, hi] = shots.equal_range(f);
+      for (auto it = lo; it != hi; ++it) {
+        if (!engine.screenshot(it->second)) {
+          std::fprintf(stderr, "wingbeat-play: cannot write %s\n", it->second.c_str());
+          shot_failed = true;
+          return false;
+        }
+        ++written;
+      }
+      return true;
+    }, &error);
+    if (out.is_null()) {
+      std::fprintf(stderr, "wingbeat-play: layout \"%s\": %s\n", layout.c_str(), error.c_str());
+      return 1;
+    }
+    if (shot_failed) return 1;
+    game.leave_level();
+    out["time_ms"] = engine.clock.now_ms();
+    out["shots"] = written;
+    out["seed"] = opts.seed;
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+  }
   if (!show_layout(engine, layout, error)) {
     std::fprintf(stderr, "wingbeat-play: layout \"%s\": %s\n", layout.c_str(), error.c_str());
     return 1;
