@@ -14,7 +14,7 @@ namespace wb {
 namespace {
 
 constexpr int kContentW = 960, kContentH = 640;
-constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 class SdlBackend : public Backend {
  public:
@@ -29,6 +29,8 @@ class SdlBackend : public Backend {
       return;
     }
     inited_ = true;
+    // Game pads are welcome but not needed to play.
+    pads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -51,7 +53,8 @@ class SdlBackend : public Backend {
     resources_->log = [this](const std::string& l) { report(l); };
     draw_ = std::make_unique<SdlRenderer>(renderer_, *resources_);
     audio_ = make_sdl_audio([this](const std::string& l) { report(l); });
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
+    if (pads_)
+      for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
     last_tick_ = SDL_GetPerformanceCounter();
   }
 
@@ -63,6 +66,7 @@ class SdlBackend : public Backend {
     resources_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (inited_) SDL_QuitSubSystem(kSubsystems);
   }
 
@@ -194,6 +198,7 @@ class SdlBackend : public Backend {
  private:
   std::string data_dir_;
   bool inited_ = false;
+  bool pads_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlResources> resources_;
