@@ -419,25 +419,25 @@ Recipe lightning(int frame) {
     float W = float(w), H = float(h);
     float r = std::min(W, H) / 2 * 0.8f;
     Rng rng(uint64_t(frame) * 101 + 7);
-    for (int pass = 0; pass < 2; ++pass) {
-      std::vector<Pt> pts;
-      int n = 36;
-      for (int i = 0; i <= n; ++i) {
-        float a = (i % n) * 2 * kPi / n + frame * 0.05f;
-        float rr = r * (1 + (rng.f() - 0.5f) * 0.22f);
-        pts.push_back({W / 2 + std::cos(a) * rr, H / 2 + std::sin(a) * rr});
-      }
-      pts.back() = pts.front();
-      float thick = pass ? std::max(1.f, W * 0.008f) : std::max(2.5f, W * 0.03f);
-      draw(v, stroke(pts, thick), pass ? hex(0xffffff) : hex(0x8fd8ff, 0.55f));
+    std::vector<Pt> pts;
+    int n = 36;
+    for (int i = 0; i <= n; ++i) {
+      float a = (i % n) * 2 * kPi / n + frame * 0.05f;
+      float rr = r * (1 + (rng.f() - 0.5f) * 0.22f);
+      pts.push_back({W / 2 + std::cos(a) * rr, H / 2 + std::sin(a) * rr});
     }
+    pts.back() = pts.front();
+    // Soft glow, electric blue body, white-hot core.
+    draw(v, stroke(pts, std::max(4.f, W * 0.06f)), hex(0x4fb8ff, 0.25f));
+    draw(v, stroke(pts, std::max(2.5f, W * 0.025f)), hex(0x6fd0ff, 0.9f));
+    draw(v, stroke(pts, std::max(1.f, W * 0.009f)), hex(0xffffff));
     for (int i = 0; i < 4; ++i) {
       float a = rng.f() * 2 * kPi;
       std::vector<Pt> arm;
       float rr = r;
       for (int k = 0; k < 4; ++k, rr += r * 0.08f)
         arm.push_back({W / 2 + std::cos(a + (rng.f() - 0.5f) * 0.2f) * rr, H / 2 + std::sin(a + (rng.f() - 0.5f) * 0.2f) * rr});
-      draw(v, stroke(arm, std::max(1.f, W * 0.01f)), hex(0xe8f8ff));
+      draw(v, stroke(arm, std::max(1.5f, W * 0.015f)), hex(0x9fe0ff));
     }
   };
 }

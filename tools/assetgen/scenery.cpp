@@ -245,27 +245,28 @@ Recipe tree(int seed, int kind) {
     auto flipY = [&](float y) { return hanging ? H - y : y; };
     if (kind == 0 || kind == 5) {  // round broad crown
       float trunk_w = std::max(4.f, W * 0.14f);
-      float crown_r = std::min(W * 0.5f - pad, H * 0.4f);
-      float crown_cy = pad + crown_r;
+      float crx = W * 0.5f - pad;
+      float cry = std::min(H * 0.36f, crx * 1.4f);
+      float crown_cy = pad + cry;
       Shape trunk = polygon({{W / 2 - trunk_w * 0.5f, flipY(H - pad)},
                              {W / 2 - trunk_w * 0.35f, flipY(crown_cy)},
                              {W / 2 + trunk_w * 0.35f, flipY(crown_cy)},
                              {W / 2 + trunk_w * 0.5f, flipY(H - pad)}});
       draw(v, trunk, hgrad(bark, W / 2 - trunk_w, bark_dark, W / 2 + trunk_w), kInk, ow);
       std::vector<Shape> blobs;
-      int n = 6;
+      int n = 7;
+      float br0 = std::min(crx, cry) * 0.5f;
       for (int i = 0; i < n; ++i) {
         float a = i * 2 * kPi / n + r.f() * 0.4f;
-        float br = crown_r * r.range(0.45f, 0.6f);
-        float bx = W / 2 + std::cos(a) * (crown_r - br) * 0.95f;
-        float by = crown_cy + std::sin(a) * (crown_r - br) * 0.8f;
+        float br = br0 * r.range(0.9f, 1.1f);
+        float bx = W / 2 + std::cos(a) * (crx - br);
+        float by = crown_cy + std::sin(a) * (cry - br);
         blobs.push_back(circle(bx, flipY(by), br));
       }
-      blobs.push_back(circle(W / 2, flipY(crown_cy), crown_r * 0.62f));
+      blobs.push_back(ellipse(W / 2, flipY(crown_cy), crx * 0.7f, cry * 0.7f));
       Shape crown = unite(blobs);
-      draw(v, crown, vgrad(leaf_light, flipY(pad), leaf_dark, flipY(crown_cy + crown_r)), kInk, ow);
-      shade_inside(v, translated(grow(crown, -crown_r * 0.25f), -crown_r * 0.12f, hanging ? crown_r * 0.12f : -crown_r * 0.12f),
-                   shade(leaf_light, 0.2f), 0.5f);
+      draw(v, crown, vgrad(leaf_light, flipY(pad), leaf_dark, flipY(crown_cy + cry)), kInk, ow);
+      shade_inside(v, ellipse(W / 2 - crx * 0.25f, flipY(crown_cy - cry * 0.35f), crx * 0.45f, cry * 0.35f), shade(leaf_light, 0.25f), 0.35f);
       return;
     }
     if (kind == 1 || kind == 2) {  // pine (tiers) or poplar (tall oval)
