@@ -1,5 +1,6 @@
 // The game in a window. Options: --data DIR (where levels/, images/, sounds/
-// and fonts/ are), --fullscreen, --frames N (quit after N frames; smoke tests).
+// and fonts/ are), --save-dir DIR (where progress is kept), --fullscreen,
+// --frames N (quit after N frames; smoke tests).
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage(const char* argv0, const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\nusage: %s [--data DIR] [--fullscreen] [--frames N]\n", argv0, problem.c_str(),
+  std::fprintf(stderr, "%s: %s\nusage: %s [--data DIR] [--save-dir DIR] [--fullscreen] [--frames N]\n", argv0, problem.c_str(),
                argv0);
   return 2;
 }
@@ -28,6 +29,13 @@ std::string default_data_dir(const char* argv0) {
   fs::path dir = exe.parent_path();
   if (fs::is_directory(dir / "levels", ec)) return dir.string();
   return dir.parent_path().string();
+}
+
+// $XDG_DATA_HOME/wingbeat, else ~/.local/share/wingbeat.
+std::string default_save_dir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/wingbeat";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/wingbeat";
+  return ".wingbeat";
 }
 
 bool parse_count(const std::string& s, long& out) {
@@ -93,6 +101,7 @@ int main(int argc, char** argv) {
   opts.headless = false;
   opts.data_dir.clear();
   long frames = -1;
+  std::string save_dir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -104,6 +113,9 @@ int main(int argc, char** argv) {
     if (a == "--data") {
       if (!value(v) || v.empty()) return usage(argv[0], "--data needs a folder");
       opts.data_dir = v;
+    } else if (a == "--save-dir") {
+      if (!value(v) || v.empty()) return usage(argv[0], "--save-dir needs a folder");
+      save_dir = v;
     } else if (a == "--fullscreen") {
       opts.window.fullscreen = true;
     } else if (a == "--frames") {
@@ -126,6 +138,7 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 1;
   }
+  engine.system.save_dir = save_dir.empty() ? default_save_dir() : save_dir;
   show_title(engine);
   for (long n = 0; frames < 0 || n < frames; ++n)
     if (!engine.frame()) break;
