@@ -160,6 +160,7 @@ void Game::move_cameras() {
   }
   myLevel->move_layout(dx, dy);
   if (bgLevel) bgLevel->move_layout(dx, dy);
+  if (reverseLevel) reverseLevel->move_layout(dx, dy);
 }
 
 void Game::fill_followers() {

@@ -129,6 +129,8 @@ class Game {
   double Frametime = 0;             // seconds of the last frame
   double Frametime_total_ms = 0;    // grows by the frame time every frame
   std::shared_ptr<Layout> myLevel, bgLevel, backLevel, hudLevel, menuLevel, keyboardLevel;
+  // The companion layout a level's reverse_level names, scrolled with it.
+  std::shared_ptr<Layout> reverseLevel;
   int Level_index = 0;
   double Level_width = 0;
   DisplayRef Avatar;                 // the playing hero group (hero code keeps its state in fields "state")

@@ -79,6 +79,24 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
       log("background: " + why);
     }
   }
+  if (!props.reverse_level.empty()) {
+    // The companion plays along with the level, just behind it.
+    reverseLevel = load_named(*this, props.reverse_level, false, true, &why);
+    if (reverseLevel) {
+      const auto& kids = engine.stage.root()->children();
+      auto at = std::find(kids.begin(), kids.end(), myLevel->view);
+      if (at != kids.end()) engine.stage.root()->insert_at(std::size_t(at - kids.begin()), reverseLevel->view);
+    } else {
+      log("reverse level: " + why);
+    }
+  }
+  if (props.darkness) {
+    // A dark level: the whole view dimmed, under the HUD.
+    auto shade = engine.stage.new_rect(myLevel->view, engine.stage.content_width / 2, engine.stage.content_height / 2,
+                                       engine.stage.content_width, engine.stage.content_height);
+    shade->fill.color = {0, 0, 0.05, 0.45};
+    shade->name = "darkness shade";
+  }
   hudLevel = load_named(*this, options.hud_layout, false, false, &why);
   if (!hudLevel) log("hud: " + why);
 
@@ -118,11 +136,14 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
 
   // 7. The NPC runtime takes every NPC and binder of every layer.
   if (hooks.npc_add) {
-    for (const auto& layer : myLevel->draw_order) {
-      const auto objs = layer->objects;  // registration may replace placeholders
-      for (const auto& o : objs)
-        if (o && o->view && (o->view->cls == class_name::NPC || o->view->cls == class_name::binder))
-          hooks.npc_add(o);
+    for (const auto* level : {&myLevel, &reverseLevel}) {
+      if (!*level) continue;
+      for (const auto& layer : (*level)->draw_order) {
+        const auto objs = layer->objects;  // registration may replace placeholders
+        for (const auto& o : objs)
+          if (o && o->view && (o->view->cls == class_name::NPC || o->view->cls == class_name::binder))
+            hooks.npc_add(o);
+      }
     }
   }
   if (hooks.npc_finalize) hooks.npc_finalize();
@@ -305,7 +326,7 @@ void Game::leave_level() {
   if (hooks.effect_rainbow_clear) hooks.effect_rainbow_clear();
   ctrans.cancelAll();
   coin_rings_.clear();
-  for (auto* l : {&myLevel, &bgLevel, &hudLevel}) {
+  for (auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel}) {
     if (*l) (*l)->remove();
     l->reset();
   }

@@ -206,6 +206,26 @@ TEST_F(FlowGame, LevelWithoutPropertiesTakesTheDefaults) {
   EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6);
 }
 
+TEST_F(FlowGame, CompanionLayoutPlaysAlongAndDarkLevelsAreDimmed) {
+  set_up("Flow Dark");
+  ASSERT_TRUE(game.reverseLevel);
+  EXPECT_EQ(game.reverseLevel->name, "Flow Companion");
+  const auto& root = engine.stage.root();
+  EXPECT_LT(child_index(root, game.reverseLevel->view), child_index(root, game.myLevel->view));
+  EXPECT_TRUE(called("npc_add companion_pipe"));
+  EXPECT_LT(index_of("npc_add companion_pipe"), index_of("npc_finalize"));
+  EXPECT_NEAR(game.physics.gravity().y, 0.980000019073486, 1e-6) << "the companion does not set the gravity";
+  auto shade = game.myLevel->view->children().back();
+  EXPECT_EQ(shade->name, "darkness shade");
+  EXPECT_GT(shade->fill.color.a, 0);
+  engine.run_frames(3);
+  EXPECT_NEAR(game.reverseLevel->cameraPos.x, game.myLevel->cameraPos.x, 1e-9);
+  auto companion = game.reverseLevel;
+  game.leave_level();
+  EXPECT_TRUE(companion->is_removed());
+  EXPECT_FALSE(game.reverseLevel);
+}
+
 TEST_F(FlowGame, MissingLevelFailsAndLeavesNothingRunning) {
   LevelRequest r;
   r.layout = "No Such Level";
