@@ -82,7 +82,6 @@ void effects_install(Game& game) {
   h.effect_rainbow_move_camera = [g](double x) { effect_rainbow_move_camera(*g, x); };
   h.effect_bubble_clear = [g] { effect_bubble_clear(*g); };
   h.effect_rainbow_clear = [g] { effect_rainbow_clear(*g); };
-  if (game.started()) load_emitters(game);
 }
 
 // ---- particle emitters ----

@@ -52,13 +52,15 @@ struct Effects {
 Effects& effects_of(Game& game);
 
 // Plugs the dust field, hero bubbles and rainbow into the flow's hook slots
-// (idempotent) and, once the game has started, loads the emitter parameters.
+// (idempotent). Emitter parameters are read by load_emitters, at the latest
+// when the first emitter is asked for.
 void effects_install(Game& game);
 
 // ---- particle emitters ----
 
 // Reads the nine parameter files into game.Emitter_params (once; later calls
 // do nothing). A missing or broken file is logged and its entry left out.
+// Meant for start-up, so a packaging fault shows before play.
 void load_emitters(Game& game);
 // The parameters of an effect, loading them first if needed; nullptr (and a
 // log line) for an effect without parameters.
