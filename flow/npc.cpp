@@ -1,0 +1,423 @@
+#include "flow/npc.h"
+
+#include <algorithm>
+#include <any>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "gameplay/heroes.h"
+#include "layout/level_contract.h"
+
+namespace wb {
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+// When the view's next volley is due, on the runtime clock. Kept on the view
+// so registered and unregistered shooters (boss 2's sub-bosses) work alike.
+constexpr const char* kNextFire = "npc_next_fire_ms";
+
+// A colour for sprite_color when the entity has no variant of that name.
+std::optional<Color> named_color(std::string_view name) {
+  static constexpr std::pair<std::string_view, Color> kColors[] = {
+      {"red", {1, 0.25, 0.2, 1}},   {"green", {0.3, 0.85, 0.3, 1}}, {"yellow", {1, 0.9, 0.2, 1}},
+      {"blue", {0.3, 0.5, 1, 1}},   {"purple", {0.7, 0.35, 0.9, 1}}, {"orange", {1, 0.6, 0.15, 1}},
+      {"white", {1, 1, 1, 1}},      {"black", {0.15, 0.15, 0.15, 1}},
+  };
+  for (const auto& [n, c] : kColors)
+    if (n == name) return c;
+  return std::nullopt;
+}
+
+std::string ai_name(const DisplayObject& v) {
+  const Value* a = v.fields.get("ai");
+  if (!a) return {};
+  if (const auto* s = std::get_if<std::string>(a)) return *s;
+  return {};
+}
+
+bool has_number(const DisplayObject& v, std::string_view key) { return v.fields.number_opt(key).has_value(); }
+
+// Replaces the entity name in `sprite` by an animated sprite shown in place
+// of the placeholder. The sprite is a child of the placeholder, so it follows
+// every change of the view's position, rotation, alpha and scale signs; the
+// placeholder's own paint is hidden.
+std::shared_ptr<Sprite> make_view_sprite(Game& g, DisplayObject& v) {
+  const Value* val = v.fields.get("sprite");
+  const auto* name = val ? std::get_if<std::string>(val) : nullptr;
+  if (!name || name->empty()) return nullptr;
+  const std::string entity = *name;
+  auto s = g.Sprite_factory.new_sprite(entity);
+  double ew = 64, eh = 64;
+  if (auto def = g.Sprite_factory.entity(entity)) {
+    ew = def->width > 0 ? def->width : ew;
+    eh = def->height > 0 ? def->height : eh;
+  }
+  // Fit the entity inside the placeholder's box, keeping its proportions.
+  double k = 1;
+  if (v.width > 0 && v.height > 0)
+    k = std::min(v.width / ew, v.height / eh);
+  else if (v.width > 0)
+    k = v.width / ew;
+  else if (v.height > 0)
+    k = v.height / eh;
+  s->xScale = v.fields.flag("flip_x") ? -k : k;
+  s->yScale = k;
+  // Centred on the placeholder's box whatever its anchor.
+  s->x = (0.5 - v.anchorX) * v.width;
+  s->y = (0.5 - v.anchorY) * v.height;
+  if (auto it = g.Sprite_info.find(entity); it != g.Sprite_info.end()) s->color_map = it->second.colors;
+  const std::string color = v.fields.string("sprite_color");
+  if (!color.empty() && !s->set_variant(color)) {
+    if (auto c = named_color(color)) s->set_custom_color(c->r, c->g, c->b, c->a);
+  }
+  const std::string anim = v.fields.string("anim");
+  if (!anim.empty()) s->set_state(anim);
+  v.insert(s);
+  v.fill.type = Paint::Type::Color;
+  v.fill.color.a = 0;
+  v.strokeWidth = 0;
+  v.tint.a = 0;  // hides an image placeholder too; children are not tinted
+  v.fields.set("sprite", DisplayRef(s));
+  if (entity == "save_point") v.fields.set("save_point", true);
+  return s;
+}
+
+// Fills a field a behaviour needs before it may run; false when it cannot be had.
+bool ready_for(Game& g, const std::string& name, DisplayObject& v) {
+  if (name == "bind") return v.fields.object("bind_target") != nullptr && has_number(v, "bind_dist") &&
+                             has_number(v, "bind_revolution_angle") && has_number(v, "bind_rotation");
+  if (name == "flap") {
+    if (!has_number(v, "next_flap_y")) v.fields.set("next_flap_y", v.y);
+    if (!has_number(v, "flap_variance")) v.fields.set("flap_variance", g.tweak.npc.default_flap_variance);
+  } else if (name == "rotate") {
+    if (!has_number(v, "rotate_base")) v.fields.set("rotate_base", v.rotation);
+  } else if (name == "sin_rotate") {
+    if (!has_number(v, "sin_rotate_base")) v.fields.set("sin_rotate_base", v.rotation);
+  }
+  return true;
+}
+
+void run_ai(Game& g, NpcRuntime& rt, const DisplayRef& v) {
+  const std::string name = ai_name(*v);
+  if (name.empty()) return;
+  const AiFn* fn = rt.ai.find(name);
+  if (!fn || !*fn || !ready_for(g, name, *v)) return;
+  AiFn call = *fn;  // the behaviour may re-register itself while it runs
+  call(g, v);
+}
+
+void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v) {
+  if (v->fields.string("fire_mode").empty()) {
+    v->fields.erase(kNextFire);
+    return;
+  }
+  double delay = v->fields.number("refire_delay", 1000);
+  if (!(delay > 0)) delay = 1000;
+  const auto next = v->fields.number_opt(kNextFire);
+  if (!next) {
+    v->fields.set(kNextFire, rt.clock_ms + delay);
+    return;
+  }
+  if (rt.clock_ms + 1e-6 < *next) return;
+  if (!npc_fire_angle(g, *v)) return;  // a turret waits for the hero
+  npc_fire(g, v);
+  v->fields.set(kNextFire, rt.clock_ms + delay);
+}
+
+void expire_bullets(NpcRuntime& rt) {
+  auto gone = [&](const NpcRuntime::Bullet& b) {
+    if (!b.view || b.view->is_removed()) return true;
+    if (rt.clock_ms + 1e-6 >= b.expires_ms) {
+      b.view->remove();
+      return true;
+    }
+    return false;
+  };
+  rt.bullets.erase(std::remove_if(rt.bullets.begin(), rt.bullets.end(), gone), rt.bullets.end());
+}
+
+bool moving_body(const DisplayObject& v) {
+  auto b = PhysicsWorld::body_of(v);
+  return b && b->alive() && b->type() != "static";
+}
+
+void call_deinit_fn(Game& g, const DisplayRef& v) {
+  const Value* val = v->fields.get("deinit_fn");
+  if (!val) return;
+  const auto* a = std::get_if<std::any>(val);
+  if (!a) return;
+  if (const auto* f = std::any_cast<NpcViewFn>(a)) {
+    if (*f) (*f)(v);
+  } else if (const auto* fg = std::any_cast<NpcGameViewFn>(a)) {
+    if (*fg) (*fg)(g, v);
+  } else if (const auto* f0 = std::any_cast<std::function<void()>>(a)) {
+    if (*f0) (*f0)();
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void AiTable::add(std::string name, AiFn fn) { fns_[std::move(name)] = std::move(fn); }
+
+void AiTable::remove(std::string_view name) {
+  auto it = fns_.find(name);
+  if (it != fns_.end()) fns_.erase(it);
+}
+
+const AiFn* AiTable::find(std::string_view name) const {
+  auto it = fns_.find(name);
+  return it == fns_.end() ? nullptr : &it->second;
+}
+
+NpcRuntime::NpcRuntime() { ai.add("bind", ai_bind); }
+
+NpcRuntime& npc_runtime(Game& g) {
+  if (!g.npc) g.npc = std::make_shared<NpcRuntime>();
+  return *g.npc;
+}
+
+Point npc_content_position(const DisplayObject& view) { return view.local_to_content(0, 0); }
+
+bool npc_is_active(Game& g, const DisplayObject& view) {
+  if (g.Intro_is_playing || (g.npc && g.npc->all_active)) return true;
+  if (view.fields.flag("always_active")) return true;
+  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+  const double m = g.tweak.npc.active_margin_pct;
+  const Point p = npc_content_position(view);
+  return p.x >= -m * W && p.x <= W * (1 + m) && p.y >= -m * H && p.y <= H * (1 + m);
+}
+
+void npc_add(Game& g, const DisplayRef& view) {
+  if (!view) return;
+  NpcRuntime& rt = npc_runtime(g);
+  for (const auto& e : rt.views)
+    if (e.view == view) return;  // registered once
+  DisplayObject& v = *view;
+  NpcRuntime::Entry e;
+  e.view = view;
+  e.sprite = make_view_sprite(g, v);
+  v.fields.set("start_y", v.y);
+  const std::string ai = ai_name(v);
+  if (ai == "flap") {
+    v.fields.set("next_flap_y", v.y);
+    if (!has_number(v, "flap_variance")) v.fields.set("flap_variance", g.tweak.npc.default_flap_variance);
+  } else if (ai == "rotate" && !has_number(v, "rotate_base")) {
+    v.fields.set("rotate_base", v.rotation);
+  } else if (ai == "sin_rotate" && !has_number(v, "sin_rotate_base")) {
+    v.fields.set("sin_rotate_base", v.rotation);
+  }
+  if (moving_body(v)) {
+    const auto dx = v.fields.number_opt("initial_dx"), dy = v.fields.number_opt("initial_dy");
+    if (dx || dy) {
+      const Point cur = g.physics.linear_velocity(v);
+      g.physics.set_linear_velocity(view, dx.value_or(cur.x), dy.value_or(cur.y));
+    }
+    if (const auto dr = v.fields.number_opt("initial_dr")) g.physics.set_angular_velocity(view, *dr);
+  }
+  rt.views.push_back(std::move(e));
+}
+
+void npc_finalize(Game& g) {
+  NpcRuntime& rt = npc_runtime(g);
+  std::vector<DisplayRef> binders;
+  for (const auto& o : rt.views)
+    if (o.view->cls == class_name::binder && !o.view->is_removed()) binders.push_back(o.view);
+  for (auto& e : rt.views) {
+    DisplayObject& v = *e.view;
+    if (v.is_removed() || ai_name(v) != "bind") continue;
+    DisplayRef binder;
+    const std::string bind_to = v.fields.string("bind_to");
+    if (!bind_to.empty()) {
+      for (const auto& o : rt.views)
+        if (o.view != e.view && o.view->name == bind_to) {
+          binder = o.view;
+          break;
+        }
+    }
+    if (!binder) {
+      // The nearest binder of the same layer across: the layouts stack a
+      // gate's pieces over their binder, so |dx| pairs them where straight
+      // distance would reach for the next gate's binder on tall gates.
+      const DisplayRef layer = v.parent();
+      double best_dx = std::numeric_limits<double>::infinity(), best_dy = best_dx;
+      for (const auto& b : binders) {
+        if (b == e.view || b->parent() != layer) continue;
+        const double ddx = std::abs(v.x - b->x), ddy = std::abs(v.y - b->y);
+        if (ddx < best_dx || (ddx == best_dx && ddy < best_dy)) {
+          best_dx = ddx;
+          best_dy = ddy;
+          binder = b;
+        }
+      }
+    }
+    if (!binder) {
+      v.fields.erase("ai");  // stays where it was placed
+      continue;
+    }
+    const double dx = v.x - binder->x, dy = v.y - binder->y;
+    const double angle = std::atan2(dx, dy) / kDeg;
+    v.fields.set("bind_target", binder);
+    v.fields.set("bind_dist", std::sqrt(dx * dx + dy * dy));
+    v.fields.set("bind_revolution_angle", angle);
+    v.fields.set("bind_rotation", v.rotation - angle);
+  }
+}
+
+void npc_do_frame(Game& g, double dt) {
+  NpcRuntime& rt = npc_runtime(g);
+  rt.clock_ms += dt * 1000.0;
+  ++rt.frames;
+  expire_bullets(rt);
+  // By index: a behaviour may register more views, or let them all go.
+  for (std::size_t i = 0; i < rt.views.size(); ++i) {
+    const DisplayRef v = rt.views[i].view;
+    if (!v || v->is_removed()) continue;
+    if (!npc_is_active(g, *v)) {
+      NpcRuntime::Entry& e = rt.views[i];
+      if (!e.activated && !e.parked && moving_body(*v)) {
+        // Not reached yet: hold its body so it neither falls out of the
+        // level nor drifts off before the camera arrives.
+        g.physics.set_active(v, false);
+        e.parked = true;
+      }
+      continue;
+    }
+    if (!rt.views[i].activated) {
+      rt.views[i].activated = true;
+      if (rt.views[i].parked) {
+        rt.views[i].parked = false;
+        g.physics.set_active(v, true);
+      }
+    }
+    PropStore& f = v->fields;
+    if (auto sx = f.number_opt("speed_x")) {
+      double speed_x = *sx;
+      if (auto sdx = f.number_opt("speed_dx")) {
+        speed_x += *sdx * dt;
+        f.set("speed_x", speed_x);
+      }
+      v->x += speed_x * dt;
+    }
+    if (auto sy = f.number_opt("speed_y")) v->y += *sy * dt;
+    // An object on its way out (stomped, laser-killed) keeps drifting but no
+    // longer acts: a stomped flapper must fall, a shot turret stops firing.
+    if (f.flag("dying")) continue;
+    run_ai(g, rt, v);
+    if (v->is_removed()) continue;
+    fire_step(g, rt, v);
+  }
+}
+
+void npc_process_ai(Game& g, const DisplayRef& view) {
+  if (!view || view->is_removed()) return;
+  NpcRuntime& rt = npc_runtime(g);
+  if (view->fields.flag("dying")) return;
+  run_ai(g, rt, view);
+  if (view->is_removed()) return;
+  fire_step(g, rt, view);
+}
+
+void npc_deinit(Game& g) {
+  if (!g.npc) return;
+  NpcRuntime& rt = *g.npc;
+  std::vector<NpcRuntime::Entry> views = std::move(rt.views);
+  std::vector<NpcRuntime::Bullet> bullets = std::move(rt.bullets);
+  rt.views.clear();
+  rt.bullets.clear();
+  for (const auto& e : views) call_deinit_fn(g, e.view);
+  for (const auto& e : views) {
+    if (e.parked && !e.view->is_removed()) g.physics.set_active(e.view, true);
+    if (e.sprite) e.sprite->remove();
+  }
+  for (const auto& b : bullets)
+    if (b.view) b.view->remove();
+  rt.all_active = false;
+  rt.frames = 0;
+}
+
+std::optional<double> npc_fire_angle(Game& g, const DisplayObject& v, int index, int count) {
+  const std::string mode = v.fields.string("fire_mode");
+  const double fan = (index - (count - 1) / 2.0) * NpcRuntime::kFanDegrees;
+  if (mode == "right") return 0 + fan;
+  if (mode == "down") return 90 + fan;
+  if (mode == "left") return 180 + fan;
+  if (mode == "up") return 270 + fan;
+  if (mode == "random") {
+    const double base = v.fields.number("fire_angle", 180);
+    const double range = v.fields.number("fire_range", 0);
+    return base + (g.engine.random.next() - 0.5) * range;
+  }
+  if (mode == "direct" || mode == "turret") {
+    const DisplayRef hero = g.Avatar;
+    if (!hero || hero->is_removed()) {
+      if (mode == "turret") return std::nullopt;
+      return 180 + fan;
+    }
+    const Point from = npc_content_position(v), to = npc_content_position(*hero);
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    if (mode == "turret" &&
+        std::sqrt(dx * dx + dy * dy) > NpcRuntime::kTurretRange * g.engine.stage.content_width)
+      return std::nullopt;
+    if (dx == 0 && dy == 0) return 180 + fan;
+    return std::atan2(dy, dx) / kDeg + fan;
+  }
+  return std::nullopt;
+}
+
+std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
+  std::vector<DisplayRef> out;
+  if (!view || view->is_removed()) return out;
+  const BulletRecord* kind = bullet_type(view->fields.string("bullet_type"));
+  const DisplayRef parent = view->parent();
+  if (!kind || !parent) return out;
+  NpcRuntime& rt = npc_runtime(g);
+  const int n = std::max(1, static_cast<int>(view->fields.number("num_shots", 1)));
+  for (int i = 0; i < n; ++i) {
+    const auto angle = npc_fire_angle(g, *view, i, n);
+    if (!angle) continue;
+    auto s = g.Sprite_factory.new_sprite(kind->sprite, parent);
+    s->x = view->x;
+    s->y = view->y;
+    s->xScale = s->yScale = kind->scale;
+    s->rotation = *angle;
+    FixtureDef fx;
+    fx.shape = FixtureDef::Shape::Round;
+    fx.radius = kind->radius;
+    fx.isSensor = true;
+    fx.categoryBits = category_hazard;  // in the hero's mask
+    fx.maskBits = category_hero;
+    BodyDef def;
+    def.type = kind->body_type;
+    def.isSensor = true;
+    def.fixtures = {fx};
+    g.physics.add_body(s, def);
+    g.physics.set_linear_velocity(s, kind->speed * std::cos(*angle * kDeg), kind->speed * std::sin(*angle * kDeg));
+    rt.bullets.push_back({s, rt.clock_ms + kind->duration});
+    out.push_back(s);
+  }
+  if (!out.empty())
+    if (auto sprite = std::dynamic_pointer_cast<Sprite>(view->fields.object("sprite")))
+      if (sprite->has_action("fire")) sprite->play_action("fire");
+  return out;
+}
+
+void ai_bind(Game&, const DisplayRef& view) {
+  const DisplayRef t = view->fields.object("bind_target");
+  if (!t) return;
+  const double angle = view->fields.number("bind_revolution_angle");
+  const double dist = view->fields.number("bind_dist");
+  const double a = (angle - t->rotation) * kDeg;
+  view->x = t->x + std::sin(a) * dist;
+  view->y = t->y + std::cos(a) * dist;
+  view->rotation = view->fields.number("bind_rotation") + angle + t->rotation;
+}
+
+}  // namespace wb

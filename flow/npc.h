@@ -1,0 +1,130 @@
+// The NPC runtime: registers the non-player objects of a layout (class "NPC"
+// and "binder"), pairs bound objects with their binders, moves and drives
+// them every frame by their custom properties and their behaviour, fires
+// their bullets and lets them go when the layout is left.
+//
+// Custom properties are the layout's strings on the view's fields; they are
+// read anew each frame and converted where read, so a script may write a
+// number or clear a field at any time.
+//
+// Firing directions are angles in degrees clockwise from +x (0 right, 90
+// down, 180 left, 270 up). The modes:
+//   "right", "down", "left", "up"  that fixed direction.
+//   "direct"  at the playing hero, aimed anew for each volley; with no hero
+//             on the level it fires left, where the hero comes from.
+//   "random"  fire_angle (default 180) plus a uniform offset within
+//             ±fire_range/2, drawn for each shot.
+//   "turret"  at the hero, but only while the hero is within kTurretRange of
+//             the content width; out of range it holds its volley and fires
+//             as soon as the hero comes in.
+// A volley of num_shots > 1 in a fixed or aimed mode fans out kFanDegrees
+// apart about the direction. The first volley leaves one refire_delay after
+// firing begins (the player sees the shooter before its first shot);
+// clearing fire_mode stops the firing and setting it again restarts the wait.
+#pragma once
+
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/sprite_factory.h"
+#include "layout/runtime.h"
+
+namespace wb {
+
+class Game;
+
+// A behaviour: one per-frame step on one view.
+using AiFn = std::function<void(Game&, const DisplayRef&)>;
+
+// The behaviour table `ai`: behaviour name to function. The behaviours and
+// the boss modules register theirs by name; a later add replaces.
+class AiTable {
+ public:
+  void add(std::string name, AiFn fn);
+  void remove(std::string_view name);
+  const AiFn* find(std::string_view name) const;
+  bool has(std::string_view name) const { return find(name) != nullptr; }
+  std::size_t size() const { return fns_.size(); }
+
+ private:
+  std::map<std::string, AiFn, std::less<>> fns_;
+};
+
+// What a view may keep in its field `deinit_fn` (as std::any): called by
+// npc_deinit with the view.
+using NpcViewFn = std::function<void(const DisplayRef&)>;
+using NpcGameViewFn = std::function<void(Game&, const DisplayRef&)>;
+
+struct NpcRuntime {
+  static constexpr double kTurretRange = 0.6;  // fraction of the content width
+  static constexpr double kFanDegrees = 10;
+
+  AiTable ai;  // lives as long as the game; the views come and go per layout
+
+  struct Entry {
+    DisplayRef view;
+    std::shared_ptr<Sprite> sprite;  // made here from the `sprite` entity name
+    bool activated = false;          // has been near the screen at least once
+    bool parked = false;             // its moving body is held still until then
+  };
+  std::vector<Entry> views;  // registration order
+
+  struct Bullet {
+    DisplayRef view;
+    double expires_ms = 0;  // on the runtime clock
+  };
+  std::vector<Bullet> bullets;
+
+  // While the intro demo plays every registered view counts as active: the
+  // title's gates start beyond the screen and must move in.
+  bool all_active = false;
+  // The runtime's clock: the sum of the frame times it was given, in ms.
+  // Refire delays and bullet lifetimes run on it, so a pause stops them.
+  double clock_ms = 0;
+  // Frames run since the last npc_deinit (for the log and tests).
+  std::uint64_t frames = 0;
+
+  NpcRuntime();
+};
+
+// The game's NPC runtime, made on first use.
+NpcRuntime& npc_runtime(Game& g);
+
+void npc_add(Game& g, const DisplayRef& view);
+inline void npc_add(Game& g, const ObjectRef& obj) {
+  if (obj) npc_add(g, obj->view);
+}
+void npc_finalize(Game& g);
+void npc_do_frame(Game& g, double dt_seconds);
+// Steps 3 and 4 of a frame (behaviour, then firing) for a view that is not
+// registered (boss 2's sub-bosses).
+void npc_process_ai(Game& g, const DisplayRef& view);
+void npc_deinit(Game& g);
+
+// Whether the view counts as near the screen this frame.
+bool npc_is_active(Game& g, const DisplayObject& view);
+
+// Fires one volley from the view now, as its firing properties say; returns
+// the bullets made (none when bullet_type names no kind).
+std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view);
+// The direction, degrees clockwise from +x, of shot `index` of `count` of the
+// view's fire_mode; nullopt when the mode fires nothing now (an unknown mode,
+// a turret with the hero out of range).
+std::optional<double> npc_fire_angle(Game& g, const DisplayObject& view, int index = 0, int count = 1);
+
+// `bind` of the table: keeps a view at its placed offset and orientation in
+// its binder's frame, turned with the binder. Registered by default; the
+// behaviours module may replace it.
+void ai_bind(Game& g, const DisplayRef& view);
+
+// The content-space position of a view's anchor point.
+Point npc_content_position(const DisplayObject& view);
+
+}  // namespace wb
