@@ -1,0 +1,251 @@
+// The HUD update: score and coin texts, the progress marker, the boss fight
+// timer and its fades, the boss's marks and the hero's hearts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "gameplay/hud.h"
+
+namespace wb {
+namespace {
+
+EngineOptions test_options() {
+  EngineOptions o;
+  o.headless = true;
+  o.data_dir = WB_TEST_DATA;
+  return o;
+}
+
+// The HUD layout over a level whose camera the test places.
+class HudTest : public ::testing::Test {
+ protected:
+  HudTest() : engine(test_options()), game(engine) {
+    engine.system.quiet = true;
+    auto hud = load_layout(engine, "HUD");
+    EXPECT_TRUE(hud) << hud.error;
+    game.hudLevel = hud.layout;
+    auto level = load_layout(engine, "Plain Screen");
+    EXPECT_TRUE(level) << level.error;
+    game.myLevel = level.layout;
+    game.Level_width = 10000;
+    game.Frametime = 1 / 30.0;
+    hud_game_init(game);
+  }
+  DisplayRef obj(const std::string& name) const { return game.hudLevel->find_layer_object("Hud", name)->view; }
+  std::vector<int> shown(const std::string& prefix) const {
+    std::vector<int> out;
+    for (int i = 1; i <= 4; ++i)
+      if (obj(prefix + std::to_string(i))->isVisible) out.push_back(i);
+    return out;
+  }
+  // Frames of 1/30 s until `ms` have passed.
+  void run_ms(double ms) { engine.run_frames(int(std::ceil(ms * 30 / 1000.0))); }
+  DisplayRef hero_with_hp(double hp) {
+    auto h = engine.stage.new_group();
+    h->fields.set("hp", hp);
+    return h;
+  }
+
+  Engine engine;
+  Game game;
+};
+
+TEST_F(HudTest, InitBindsAllThirteenHidesMarksAndStartsTheFightBookkeepingAfresh) {
+  const Hud& hud = hud_of(game);
+  EXPECT_TRUE(hud.initialized);
+  for (const auto& o : {hud.score, hud.coins, hud.map, hud.map_player, hud.text_boss_time}) EXPECT_TRUE(o);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(hud.enemy[i], obj("enemy" + std::to_string(i + 1)));
+    EXPECT_EQ(hud.health[i], obj("health" + std::to_string(i + 1)));
+  }
+  EXPECT_TRUE(shown("enemy").empty());
+  EXPECT_TRUE(shown("health").empty());
+  EXPECT_TRUE(engine.system.log_lines().empty());
+
+  game.Boss_enemy_hp = 3;
+  game.Boss_time = 5000;
+  game.Score = 420;
+  game.Coins_collected = 9;
+  hud_doframe(game);
+  hud_game_init(game);
+  EXPECT_EQ(game.Boss_enemy_hp, 0);
+  EXPECT_EQ(game.Boss_time, 0);
+  EXPECT_TRUE(hud_of(game).boss_switch_pending);
+  EXPECT_EQ(game.Score, 420);  // the flow decides when these start again
+  EXPECT_EQ(game.Coins_collected, 9);
+}
+
+TEST_F(HudTest, ScoreWithCommasWithoutFractionAndPlainCoinCount) {
+  struct Case {
+    double score, coins;
+    const char *score_text, *coin_text;
+  };
+  const std::vector<Case> cases{{1234567.9, 7, "1,234,567", "7"},
+                                {0, 0, "0", "0"},
+                                {950, 12, "950", "12"},
+                                {999.99, 100, "999", "100"},
+                                {1000, 1234, "1,000", "1234"}};
+  EXPECT_EQ(obj("coins")->text, "00");
+  for (const auto& c : cases) {
+    game.Score = c.score;
+    game.Coins_collected = c.coins;
+    hud_doframe(game);
+    EXPECT_EQ(obj("score")->text, c.score_text) << c.score;
+    EXPECT_EQ(obj("coins")->text, c.coin_text) << c.coins;
+  }
+}
+
+TEST_F(HudTest, MarkerRunsAlongTheBarAndSpinsWithProgress) {
+  const auto bar = obj("map"), marker = obj("map_player");
+  const double left = bar->x - bar->width / 2, right = bar->x + bar->width / 2;
+  struct Case {
+    double camera_x, want_x, want_rotation;
+  };
+  const std::vector<Case> cases{{5000, bar->x, 1500},
+                                {0, left, 0},
+                                {2500, left + bar->width / 4, 750},
+                                {-300, left, 0},  // before the start: held at the left end
+                                {25000, right, 3000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.camera_x);
+    game.myLevel->cameraPos.x = c.camera_x;
+    hud_doframe(game);
+    EXPECT_NEAR(marker->x, c.want_x, 1e-9);
+    EXPECT_EQ(marker->y, bar->y);
+    EXPECT_NEAR(marker->rotation, c.want_rotation, 1e-9);
+    EXPECT_NEAR(hud_progress(game), std::clamp(c.camera_x / 10000, 0.0, 1.0), 1e-12);
+  }
+}
+
+TEST_F(HudTest, BossMarksAndHeartsShowUpToFour) {
+  struct Case {
+    double value;
+    std::vector<int> shown;
+  };
+  const std::vector<Case> cases{{2, {1, 2}}, {6, {1, 2, 3, 4}}, {0, {}}, {1, {1}}, {4, {1, 2, 3, 4}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    game.Boss_enemy_hp = c.value;
+    game.Avatar = hero_with_hp(c.value);
+    hud_doframe(game);
+    EXPECT_EQ(shown("enemy"), c.shown);
+    EXPECT_EQ(shown("health"), c.shown);
+  }
+  game.Avatar = nullptr;  // no playing hero: no hearts
+  hud_doframe(game);
+  EXPECT_TRUE(shown("health").empty());
+}
+
+TEST_F(HudTest, BossTimerAdvancesOnlyDuringAFightInMinutesSecondsHundredths) {
+  hud_doframe(game);
+  EXPECT_EQ(game.Boss_time, 0);
+  EXPECT_EQ(obj("text_boss_time")->text, "00:00:00");
+
+  game.Boss_enemy_hp = 2;
+  game.Boss_time = 83456 - 1000 / 30.0;
+  hud_doframe(game);
+  EXPECT_NEAR(game.Boss_time, 83456, 1e-6);
+  EXPECT_EQ(obj("text_boss_time")->text, "01:23:45");
+  game.Frametime = 0.5;
+  hud_doframe(game);
+  EXPECT_EQ(obj("text_boss_time")->text, "01:23:95");
+
+  // After the fight the timer keeps the fight's last time.
+  game.Boss_enemy_hp = 0;
+  const double t = game.Boss_time;
+  hud_doframe(game);
+  EXPECT_EQ(game.Boss_time, t);
+  EXPECT_EQ(obj("text_boss_time")->text, "01:23:95");
+}
+
+TEST_F(HudTest, FirstBossFrameSwapsTheBarForTheTimerOnce) {
+  const auto bar = obj("map"), marker = obj("map_player"), timer = obj("text_boss_time");
+  EXPECT_EQ(timer->alpha, 0);
+  game.Boss_enemy_hp = 3;
+  game.myLevel->cameraPos.x = 5000;
+  hud_doframe(game);
+  EXPECT_FALSE(hud_of(game).boss_switch_pending);
+  const double marker_x = marker->x;
+  EXPECT_EQ(timer->text, "00:00:03");  // written from the first boss frame on
+
+  run_ms(300);
+  EXPECT_GT(bar->alpha, 0.3);
+  EXPECT_LT(bar->alpha, 0.7);
+  run_ms(334);
+  EXPECT_EQ(bar->alpha, 0);
+  EXPECT_EQ(marker->alpha, 0);
+  EXPECT_EQ(timer->alpha, 0);  // still in its 800 ms wait
+  run_ms(500);
+  EXPECT_GT(timer->alpha, 0);
+  EXPECT_LT(timer->alpha, 1);
+  run_ms(300);
+  EXPECT_EQ(timer->alpha, 1);
+
+  // The marker is not moved during the fight, and is moved (unseen) after it.
+  game.myLevel->cameraPos.x = 7500;
+  hud_doframe(game);
+  EXPECT_EQ(marker->x, marker_x);
+  game.Boss_enemy_hp = 0;
+  hud_doframe(game);
+  EXPECT_NE(marker->x, marker_x);
+  EXPECT_EQ(marker->alpha, 0);
+
+  // A second fight in the level fades nothing again.
+  const auto live = [&] {
+    const auto& t = game.ctrans.transtable();
+    return std::count_if(t.begin(), t.end(), [](const CtransRef& e) { return !e->completed; });
+  };
+  game.Boss_enemy_hp = 2;
+  hud_doframe(game);
+  EXPECT_EQ(live(), 0);
+}
+
+TEST_F(HudTest, FadesHaltWhileTheGameIsPaused) {
+  game.Boss_enemy_hp = 1;
+  hud_doframe(game);
+  run_ms(200);
+  const double a = obj("map")->alpha;
+  game.pause();
+  run_ms(2000);
+  EXPECT_EQ(obj("map")->alpha, a);
+  game.resume();
+  run_ms(500);
+  EXPECT_EQ(obj("map")->alpha, 0);
+}
+
+TEST_F(HudTest, AHudMissingObjectsIsReportedAndTheRestStillUpdates) {
+  auto partial = load_layout(engine, "Flow HUD");  // only the score
+  ASSERT_TRUE(partial) << partial.error;
+  game.hudLevel = partial.layout;
+  hud_game_init(game);
+  const auto& log = engine.system.log_lines();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("map_player"), std::string::npos) << log.back();
+  game.Score = 2500;
+  game.Boss_enemy_hp = 2;
+  game.Avatar = hero_with_hp(3);
+  hud_doframe(game);
+  EXPECT_EQ(game.hudLevel->find_layer_object("Hud", "score")->view->text, "2,500");
+
+  // No HUD at all, and a frame before any init: nothing to update, no crash.
+  game.hudLevel = nullptr;
+  hud_game_init(game);
+  hud_doframe(game);
+  Game fresh(engine);
+  hud_doframe(fresh);
+  EXPECT_FALSE(hud_of(fresh).initialized);
+}
+
+TEST_F(HudTest, TheFlowCallsTheHudThroughItsSlots) {
+  ASSERT_TRUE(game.hooks.hud_game_init && game.hooks.hud_doframe);
+  game.Score = 31000;
+  game.hooks.hud_game_init();
+  game.hooks.hud_doframe();
+  EXPECT_EQ(obj("score")->text, "31,000");
+}
+
+}  // namespace
+}  // namespace wb
