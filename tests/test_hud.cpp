@@ -7,6 +7,8 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/tweak.h"
+#include "gameplay/effects.h"
 #include "gameplay/hud.h"
 
 namespace wb {
@@ -245,6 +247,42 @@ TEST_F(HudTest, TheFlowCallsTheHudThroughItsSlots) {
   game.hooks.hud_game_init();
   game.hooks.hud_doframe();
   EXPECT_EQ(obj("score")->text, "31,000");
+}
+
+}  // namespace
+}  // namespace wb
+
+namespace wb {
+namespace {
+
+// The flow's own frame step drives the HUD and the speed dust of a level.
+TEST(HudInPlay, FramesOfPlayUpdateTheOverlay) {
+  Engine engine(test_options());
+  engine.system.quiet = true;
+  GameOptions go;
+  go.hud_layout = "HUD";
+  Game game(engine, go);
+  game.hooks.avatar_do_frame = nullptr;  // the overlay alone is under test
+  LevelRequest req;
+  req.layout = "Flow Test";
+  std::string error;
+  ASSERT_TRUE(game.setup_level(req, &error)) << error;
+  ASSERT_TRUE(game.hudLevel);
+  game.game_start();
+  game.Score = 12345;
+  game.Coins_collected = 3;
+  engine.run_frames(3);
+  const auto text = [&](const char* name) { return game.hudLevel->find_layer_object("Hud", name)->view->text; };
+  EXPECT_EQ(text("score"), "12,345");
+  EXPECT_EQ(text("coins"), "3");
+  EXPECT_GT(hud_of(game).map_player->rotation, 0);  // the camera has moved on
+  game.Boss_enemy_hp = 2;
+  engine.run_frames(3);
+  EXPECT_NEAR(game.Boss_time, 100, 1e-6);
+  EXPECT_EQ(text("text_boss_time"), "00:00:10");
+  // The level was set up with its dust, hidden at this level's 260 units/s.
+  ASSERT_EQ(effects_of(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
+  EXPECT_TRUE(effects_of(game).dust_hidden);
 }
 
 }  // namespace
