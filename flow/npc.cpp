@@ -179,6 +179,10 @@ const AiFn* AiTable::find(std::string_view name) const {
 
 NpcRuntime::NpcRuntime() { ai.add("bind", ai_bind); }
 
+std::shared_ptr<Sprite> npc_attach_sprite(Game& g, const DisplayRef& view) {
+  return view ? make_view_sprite(g, *view) : nullptr;
+}
+
 NpcRuntime& npc_runtime(Game& g) {
   if (!g.npc) g.npc = std::make_shared<NpcRuntime>();
   return *g.npc;

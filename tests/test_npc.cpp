@@ -170,6 +170,17 @@ TEST_F(Npc, SpriteFollowsTheViewThroughScriptChanges) {
   EXPECT_LT(m.a * m.d - m.b * m.c, 0);  // mirrored with the view
 }
 
+TEST_F(Npc, ChestsAndPowerupsAreDressedWithoutRegistering) {
+  DisplayRef chest = make("chest", class_name::Coin, 300, 200, {{"sprite", "chest"}, {"coins", "20"}});
+  auto s = npc_attach_sprite(game, chest);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(chest->fields.object("sprite"), s);
+  EXPECT_EQ(s->entity(), "chest");
+  EXPECT_TRUE(rt().views.empty());
+  EXPECT_FALSE(npc_attach_sprite(game, chest));  // already a sprite: nothing more
+  EXPECT_FALSE(npc_attach_sprite(game, npc("plain", 0, 0)));
+}
+
 TEST_F(Npc, RegisteringTwiceKeepsOneEntry) {
   DisplayRef v = npc("a", 100, 100, {{"sprite", "fireball"}});
   npc_add(game, v);
