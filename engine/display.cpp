@@ -611,6 +611,12 @@ bool deliver_touch(Stage& stage, const DisplayRef& obj, Event& e, bool focused) 
 
 void collect_hits(const DisplayRef& o, double cx, double cy, const std::string& event_name, bool shown,
                   std::vector<DisplayRef>& out) {
+  // What a clipping group cuts away cannot be touched, the group included:
+  // it only shows through its children.
+  if (double x, y, w, h; clip_rect(*o, x, y, w, h)) {
+    const Point p = o->content_to_local(cx, cy);
+    if (!(p.x >= x && p.y >= y && p.x <= x + w && p.y <= y + h)) return;
+  }
   shown = shown && o->isVisible && o->alpha > 0;
   const auto& kids = o->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect_hits(*it, cx, cy, event_name, shown, out);
@@ -621,6 +627,16 @@ void collect_hits(const DisplayRef& o, double cx, double cy, const std::string& 
 }
 
 }  // namespace
+
+bool clip_rect(const DisplayObject& o, double& x, double& y, double& w, double& h) {
+  const auto cw = o.fields.number_opt("clipW"), ch = o.fields.number_opt("clipH");
+  if (!cw || !ch) return false;
+  x = o.fields.number("clipX");
+  y = o.fields.number("clipY");
+  w = *cw;
+  h = *ch;
+  return true;
+}
 
 std::vector<DisplayRef> Stage::hit_test(double cx, double cy, const std::string& event_name) const {
   std::vector<DisplayRef> out;

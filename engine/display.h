@@ -166,6 +166,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
 
 using DisplayRef = std::shared_ptr<DisplayObject>;
 
+// The rectangle a group clips its children to, in the group's own frame: its
+// number fields "clipW" and "clipH" (with "clipX", "clipY", default 0). False
+// when the object does not clip.
+bool clip_rect(const DisplayObject& o, double& x, double& y, double& w, double& h);
+
 // Button: normal and pressed looks plus a caption. Children: [0] normal look,
 // [1] pressed look (may be absent), [last] label. Keeps its touch from
 // "began" to "ended" and calls onEvent for each phase, onRelease on "ended"

@@ -147,6 +147,7 @@ void SdlRenderer::tri(int a, int b, int c) { idx_.insert(idx_.end(), {a, b, c});
 
 void SdlRenderer::draw(const Stage& stage) {
   triangles_ = 0;
+  set_clip(false, {});
   const Color bg = stage.background;
   const double ba = std::clamp(bg.a, 0.0, 1.0);
   // Clearing covers the whole window, letterbox bars included: those stay
@@ -210,8 +211,53 @@ void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, doub
       const_cast<DisplayObject&>(o).draw_custom(*this, m, a);
       break;
   }
+  draw_children(o, m, a);
+}
+
+void SdlRenderer::set_clip(bool on, const SDL_Rect& r) {
+  flush();  // what is batched was meant for the previous clip
+  clipping_ = on;
+  clip_ = r;
+  // Content units: under the window's logical size SDL scales and offsets
+  // the rectangle itself, so it must not be multiplied by pixel_scale here.
+  SDL_RenderSetClipRect(r_, on ? &clip_ : nullptr);
+}
+
+void SdlRenderer::draw_children(const DisplayObject& o, const Affine& m, double alpha) {
+  double x, y, w, h;
+  if (!clip_rect(o, x, y, w, h)) {
+    for (const auto& ch : o.children())
+      if (ch) draw_object(*ch, m, alpha);
+    return;
+  }
+  // A rotated clip cannot be cut exactly; its upright bounds stand in.
+  const Point corners[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+  double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+  for (const Point& p : corners) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  // Whole content units, rounded outwards past float noise.
+  constexpr double kEps = 1e-6;
+  if (!(x1 > x0 && y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) return;
+  const double lim = 1e9;
+  int ix0 = static_cast<int>(std::floor(std::clamp(x0 + kEps, -lim, lim)));
+  int iy0 = static_cast<int>(std::floor(std::clamp(y0 + kEps, -lim, lim)));
+  int ix1 = static_cast<int>(std::ceil(std::clamp(x1 - kEps, -lim, lim)));
+  int iy1 = static_cast<int>(std::ceil(std::clamp(y1 - kEps, -lim, lim)));
+  if (clipping_) {
+    ix0 = std::max(ix0, clip_.x), iy0 = std::max(iy0, clip_.y);
+    ix1 = std::min(ix1, clip_.x + clip_.w), iy1 = std::min(iy1, clip_.y + clip_.h);
+  }
+  // Nothing survives the cut: SDL would treat an empty rectangle unevenly
+  // across back ends, so the children are simply not drawn.
+  if (ix1 <= ix0 || iy1 <= iy0) return;
+  const bool was_clipping = clipping_;
+  const SDL_Rect outer = clip_;
+  set_clip(true, {ix0, iy0, ix1 - ix0, iy1 - iy0});
   for (const auto& ch : o.children())
-    if (ch) draw_object(*ch, m, a);
+    if (ch) draw_object(*ch, m, alpha);
+  set_clip(was_clipping, outer);
 }
 
 void SdlRenderer::fill_shape(const DisplayObject& o, const Affine& m, double alpha, const std::vector<Point>& pts,

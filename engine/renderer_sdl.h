@@ -39,6 +39,9 @@ class SdlRenderer : public Painter {
   std::vector<int> idx_;
   std::size_t triangles_ = 0;
   bool wireframe_ = false;  // the stage asks for outlines instead of fills
+  // The clip rectangle in force (content units), while a clipping group draws.
+  bool clipping_ = false;
+  SDL_Rect clip_{};
 
   void use(SDL_Texture* tex);
   void flush();
@@ -46,6 +49,8 @@ class SdlRenderer : public Painter {
   void tri(int a, int b, int c);
 
   void draw_object(const DisplayObject& o, const Affine& parent, double alpha);
+  void draw_children(const DisplayObject& o, const Affine& m, double alpha);
+  void set_clip(bool on, const SDL_Rect& r);
   void draw_image(const DisplayObject& o, const Affine& m, double alpha);
   void draw_text(const DisplayObject& o, const Affine& m, double alpha);
   // A filled outline (own frame) with the object's paint; `indices` are its triangles.

@@ -254,6 +254,37 @@ TEST_F(Render, PaintsShapesAndTransforms) {
          s.new_rect(r, 150, 100, 100, 100)->fill.color = {0, 0, 1, 1};
        },
        {{70, 100, kRed}, {130, 100, kBlue}, {180, 100, kBlue}}},
+      {"clipping group cuts its children, scaled with the group",
+       [](Stage& s, const DisplayRef& r) {
+         auto g = s.new_group(r);
+         g->x = 100, g->y = 100, g->xScale = 2;
+         g->fields.set("clipX", 10.0), g->fields.set("clipY", 0.0);
+         g->fields.set("clipW", 100.0), g->fields.set("clipH", 50.0);
+         auto big = s.new_rect(g, 0, 0, 400, 400);  // centred on the group's origin
+         big->fill.color = {1, 0, 0, 1};
+         // Drawn after the clipped group: the clip is gone again.
+         s.new_rect(r, 700, 500, 40, 40)->fill.color = {0, 0, 1, 1};
+       },
+       // Clip spans content x 120..320, y 100..150.
+       {{121, 101, kRed}, {318, 148, kRed}, {117, 120, kBg}, {323, 120, kBg}, {200, 97, kBg},
+        {200, 153, kBg}, {700, 500, kBlue}}},
+      {"nested clips intersect; a rotated clip uses its upright bounds",
+       [](Stage& s, const DisplayRef& r) {
+         auto outer = s.new_group(r);
+         outer->fields.set("clipW", 300.0), outer->fields.set("clipH", 300.0);
+         auto inner = s.new_group(outer);
+         inner->x = 250, inner->y = 250, inner->rotation = 45;
+         // A 100x100 square about the origin turned 45 degrees: bounds 250 +- 70.7.
+         inner->fields.set("clipX", -50.0), inner->fields.set("clipY", -50.0);
+         inner->fields.set("clipW", 100.0), inner->fields.set("clipH", 100.0);
+         s.new_rect(inner, 0, 0, 600, 600)->fill.color = {0, 1, 0, 1};
+         // An empty clip hides everything inside it.
+         auto none = s.new_group(r);
+         none->fields.set("clipW", 0.0), none->fields.set("clipH", 100.0);
+         s.new_rect(none, 600, 50, 100, 100)->fill.color = {1, 0, 0, 1};
+       },
+       {{182, 182, kGreen}, {298, 298, kGreen}, {182, 298, kGreen}, {175, 250, kBg}, {250, 302, kBg},
+        {302, 250, kBg}, {600, 50, kBg}}},
   };
   for (const auto& c : cases) {
     const auto old = root()->children();
@@ -321,6 +352,41 @@ TEST_F(Render, CustomObjectsDrawThroughThePainter) {
   w->x = 100, w->y = 100;
   root()->insert(w);
   expect_probes(shot(), {{110, 110, kBlue}, {190, 190, kBg}, {310, 125, kRed}, {390, 125, kGreen}}, "custom");
+}
+
+// The window back end draws through a logical size: the clip rectangle, in
+// content units, must follow the scale and the letterbox offset.
+TEST(RenderClip, FollowsTheLogicalSizeScaling) {
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1400, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surf, nullptr);
+  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(surf);
+  ASSERT_NE(ren, nullptr);
+  ASSERT_EQ(SDL_RenderSetLogicalSize(ren, 960, 640), 0);  // scale 2, bars of 60 pixels top and bottom
+  {
+    SdlResources res(ren, ".");
+    SdlRenderer draw(ren, res);
+    draw.pixel_scale = 2;
+    Stage stage;
+    stage.background = {40 / 255.0, 40 / 255.0, 40 / 255.0, 1};
+    auto g = stage.new_group(stage.root());
+    g->x = 100, g->y = 50;
+    g->fields.set("clipW", 200.0), g->fields.set("clipH", 100.0);
+    stage.new_rect(g, 0, 0, 1000, 1000)->fill.color = {1, 0, 0, 1};
+    draw.draw(stage);
+    SDL_RenderPresent(ren);
+  }
+  auto px = [&](int x, int y) {
+    const Uint8* p = static_cast<const Uint8*>(surf->pixels) + y * surf->pitch + 4 * x;
+    return Rgb{p[0], p[1], p[2]};
+  };
+  // Content (100..300, 50..150) -> pixels (200..600, 160..360).
+  const std::vector<Probe> probes = {{202, 162, kRed}, {597, 357, kRed}, {197, 200, kBg}, {603, 200, kBg},
+                                     {400, 157, kBg}, {400, 363, kBg}, {400, 30, kBlack}};
+  for (const Probe& q : probes)
+    EXPECT_TRUE(near(px(q.x, q.y), q.want, q.tol))
+        << "at " << q.x << "," << q.y << " got " << px(q.x, q.y) << " want " << q.want;
+  SDL_DestroyRenderer(ren);
+  SDL_FreeSurface(surf);
 }
 
 TEST(Triangulate, CoversEveryPolygonExactlyOnce) {

@@ -165,3 +165,35 @@ TEST_F(ScrollViewTest, GoesWithItsParent) {
   EXPECT_FALSE(touch("began", 150, 100));
   EXPECT_TRUE(heard.empty());
 }
+
+// What the window cuts away cannot be touched: a row scrolled out of sight
+// ignores taps, and the view ignores touches on content beyond its frame.
+TEST_F(ScrollViewTest, ClippedAwayContentIsNotHit) {
+  auto row = stage.new_rect(nullptr, 0, 300, 300, 40);  // content y 300..340, wider than the window
+  row->anchorX = row->anchorY = 0;
+  row->listeners.add("tap", [](Event&) { return true; });
+  sv->insert(row);
+  struct Case {
+    const char* what;
+    double parent_scale, scroll, x, y;
+    bool row_hit, view_hit;
+  };
+  const Case cases[] = {
+      {"row below the window", 1, 0, 150, 360, false, false},
+      {"row scrolled into the window", 1, -260, 150, 100, true, true},
+      {"column above the window once scrolled", 1, -260, 150, 40, false, false},
+      {"inside the window, off the row", 1, 0, 150, 100, false, true},
+      {"row beyond the window's right edge", 1, -260, 350, 100, false, false},
+      // Scaled by its parent, the window spans x 200..600: the clip scales too.
+      {"scaled window, inside", 2, -260, 590, 100, true, true},
+      {"scaled window, beyond the clip's right edge", 2, -260, 610, 100, false, false},
+  };
+  for (const Case& c : cases) {
+    parent->xScale = c.parent_scale;
+    sv->scroll_to_position(c.scroll);
+    const auto taps = stage.hit_test(c.x, c.y, "tap");
+    const auto touches = stage.hit_test(c.x, c.y, "touch");
+    EXPECT_EQ(!taps.empty() && taps.front() == row, c.row_hit) << c.what;
+    EXPECT_EQ(!touches.empty() && touches.front() == sv, c.view_hit) << c.what;
+  }
+}
