@@ -12,6 +12,7 @@ namespace wb {
 namespace {
 
 constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kDisplayFontFile = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";
 // A text not drawn for this many frames gives its texture back.
 constexpr std::uint64_t kTextKeepFrames = 90;
 
@@ -115,6 +116,8 @@ std::string SdlResources::font_file(const std::string& font_name) const {
   }
   const std::string fonts = (data_dir_.empty() ? std::string(".") : data_dir_) + "/fonts/";
   if (!own.empty() && file_exists(fonts + own)) return fonts + own;
+  // The display font is a playful hand-lettered face; setup installs it.
+  if (font_name == "Freaky Paper Cutouts" && file_exists(kDisplayFontFile)) return kDisplayFontFile;
   if (file_exists(fonts + fallback)) return fonts + fallback;
   return kSystemFontDir + fallback;
 }
