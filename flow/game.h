@@ -36,6 +36,7 @@ struct Tweak;        // flow/tweak.h: the tuning table
 struct NpcRuntime;   // flow/npc.h: the NPC runtime's state for the level
 struct Effects;      // gameplay/effects.h: the running effects' state
 struct Hud;          // gameplay/hud.h: the HUD's bound objects
+struct FrontEnd;     // screens/frontend.h: focus cursor, achievements, ads, modal screens
 
 // One entity of Sprite_info: the parts set_custom_color tints and the extra
 // size factor of a hero sprite.
@@ -117,6 +118,8 @@ class Game {
   // The running effects and the HUD's bindings; made by their modules.
   std::shared_ptr<Effects> effects;
   std::shared_ptr<Hud> hud;
+  // The focus cursor, achievements, ads and the modal screens; made by their module.
+  std::shared_ptr<FrontEnd> frontend;
 
   ScoreService score;
   Sounds sounds;
@@ -187,6 +190,7 @@ class Game {
     std::function<void(const std::string&)> cursor_key_pressed;
     std::function<void(double)> cursor_do_frame;
     std::function<void()> achievements_init;
+    std::function<void(const std::string&)> achievements_unlock;  // unlocks one achievement key
     std::function<void()> ads_init;
     // NPC runtime
     std::function<void(const ObjectRef&)> npc_add;

@@ -1,0 +1,174 @@
+// The hero controller: turns a hero record into a hero group (the playing
+// hero, a caged hero, a follower or a menu preview), gives the playing hero
+// its body, applies the power-ups, resolves its contacts, flies it every
+// frame with its line of followers, and carries out its death and its
+// victory at the flag.
+//
+// A hero group keeps its state in its own fields, by the names the rest of
+// the game reads: "state" ("ready", "normal", "victory", "dead"), "hp",
+// "sprite", "supersized", "invincible", "dying", "is_follower" ... The state
+// that belongs to the whole game (laser, shield, steering, magnet, stomp
+// combo) lives in one AvatarController per Game.
+//
+// Coordinates: hero groups sit in Avatar_group, inside the layer "Player",
+// whose frame is also the physics world's. Places the game gives in screen
+// units (percent of the content width or height) go through that layer's
+// offset, so they stay where they are meant on the screen however far the
+// camera has run.
+//
+// A contact never changes bodies inside the physics event: what it causes is
+// deferred to a pausable ctrans timer of 0 to 10 ms; velocities are set at once.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/emitter.h"
+#include "engine/events.h"
+#include "engine/sprite_factory.h"
+#include "engine/sprite_sheet.h"
+#include "engine/value.h"
+#include "gameplay/heroes.h"
+#include "services/ctrans.h"
+
+namespace wb {
+
+class Game;
+
+// A power-up: any of these, in seconds. Only the shield and the steering
+// control take -1 as "no end"; any other duration <= 0 ends at once.
+struct PowerupRecord {
+  std::optional<double> grow_duration, laser_duration, shield_duration, control_duration, magnet_duration;
+  // A layout object's (or any record's) fields, strings read as numbers.
+  static PowerupRecord from_fields(const PropStore& f);
+  // A kind chosen before the level: "size" 8 s, "shield" until hit, "magnet"
+  // 25 s, "control" for the rest of the level; nothing for anything else.
+  static std::optional<PowerupRecord> from_kind(const std::string& kind);
+};
+
+// Plays a flap or death effect of a type other than "vfx" on a hero.
+using HeroEffectFn = std::function<void(Game&, const DisplayRef& hero, const EffectRecord&)>;
+// A callback an object carries in a field (stomp_cb, on_laser_hit, on_laser_killed, on_knockback).
+using AvatarObjectFn = std::function<void(const DisplayRef&)>;
+// on_star_castle_hit: false lets the shot pass.
+using StarCastleHitFn = std::function<bool(const DisplayRef& ring, Event& contact)>;
+
+struct AvatarController {
+  // ---- the game-wide state of the hero ----
+  bool laser_on = false;
+  DisplayRef magnet_circle;
+  bool shield_on = false;
+  DisplayRef shield_image;
+  bool control_on = false;
+  std::optional<Point> touch_target;  // in Avatar_group's frame
+  double target_nudge = 0;            // px a frame, from the up and down keys
+  int stomp_combo = 1;
+  double ready_hover_y = 0;           // 70% of the content height
+  std::map<std::string, HeroEffectFn> effect_modules;
+
+  // ---- what the module loads once (at the first hero made) ----
+  bool sheets_loaded = false;
+  SheetData hero_sheet, lightning_sheet;
+
+  // ---- bookkeeping ----
+  // Degrees a second the hero turns toward its heading: about ten degrees a
+  // frame at 30 fps, so a flap tips the nose up over a quarter second.
+  double turn_rate = 300;
+  // Each level (and each reset) gets a new number; a deferred step of an
+  // older one does nothing.
+  unsigned generation = 1;
+  // Boss fights started in this level: a trigger met again (a body rebuilt
+  // inside it) does not start the fight twice.
+  std::set<int> bosses_started;
+  CtransRef laser_timer, control_timer, shield_timer, magnet_timer;
+  // The latest supersize; an earlier one's shrink no longer ends it.
+  unsigned supersize_serial = 0;
+};
+
+// The game's hero controller, made on first use.
+AvatarController& avatar_controller(Game& g);
+
+// Sets the controller to its initial state and plugs the hero's functions into the game's hook slots.
+void avatar_install(Game& g);
+
+// ---- creation, bodies and power-ups ----
+
+DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const DisplayRef& group, bool with_cage,
+                                   bool with_name);
+void avatar_set_color(Game& g, const DisplayRef& hero, double r, double gr, double b);
+// mode "normal" or "invincible".
+void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& mode, double scale);
+void avatar_make_invincible(Game& g, const DisplayRef& hero);
+void avatar_set_active(Game& g, const DisplayRef& hero);
+void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& p);
+std::string avatar_get_verb(Game& g, const DisplayRef& hero);
+void avatar_game_init(Game& g);
+void avatar_group_destroy(Game& g);
+void avatar_start_effects(Game& g, const DisplayRef& hero, bool active);
+void avatar_hide_name(Game& g, const DisplayRef& hero);
+// Ends the shield now (timer or a hit): the picture fades, the ring's share ends.
+void avatar_end_shield(Game& g);
+
+// ---- contacts ----
+
+void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev);
+void avatar_on_post_collision(Game& g, const DisplayRef& hero, Event& ev);
+void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev);
+void avatar_dislodge(Game& g, const DisplayRef& obj);
+
+// ---- touch, frame, followers, death ----
+
+// True (handled) while Game_page is "game"; nullopt otherwise. A touch with
+// NaN coordinates counts as one without a position.
+std::optional<bool> avatar_on_touch(Game& g, const Event& ev);
+void avatar_do_frame(Game& g, double dt);
+void avatar_add_follower(Game& g, const DisplayRef& hero);
+void avatar_die(Game& g);
+// One laser shot from the hero now (the frame update's auto-fire).
+DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero);
+
+// ---- victory ----
+
+void avatar_victory(Game& g);
+
+// ---- reading a hero group ----
+
+const HeroRecord* avatar_data(const DisplayObject& hero);
+std::shared_ptr<Sprite> avatar_sprite(const DisplayObject& hero);
+std::vector<std::shared_ptr<Emitter>>* avatar_emitters(DisplayObject& hero);
+std::vector<DisplayRef>* avatar_cage(DisplayObject& hero);
+std::string avatar_state(const DisplayObject& hero);
+
+// ---- shared by the hero's files ----
+namespace avatar_detail {
+// Runs fn after ms on the pausable ctrans clock, unless the level changed or
+// `alive` was removed meanwhile.
+CtransRef later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn);
+// Same on the platform's clock (not paused with the game): a tween without
+// properties on `alive`, so it ends silently with it.
+void plain_later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn);
+// Screen units (percent of the content width / height) in Avatar_group's frame.
+Point screen_to_group(Game& g, double x_pct, double y_pct);
+// Where an object's anchor point shows on screen, and that point in a group's frame.
+Point content_of(const DisplayObject& obj);
+Point content_to(const DisplayObject& group, Point content);
+bool gravity_reverse(Game& g);
+void unlock(Game& g, const std::string& key);
+// Adds one to a statistic of the save record; returns the new count.
+double bump_stat(Game& g, const std::string& name);
+void remove_collision_handler(const DisplayRef& hero);
+void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool flap);
+// Loads the hero and lightning sheets the first time they are needed.
+void ensure_sheets(Game& g);
+void ring_make(Game& g, const DisplayRef& hero);
+void install_supersize_pre_collision(const DisplayRef& hero);
+void ring_end(Game& g, const DisplayRef& hero);
+}  // namespace avatar_detail
+
+}  // namespace wb

@@ -1,0 +1,461 @@
+// Hero groups: creation from a hero record, tint, body, invincibility,
+// activation, the verb, the reset before a level and the removal of the group.
+#include <cassert>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "gameplay/avatar.h"
+#include "gameplay/effects.h"
+#include "layout/level_contract.h"
+
+namespace wb {
+
+namespace {
+
+constexpr const char* kControllerKey = "avatar_controller";
+// Listener keys, so a handler is installed once and can be taken off again.
+const int kCollisionKey = 1, kPostCollisionKey = 2;
+
+template <class T>
+const T* any_field(const DisplayObject& o, std::string_view key) {
+  const Value* v = o.fields.get(key);
+  if (!v) return nullptr;
+  const auto* a = std::get_if<std::any>(v);
+  return a ? std::any_cast<T>(a) : nullptr;
+}
+
+}  // namespace
+
+// ---- reading a hero group ----
+
+const HeroRecord* avatar_data(const DisplayObject& hero) {
+  const auto* p = any_field<std::shared_ptr<const HeroRecord>>(hero, "avatar_data");
+  return p ? p->get() : nullptr;
+}
+
+std::shared_ptr<Sprite> avatar_sprite(const DisplayObject& hero) {
+  return std::dynamic_pointer_cast<Sprite>(hero.fields.object("sprite"));
+}
+
+std::vector<std::shared_ptr<Emitter>>* avatar_emitters(DisplayObject& hero) {
+  return hero.fields.any_ptr<std::vector<std::shared_ptr<Emitter>>>("emitters");
+}
+
+std::vector<DisplayRef>* avatar_cage(DisplayObject& hero) { return hero.fields.any_ptr<std::vector<DisplayRef>>("cage"); }
+
+std::string avatar_state(const DisplayObject& hero) { return hero.fields.string("state"); }
+
+AvatarController& avatar_controller(Game& g) {
+  auto& f = g.Avatar_globals->fields;
+  if (auto* p = f.any_ptr<std::shared_ptr<AvatarController>>(kControllerKey)) return **p;
+  auto c = std::make_shared<AvatarController>();
+  c->ready_hover_y = 0.7 * g.engine.stage.content_height;
+  f.set(kControllerKey, std::any(c));
+  return *c;
+}
+
+// ---- shared helpers ----
+
+namespace avatar_detail {
+
+CtransRef later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn) {
+  const unsigned gen = avatar_controller(g).generation;
+  std::weak_ptr<DisplayObject> w = alive;
+  const bool watch = alive != nullptr;
+  Game* gp = &g;
+  return g.ctrans.timer(ms, [gp, gen, w, watch, fn = std::move(fn)] {
+    if (avatar_controller(*gp).generation != gen) return;
+    if (watch) {
+      auto a = w.lock();
+      if (!a || a->is_removed()) return;
+    }
+    fn();
+  });
+}
+
+void plain_later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn) {
+  const unsigned gen = avatar_controller(g).generation;
+  Game* gp = &g;
+  TweenParams p;
+  p.time = ms;
+  p.onComplete = [gp, gen, fn = std::move(fn)] {
+    if (avatar_controller(*gp).generation == gen) fn();
+  };
+  g.engine.tweens.to(alive, std::move(p));
+}
+
+Point content_of(const DisplayObject& obj) {
+  auto parent = obj.parent();
+  return parent ? parent->local_to_content(obj.x, obj.y) : Point{obj.x, obj.y};
+}
+
+Point content_to(const DisplayObject& group, Point c) { return group.content_to_local(c.x, c.y); }
+
+Point screen_to_group(Game& g, double x_pct, double y_pct) {
+  const double cx = g.engine.stage.content_width * x_pct / 100.0;
+  const double cy = g.engine.stage.content_height * y_pct / 100.0;
+  if (g.Avatar_group && !g.Avatar_group->is_removed()) return g.Avatar_group->content_to_local(cx, cy);
+  return {cx, cy};
+}
+
+bool gravity_reverse(Game& g) { return g.myLevel && g.myLevel->flag("gravity_reverse"); }
+
+void unlock(Game& g, const std::string& key) {
+  if (g.hooks.achievements_unlock) g.hooks.achievements_unlock(key);
+}
+
+double bump_stat(Game& g, const std::string& name) {
+  auto& stats = g.save.savedata["stats"];
+  const double n = (stats.contains(name) && stats[name].is_number() ? stats[name].get<double>() : 0) + 1;
+  stats[name] = n;
+  return n;
+}
+
+void ensure_sheets(Game& g) {
+  auto& ctl = avatar_controller(g);
+  if (ctl.sheets_loaded) return;
+  ctl.sheets_loaded = true;
+  ctl.hero_sheet = load_hero_sheet(g.engine);
+  ctl.lightning_sheet = load_lightning_sheet(g.engine);
+  g.Sprite_image_sheet = ctl.hero_sheet.getSheet();
+  g.Lightning_image_sheet = ctl.lightning_sheet.getSheet();
+}
+
+void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool flap) {
+  const HeroRecord* rec = avatar_data(*hero);
+  auto parent = hero->parent();
+  if (!rec || !parent) return;
+  if (e.type == "vfx") {
+    std::optional<Color> start, finish;
+    // The die effect keeps the file's colours; the flap may take the hero's.
+    if (flap) {
+      start = custom_color(e.particle_start_color, rec->color);
+      finish = custom_color(e.particle_finish_color, rec->color);
+    }
+    spawn_emitter(g, e.name, parent, hero->x, hero->y, start, finish, flap);
+    return;
+  }
+  auto& ctl = avatar_controller(g);
+  if (auto it = ctl.effect_modules.find(e.type); it != ctl.effect_modules.end() && it->second)
+    it->second(g, hero, e);
+}
+
+}  // namespace avatar_detail
+
+using namespace avatar_detail;
+
+// ---- module load ----
+
+void avatar_install(Game& g) {
+  auto& ctl = avatar_controller(g);
+  ctl.effect_modules["feather"] = [](Game& game, const DisplayRef& hero, const EffectRecord& e) {
+    const HeroRecord* rec = avatar_data(*hero);
+    if (rec) effect_feather_play(game, *hero, e, rec->color);
+  };
+  g.Avatar_globals->restrict_x_pct = g.tweak.avatar.restrict_x_pct;
+  g.Avatar = nullptr;
+  g.Followers.clear();
+
+  auto& h = g.hooks;
+  Game* gp = &g;
+  h.avatar_game_init = [gp] { avatar_game_init(*gp); };
+  h.avatar_create_from_data = [gp](const AvatarRequest& r) -> DisplayRef {
+    const HeroRecord* rec = hero_record(r.hero_index);
+    if (!rec) rec = hero_record(1);
+    if (!r.group || !rec) return r.group;
+    if (r.circle) r.group->fields.set("circle", r.circle);
+    return avatar_create_from_data(*gp, *rec, r.group, r.cage, r.show_name);
+  };
+  h.avatar_set_active = [gp](const DisplayRef& hero) { avatar_set_active(*gp, hero); };
+  h.avatar_group_destroy = [gp] { avatar_group_destroy(*gp); };
+  h.avatar_do_frame = [gp](double dt) { avatar_do_frame(*gp, dt); };
+  h.avatar_on_touch = [gp](Event& ev) { return avatar_on_touch(*gp, ev).value_or(false); };
+  h.avatar_apply_powerup = [gp](const std::string& kind, double seconds) {
+    if (!gp->Avatar) return;
+    PowerupRecord p;
+    if (kind == "size" || kind == "grow_duration") p.grow_duration = seconds;
+    else if (kind == "laser" || kind == "laser_duration") p.laser_duration = seconds;
+    else if (kind == "shield" || kind == "shield_duration") p.shield_duration = seconds;
+    else if (kind == "control" || kind == "control_duration") p.control_duration = seconds;
+    else if (kind == "magnet" || kind == "magnet_duration") p.magnet_duration = seconds;
+    else return;
+    avatar_apply_powerup(*gp, gp->Avatar, p);
+  };
+}
+
+// ---- creation ----
+
+DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const DisplayRef& group, bool with_cage,
+                                   bool with_name) {
+  if (!group) return group;
+  ensure_sheets(g);
+  auto& ctl = avatar_controller(g);
+  auto& stage = g.engine.stage;
+
+  // 1. The sprite, tinted and sized so every hero flies at the same size.
+  auto sprite = g.Sprite_factory.new_sprite(entry.avatar_image);
+  SpriteInfo info;
+  if (auto it = g.Sprite_info.find(entry.avatar_image); it != g.Sprite_info.end()) info = it->second;
+  sprite->color_map = info.colors;
+  sprite->set_custom_color(entry.color.r, entry.color.g, entry.color.b, 1);
+  sprite->set_state("idle");
+  const double sw = sprite->width > 0 ? sprite->width : 100;
+  sprite->xScale = sprite->yScale = g.tweak.avatar.size / sw * info.scale;
+  sprite->rotation = 0;
+
+  // 2. Upside down in the reversed level.
+  if (gravity_reverse(g)) group->yScale = -group->yScale;
+
+  // 3. What the hero is.
+  group->fields.set("avatar_data", std::any(std::make_shared<const HeroRecord>(entry)));
+  group->fields.set("sprite", DisplayRef(sprite));
+  group->fields.set("hp", double(entry.level));
+
+  // 4. The layout's placeholder goes.
+  if (auto circle = group->fields.object("circle")) {
+    circle->remove();
+    group->fields.erase("circle");
+  }
+
+  // 5. The sprite and the effects that ride with it from the start.
+  group->insert(sprite);
+  group->fields.set("emitters", std::any(std::vector<std::shared_ptr<Emitter>>{}));
+  if (!entry.constant_effects.empty()) avatar_start_effects(g, group, false);
+
+  // 6. The cage: two rails and seven bars, the top rail drawn over all.
+  if (with_cage) {
+    std::vector<DisplayRef> cage;
+    const int top = ctl.hero_sheet.getFrameIndex("cage_top"), bar = ctl.hero_sheet.getFrameIndex("cage_bar");
+    for (double y : {-45.0, 45.0}) {
+      auto img = stage.new_sheet_image(nullptr, g.Sprite_image_sheet, top);
+      img->y = y;
+      cage.push_back(img);
+    }
+    for (int k = 0; k <= 6; ++k) {
+      auto img = stage.new_sheet_image(nullptr, g.Sprite_image_sheet, bar);
+      img->x = -35 + 70.0 * k / 6;
+      img->yScale = 1.6;
+      cage.push_back(img);
+    }
+    for (auto it = cage.rbegin(); it != cage.rend(); ++it) group->insert(*it);
+    group->fields.set("cage", std::any(std::move(cage)));
+  }
+
+  // 7. The name, below a hero near the top, above one elsewhere.
+  if (with_name) {
+    auto text = stage.new_text(group, entry.adjective + " " + entry.noun, 0, group->y < 100 ? 90 : -90,
+                               "Freaky Paper Cutouts", 40);
+    text->fill.color = {0, 1, 1, 1};
+    text->embossed = true;
+    text->embossHighlight = {0.6, 1, 1, 1};
+    text->embossShadow = {0, 0, 0, 1};
+    group->fields.set("name_text", text);
+  }
+  return group;
+}
+
+void avatar_start_effects(Game& g, const DisplayRef& hero, bool active) {
+  const HeroRecord* rec = avatar_data(*hero);
+  auto parent = hero->parent();
+  auto* list = avatar_emitters(*hero);
+  if (!rec || !parent || !list) return;
+  for (const auto& c : rec->constant_effects) {
+    if (c.active_only != active) continue;
+    auto e = spawn_emitter(g, c.name, parent, hero->x + c.x * hero->xScale, hero->y + c.y * hero->yScale,
+                           std::nullopt, custom_color(c.particle_finish_color, rec->color));
+    if (!e) continue;
+    e->fields.set("vfx_x", c.x);
+    e->fields.set("vfx_y", c.y);
+    list->push_back(e);
+  }
+}
+
+void avatar_set_color(Game&, const DisplayRef& hero, double r, double gr, double b) {
+  if (!hero) return;
+  if (auto s = avatar_sprite(*hero)) s->set_custom_color(r, gr, b, 1);
+}
+
+// ---- bodies ----
+
+void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& mode, double scale) {
+  if (!hero || hero->is_removed()) return;
+  const double size = g.tweak.avatar.size;
+  BodyDef def;
+  def.type = "dynamic";
+  // The frame update turns the hero; contacts must not spin it.
+  def.isFixedRotation = true;
+  def.isSleepingAllowed = false;
+  def.gravityScale = g.tweak.avatar.gravity_scale;
+  FixtureDef solid;
+  solid.shape = FixtureDef::Shape::Round;
+  solid.radius = scale * size / 2;
+  solid.friction = 0.6;
+  solid.bounce = 0.4;
+  solid.categoryBits = category_hero;
+  solid.maskBits = mode == "invincible" ? mask::hero_invincible : mask::hero;
+  FixtureDef ring;
+  ring.shape = FixtureDef::Shape::Round;
+  ring.radius = scale * size;
+  ring.isSensor = true;
+  ring.density = 0;  // the ring only reaches; it weighs nothing
+  ring.categoryBits = category_sensor;
+  ring.maskBits = mask::pickup_ring;
+  def.fixtures = {solid, ring};
+  auto r = g.physics.add_body(hero, def);
+  for (const auto& e : r.errors) g.log("hero body: " + e);
+  g.physics.set_gravity_scale(hero, g.tweak.avatar.gravity_scale);
+}
+
+void avatar_make_invincible(Game& g, const DisplayRef& hero) {
+  if (!hero || hero->is_removed()) return;
+  hero->fields.set("invincible", true);
+  avatar_create_physics(g, hero, "invincible", 1);
+
+  // The blink: every 100 ms the alpha flips while the invincibility holds.
+  std::weak_ptr<DisplayObject> w = hero;
+  Game* gp = &g;
+  auto blink = std::make_shared<std::function<void()>>();
+  *blink = [gp, w, blink] {
+    auto h = w.lock();
+    if (!h || h->is_removed()) return;
+    TweenParams p;
+    p.time = 50;
+    if (!h->fields.flag("invincible")) {
+      p.to = {{"alpha", 1}};
+      gp->engine.tweens.to(h, std::move(p));
+      *blink = nullptr;  // breaks the self-reference
+      return;
+    }
+    p.delay = 50;
+    p.to = {{"alpha", h->alpha > 0.5 ? 0.01 : 1}};
+    std::weak_ptr<std::function<void()>> next = blink;
+    p.onComplete = [next] {
+      if (auto n = next.lock(); n && *n) (*n)();
+    };
+    gp->engine.tweens.to(h, std::move(p));
+  };
+  plain_later(g, 10, hero, [blink] {
+    if (*blink) (*blink)();
+  });
+
+  plain_later(g, 1000, hero, [gp, w] {
+    auto h = w.lock();
+    if (!h || h->is_removed()) return;
+    const Point v = gp->physics.linear_velocity(*h);
+    avatar_create_physics(*gp, h, "normal", 1);
+    gp->physics.set_linear_velocity(h, v.x, v.y);
+    h->fields.erase("invincible");
+    h->fields.erase("pending_invincibility");
+  });
+}
+
+// ---- activation ----
+
+void avatar_set_active(Game& g, const DisplayRef& hero) {
+  assert(hero && avatar_data(*hero) && "avatar_set_active needs a hero made by avatar_create_from_data");
+  if (!hero || !avatar_data(*hero)) return;
+  const HeroRecord& rec = *avatar_data(*hero);
+
+  // 1. The body.
+  avatar_create_physics(g, hero, "normal", 1);
+  g.physics.set_body_type(hero, "dynamic");
+
+  // 2. Contacts.
+  Game* gp = &g;
+  std::weak_ptr<DisplayObject> w = hero;
+  hero->listeners.add(
+      "collision",
+      [gp, w](Event& ev) {
+        if (auto h = w.lock()) avatar_on_collision(*gp, h, ev);
+        return false;
+      },
+      &kCollisionKey);
+  hero->listeners.add(
+      "postCollision",
+      [gp, w](Event& ev) {
+        if (auto h = w.lock()) avatar_on_post_collision(*gp, h, ev);
+        return false;
+      },
+      &kPostCollisionKey);
+  hero->fields.set("has_collided", false);
+  hero->fields.erase("invincible");
+
+  // 3. The effects of an active hero.
+  avatar_start_effects(g, hero, true);
+  if (rec.bubble_effect) effect_bubble_play(g, hero, *rec.bubble_effect);
+  if (rec.rainbow_effect) effect_rainbow_play(g, *hero);
+
+  // 4. Ready for the first tap.
+  hero->fields.set("state", std::string("ready"));
+  g.Avatar = hero;
+}
+
+void avatar_detail::remove_collision_handler(const DisplayRef& hero) {
+  if (hero) hero->listeners.remove("collision", &kCollisionKey);
+}
+
+// ---- words, names, resets ----
+
+std::string avatar_get_verb(Game& g, const DisplayRef& hero) {
+  assert(hero && "avatar_get_verb needs a hero");
+  if (!hero) return "";
+  const HeroRecord* rec = avatar_data(*hero);
+  if (!rec) return "";
+  const auto words = hero_verbs(rec->verb);
+  if (words.empty()) return "";
+  return words[std::size_t(g.engine.random.range(0, int(words.size()) - 1))];
+}
+
+void avatar_hide_name(Game& g, const DisplayRef& hero) {
+  if (!hero) return;
+  auto text = hero->fields.object("name_text");
+  if (!text) return;
+  hero->fields.erase("name_text");
+  TweenParams p;
+  p.to = {{"xScale", 0.0001}, {"yScale", 0.0001}};
+  p.time = 400;
+  p.onComplete = [text] { text->remove(); };
+  g.engine.tweens.to(text, std::move(p));
+}
+
+void avatar_game_init(Game& g) {
+  auto& ctl = avatar_controller(g);
+  ++ctl.generation;  // whatever the last level left pending stays undone
+  g.Followers.clear();
+  ctl.magnet_circle = nullptr;
+  ctl.shield_image = nullptr;
+  ctl.shield_on = false;
+  ctl.control_on = false;
+  ctl.touch_target.reset();
+  // A laser, its refire time and a combo end with their level.
+  ctl.laser_on = false;
+  ctl.target_nudge = 0;
+  ctl.stomp_combo = 1;
+  ctl.bosses_started.clear();
+  for (auto* t : {&ctl.laser_timer, &ctl.control_timer, &ctl.shield_timer, &ctl.magnet_timer}) {
+    if (*t && !(*t)->completed) g.ctrans.cancel(*t);
+    t->reset();
+  }
+  if (g.Avatar) g.Avatar->fields.erase("fire_next_timer");
+}
+
+void avatar_group_destroy(Game& g) {
+  auto& ctl = avatar_controller(g);
+  ++ctl.generation;
+  if (auto group = g.Avatar_group) {
+    // Nothing of the level's heroes runs on while the group fades.
+    for (const auto& child : group->children()) g.engine.tweens.cancel_target(child.get());
+    TweenParams p;
+    p.to = {{"alpha", 0}};
+    p.time = 200;
+    p.onComplete = [group] { group->remove(); };
+    g.engine.tweens.to(group, std::move(p));
+  }
+  g.Avatar_group = nullptr;
+  g.Avatar = nullptr;
+}
+
+}  // namespace wb

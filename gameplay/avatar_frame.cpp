@@ -1,0 +1,458 @@
+// The hero in motion: touches (the first tap, flaps, steering), the frame
+// update (steering, laser fire, turning, the hover, the x held on screen,
+// the followers, the riding emitters, the magnet), freeing a caged hero into
+// the line, and death with the hand-over to the next follower.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "gameplay/avatar.h"
+#include "gameplay/effects.h"
+#include "layout/level_contract.h"
+#include "services/helpers.h"
+
+namespace wb {
+
+using namespace avatar_detail;
+
+namespace {
+
+const int kShotPreKey = 4;
+
+double player_offset_x(Game& g) {
+  if (!g.myLevel) return 0;
+  const Layer* l = g.myLevel->find_layer(layer_name::Player);
+  return l ? l->offset.x : 0;
+}
+
+double level_speed(Game& g) { return g.myLevel ? g.myLevel->fields.number("level_speed") : 0; }
+
+void flap_word(Game& g, const DisplayRef& hero) {
+  if (!g.Avatar_group || g.Avatar_group->is_removed()) return;
+  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+  auto text = g.engine.stage.new_text(g.Avatar_group, avatar_get_verb(g, hero), hero->x, hero->y + 0.05 * H,
+                                      "Freaky Paper Cutouts", 0.05 * W);
+  TweenParams p;
+  p.to = {{"alpha", 0}, {"y", hero->y + 0.15 * H}};
+  p.time = 600;
+  p.onComplete = [text] { text->remove(); };
+  g.engine.tweens.to(text, std::move(p));
+}
+
+void flap(Game& g, const DisplayRef& hero) {
+  auto& ctl = avatar_controller(g);
+  g.sounds.flap();
+  if (auto s = avatar_sprite(*hero)) s->play_action("flap");
+  const double J = g.tweak.avatar.jump_speed;
+  const Point v = g.physics.linear_velocity(*hero);
+  double vy = gravity_reverse(g) ? std::max(v.y + J, J) : std::min(v.y - J, -J);
+  if (hero->fields.flag("supersized")) vy *= 2;
+  g.physics.set_linear_velocity(hero, 0, vy);
+  flap_word(g, hero);
+  ctl.stomp_combo = 1;
+}
+
+void first_tap(Game& g, const DisplayRef& hero) {
+  g.sounds.flap();
+  if (auto s = avatar_sprite(*hero)) s->play_action("flap");
+  hero->fields.set("state", std::string("normal"));
+  if (g.game_start) g.game_start();
+  avatar_hide_name(g, hero);
+  for (const auto& f : g.Followers) {
+    if (!f) continue;
+    TweenParams p;
+    p.to = {{"alpha", 1}};
+    p.time = 1000;
+    p.delay = 300;
+    g.engine.tweens.to(f, std::move(p));
+  }
+  const auto kinds = g.Pending_powerups;
+  for (const auto& kind : kinds)
+    if (auto p = PowerupRecord::from_kind(kind)) avatar_apply_powerup(g, hero, *p);
+}
+
+void remove_shot(Game& g, const DisplayRef& shot) {
+  if (!shot || shot->fields.flag("shot_removed")) return;
+  shot->fields.set("shot_removed", true);
+  if (g.delayed_delete) g.delayed_delete(shot);
+  else {
+    g.physics.remove_body(shot);
+    shot->remove();
+  }
+}
+
+void steer(Game& g, const DisplayRef& hero, double dt) {
+  auto& ctl = avatar_controller(g);
+  const auto& keys = g.Keys_down;
+  if (ctl.touch_target) {
+    if (keys.down || keys.up) {
+      if (keys.down) ctl.target_nudge = num_approach(ctl.target_nudge, 100, 50 * g.Frametime);
+      if (keys.up) ctl.target_nudge = num_approach(ctl.target_nudge, -100, 50 * g.Frametime);
+    } else {
+      ctl.target_nudge = num_approach(ctl.target_nudge, 0, 180 * g.Frametime);
+    }
+    const double top = screen_to_group(g, 0, 0).y, bottom = screen_to_group(g, 0, 100).y;
+    ctl.touch_target->y = std::clamp(ctl.touch_target->y + ctl.target_nudge, std::min(top, bottom),
+                                     std::max(top, bottom));
+    const Point v = g.physics.linear_velocity(*hero);
+    g.physics.set_linear_velocity(hero, v.x, ctl.touch_target->y - hero->y);
+    hero->y = num_approach(hero->y, ctl.touch_target->y, dt * 1000);
+  } else if (keys.down || keys.up) {
+    ctl.touch_target = Point{hero->x, hero->y};
+  }
+}
+
+void fire_if_due(Game& g, const DisplayRef& hero) {
+  const double now = g.engine.clock.now_ms();
+  const double delay = g.tweak.laserfire.refire_delay;
+  const auto next = hero->fields.number_opt("fire_next_timer");
+  if (!next) {
+    hero->fields.set("fire_next_timer", now + delay);
+  } else if (*next < now) {
+    hero->fields.set("fire_next_timer", now + delay);
+    avatar_fire_laser(g, hero);
+  }
+}
+
+void update_followers(Game& g, const DisplayRef& hero, double dt) {
+  const auto& a = g.tweak.avatar;
+  const double off = player_offset_x(g);
+  const bool big = hero->fields.flag("supersized");
+  double slot_x = hero->x - a.follower_first_gap;
+  for (std::size_t i = 0; i < g.Followers.size(); ++i, slot_x -= a.follower_gap) {
+    const DisplayRef& f = g.Followers[i];
+    if (!f || f->is_removed()) continue;
+    // Followers close in on their place on the screen, so they keep up at
+    // any level speed.
+    const double target_rel = big ? screen_to_group(g, -50, 0).x - off : slot_x - off;
+    const double speed = big ? 400 : 200;
+    double rel = f->fields.number("last_x", f->x) - f->fields.number("last_offset_x", off);
+    rel = num_approach(rel, target_rel, dt * speed);
+    f->x = off + rel;
+    f->fields.set("last_x", f->x);
+    f->fields.set("last_offset_x", off);
+    if (i < g.Follower_rotation.size()) f->rotation = g.Follower_rotation[i];
+    if (i >= g.Follower_y.size()) continue;
+    const double fy = g.Follower_y[i];
+    if (auto start = f->fields.number_opt("follower_fade_time_start")) {
+      const double end = f->fields.number("follower_fade_time_end");
+      if (g.Frametime_total_ms > end) {
+        f->fields.erase("follower_fade_time_start");
+        f->fields.erase("follower_fade_time_end");
+        f->fields.erase("follower_fade_start_y");
+        f->y = fy;
+      } else {
+        const double k = end > *start ? (g.Frametime_total_ms - *start) / (end - *start) : 1;
+        f->y = lerp(f->fields.number("follower_fade_start_y", f->y), fy, k);
+      }
+    } else {
+      auto s = avatar_sprite(*f);
+      if (fy < f->y && s && s->current_action() != "flap") s->play_action("flap");
+      f->y = num_approach(f->y, fy, dt * a.follower_approach_speed);
+    }
+  }
+}
+
+void ride_emitters(const DisplayRef& hero) {
+  auto* list = avatar_emitters(*hero);
+  if (!list) return;
+  const double rad = hero->rotation * M_PI / 180.0;
+  for (auto& e : *list) {
+    if (!e || e->is_removed()) continue;
+    Point off{e->fields.number("vfx_x") * hero->xScale, e->fields.number("vfx_y") * hero->yScale};
+    vector_rotate(off, rad);
+    e->x = hero->x + off.x;
+    e->y = hero->y + off.y;
+    e->xScale = hero->xScale;
+    e->yScale = hero->yScale;
+  }
+}
+
+}  // namespace
+
+// ---- touch ----
+
+std::optional<bool> avatar_on_touch(Game& g, const Event& ev) {
+  if (g.Game_page != "game") return std::nullopt;
+  auto& ctl = avatar_controller(g);
+  DisplayRef hero = g.Avatar;
+  auto where = [&]() -> Point {
+    if (std::isnan(ev.x) || std::isnan(ev.y) || !g.Avatar_group) return {hero->x, hero->y};
+    return g.Avatar_group->content_to_local(ev.x, ev.y);
+  };
+  if (ev.phase == "began") {
+    if (!hero || hero->is_removed()) return true;
+    ctl.touch_target = where();
+    ctl.target_nudge = 0;
+    const HeroRecord* rec = avatar_data(*hero);
+    if (rec && rec->flap_effect) play_effect(g, hero, *rec->flap_effect, true);
+    const std::string state = avatar_state(*hero);
+    if (state == "normal" && !ctl.control_on) flap(g, hero);
+    else if (state == "ready") first_tap(g, hero);
+  } else if (ev.phase == "ended") {
+    ctl.touch_target.reset();
+    ctl.target_nudge = 0;
+    ctl.stomp_combo = 1;
+  } else if (ev.phase == "moved" && ctl.control_on && hero) {
+    ctl.touch_target = where();
+    ctl.target_nudge = 0;
+    ctl.stomp_combo = 1;
+  }
+  return true;
+}
+
+// ---- frame ----
+
+void avatar_do_frame(Game& g, double dt) {
+  DisplayRef hero = g.Avatar;
+  if (!hero || hero->is_removed()) return;
+  auto& ctl = avatar_controller(g);
+  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+  const std::string state = avatar_state(*hero);
+
+  // 1. Steering.
+  if (ctl.control_on) steer(g, hero, dt);
+
+  // 2. Laser auto-fire.
+  if ((g.Laser_active || ctl.laser_on) && state == "normal") fire_if_due(g, hero);
+
+  // 3. By state.
+  bool place = false;
+  if (state == "normal") {
+    const Point v = g.physics.linear_velocity(*hero);
+    const double heading = std::atan2(v.y, v.x + level_speed(g)) * 180.0 / M_PI;
+    double target = hero->rotation + get_shortest_angle(hero->rotation, heading);
+    g.trail.update();
+    if (auto grow = hero->fields.number_opt("grow_scale"); grow && *grow != hero->fields.number("cur_grow_scale")) {
+      // The body follows the growth and the shrink frame by frame.
+      hero->fields.set("cur_grow_scale", *grow);
+      avatar_create_physics(g, hero, "normal", *grow);
+      install_supersize_pre_collision(hero);
+    }
+    if (hero->fields.flag("supersized")) target = 0;
+    hero->rotation = angle_approach(hero->rotation, target, ctl.turn_rate * dt);
+    place = true;
+  } else if (state == "ready") {
+    const double base = gravity_reverse(g) ? H - ctl.ready_hover_y : ctl.ready_hover_y;
+    const double t = 0.006 * g.Frametime_total_ms;
+    hero->y = base + std::sin(t) * 0.02 * H;
+    // The body moves with the bob, so the first flap starts from it.
+    g.physics.set_linear_velocity(hero, 0, std::cos(t) * 0.006 * 1000 * 0.02 * H);
+    place = true;
+  } else if (state == "victory") {
+    hero->rotation = angle_approach(hero->rotation, 0, ctl.turn_rate * dt);
+    if (ctl.control_on) {
+      unlock(g, "control");
+      ctl.control_on = false;
+    }
+  }
+
+  // 4. The hero's x: a fixed place on the screen.
+  if (place) {
+    double x = player_offset_x(g) + W * g.Avatar_globals->restrict_x_pct;
+    if (auto pct = hero->fields.number_opt("avatar_fade_pct")) x = lerp(hero->fields.number("avatar_fade_start_x"), x, *pct);
+    hero->x = x;
+  }
+
+  // 5. Followers.
+  if (state == "normal") {
+    update_followers(g, hero, dt);
+  } else if (state == "victory") {
+    for (const auto& f : g.Followers)
+      if (f) f->rotation = angle_approach(f->rotation, 0, 50 * g.Frametime);
+  }
+
+  // 6. Riding emitters.
+  ride_emitters(hero);
+
+  // 7. The magnet stays on the playing hero.
+  if (auto m = ctl.magnet_circle; m && !m->is_removed()) {
+    if (auto parent = m->parent()) {
+      const Point at = parent->content_to_local(hero->local_to_content(0, 0).x, hero->local_to_content(0, 0).y);
+      m->x = at.x;
+      m->y = at.y;
+    }
+  }
+}
+
+// ---- laser ----
+
+DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero) {
+  const BulletRecord* k = bullet_type("laser");
+  auto parent = hero ? hero->parent() : nullptr;
+  if (!k || !parent) return nullptr;
+  auto shot = g.Sprite_factory.new_sprite(k->sprite, parent);
+  shot->to_back();
+  shot->x = hero->x + 80;
+  shot->y = hero->y;
+  shot->set_state("idle");
+  shot->xScale = shot->yScale = k->scale;
+  BodyDef def;
+  def.type = "dynamic";
+  def.isBullet = true;
+  def.gravityScale = 0;
+  FixtureDef f;
+  f.shape = FixtureDef::Shape::Round;
+  f.radius = k->radius;
+  f.categoryBits = category_hero;
+  f.maskBits = mask::hero;
+  def.fixtures.push_back(f);
+  g.physics.add_body(shot, def);
+  g.physics.set_gravity_scale(shot, 0);
+  Game* gp = &g;
+  std::weak_ptr<DisplayObject> w = shot;
+  shot->listeners.add(
+      "preCollision",
+      [gp, w](Event& ev) {
+        if (auto s = w.lock()) laser_pre_collision(*gp, std::static_pointer_cast<DisplayObject>(s), ev);
+        return false;
+      },
+      &kShotPreKey);
+  g.physics.set_linear_velocity(shot, k->speed, 0);
+  DisplayRef s = shot;
+  later(g, k->duration, nullptr, [gp, s] { remove_shot(*gp, s); });
+  return shot;
+}
+
+// ---- followers ----
+
+void avatar_add_follower(Game& g, const DisplayRef& hero) {
+  if (!hero || hero->is_removed()) return;
+  g.Followers.push_back(hero);
+  hero->fields.erase("pending_follower");
+  hero->fields.set("is_follower", true);
+  hero->fields.set("follower_fade_start_x", hero->x);
+  hero->fields.set("follower_fade_start_y", hero->y);
+  hero->fields.set("follower_fade_time_start", g.Frametime_total_ms);
+  hero->fields.set("follower_fade_time_end", g.Frametime_total_ms + 400);
+  avatar_hide_name(g, hero);
+
+  auto* cage = avatar_cage(*hero);
+  if (!cage || !g.Avatar_group) return;
+  auto& rnd = g.engine.random;
+  for (const auto& bar : *cage) {
+    if (!bar || bar->is_removed()) continue;
+    const double ox = bar->x, oy = bar->y;
+    g.Avatar_group->insert(bar);
+    const Point at = g.Avatar_group->content_to_local(hero->local_to_content(ox, oy).x, hero->local_to_content(ox, oy).y);
+    bar->x = at.x;
+    bar->y = at.y;
+    BodyDef def;
+    def.type = "dynamic";
+    FixtureDef f;
+    f.shape = FixtureDef::Shape::Rectangle;
+    f.categoryBits = 0;
+    f.maskBits = 0;
+    def.fixtures.push_back(f);
+    g.physics.add_body(bar, def);
+    const double px = bar->x + (rnd.next() * 16 - 8), py = bar->y + (rnd.next() * 16 - 8);
+    g.physics.apply_linear_impulse(bar, 0.0001 * ox, 0.002 * oy, px, py);
+    DisplayRef b = bar;
+    Game* gp = &g;
+    plain_later(g, 4000, bar, [gp, b] {
+      TweenParams p;
+      p.to = {{"alpha", 0}};
+      p.time = 200;
+      p.onComplete = [gp, b] {
+        gp->physics.remove_body(b);
+        b->remove();
+      };
+      gp->engine.tweens.to(b, std::move(p));
+    });
+  }
+  hero->fields.erase("cage");
+}
+
+// ---- death ----
+
+void avatar_die(Game& g) {
+  DisplayRef hero = g.Avatar;
+  if (!hero || hero->is_removed()) return;
+  auto& ctl = avatar_controller(g);
+  const HeroRecord* rec = avatar_data(*hero);
+  if (rec && rec->rainbow_effect) effect_rainbow_clear(g);
+  if (avatar_state(*hero) != "normal") return;
+
+  const double ls = level_speed(g);
+  const Point v = g.physics.linear_velocity(*hero);
+  g.physics.set_linear_velocity(hero, ls, v.y);
+  remove_collision_handler(hero);
+  ctl.stomp_combo = 1;
+  if (g.myLevel) {
+    if (Layer* far = g.myLevel->find_layer(layer_name::distant_boss); far && far->view) {
+      TweenParams p;
+      p.to = {{"alpha", 0}};
+      p.time = 500;
+      g.engine.tweens.to(far->view, std::move(p));
+    }
+  }
+
+  if (!g.Followers.empty()) {
+    // The first follower takes over.
+    DisplayRef next = g.Followers.front();
+    g.Followers.erase(g.Followers.begin());
+    if (next->alpha == 0) {
+      TweenParams p;
+      p.to = {{"alpha", 1}};
+      p.time = 400;
+      g.engine.tweens.to(next, std::move(p));
+    }
+    Game* gp = &g;
+    plain_later(g, 1400, hero, [gp, hero] {
+      // The wreck falls through everything.
+      const Point vv = gp->physics.linear_velocity(*hero);
+      BodyDef def;
+      def.type = "dynamic";
+      FixtureDef f;
+      f.shape = FixtureDef::Shape::Round;
+      f.radius = gp->tweak.avatar.size / 2;
+      f.density = 1;
+      f.friction = 0.6;
+      f.bounce = 0.4;
+      f.categoryBits = category_hero;
+      f.maskBits = 0;
+      def.fixtures.push_back(f);
+      gp->physics.add_body(hero, def);
+      gp->physics.set_linear_velocity(hero, vv.x, vv.y);
+    });
+    hero->fields.set("state", std::string("dead"));
+    avatar_set_active(g, next);
+    avatar_make_invincible(g, next);
+    g.physics.set_linear_velocity(next, ls, v.y);
+    next->fields.set("avatar_fade_pct", 0.0);
+    next->fields.set("avatar_fade_start_x", next->x);
+    TweenParams glide;
+    glide.to = {{"avatar_fade_pct", 1}};
+    glide.time = 1000;
+    std::weak_ptr<DisplayObject> w = next;
+    glide.onComplete = [w] {
+      if (auto n = w.lock()) {
+        n->fields.erase("avatar_fade_pct");
+        n->fields.erase("avatar_fade_start_x");
+      }
+    };
+    g.engine.tweens.to(next, std::move(glide));
+    next->fields.set("state", std::string("normal"));
+    return;
+  }
+
+  // The last hero: the level runs down and the run ends.
+  ctl.control_on = false;
+  if (g.myLevel) {
+    CtransParams p;
+    p.to = {{"level_speed", 0}};
+    p.time = 500;
+    g.ctrans.to(g.myLevel, p);
+  }
+  hero->fields.set("state", std::string("dead"));
+  hero->fields.set("death_time", g.Frametime_total_ms);
+  Game* gp = &g;
+  later(g, 300, nullptr, [gp] {
+    if (gp->game_die) gp->game_die();
+  });
+}
+
+}  // namespace wb

@@ -1,0 +1,253 @@
+// The five power-ups: supersize, laser, shield, steering control and magnet,
+// and the lightning ring shown while a supersize or a shield holds.
+#include <cmath>
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/sprite_sheet.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "gameplay/avatar.h"
+#include "layout/level_contract.h"
+
+namespace wb {
+
+using namespace avatar_detail;
+
+namespace {
+
+const int kSupersizePreKey = 3;
+
+std::string supersize_tag(const DisplayObject& hero) {
+  return "supersize@" + std::to_string(reinterpret_cast<std::uintptr_t>(&hero));
+}
+
+void supersize(Game& g, const DisplayRef& hero, double d) {
+  auto& ctl = avatar_controller(g);
+  const unsigned serial = ++ctl.supersize_serial;
+  hero->fields.set("grow_scale", 1.0);
+  hero->fields.set("cur_grow_scale", 1.0);
+  hero->fields.set("supersized", true);
+  install_supersize_pre_collision(hero);
+
+  // A second supersize starts its own growth and shrink; the first one's
+  // shrink would otherwise cut the second short.
+  const std::string tag = supersize_tag(*hero);
+  g.engine.tweens.cancel_tag(tag);
+
+  const auto& ss = g.tweak.supersize;
+  // Upside down in the reversed level, and it stays so.
+  const double ysign = hero->yScale < 0 ? -1 : 1;
+  TweenParams grow;
+  grow.to = {{"xScale", ss.size_scale}, {"yScale", ysign * ss.size_scale}, {"grow_scale", ss.size_scale}};
+  grow.time = ss.grow_speed;
+  grow.transition = easing::out_back;
+  grow.tag = tag;
+  g.engine.tweens.to(hero, std::move(grow));
+
+  Game* gp = &g;
+  std::weak_ptr<DisplayObject> w = hero;
+  const unsigned gen = ctl.generation;
+  TweenParams shrink;
+  shrink.to = {{"xScale", 1}, {"yScale", ysign}, {"grow_scale", 1}};
+  shrink.delay = std::max(0.0, ss.grow_speed + d * 1000);
+  shrink.time = ss.shrink_speed;
+  shrink.transition = easing::out_back;
+  shrink.tag = tag;
+  shrink.onComplete = [gp, w, serial, gen] {
+    auto h = w.lock();
+    auto& c = avatar_controller(*gp);
+    if (!h || h->is_removed() || c.generation != gen || c.supersize_serial != serial) return;
+    h->fields.erase("grow_scale");
+    h->fields.erase("supersized");
+    h->listeners.remove("preCollision", &kSupersizePreKey);
+    avatar_create_physics(*gp, h, "normal", 1);
+    if (gp->Avatar) avatar_make_invincible(*gp, gp->Avatar);
+    ring_end(*gp, h);
+  };
+  g.engine.tweens.to(hero, std::move(shrink));
+  ring_make(g, hero);
+}
+
+void shield(Game& g, const DisplayRef& hero, double d) {
+  auto& ctl = avatar_controller(g);
+  ctl.shield_on = true;
+  if (ctl.shield_timer && !ctl.shield_timer->completed) g.ctrans.cancel(ctl.shield_timer);
+  ctl.shield_timer.reset();
+  if (d != -1) ctl.shield_timer = later(g, std::max(0.0, d * 1000), nullptr, [gp = &g] { avatar_end_shield(*gp); });
+  DisplayRef holder = g.Avatar ? g.Avatar : hero;
+  if (!ctl.shield_image || ctl.shield_image->is_removed()) {
+    // A bubble a little wider than the hero.
+    const double side = 1.5 * g.tweak.avatar.size;
+    ctl.shield_image = g.engine.stage.new_image(
+        holder, g.engine.system.resource_path("images", "shield.png").value_or(""), side, side);
+  } else {
+    g.engine.tweens.cancel_target(ctl.shield_image.get());
+    ctl.shield_image->alpha = 1;
+  }
+  ring_make(g, holder);
+}
+
+void magnet(Game& g, const DisplayRef& hero, double d) {
+  auto& ctl = avatar_controller(g);
+  if (ctl.magnet_circle) {
+    g.physics.remove_body(ctl.magnet_circle);
+    ctl.magnet_circle->remove();
+  }
+  if (ctl.magnet_timer && !ctl.magnet_timer->completed) g.ctrans.cancel(ctl.magnet_timer);
+  ctl.magnet_timer.reset();
+  if (d <= 0) {
+    ctl.magnet_circle = nullptr;
+    return;
+  }
+  DisplayRef holder = g.Avatar ? g.Avatar : hero;
+  const double r = 0.4 * g.engine.stage.content_width;
+  auto circle = g.engine.stage.new_circle(holder, 0, 0, r);
+  circle->fill.color = {1, 1, 1, 0};
+  BodyDef def;
+  def.type = "dynamic";
+  def.isSensor = true;
+  def.gravityScale = 0;
+  def.isSleepingAllowed = false;
+  FixtureDef f;
+  f.shape = FixtureDef::Shape::Round;
+  f.radius = r;
+  f.isSensor = true;
+  f.density = 0.01;
+  f.categoryBits = category_sensor;
+  f.maskBits = category_pickup;
+  def.fixtures.push_back(f);
+  g.physics.add_body(circle, def);
+  g.physics.set_gravity_scale(circle, 0);
+  Game* gp = &g;
+  circle->listeners.add("collision", [gp](Event& ev) {
+    // As if the playing hero had met the coin itself.
+    if (gp->Avatar) avatar_on_collision(*gp, gp->Avatar, ev);
+    return false;
+  });
+  ctl.magnet_circle = circle;
+  ctl.magnet_timer = later(g, d * 1000, nullptr, [gp, circle] {
+    auto& c = avatar_controller(*gp);
+    gp->physics.remove_body(circle);
+    circle->remove();
+    if (c.magnet_circle == circle) c.magnet_circle = nullptr;
+  });
+}
+
+}  // namespace
+
+// ---- records ----
+
+PowerupRecord PowerupRecord::from_fields(const PropStore& f) {
+  PowerupRecord p;
+  p.grow_duration = f.number_opt("grow_duration");
+  p.laser_duration = f.number_opt("laser_duration");
+  p.shield_duration = f.number_opt("shield_duration");
+  p.control_duration = f.number_opt("control_duration");
+  p.magnet_duration = f.number_opt("magnet_duration");
+  return p;
+}
+
+std::optional<PowerupRecord> PowerupRecord::from_kind(const std::string& kind) {
+  PowerupRecord p;
+  if (kind == "size") p.grow_duration = 8;
+  else if (kind == "shield") p.shield_duration = -1;
+  else if (kind == "magnet") p.magnet_duration = 25;
+  else if (kind == "control") p.control_duration = -1;
+  else return std::nullopt;
+  return p;
+}
+
+void avatar_detail::install_supersize_pre_collision(const DisplayRef& hero) {
+  // Enemies and obstacles of class NPC let the big hero through; the contact
+  // rules knock them off. Installing twice keeps one handler.
+  hero->listeners.add(
+      "preCollision",
+      [](Event& ev) {
+        if (ev.contact && ev.other && ev.other->cls == class_name::NPC) ev.contact->isEnabled = false;
+        return false;
+      },
+      &kSupersizePreKey);
+}
+
+// ---- the ring ----
+
+void avatar_detail::ring_make(Game& g, const DisplayRef& hero) {
+  ensure_sheets(g);
+  if (!hero || hero->fields.object("lightning_vfx") || !g.Lightning_image_sheet) return;
+  SequenceRecord seq;
+  seq.name = "default";
+  seq.start = 1;
+  seq.count = 18;
+  seq.time = 50;
+  seq.loopCount = 0;
+  auto ring = new_sequence_sprite(g.engine, hero, g.Lightning_image_sheet, {seq});
+  ring->set_sequence("default");
+  ring->play();
+  ring->xScale = ring->yScale = 1.2;
+  TweenParams spin;
+  spin.to = {{"rotation", 360}};
+  spin.delta = true;
+  spin.time = 300;
+  spin.iterations = 0;
+  g.engine.tweens.to(ring, std::move(spin));
+  hero->fields.set("lightning_vfx", DisplayRef(ring));
+}
+
+void avatar_detail::ring_end(Game& g, const DisplayRef& hero) {
+  if (!hero) return;
+  auto ring = hero->fields.object("lightning_vfx");
+  if (!ring) return;
+  // The other power-up still holds: the ring stays for it.
+  if (hero->fields.flag("supersized") || (avatar_controller(g).shield_on && hero == g.Avatar)) return;
+  g.engine.tweens.cancel_target(ring.get());
+  ring->remove();
+  hero->fields.erase("lightning_vfx");
+}
+
+// ---- applying ----
+
+void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& p) {
+  if (!hero || hero->is_removed()) return;
+  auto& ctl = avatar_controller(g);
+  Game* gp = &g;
+  if (p.grow_duration) supersize(g, hero, *p.grow_duration);
+  if (p.laser_duration) {
+    if (ctl.laser_timer && !ctl.laser_timer->completed) g.ctrans.cancel(ctl.laser_timer);
+    ctl.laser_timer.reset();
+    ctl.laser_on = *p.laser_duration > 0;
+    if (ctl.laser_on)
+      ctl.laser_timer = later(g, *p.laser_duration * 1000, nullptr, [gp] { avatar_controller(*gp).laser_on = false; });
+  }
+  if (p.shield_duration) shield(g, hero, *p.shield_duration);
+  if (p.control_duration) {
+    if (ctl.control_timer && !ctl.control_timer->completed) g.ctrans.cancel(ctl.control_timer);
+    ctl.control_timer.reset();
+    const double d = *p.control_duration;
+    ctl.control_on = d == -1 || d > 0;
+    if (d > 0)
+      ctl.control_timer = later(g, d * 1000, nullptr, [gp] { avatar_controller(*gp).control_on = false; });
+  }
+  if (p.magnet_duration) magnet(g, hero, *p.magnet_duration);
+}
+
+void avatar_end_shield(Game& g) {
+  auto& ctl = avatar_controller(g);
+  ctl.shield_on = false;
+  if (ctl.shield_timer && !ctl.shield_timer->completed) g.ctrans.cancel(ctl.shield_timer);
+  ctl.shield_timer.reset();
+  DisplayRef holder = g.Avatar;
+  if (auto img = ctl.shield_image) {
+    ctl.shield_image = nullptr;
+    if (auto parent = img->parent()) holder = parent;
+    TweenParams p;
+    p.to = {{"alpha", 0}};
+    p.time = 400;
+    p.onComplete = [img] { img->remove(); };
+    g.engine.tweens.to(img, std::move(p));
+  }
+  ring_end(g, holder);
+}
+
+}  // namespace wb
