@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -747,6 +748,67 @@ TEST_F(Level1, NpcRuntimePairsEachPipeWithItsGatesBinder) {
     }
   EXPECT_TRUE(L->find_object("save1")->view->fields.flag("save_point"));
   npc_deinit(game);
+}
+
+
+// What the game flow makes of the level when it sets it up: the finish for
+// the progress marker, the starting speed, the start object, the cages, the
+// save point and the gates.
+TEST(Level1Flow, SetsUpWithItsFinishCagesSavePointAndGates) {
+  Engine engine(source_options());
+  engine.system.quiet = true;
+  Game game(engine);
+  LevelRequest req;
+  req.layout = "Level1";
+  req.level_index = 1;
+  req.hero_index = 6;
+  std::string error;
+  ASSERT_TRUE(game.setup_level(req, &error)) << error;
+  ASSERT_TRUE(game.myLevel);
+
+  EXPECT_EQ(game.Level_width, 15744 + 224 / 2);  // the trigger's right edge
+  EXPECT_EQ(game.myLevel->fields.number("level_speed"), game.options.default_level_speed);
+  ASSERT_TRUE(game.bgLevel);
+  EXPECT_EQ(game.bgLevel->name, "Tropics BG");
+  EXPECT_FALSE(game.myLevel->find_object("Hero"));  // the start object only marks the start
+
+  // Three cages, each holding a hero other than the one playing.
+  std::vector<DisplayRef> cages;
+  std::function<void(const DisplayRef&)> walk = [&](const DisplayRef& g) {
+    for (const auto& c : g->children()) {
+      if (c->cls == class_name::Hero && c->fields.number_opt("hero_index")) cages.push_back(c);
+      if (c->kind == Kind::Group) walk(c);
+    }
+  };
+  ASSERT_TRUE(game.Avatar_group);
+  walk(game.Avatar_group);
+  ASSERT_EQ(cages.size(), 3u);
+  std::set<std::string> names;
+  for (const auto& c : cages) {
+    names.insert(c->name);
+    const int index = int(c->fields.number("hero_index"));
+    EXPECT_GE(index, 1);
+    EXPECT_LE(index, game.options.hero_count);
+    EXPECT_NE(index, req.hero_index);
+    EXPECT_TRUE(game.physics.has_body(*c)) << c->name;
+  }
+  EXPECT_EQ(names.count("rescue 1") + names.count("rescue"), 2u);
+
+  auto save = game.myLevel->find_object("save1");
+  ASSERT_TRUE(save);
+  EXPECT_TRUE(save->view->fields.flag("save_point"));
+
+  int bound = 0;
+  for (const auto& o : game.myLevel->find_layer(layer_name::NPCs)->objects)
+    if (o->view->fields.string("ai") == "bind") {
+      const auto target = o->view->fields.object("bind_target");
+      ASSERT_TRUE(target) << o->view->name;
+      EXPECT_EQ(target->cls, class_name::binder);
+      EXPECT_LE(std::abs(target->x - o->view->x), 18) << o->view->name;
+      ++bound;
+    }
+  EXPECT_EQ(bound, 38);
+  game.leave_level();
 }
 
 }  // namespace
