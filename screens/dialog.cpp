@@ -1,0 +1,166 @@
+#include "screens/dialog.h"
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "screens/modal.h"
+#include "services/cursor.h"
+
+namespace wb {
+
+Dialog::Dialog(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+
+Dialog::~Dialog() {
+  Engine& e = game_.engine;
+  if (current_) {
+    if (current_->view) e.tweens.cancel_target(current_->view.get());
+    current_->remove();
+  }
+  if (shade_) {
+    e.tweens.cancel_target(shade_.get());
+    shade_->remove();
+  }
+}
+
+void Dialog::take_away_current() {
+  if (!current_) return;
+  Engine& e = game_.engine;
+  // Its slide (in or out) goes too: a slide-out's completion would remove
+  // whichever dialog is current when it fires.
+  if (current_->view) e.tweens.cancel_target(current_->view.get());
+  remove_layout(*current_);
+  if (shade_) {
+    e.tweens.cancel_target(shade_.get());
+    shade_->remove();
+    shade_.reset();
+    cursor_.pop_level(current_.get());
+  }
+  current_.reset();
+  closing_ = false;
+}
+
+void Dialog::bind(const ObjectRef& button, std::function<void()> on_select) {
+  if (!button || !button->view) return;
+  set_action(button->view->fields, "on_select", std::move(on_select));
+  std::weak_ptr<Layout> owner = current_;
+  button->on_button_event = [this, owner](Event& e) {
+    if (e.phase != "ended") return false;
+    auto level = owner.lock();
+    // A dialog that is already leaving takes no second press.
+    if (!level || level != current_ || closing_) return true;
+    close_dialog();
+    if (e.target)
+      if (auto fn = get_action(e.target->fields, "on_select")) fn();
+    return true;
+  };
+}
+
+std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
+  Engine& e = game_.engine;
+  Stage& st = e.stage;
+  take_away_current();
+
+  // Load first: a layout that is missing leaves no shade behind.
+  LoadResult r = load_layout(e, o.level.empty() ? "DialogScreen" : o.level);
+  if (!r) return nullptr;
+  current_ = r.layout;
+  closing_ = false;
+  auto level = current_;
+  cursor_.push_level(level);
+
+  const double h = st.content_height / 100;
+  level->view->y = -100 * h;
+  TweenParams drop;
+  drop.to = {{"y", 0}};
+  drop.time = kSlideMs;
+  drop.transition = easing::out_bounce;
+  e.tweens.to(level->view, drop);
+
+  set_action(level->fields, "on_dismiss", o.on_dismiss);
+  std::weak_ptr<Layout> weak = level;
+  set_close_dialog(*level, [this, weak] {
+    if (weak.lock() == current_) close_dialog();
+  });
+
+  if (o.title)
+    if (auto t = level->find_object("text_title"); t && t->view) {
+      t->view->text = *o.title;
+      st.measure_text(*t->view);
+    }
+  if (o.msg)
+    if (auto box = level->find_object("rect_content"); box && box->view) {
+      Point at = box->view->local_to_content(0, 0);
+      Point local = level->view->content_to_local(at.x, at.y);
+      auto text = st.new_text(level->view, *o.msg, local.x, local.y, kFont, kMessageSize, box->view->width);
+      text->x = local.x, text->y = local.y;
+      text->align = "center";
+      text->embossed = true;
+      text->name = "text_message";
+    }
+
+  shade_ = make_modal_shade(e, nullptr, 0);
+  TweenParams dim;
+  dim.to = {{"alpha", kShadeAlpha}};
+  dim.time = kShadeMs;
+  e.tweens.to(shade_, dim);
+  level->view->to_front();
+
+  auto dismiss = level->find_object("btn_dismiss");
+  auto yes = level->find_object("btn_yes");
+  auto no = level->find_object("btn_no");
+  Focusable first;
+  if (o.yesno) {
+    if (dismiss) delete_object(dismiss);
+    first = yes;
+    bind(yes, o.on_yes);
+    bind(no, o.on_no);
+  } else {
+    first = dismiss;
+    if (yes) delete_object(yes);
+    if (no) delete_object(no);
+    bind(dismiss, o.on_dismiss);
+  }
+  cursor_.set_target(level.get(), first);
+  cursor_.add_objects(level.get(), level->objects_with_class("button"));
+  game_.sounds.dlg_open();
+  return level;
+}
+
+void Dialog::close_dialog() {
+  if (!current_ || closing_) return;
+  Engine& e = game_.engine;
+  closing_ = true;
+  auto level = current_;
+  const double h = e.stage.content_height / 100;
+  TweenParams out;
+  out.to = {{"y", -100 * h}};
+  out.time = kSlideMs;
+  out.transition = easing::in_bounce;
+  out.onComplete = [this, weak = std::weak_ptr<Layout>(level)] {
+    auto l = weak.lock();
+    if (!l || l != current_) return;
+    remove_layout(*l);
+    current_.reset();
+    closing_ = false;
+  };
+  e.tweens.to(level->view, out);
+  if (shade_) {
+    TweenParams fade;
+    fade.to = {{"alpha", 0}};
+    fade.time = kShadeMs;
+    std::weak_ptr<DisplayObject> s = shade_;
+    fade.onComplete = [this, s] {
+      if (auto sh = s.lock()) {
+        if (game_.removeRect)
+          game_.removeRect(sh);
+        else
+          sh->remove();
+      }
+    };
+    e.tweens.to(shade_, fade);
+    shade_.reset();
+  }
+  game_.sounds.dlg_close();
+  cursor_.pop_level(level.get());
+}
+
+}  // namespace wb

@@ -1,0 +1,52 @@
+#include "screens/frontend.h"
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "screens/dialog.h"
+
+namespace wb {
+
+namespace {
+
+ServiceSettings settings_for(Game& game) {
+  std::string problem;
+  ServiceSettings s = load_service_settings(game.engine.system, &problem);
+  if (!problem.empty()) game.log(problem);
+  return s;
+}
+
+}  // namespace
+
+FrontEnd::FrontEnd(Game& game) : FrontEnd(game, detect_device(game.engine.system), settings_for(game)) {}
+
+FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
+    : device(d),
+      cursor(std::make_shared<Cursor>(game.engine, game.ctrans, d)),
+      achievements(std::make_unique<Achievements>(game.engine, game.save.savedata, d, settings)),
+      interstatal_ads(std::make_unique<InterstatalAds>(game.save.savedata, d, settings.ad_unit_id,
+                                                       game.tweak.ads.events_between_interstatal_ads)),
+      dialog(std::make_unique<Dialog>(game, *cursor)) {}
+
+FrontEnd::~FrontEnd() = default;
+
+FrontEnd& frontend_of(Game& game) {
+  if (!game.frontend) game.frontend = std::make_shared<FrontEnd>(game);
+  return *game.frontend;
+}
+
+void frontend_install(Game& game) {
+  FrontEnd& f = frontend_of(game);
+  auto& h = game.hooks;
+  Cursor* c = f.cursor.get();
+  h.cursor_init = [c] { c->init(); };
+  h.cursor_key_pressed = [c](const std::string& key) { c->key_pressed(key); };
+  h.cursor_do_frame = [c](double dt) { c->do_frame(dt); };
+  Achievements* a = f.achievements.get();
+  h.achievements_init = [a] { a->init(); };
+  h.achievements_unlock = [a](const std::string& key) { a->unlock(key); };
+  InterstatalAds* ads = f.interstatal_ads.get();
+  h.ads_init = [ads] { ads->init(); };
+}
+
+}  // namespace wb

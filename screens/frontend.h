@@ -1,0 +1,41 @@
+// The game's focus cursor, achievements, ad pacing and modal screens, made
+// together for one Game and kept in game.frontend.
+#pragma once
+
+#include <memory>
+
+#include "services/achievements.h"
+#include "services/cursor.h"
+#include "services/device.h"
+#include "services/interstatal_ads.h"
+
+namespace wb {
+
+class Game;
+class Dialog;
+class Keyboard;
+class DailyGiftScreen;
+class AboutScreen;
+class IntroDemo;
+
+struct FrontEnd {
+  // The device is worked out once, from the engine's facts.
+  explicit FrontEnd(Game& game);
+  FrontEnd(Game& game, DeviceFlags device, ServiceSettings settings);
+  ~FrontEnd();
+
+  DeviceFlags device;
+  std::shared_ptr<Cursor> cursor;
+  std::unique_ptr<Achievements> achievements;
+  std::unique_ptr<InterstatalAds> interstatal_ads;
+  std::unique_ptr<Dialog> dialog;
+};
+
+// The game's front end, made on first use.
+FrontEnd& frontend_of(Game& game);
+// Plugs the cursor, achievements and ads into the flow's slots (cursor_init,
+// cursor_key_pressed, cursor_do_frame, achievements_init, achievements_unlock,
+// ads_init). Idempotent.
+void frontend_install(Game& game);
+
+}  // namespace wb

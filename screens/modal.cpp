@@ -1,0 +1,49 @@
+#include "screens/modal.h"
+
+#include "engine/engine.h"
+
+namespace wb {
+
+DisplayRef make_modal_shade(Engine& engine, const DisplayRef& parent, double alpha) {
+  Stage& st = engine.stage;
+  const double w = st.content_width, h = st.content_height;
+  auto shade = st.new_rect(parent ? parent : st.root(), w / 2, h / 2, w, h);
+  shade->x = w / 2, shade->y = h / 2;
+  shade->width = w, shade->height = h;
+  shade->fill = Paint{};
+  shade->fill.color = {0, 0, 0, 1};
+  shade->strokeWidth = 0;
+  shade->alpha = alpha;
+  shade->name = "modal shade";
+  shade->listeners.add("touch", [](Event&) { return true; });
+  shade->listeners.add("tap", [](Event&) { return true; });
+  return shade;
+}
+
+void set_action(PropStore& fields, const std::string& key, std::function<void()> fn) {
+  if (fn)
+    fields.set(key, std::any(std::move(fn)));
+  else
+    fields.erase(key);
+}
+
+std::function<void()> get_action(const PropStore& fields, const std::string& key) {
+  const Value* v = fields.get(key);
+  if (!v) return {};
+  if (auto* a = std::get_if<std::any>(v))
+    if (auto* f = std::any_cast<std::function<void()>>(a)) return *f;
+  return {};
+}
+
+void set_close_dialog(Layout& level, std::function<void()> close) {
+  set_action(level.fields, "close_dialog", std::move(close));
+}
+
+bool call_close_dialog(Layout& level) {
+  auto f = get_action(level.fields, "close_dialog");
+  if (!f) return false;
+  f();
+  return true;
+}
+
+}  // namespace wb

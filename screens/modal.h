@@ -1,0 +1,28 @@
+// What the modal screens share: the shade that dims and blocks what lies
+// behind them, and the close operation they leave on their layout.
+#pragma once
+
+#include <functional>
+
+#include "engine/display.h"
+#include "layout/runtime.h"
+
+namespace wb {
+
+class Engine;
+
+// A black rectangle over the whole content area, at `alpha`, in `parent`
+// (the stage root when null), whose touch handler claims every touch.
+DisplayRef make_modal_shade(Engine& engine, const DisplayRef& parent, double alpha);
+
+// A screen's close operation, kept on its layout as "close_dialog" so that
+// whoever holds the layout can close it without a press.
+void set_close_dialog(Layout& level, std::function<void()> close);
+// Calls it; false when the layout carries none.
+bool call_close_dialog(Layout& level);
+
+// A function of no arguments kept in a field (a button view's "on_select").
+void set_action(PropStore& fields, const std::string& key, std::function<void()> fn);
+std::function<void()> get_action(const PropStore& fields, const std::string& key);
+
+}  // namespace wb
