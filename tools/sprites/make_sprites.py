@@ -91,6 +91,14 @@ def keys(*frames):
     return out
 
 
+def merge_keys(a, b):
+    """One track from two: keyframes at the same time are joined."""
+    by_t = {}
+    for k in a + b:
+        by_t.setdefault(k["t"], {}).update(k)
+    return [by_t[t] for t in sorted(by_t)]
+
+
 def action(duration, loop, **tracks):
     return {"duration": duration, "loop": loop, "tracks": {k: v for k, v in tracks.items() if v}}
 
@@ -432,7 +440,10 @@ class Hero:
 
         f1 = all_of(head_parts, [(0, {"y": 0}), (150, {"y": -3}), (300, {"y": 1}), (450, {"y": -2}), (600, {"y": 0})])
         f1["root"] = keys((0, {"rotation": 0}), (150, {"rotation": -10}), (450, {"rotation": 8}), (600, {"rotation": 0}))
-        f1.update(blink(200, 320, 600))
+        # The lids bob with the head they sit on: their blink joins that track
+        # instead of replacing it.
+        for name, ks in blink(200, 320, 600).items():
+            f1[name] = merge_keys(f1.get(name, []), ks)
         acts["fidget1"] = action(600, False, **f1)
 
         f2 = {}
