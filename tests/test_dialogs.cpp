@@ -1,0 +1,260 @@
+// The dialog controller over its real layouts: which buttons each kind
+// keeps, that a press calls its function exactly once, the shade that
+// blocks what lies behind, replacing a dialog, and a layout that is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "screens/dialog.h"
+#include "screens/frontend.h"
+#include "screens/modal.h"
+
+namespace wb {
+namespace {
+
+EngineOptions engine_options() {
+  EngineOptions o;
+  o.headless = true;
+  o.data_dir = WB_SOURCE_DIR;
+  return o;
+}
+
+GameOptions game_options() {
+  GameOptions g;
+  g.load_save = false;
+  return g;
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  DialogTest() : engine(engine_options()), game(engine, game_options()) {
+    engine.system.quiet = true;
+    frontend_install(game);
+    game.startup();
+    engine.stage.global_touch.add("touch", [this](Event& e) {
+      if (e.phase == "began") ++touches_behind;
+      return false;
+    });
+  }
+
+  Dialog& dialog() { return *frontend_of(game).dialog; }
+  Cursor& cursor() { return *frontend_of(game).cursor; }
+
+  // Where an object of the open dialog is on the screen now.
+  Point where(const std::shared_ptr<Layout>& level, const std::string& name) {
+    auto o = level->find_object(name);
+    EXPECT_TRUE(o) << name;
+    return o ? o->view->local_to_content(0, 0) : Point{};
+  }
+  void tap(Point p) {
+    engine.touch("began", p.x, p.y);
+    engine.touch("ended", p.x, p.y);
+  }
+  int shades() const {
+    int n = 0;
+    for (const auto& c : engine.stage.root()->children()) n += c->name == "modal shade" && !c->is_removed();
+    return n;
+  }
+  int sounds(const std::string& name) const {
+    const auto& h = const_cast<Engine&>(engine).audio().history();
+    return int(std::count_if(h.begin(), h.end(), [&](const std::string& s) {
+      return s.find("effect:") == 0 && s.find(name + ".wav") != std::string::npos;
+    }));
+  }
+  void settle() { engine.run_frames(30); }  // past the 800 ms drop
+
+  Engine engine;
+  Game game;
+  int touches_behind = 0;
+};
+
+DialogOptions options(const std::string& level, bool yesno = false, std::optional<std::string> title = {},
+                      std::optional<std::string> msg = {}) {
+  DialogOptions o;
+  o.level = level;
+  o.yesno = yesno;
+  o.title = std::move(title);
+  o.msg = std::move(msg);
+  return o;
+}
+
+struct PressCase {
+  const char* level;
+  bool yesno;
+  const char* button;
+  const char* called;  // which of yes / no / dismiss
+};
+
+class DialogPress : public DialogTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(DialogPress, EachButtonCallsItsFunctionOnceEvenWhenPressedAgain) {
+  const auto& c = GetParam();
+  std::vector<std::string> calls;
+  DialogOptions o;
+  o.level = c.level;
+  o.yesno = c.yesno;
+  o.msg = "Are you having fun?";
+  o.on_yes = [&] { calls.push_back("yes"); };
+  o.on_no = [&] { calls.push_back("no"); };
+  o.on_dismiss = [&] { calls.push_back("dismiss"); };
+  auto level = dialog().show_dialog(o);
+  ASSERT_TRUE(level);
+  settle();
+  Point p = where(level, c.button);
+  tap(p);
+  tap(p);  // the dialog has hardly moved: a second press on the leaving dialog
+  engine.key("space", true);  // and the cursor's select key (the first only shows it)
+  engine.key("space", true);
+  call_close_dialog(*level);
+  EXPECT_EQ(calls, std::vector<std::string>{c.called});
+  EXPECT_EQ(dialog().get_dialog_level(), level) << "still sliding out";
+  EXPECT_EQ(sounds("dlg_close"), 1);
+  engine.run_frames(25);
+  EXPECT_FALSE(dialog().get_dialog_level());
+  EXPECT_TRUE(level->view->is_removed());
+  EXPECT_EQ(shades(), 0);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DialogPress,
+                         ::testing::Values(PressCase{"DialogScreen", false, "btn_dismiss", "dismiss"},
+                                           PressCase{"DialogScreen", true, "btn_yes", "yes"},
+                                           PressCase{"DialogScreen", true, "btn_no", "no"},
+                                           PressCase{"Dialog Feedback Screen", true, "btn_yes", "yes"},
+                                           PressCase{"Dialog Feedback Screen", true, "btn_no", "no"},
+                                           PressCase{"Dialog Feedback Screen", false, "btn_dismiss", "dismiss"},
+                                           PressCase{"Freebee Screen", false, "btn_dismiss", "dismiss"},
+                                           PressCase{"Last Level Dialog", false, "btn_dismiss", "dismiss"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(DialogTest, MessageAndQuestionKeepOnlyTheirButtonsAndFocusTheFirst) {
+  DialogOptions msg;
+  msg.msg = "Hello";
+  auto m = dialog().show_dialog(msg);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->name, "DialogScreen");
+  EXPECT_EQ(m->find_object("text_title")->view->text, "Title");
+  EXPECT_TRUE(m->find_object("btn_dismiss"));
+  EXPECT_FALSE(m->find_object("btn_yes"));
+  EXPECT_FALSE(m->find_object("btn_no"));
+  EXPECT_EQ(cursor().get_target(m.get()).object, m->find_object("btn_dismiss"));
+  EXPECT_EQ(sounds("dlg_open"), 1);
+
+  DialogOptions q;
+  q.yesno = true;
+  q.title = "Quit?";
+  auto d = dialog().show_dialog(q);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(m->view->is_removed()) << "the message made way at once";
+  EXPECT_EQ(shades(), 1);
+  EXPECT_EQ(d->find_object("text_title")->view->text, "Quit?");
+  EXPECT_FALSE(d->find_object("btn_dismiss"));
+  auto yes = d->find_object("btn_yes"), no = d->find_object("btn_no");
+  EXPECT_LT(no->view->x, yes->view->x) << "no at the left, yes at the right";
+  EXPECT_EQ(cursor().get_target(d.get()).object, yes);
+  settle();  // candidates count once they are on the screen
+  engine.key("left", true);
+  engine.key("left", true);
+  EXPECT_EQ(cursor().get_target(d.get()).object, no);
+  engine.key("right", true);
+  EXPECT_EQ(cursor().get_target(d.get()).object, yes);
+}
+
+TEST_F(DialogTest, FreebeeIgnoresTheTitleAndOffersNoOtherCandidate) {
+  DialogOptions o;
+  o.level = "Freebee Screen";
+  o.title = "ignored";
+  o.msg = "Pick one power-up for free!";
+  auto f = dialog().show_dialog(o);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->find_object("text_title"));
+  auto dismiss = f->find_object("btn_dismiss");
+  EXPECT_EQ(cursor().get_target(f.get()).object, dismiss);
+  for (const char* k : {"up", "up", "left", "down", "right"}) engine.key(k, true);
+  EXPECT_EQ(cursor().get_target(f.get()).object, dismiss);
+}
+
+TEST_F(DialogTest, ShadeBlocksTouchesUntilItHasFadedAndTheFocusReturns) {
+  auto menu = std::make_shared<Layout>(engine, nullptr);
+  menu->name = "Menu";
+  cursor().push_level(menu);
+
+  DialogOptions o;
+  o.msg = "Blocking";
+  auto level = dialog().show_dialog(o);
+  settle();
+  tap({60, 60});
+  EXPECT_EQ(touches_behind, 0);
+  EXPECT_EQ(cursor().get_active_level(), level);
+
+  tap(where(level, "btn_dismiss"));
+  EXPECT_EQ(cursor().get_active_level(), menu) << "popped at the press";
+  engine.run_frames(3);
+  tap({60, 60});
+  EXPECT_EQ(touches_behind, 0) << "still blocked while the shade fades";
+  engine.run_frames(5);
+  tap({60, 60});
+  EXPECT_EQ(touches_behind, 1);
+  EXPECT_EQ(shades(), 0);
+}
+
+TEST_F(DialogTest, ReplacingAnOpenDialogLeavesOneShadeAndTheFocusWhereItWas) {
+  auto menu = std::make_shared<Layout>(engine, nullptr);
+  menu->name = "Menu";
+  cursor().push_level(menu);
+  dialog().show_dialog({});
+  auto second = dialog().show_dialog(options("Dialog Feedback Screen", true));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(shades(), 1);
+  EXPECT_EQ(cursor().stack().size(), 2u);
+  settle();
+  tap(where(second, "btn_no"));
+  engine.run_frames(30);
+  EXPECT_EQ(shades(), 0);
+  EXPECT_EQ(cursor().get_active_level(), menu);
+  tap({20, 20});
+  EXPECT_EQ(touches_behind, 1);
+}
+
+TEST_F(DialogTest, AFunctionMayOpenTheNextDialogAtOnce) {
+  std::shared_ptr<Layout> next;
+  DialogOptions o;
+  o.yesno = true;
+  o.on_yes = [&] { next = dialog().show_dialog(options("Last Level Dialog", false, "Next", "Done")); };
+  auto first = dialog().show_dialog(o);
+  settle();
+  tap(where(first, "btn_yes"));
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(first->view->is_removed()) << "the closing dialog vanished";
+  EXPECT_EQ(shades(), 2) << "the old shade goes on fading beside the new one";
+  engine.run_frames(8);
+  EXPECT_EQ(shades(), 1);
+  EXPECT_EQ(dialog().get_dialog_level(), next);
+  engine.run_frames(30);
+  EXPECT_EQ(dialog().get_dialog_level(), next) << "the old slide-out does not take the new dialog";
+}
+
+TEST_F(DialogTest, MissingLayoutLeavesNothingThatBlocks) {
+  dialog().show_dialog({});
+  EXPECT_FALSE(dialog().show_dialog(options("No Such Dialog")));
+  EXPECT_FALSE(dialog().get_dialog_level());
+  EXPECT_EQ(shades(), 0);
+  EXPECT_FALSE(cursor().get_active_level());
+  tap({100, 100});
+  EXPECT_EQ(touches_behind, 1);
+  dialog().close_dialog();  // nothing to close: harmless
+}
+
+TEST_F(DialogTest, SoundOptionSilencesBothSounds) {
+  game.save.savedata["options"]["sound"] = false;
+  auto l = dialog().show_dialog({});
+  settle();
+  tap(where(l, "btn_dismiss"));
+  EXPECT_EQ(sounds("dlg_open"), 0);
+  EXPECT_EQ(sounds("dlg_close"), 0);
+}
+
+}  // namespace
+}  // namespace wb
