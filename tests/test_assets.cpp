@@ -146,6 +146,7 @@ struct Known {
   const char* file;
   int w, h;  // 0: any size
 };
+void PrintTo(const Known& k, std::ostream* os) { *os << k.file; }
 
 class KnownPicture : public ::testing::TestWithParam<Known> {};
 
@@ -184,6 +185,7 @@ struct TableCase {
   std::vector<std::string> names;
   size_t frames;  // 0: at least the names
 };
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.module; }
 
 class FrameTable : public ::testing::TestWithParam<TableCase> {};
 
@@ -220,6 +222,7 @@ struct SoundCase {
   const char* name;
   double min_s, max_s;
 };
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
 
 class Sound : public ::testing::TestWithParam<SoundCase> {};
 

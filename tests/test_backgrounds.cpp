@@ -393,6 +393,7 @@ TEST(ForestLite, LeavesOutTheListedTreesAndRocks) {
 struct OwnCase {
   std::string name, music;
 };
+void PrintTo(const OwnCase& c, std::ostream* os) { *os << c.name; }
 
 class OwnBackground : public ::testing::TestWithParam<OwnCase> {};
 

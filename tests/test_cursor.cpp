@@ -108,6 +108,7 @@ struct DirectionCase {
   std::vector<int> hidden{};   // indices made invisible
   std::vector<int> faded{};    // indices at alpha 0
 };
+void PrintTo(const DirectionCase& c, std::ostream* os) { *os << c.what; }
 
 class CursorDirection : public CursorTest, public ::testing::WithParamInterface<DirectionCase> {};
 

@@ -33,6 +33,7 @@ struct OptionCase {
   bool sound_plays;  // `sound` is a flag: set by anything but false and nothing
   bool music_plays;  // `music` counts only when exactly true
 };
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.what; }
 
 class SoundOptions : public FlowServices, public ::testing::WithParamInterface<OptionCase> {};
 

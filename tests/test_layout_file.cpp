@@ -79,6 +79,7 @@ struct BadFile {
   const char* fixture;
   const char* message;
 };
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.fixture; }
 
 class LayoutFileRefuses : public ::testing::TestWithParam<BadFile> {};
 

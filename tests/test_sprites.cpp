@@ -194,6 +194,7 @@ struct ShippedEntity {
   std::string name;
   std::vector<std::string> actions;
 };
+void PrintTo(const ShippedEntity& e, std::ostream* os) { *os << e.name; }
 
 std::vector<ShippedEntity> shipped_entities() {
   const std::vector<std::string> hero_actions{"idle", "flap",  "cage",    "riding",  "ko",
@@ -311,6 +312,7 @@ struct SequenceCase {
   int expect_index;   // 1-based position in the sequence
   bool still_playing;
 };
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.what; }
 
 class SequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
