@@ -255,6 +255,9 @@ void avatar_do_frame(Game& g, double dt) {
     double x = player_offset_x(g) + W * g.Avatar_globals->restrict_x_pct;
     if (auto pct = hero->fields.number_opt("avatar_fade_pct")) x = lerp(hero->fields.number("avatar_fade_start_x"), x, *pct);
     hero->x = x;
+    // Held on the screen, the hero has no speed of its own across it.
+    const Point v = g.physics.linear_velocity(*hero);
+    if (v.x != 0) g.physics.set_linear_velocity(hero, 0, v.y);
   }
 
   // 5. Followers.
