@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
+#include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
 
 namespace wb {
@@ -26,7 +27,8 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
       achievements(std::make_unique<Achievements>(game.engine, game.save.savedata, d, settings)),
       interstatal_ads(std::make_unique<InterstatalAds>(game.save.savedata, d, settings.ad_unit_id,
                                                        game.tweak.ads.events_between_interstatal_ads)),
-      dialog(std::make_unique<Dialog>(game, *cursor)) {}
+      dialog(std::make_unique<Dialog>(game, *cursor)),
+      daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor)) {}
 
 FrontEnd::~FrontEnd() = default;
 

@@ -1,0 +1,299 @@
+#include "screens/daily_gift_screen.h"
+
+#include <ctime>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "gameplay/effects.h"
+#include "screens/modal.h"
+#include "services/cursor.h"
+
+namespace wb {
+
+namespace {
+
+using nlohmann::json;
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long days_from_civil(long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + long(doe) - 719468;
+}
+
+std::optional<long> stored_day(const json& sd, const char* key) {
+  auto it = sd.find(key);
+  if (it == sd.end() || !it->is_number()) return std::nullopt;
+  return long(it->get<double>());
+}
+
+int gift_amount(const std::string& kind, int day) {
+  if (day == 5) return kind == "coin" ? 1400 : 2;
+  return kind == "coin" ? 100 * day : day;
+}
+
+}  // namespace
+
+DailyGiftScreen::DailyGiftScreen(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+
+DailyGiftScreen::~DailyGiftScreen() {
+  if (level_) {
+    game_.engine.tweens.cancel_target(level_->view.get());
+    level_->remove();
+  }
+  if (shade_) shade_->remove();
+}
+
+long DailyGiftScreen::today() const {
+  if (today_override) return *today_override;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return days_from_civil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
+}
+
+int DailyGiftScreen::weekday_of(long day) { return int(((day % 7) + 7 + 4) % 7); }
+
+const std::vector<std::string>& DailyGiftScreen::cheers() {
+  static const std::vector<std::string> c{"Awesome!", "I'm Rich!",    "I love free stuff!", "Hazzah!",
+                                          "Sweet!",   "Got it!",      "Gimme Gimme!",       "Time to Play!"};
+  return c;
+}
+
+std::vector<std::string> DailyGiftScreen::kinds_of_day(int day) {
+  if (day >= 5) return {"coin", "bundle"};
+  return {"coin", "size", "shield", "magnet", "control"};
+}
+
+void DailyGiftScreen::show() {
+  if (level_) return;  // one screen at a time
+  Engine& e = game_.engine;
+  json& sd = game_.save.savedata;
+
+  // Load first: a missing layout leaves nothing behind that swallows touches.
+  LoadResult r = load_layout(e, "Daily Gift Screen");
+  if (!r) return;
+
+  // The streak, by calendar day.
+  const long T = today();
+  const int W = weekday_of(T);
+  if (!sd["gifts"].is_array()) sd["gifts"] = json::array();
+  json& gifts = sd["gifts"];
+  const bool collected_today = stored_day(sd, "gift_collected_day") == T;
+  if (!collected_today) {
+    bool keep = false;
+    if (gifts.size() >= std::size_t(kDays)) {
+      keep = false;  // a finished streak starts over
+    } else if (auto D = stored_day(sd, "last_gift_day")) {
+      keep = T == *D || T == *D + 1;
+    } else if (auto w = stored_day(sd, "last_gift_weekday")) {
+      keep = W == *w || W == (*w + 1) % 7;  // a save from before the date was kept
+    }
+    if (!keep) gifts = json::array();
+  }
+  sd["last_gift_day"] = T;
+  if (gifts.size() < std::size_t(kDays)) sd["last_gift_weekday"] = W;
+
+  level_ = r.layout;
+  closing_ = false;
+  collect_started_ = collected_today;
+  init_layout(*level_);
+  level_->view->alpha = 0;
+  TweenParams in;
+  in.to = {{"alpha", 1}};
+  in.time = kFadeInMs;
+  e.tweens.to(level_->view, in);
+  std::weak_ptr<Layout> weak = level_;
+  set_close_dialog(*level_, [this, weak] {
+    if (weak.lock() == level_) close_dialog();
+  });
+
+  shade_ = make_modal_shade(e, nullptr, 0);
+  TweenParams dim;
+  dim.to = {{"alpha", kShadeAlpha}};
+  dim.time = kShadeMs;
+  e.tweens.to(shade_, dim);
+  level_->view->to_front();
+
+  auto dismiss = level_->find_object("btn_dismiss");
+  auto collect_btn = level_->find_object("btn_collect");
+  cursor_.push_level(level_);
+  cursor_.set_target(level_.get(), dismiss);
+  cursor_.add_objects(level_.get(), level_->objects_with_class("button"));
+
+  auto on_ended = [](std::function<void()> fn) {
+    return [fn = std::move(fn)](Event& ev) {
+      if (ev.phase != "ended") return false;
+      fn();
+      return true;
+    };
+  };
+  if (collect_btn) {
+    collect_btn->on_button_event = on_ended([this] { collect(); });
+    if (collected_today) collect_btn->view->isVisible = false;  // no second gift today
+  }
+  if (dismiss) dismiss->on_button_event = on_ended([this] { close_dialog(); });
+
+  const int c = int(gifts.size());
+  offered_ = collected_today || c >= kDays ? 0 : c + 1;
+  for (int n = 1; n <= kDays; ++n) {
+    auto present = level_->find_object("img_gift" + std::to_string(n));
+    if (n > c) {
+      if (!present) continue;
+      DisplayRef v = present->view;
+      v->isVisible = true;
+      if (n == offered_) {
+        CtransParams p;
+        p.to = {{"xScale", kPulseScale}, {"yScale", kPulseScale}};
+        p.time = kPulseMs;
+        p.transition = ctrans_easing::backnforth_sin;
+        p.loops = 0;
+        pulse_ = game_.ctrans.to(v, p);
+        v->listeners.add("touch", [this](Event& ev) {
+          if (ev.phase == "ended") collect();
+          return true;
+        });
+      } else {
+        v->tint = {0, 0, 0, 1};
+        v->xScale = v->yScale = 0.7;
+      }
+    } else {
+      const std::string kind = gifts[n - 1].is_string() ? gifts[n - 1].get<std::string>() : "";
+      const std::string suffix = "d" + std::to_string(n) + "_" + kind;
+      for (const std::string& name : {"img_" + suffix, "text_" + suffix})
+        if (auto o = level_->find_object(name)) o->view->isVisible = true;
+    }
+  }
+}
+
+void DailyGiftScreen::collect() {
+  if (!level_ || closing_ || collect_started_ || offered_ == 0) return;
+  collect_started_ = true;
+  Engine& e = game_.engine;
+  json& sd = game_.save.savedata;
+
+  if (auto btn = level_->find_object("btn_collect")) {
+    TweenParams fade;
+    fade.to = {{"alpha", 0}};
+    fade.time = 200;
+    e.tweens.to(btn->view, fade);
+  }
+  const int day = offered_;
+  const auto kinds = kinds_of_day(day);
+  const std::string kind = kinds[std::size_t(e.random.range(0, int(kinds.size()) - 1))];
+  const int amount = gift_amount(kind, day);
+
+  if (auto present = level_->find_object("img_gift" + std::to_string(day))) {
+    DisplayRef v = present->view;
+    if (pulse_) game_.ctrans.cancel(pulse_);
+    pulse_.reset();
+    TweenParams fade;
+    fade.to = {{"alpha", 0}};
+    fade.time = 400;
+    e.tweens.to(v, fade);
+    if (auto parent = v->parent()) spawn_emitter(game_, "level_star", parent, v->x, v->y);
+  }
+  const std::string suffix = "d" + std::to_string(day) + "_" + kind;
+  for (const std::string& name : {"img_" + suffix, "text_" + suffix}) {
+    auto o = level_->find_object(name);
+    if (!o) continue;
+    o->view->alpha = 0;
+    o->view->isVisible = true;
+    TweenParams show;
+    show.to = {{"alpha", 1}};
+    show.time = 400;
+    show.delay = 200;
+    e.tweens.to(o->view, show);
+    TweenParams grow;
+    grow.to = {{"xScale", 1.4}, {"yScale", 1.4}};
+    grow.time = 800;
+    grow.delay = 200;
+    e.tweens.to(o->view, grow);
+  }
+
+  // The gift itself.
+  if (kind == "coin") {
+    sd["coins"]["earned"] = sd["coins"].value("earned", 0.0) + amount;
+    if (game_.menuLevel)
+      if (auto t = game_.menuLevel->find_object("text_coins")) {
+        t->view->text = format_number(game_.save.get_coins());
+        e.stage.measure_text(*t->view);
+      }
+  } else if (kind == "bundle") {
+    for (const auto& k : game_.powerup_types) sd["powerups"][k] = sd["powerups"].value(k, 0) + amount;
+  } else {
+    sd["powerups"][kind] = sd["powerups"].value(kind, 0) + amount;
+  }
+
+  reveal_ = game_.ctrans.timer(kRevealMs, [this] { reveal_complete_button(); });
+
+  // The streak: the gift joins the days collected, and today is marked.
+  const long T = today();
+  sd["gifts"].push_back(kind);
+  sd["gift_collected_day"] = T;
+  sd["last_gift_day"] = T;
+  if (day >= kDays)
+    sd["last_gift_weekday"] = nullptr;
+  else
+    sd["last_gift_weekday"] = weekday_of(T);
+  game_.save.save();
+}
+
+void DailyGiftScreen::reveal_complete_button() {
+  reveal_.reset();
+  if (!level_ || closing_) return;
+  auto btn = level_->find_object("btn_complete");
+  if (!btn) return;
+  Engine& e = game_.engine;
+  btn->view->isVisible = true;
+  btn->view->alpha = 0;
+  TweenParams in;
+  in.to = {{"alpha", 1}};
+  in.time = 200;
+  e.tweens.to(btn->view, in);
+  btn->on_button_release = [this](Event&) {
+    close_dialog();
+    return true;
+  };
+  if (btn->button_label) {
+    const auto& c = cheers();
+    btn->button_label->text = c[std::size_t(e.random.range(0, int(c.size()) - 1))];
+    e.stage.measure_text(*btn->button_label);
+  }
+}
+
+void DailyGiftScreen::close_dialog() {
+  if (!level_ || closing_) return;
+  closing_ = true;
+  Engine& e = game_.engine;
+  if (shade_) shade_->remove();
+  shade_.reset();
+  // Nothing pending may act on the screen once it goes.
+  if (pulse_) game_.ctrans.cancel(pulse_);
+  if (reveal_) game_.ctrans.cancel(reveal_);
+  pulse_.reset();
+  reveal_.reset();
+  auto level = level_;
+  e.tweens.cancel_target(level->view.get());
+  TweenParams out;
+  out.to = {{"alpha", 0}};
+  out.time = kFadeOutMs;
+  out.onComplete = [this, weak = std::weak_ptr<Layout>(level)] {
+    if (auto l = weak.lock(); l && l == level_) forget();
+  };
+  e.tweens.to(level->view, out);
+  cursor_.pop_level(level.get());
+}
+
+void DailyGiftScreen::forget() {
+  if (level_) remove_layout(*level_);
+  level_.reset();
+  closing_ = false;
+  collect_started_ = false;
+  offered_ = 0;
+}
+
+}  // namespace wb

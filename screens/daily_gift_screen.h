@@ -1,0 +1,79 @@
+// The daily gift: five presents for the five days of a streak of visits.
+// Today's present can be collected once a day; it draws that day's gift at
+// random, grants it into the save record and saves.
+//
+// The streak follows calendar days of the local date: a visit on the day
+// after the last one continues it, a visit on the same day shows the same
+// state again (with what was collected today, and no second gift), and a gap
+// starts it over. The date is kept in `last_gift_day` (days since 1970-01-01)
+// and the day of the last collect in `gift_collected_day`; `last_gift_weekday`
+// is still written, and read from saves that have nothing else.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "layout/runtime.h"
+#include "services/ctrans.h"
+
+namespace wb {
+
+class Game;
+class Cursor;
+
+class DailyGiftScreen {
+ public:
+  static constexpr double kShadeAlpha = 0.3;
+  static constexpr double kShadeMs = 200;
+  static constexpr double kFadeInMs = 400;
+  static constexpr double kFadeOutMs = 250;
+  static constexpr double kRevealMs = 1000;
+  static constexpr double kPulseMs = 900;
+  static constexpr double kPulseScale = 1.4;
+  static constexpr int kDays = 5;
+
+  DailyGiftScreen(Game& game, Cursor& cursor);
+  ~DailyGiftScreen();
+  DailyGiftScreen(const DailyGiftScreen&) = delete;
+  DailyGiftScreen& operator=(const DailyGiftScreen&) = delete;
+
+  // Checks the streak and opens the screen; nothing when one is open or the
+  // layout is missing.
+  void show();
+  // The open screen, including during its fade-out.
+  std::shared_ptr<Layout> get_dialog_level() const { return level_; }
+  // What the close icon does.
+  void close_dialog();
+  // What "Collect" does (also a touch that ends on today's present).
+  void collect();
+
+  // The local calendar day, as days since 1970-01-01; tests pin it here.
+  std::optional<long> today_override;
+  long today() const;
+  static int weekday_of(long day);  // 0 Sunday .. 6 Saturday
+
+  // The day being offered on the open screen (1..5), 0 when nothing is offered.
+  int offered_day() const { return offered_; }
+  const DisplayRef& shade() const { return shade_; }
+  static const std::vector<std::string>& cheers();
+  // The gift kinds a day draws from.
+  static std::vector<std::string> kinds_of_day(int day);
+
+ private:
+  Game& game_;
+  Cursor& cursor_;
+  std::shared_ptr<Layout> level_;
+  DisplayRef shade_;
+  CtransRef pulse_, reveal_;
+  bool collect_started_ = false;
+  bool closing_ = false;
+  int offered_ = 0;
+
+  void reveal_complete_button();
+  void forget();
+};
+
+}  // namespace wb
