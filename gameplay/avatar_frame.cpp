@@ -322,7 +322,10 @@ DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero) {
 
 // ---- followers ----
 
-void avatar_add_follower(Game& g, const DisplayRef& hero) {
+void avatar_add_follower(Game& g, const DisplayRef& hero_ref) {
+  // Our own handle: the caller's may live in a child list that moving the
+  // cage's bars changes.
+  const DisplayRef hero = hero_ref;
   if (!hero || hero->is_removed()) return;
   g.Followers.push_back(hero);
   hero->fields.erase("pending_follower");
@@ -333,10 +336,11 @@ void avatar_add_follower(Game& g, const DisplayRef& hero) {
   hero->fields.set("follower_fade_time_end", g.Frametime_total_ms + 400);
   avatar_hide_name(g, hero);
 
-  auto* cage = avatar_cage(*hero);
-  if (!cage || !g.Avatar_group) return;
+  auto* cage_field = avatar_cage(*hero);
+  if (!cage_field || !g.Avatar_group) return;
+  const std::vector<DisplayRef> cage = *cage_field;
   auto& rnd = g.engine.random;
-  for (const auto& bar : *cage) {
+  for (const auto& bar : cage) {
     if (!bar || bar->is_removed()) continue;
     const double ox = bar->x, oy = bar->y;
     g.Avatar_group->insert(bar);
