@@ -5,6 +5,7 @@
 #include "flow/tweak.h"
 #include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
+#include "screens/keyboard.h"
 
 namespace wb {
 
@@ -28,6 +29,7 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
       interstatal_ads(std::make_unique<InterstatalAds>(game.save.savedata, d, settings.ad_unit_id,
                                                        game.tweak.ads.events_between_interstatal_ads)),
       dialog(std::make_unique<Dialog>(game, *cursor)),
+      keyboard(std::make_unique<Keyboard>(game, *cursor)),
       daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor)) {}
 
 FrontEnd::~FrontEnd() = default;

@@ -29,6 +29,7 @@ struct FrontEnd {
   std::unique_ptr<Achievements> achievements;
   std::unique_ptr<InterstatalAds> interstatal_ads;
   std::unique_ptr<Dialog> dialog;
+  std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<DailyGiftScreen> daily_gift_screen;
 };
 

@@ -15,6 +15,8 @@ DisplayRef make_modal_shade(Engine& engine, const DisplayRef& parent, double alp
   shade->strokeWidth = 0;
   shade->alpha = alpha;
   shade->name = "modal shade";
+  // It blocks from the first moment, while it still fades in from nothing.
+  shade->fields.set("isHitTestable", true);
   shade->listeners.add("touch", [](Event&) { return true; });
   shade->listeners.add("tap", [](Event&) { return true; });
   return shade;

@@ -87,8 +87,8 @@ class Assets:
         self.sheets = {}
         self.records = {}
 
-    def picture(self, file):
-        key = key_of(file)
+    def picture(self, file, key=None):
+        key = key or key_of(file)
         if key not in self.records:
             w, h = PICTURES[file]
             self.records[key] = {"file": file, "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
@@ -191,14 +191,14 @@ def text(name, words, x, y, size, color=WHITE, w=None, h=None, highlight=WHITE, 
 
 
 def button(assets, name, cls, w, h, x, y, normal, pressed, caption="", size=30, alpha=1, visible=True,
-           caption_color=WHITE, custom=()):
+           caption_color=WHITE, custom=(), keys=(None, None)):
     o = common(name, "ObjectButton", cls, w, h, x, y, alpha=alpha, visible=visible)
     o["textProps"] = text_props(caption, size)
     o["styleProps"] = style(fill=caption_color)
-    o["fillProps"] = fill_props(assets.picture(normal))
+    o["fillProps"] = fill_props(assets.picture(normal, keys[0]))
     o["gradientProps"] = gradient()
     o["btnProps"] = {"textColorR": 0.9, "textColorG": 0.9, "textColorB": 0.9, "textColorA": 1,
-                     **fill_props(assets.picture(pressed)), "styleProps": style(fill=(0.85, 0.85, 0.85, 1))}
+                     **fill_props(assets.picture(pressed, keys[1])), "styleProps": style(fill=(0.85, 0.85, 0.85, 1))}
     o["physics"] = object_physics()
     o["custom"] = [list(c) for c in custom]
     return o
@@ -320,8 +320,9 @@ def keyboard():
     for y, x0, keys in KEY_ROWS:
         for i, ch in enumerate(keys):
             name = {",": "comma", ".": "period"}.get(ch, ch.lower())
-            objs.append(button(a, "key_" + name, "key", 64, 64, x0 + 80 * i, y, "BtnRoundGreen.png",
-                               "BtnRoundGrey.png", ch, 30))
+            # The round button pictures carry a play mark; a key shows its letter on the plain face.
+            objs.append(button(a, "key_" + name, "key", 64, 64, x0 + 80 * i, y, "BtnGreen.png", "BtnGrey.png", ch,
+                               30, keys=("BtnRoundGreen_png", "BtnRoundGrey_png")))
     objs += [button(a, "btn_keyboard_del", "button", 112, 64, 888, 208, "BtnGreen.png", "BtnGrey.png", "DEL", 30),
              button(a, "btn_keyboard_accept", "button", 144, 64, 856, 368, "BtnGreen.png", "BtnGrey.png", "Accept",
                     30),

@@ -1,0 +1,223 @@
+#include "screens/keyboard.h"
+
+#include <cctype>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "screens/modal.h"
+#include "services/cursor.h"
+
+namespace wb {
+
+namespace {
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// Length of the well-formed sequence starting at s[i], 0 when there is none.
+std::size_t sequence_at(std::string_view s, std::size_t i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  std::size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;  // overlong
+    if (c == 0xED) hi = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;  // overlong
+    if (c == 0xF4) hi = 0x8F;  // beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string utf8_sanitize(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (std::size_t n = sequence_at(s, i)) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      out += kReplacement;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::size_t utf8_length(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+Keyboard::Keyboard(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+
+Keyboard::~Keyboard() {
+  if (own_ && !own_->is_removed()) {
+    if (own_->view) game_.engine.tweens.cancel_target(own_->view.get());
+    if (Layer* layer = own_->find_layer("keyboard")) game_.engine.tweens.cancel_target(layer->view.get());
+    own_->remove();
+  }
+}
+
+std::shared_ptr<Layout>& Keyboard::level() { return game_.keyboardLevel; }
+std::shared_ptr<Layout> Keyboard::level() const { return game_.keyboardLevel; }
+
+bool Keyboard::is_open() const { return level() != nullptr; }
+
+std::string Keyboard::text() const {
+  auto l = level();
+  if (!l) return "";
+  auto f = l->find_object("keyboard_text_field");
+  return f ? f->view->text : "";
+}
+
+void Keyboard::set_text(const std::string& t) {
+  auto l = level();
+  if (!l) return;
+  if (auto f = l->find_object("keyboard_text_field")) {
+    f->view->text = t;
+    game_.engine.stage.measure_text(*f->view);
+  }
+}
+
+void Keyboard::set_captions(bool upper) {
+  auto l = level();
+  if (!l) return;
+  for (const auto& key : l->objects_with_class("key")) {
+    if (!key->button_label) continue;
+    std::string& t = key->button_label->text;
+    for (char& ch : t) ch = char(upper ? std::toupper((unsigned char)ch) : std::tolower((unsigned char)ch));
+    game_.engine.stage.measure_text(*key->button_label);
+  }
+  is_upper_ = upper;
+  l->fields.set("is_upper", upper);
+}
+
+void Keyboard::keyboard_make_lower() { set_captions(false); }
+void Keyboard::keyboard_make_upper() { set_captions(true); }
+
+void Keyboard::type(const std::string& s) {
+  const std::string t = text();
+  if (utf8_length(t) >= kMaxLength) return;
+  set_text(t + s);
+}
+
+void Keyboard::show(const KeyboardOptions& o) {
+  if (is_open()) return;  // one keyboard at a time, also while one fades out
+  Engine& e = game_.engine;
+  LoadResult r = load_layout(e, "Keyboard");
+  if (!r) return;
+  level() = r.layout;
+  own_ = r.layout;
+  auto l = r.layout;
+  closing_ = false;
+
+  cursor_.push_level(l);
+  cursor_.add_objects(l.get(), l->objects_with_class("button"));
+  cursor_.add_objects(l.get(), l->objects_with_class("key"));
+  cursor_.set_target(l.get(), l->find_object("btn_keyboard_accept"));
+
+  on_accept_ = o.on_accept;
+
+  if (Layer* layer = l->find_layer("keyboard")) {
+    auto shade = make_modal_shade(e, layer->view, kShadeAlpha);
+    shade->to_back();
+  }
+  // Presses act at once: the controls take touches while the keyboard fades in.
+  for (const char* cls : {"button", "key"})
+    for (const auto& o : l->objects_with_class(cls)) o->view->fields.set("isHitTestable", true);
+  l->view->alpha = 0;
+  TweenParams in;
+  in.to = {{"alpha", 1}};
+  in.time = kFadeMs;
+  e.tweens.to(l->view, in);
+
+  if (auto label = l->find_object("keyboard_label")) {
+    label->view->text = utf8_sanitize(o.label);
+    e.stage.measure_text(*label->view);
+  }
+  set_text(utf8_sanitize(o.value));
+
+  // Every handler acts on the release only, and not at all once closing.
+  auto on_release = [this](std::function<void(Event&)> fn) {
+    return [this, fn = std::move(fn)](Event& ev) {
+      if (ev.phase != "ended") return false;
+      if (!closing_) fn(ev);
+      return true;
+    };
+  };
+  if (auto b = l->find_object("btn_keyboard_shift"))
+    b->on_button_event = on_release([this](Event&) { set_captions(!is_upper_); });
+  if (auto b = l->find_object("btn_keyboard_space")) b->on_button_event = on_release([this](Event&) { type(" "); });
+  if (auto b = l->find_object("btn_keyboard_del"))
+    b->on_button_event = on_release([this](Event&) {
+      std::string t = text();
+      if (t.empty()) return;
+      std::size_t cut = t.size() - 1;
+      while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;  // a whole character
+      set_text(t.substr(0, cut));
+    });
+  if (auto b = l->find_object("btn_keyboard_accept")) b->on_button_event = on_release([this](Event&) { close(true); });
+  if (auto b = l->find_object("btn_keyboard_cancel"))
+    b->on_button_event = [this](Event& ev) { return btn_keyboard_cancel(ev); };
+
+  for (const auto& key : l->objects_with_class("key")) {
+    key->view->fields.set("button_label", key->button_label);
+    key->on_button_event = on_release([this](Event& ev) {
+      if (utf8_length(text()) >= kMaxLength) return;
+      DisplayRef label = ev.target ? ev.target->fields.object("button_label") : nullptr;
+      if (!label) return;
+      type(label->text);
+      if (is_upper_) keyboard_make_lower();  // the shift lasts one character
+    });
+  }
+  keyboard_make_lower();
+}
+
+bool Keyboard::btn_keyboard_cancel(Event& e) {
+  if (e.phase != "ended") return false;
+  close(false);
+  return true;
+}
+
+void Keyboard::close_dialog() { close(true); }
+
+void Keyboard::close(bool accept) {
+  auto l = level();
+  if (!l || closing_) return;
+  closing_ = true;
+  Engine& e = game_.engine;
+  DisplayRef fade_view = l->view;
+  if (Layer* layer = l->find_layer("keyboard")) fade_view = layer->view;
+  TweenParams out;
+  out.to = {{"alpha", 0}};
+  out.time = kFadeMs;
+  out.onComplete = [this, weak = std::weak_ptr<Layout>(l)] {
+    auto still = weak.lock();
+    if (!still || still != level()) return;
+    remove_layout(*still);
+    level().reset();
+    own_.reset();
+    closing_ = false;
+  };
+  e.tweens.to(fade_view, out);
+  if (accept)
+    if (auto cb = on_accept_) cb(text());
+  cursor_.pop_level(l.get());
+}
+
+}  // namespace wb
