@@ -268,8 +268,10 @@ void avatar_do_frame(Game& g, double dt) {
       if (f) f->rotation = angle_approach(f->rotation, 0, 50 * g.Frametime);
   }
 
-  // 6. Riding emitters.
+  // 6. Riding emitters; a follower's own effects fly with it too.
   ride_emitters(hero);
+  for (const auto& f : g.Followers)
+    if (f && !f->is_removed()) ride_emitters(f);
 
   // 7. The magnet stays on the playing hero.
   if (auto m = ctl.magnet_circle; m && !m->is_removed()) {
