@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
+#include "screens/about_screen.h"
 #include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
 #include "screens/keyboard.h"
@@ -30,7 +31,8 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
                                                        game.tweak.ads.events_between_interstatal_ads)),
       dialog(std::make_unique<Dialog>(game, *cursor)),
       keyboard(std::make_unique<Keyboard>(game, *cursor)),
-      daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor)) {}
+      daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor)),
+      about_screen(std::make_unique<AboutScreen>(game, *cursor)) {}
 
 FrontEnd::~FrontEnd() = default;
 

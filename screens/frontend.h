@@ -31,6 +31,7 @@ struct FrontEnd {
   std::unique_ptr<Dialog> dialog;
   std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<DailyGiftScreen> daily_gift_screen;
+  std::unique_ptr<AboutScreen> about_screen;
 };
 
 // The game's front end, made on first use.

@@ -46,13 +46,11 @@ PICTURES = {
     "present.png": (128, 128),
     "powerup_grow.png": (128, 128), "powerup_shield.png": (128, 128), "powerup_magnet.png": (128, 128),
     "powerup_control.png": (128, 128), "powerup_bundle.png": (128, 128),
-    "game_logo.png": (366, 160),
+    "game_logo.png": (366, 160), "heart.png": (48, 41),
 }
 
 COIN_SHEET = {"rects": [(94, 2, 40, 41), (58, 2, 34, 42), (30, 2, 26, 43), (136, 2, 6, 41), (2, 2, 26, 43),
                         (58, 2, 34, 42)], "w": 144, "h": 47}
-# The hero portraits: 128-unit tiles, the twenty faces in the left half.
-HERO_SHEET_W, HERO_SHEET_H = 1280, 512
 
 
 def num(v):
@@ -109,18 +107,6 @@ class Assets:
                              "width": w, "height": h, "frame": 1, "spriteSheetName": "coin_xml", "frameCount": 6,
                              "sequenceData": [{"name": "normal", "start": 1, "count": 6, "time": 500}],
                              "sequenceInfo": {"default": "normal", "play": True}, "physics": asset_physics()}
-        return key
-
-    def hero_tile(self, key, x, y, w, h):
-        """A piece of the hero portrait sheet (faces, or a row of them)."""
-        sheet = self.sheets.setdefault("hero_icon_xml", {"frames": {
-            "rects": [], "sheetContentWidth": HERO_SHEET_W, "sheetContentHeight": HERO_SHEET_H}})
-        rects = sheet["frames"]["rects"]
-        rects.append({"x": x, "y": y, "width": w, "height": h})
-        self.records[key] = {"file": "hero_icon.png", "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
-                             "width": w, "height": h, "frame": len(rects), "spriteSheetName": "hero_icon_xml",
-                             "frameCount": 0, "sequenceData": [], "sequenceInfo": {"default": "", "play": False},
-                             "physics": asset_physics()}
         return key
 
     def table(self):
@@ -390,9 +376,9 @@ def about_screen():
 def about_scroll():
     a = Assets()
     logo = a.picture("game_logo.png")
-    crowd = a.hero_tile("heroes_row", 0, 0, 640, 128)
-    faces = [a.hero_tile("hero_face%d" % i, x, y, 128, 128)
-             for i, (x, y) in enumerate([(0, 128), (384, 256), (128, 0), (512, 128)], start=1)]
+    heart = a.picture("heart.png")
+    icons = [a.picture(f) for f in ("powerup_control.png", "powerup_grow.png", "powerup_magnet.png",
+                                    "powerup_shield.png")]
     cx = 320
     t = []
     n = [0]
@@ -403,16 +389,16 @@ def about_scroll():
 
     objs = [image("img_logo", logo, 432, 208, cx, 130)]
     line("Made by the Wingbeat project", 310, 30)
-    objs.append(image("img_heroes", crowd, 400, 80, cx, 380))
+    objs.append(image("img_heart", heart, 96, 82, cx, 385))
     line("Code, design and levels", 520, 30, GOLD)
     line("The Wingbeat developers", 570, 35)
     tools = [("SDL2: window, drawing, input", 700), ("Box2D 2.4 physics by Erin Catto", 820),
              ("nlohmann/json by Niels Lohmann", 940), ("Built with CMake and GCC", 1060)]
     for i, (words, y) in enumerate(tools):
         left = i % 2 == 0
-        objs.append(image("img_tool%d" % (i + 1), faces[i], 56, 56, 70 if left else 570, y))
+        objs.append(image("img_tool%d" % (i + 1), icons[i], 56, 56, 110 if left else 530, y))
         n[0] += 1
-        t.append(text("text_%d" % n[0], words, 345 if left else 295, y, 20, w=460))
+        t.append(text("text_%d" % n[0], words, 340 if left else 300, y, 20, w=380))
     line("Music and Sound", 1240, 30, GOLD)
     line("Every tune and sound effect", 1300, 30)
     line("is synthesised by tools/assetgen", 1345, 30)

@@ -1,0 +1,148 @@
+#include "screens/about_screen.h"
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "screens/modal.h"
+#include "services/cursor.h"
+
+namespace wb {
+
+AboutScreen::AboutScreen(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+
+AboutScreen::~AboutScreen() {
+  stop_listening();
+  Engine& e = game_.engine;
+  if (level_) {
+    e.tweens.cancel_target(level_->view.get());
+    if (credits_) credits_->remove();
+    level_->remove();
+  }
+  if (shade_) {
+    e.tweens.cancel_target(shade_.get());
+    shade_->remove();
+  }
+}
+
+void AboutScreen::stop_listening() {
+  if (frame_listener_) game_.engine.runtime.remove(frame_listener_);
+  frame_listener_ = 0;
+}
+
+std::shared_ptr<Layout> AboutScreen::show() {
+  if (level_) return nullptr;  // one about screen at a time, also while one slides out
+  Engine& e = game_.engine;
+  Stage& st = e.stage;
+  LoadResult r = load_layout(e, "About Screen");
+  if (!r) return nullptr;
+  level_ = r.layout;
+  closing_ = false;
+  auto level = level_;
+
+  const double h = st.content_height / 100;
+  level->view->y = -100 * h;
+  TweenParams drop;
+  drop.to = {{"y", 0}};
+  drop.time = kSlideMs;
+  drop.transition = easing::out_bounce;
+  e.tweens.to(level->view, drop);
+
+  auto dismiss = level->find_object("btn_dismiss");
+  cursor_.push_level(level);
+  cursor_.set_target(level.get(), dismiss);
+  cursor_.add_objects(level.get(), level->objects_with_class("button"));
+
+  shade_ = make_modal_shade(e, nullptr, 0);
+  TweenParams dim;
+  dim.to = {{"alpha", kShadeAlpha}};
+  dim.time = kShadeMs;
+  e.tweens.to(shade_, dim);
+  level->view->to_front();
+
+  if (dismiss)
+    dismiss->on_button_event = [this, weak = std::weak_ptr<Layout>(level)](Event& ev) {
+      if (ev.phase != "ended") return false;
+      if (weak.lock() != level_ || closing_) return true;  // already leaving
+      close();
+      if (ev.target)
+        if (auto fn = get_action(ev.target->fields, "on_select")) fn();
+      return true;
+    };
+
+  if (auto box = level->find_object("rect_about")) {
+    const auto& v = box->view;
+    const double left = v->x - v->anchorX * v->width, top = v->y - v->anchorY * v->height;
+    scroll_ = ScrollView::create(
+        st, level->view, left, top, v->width, v->height, Color{0, 0, 0, 0.2},
+        [this](Event&) {
+          autoscroll_ = false;  // the player has the credits now
+          return false;
+        },
+        &e.tweens);
+    LoadResult c = load_layout(e, "About Scroll");
+    if (c) {
+      credits_ = c.layout;
+      scroll_->insert(credits_->view);
+    }
+  }
+  autoscroll_ = true;
+  frame_listener_ = e.runtime.add("enterFrame", [this](Event&) {
+    step();
+    return false;
+  });
+  return level;
+}
+
+void AboutScreen::step() {
+  if (!autoscroll_ || !scroll_) return;
+  double y = scroll_->get_content_position().y - kScrollSpeed * game_.Frametime;
+  if (y < kScrollEnd) {
+    y = kScrollEnd;
+    autoscroll_ = false;
+  }
+  scroll_->scroll_to_position(y);
+}
+
+void AboutScreen::close() {
+  if (!level_ || closing_) return;
+  closing_ = true;
+  Engine& e = game_.engine;
+  stop_listening();
+  autoscroll_ = false;
+  auto level = level_;
+  const double h = e.stage.content_height / 100;
+  TweenParams out;
+  out.to = {{"y", -100 * h}};
+  out.time = kSlideMs;
+  out.transition = easing::in_bounce;
+  out.onComplete = [this, weak = std::weak_ptr<Layout>(level)] {
+    auto l = weak.lock();
+    if (!l || l != level_) return;
+    if (credits_) remove_layout(*credits_);
+    remove_layout(*l);
+    credits_.reset();
+    level_.reset();
+    scroll_.reset();
+    closing_ = false;
+  };
+  e.tweens.to(level->view, out);
+  if (shade_) {
+    TweenParams fade;
+    fade.to = {{"alpha", 0}};
+    fade.time = kShadeMs;
+    std::weak_ptr<DisplayObject> s = shade_;
+    fade.onComplete = [this, s] {
+      if (auto sh = s.lock()) {
+        if (game_.removeRect)
+          game_.removeRect(sh);
+        else
+          sh->remove();
+      }
+    };
+    e.tweens.to(shade_, fade);
+    shade_.reset();
+  }
+  game_.sounds.dlg_close();
+  cursor_.pop_level(level.get());
+}
+
+}  // namespace wb
