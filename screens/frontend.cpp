@@ -6,6 +6,7 @@
 #include "screens/about_screen.h"
 #include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
+#include "screens/intro_demo.h"
 #include "screens/keyboard.h"
 
 namespace wb {
@@ -32,7 +33,8 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
       dialog(std::make_unique<Dialog>(game, *cursor)),
       keyboard(std::make_unique<Keyboard>(game, *cursor)),
       daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor)),
-      about_screen(std::make_unique<AboutScreen>(game, *cursor)) {}
+      about_screen(std::make_unique<AboutScreen>(game, *cursor)),
+      intro_demo(std::make_unique<IntroDemo>(game)) {}
 
 FrontEnd::~FrontEnd() = default;
 

@@ -32,6 +32,7 @@ struct FrontEnd {
   std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<DailyGiftScreen> daily_gift_screen;
   std::unique_ptr<AboutScreen> about_screen;
+  std::unique_ptr<IntroDemo> intro_demo;
 };
 
 // The game's front end, made on first use.
