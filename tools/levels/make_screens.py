@@ -412,8 +412,8 @@ def about_scroll():
             "Google Benchmark"]
     for i, s in enumerate(libs):
         line(s, 1845 + 40 * (i // 3), 20, x=[130, 320, 510][i % 3])
-    line("DejaVu Sans Bold", 2100, 30, GOLD)
-    line("by the DejaVu fonts team", 2145, 30)
+    line("Comic Neue and DejaVu Sans", 2100, 30, GOLD)
+    line("free fonts from Debian", 2145, 30)
     line("For everyone who keeps a bird in the air", 2420, 25)
     line("Thank you for playing!", 2689, 25, GOLD)
     line("Made with care by the Wingbeat project", 2833, 25)
