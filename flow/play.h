@@ -16,6 +16,15 @@ namespace wb {
 class Engine;
 class Game;
 
+// One reply of an outside driver, given before a frame runs (see drive_state).
+struct DriveReply {
+  enum class Kind { None, Tap, Touch, Drag, Release, Key, Quit };
+  Kind kind = Kind::None;
+  double x = 0, y = 0;  // Touch, Drag: in the Player layer's frame, like the state's x, y
+  std::string key;      // Key: the game's key name ("space", "up", "back" ...)
+  bool down = false;    // Key: down or up
+};
+
 struct PlayOptions {
   std::string layout;
   int hero = 1;                        // index into the hero catalogue
@@ -28,6 +37,10 @@ struct PlayOptions {
   // Exactly this many frames; unset: until game_win or game_die has run,
   // at most five minutes of game time.
   std::optional<std::uint64_t> frames;
+  // Frame by frame control: asked before each frame (with the frame about to
+  // run) what to do. A driven run also ends as soon as game_win or game_die
+  // has run, frame limit or not.
+  std::function<DriveReply(std::uint64_t frame)> drive;
 };
 
 constexpr std::uint64_t kPlayMaxFrames = 5 * 60 * 30;
@@ -39,6 +52,24 @@ int level_index_of(const std::string& layout);
 // "1,5,30" -> {1, 5, 30}; nullopt on anything but whole numbers.
 std::optional<std::vector<std::uint64_t>> parse_frame_list(const std::string& text);
 std::vector<std::string> parse_name_list(const std::string& text);
+
+// "tap", "none", "touch X Y", "drag X Y", "release", "key NAME down|up",
+// "quit" (spaces and tabs between words, none needed around them, a trailing
+// CR ignored); nullopt and `error` for anything else.
+std::optional<DriveReply> parse_drive_reply(const std::string& line, std::string* error);
+
+// At most this many obstacles in a state line's "ahead".
+constexpr std::size_t kDriveAheadMax = 12;
+
+// The state line before `frame` runs: "frame", "state" ("none" without a
+// hero), the playing hero's "x", "y" (Player layer's frame, which is also the
+// physics world's) and "vx", "vy" (units a second; null without a hero),
+// "camera_x", "level_speed", "score", "coins", "followers", "boss_hp", and
+// "ahead": the bodies other than the hero's own within two screens ahead of
+// it (reaching past its x), nearest first, each "x", "y", "w", "h" of its box
+// and "kind" ("hazard", "pickup", "trigger", "bound"). Numbers are rounded to
+// three decimals so equal runs print equal lines.
+nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame);
 
 // Sets the level up on `game` and runs it. `after_frame` is called with 0
 // before the first frame and then with each frame's number; answering false

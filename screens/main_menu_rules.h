@@ -1,0 +1,95 @@
+// The progress rules behind the main menu: which levels form each world and
+// when they open, what a won level earns, and what the player owns of each
+// hero (bought, levelled up, renamed, recoloured, rainbow trail). Everything
+// lives in the save record, so it survives a restart:
+//
+//   levels["LevelN"]   {completed, best_score, stars, best_coins, coins_total, unlocked}
+//   hero_data["N"]     {purchased, level, rainbow_effect_unlocked, rainbow_effect,
+//                       adjective, noun, verb, color {r, g, b}}
+//   menu               {hero: the chosen hero}
+//
+// Worlds: world w holds Level(10w-9) to Level(10w), three worlds of ten
+// levels; a fourth world is announced as coming soon and never opens. Level 1
+// is always open; winning a level opens the next one (also across a world's
+// end, which opens the next world). A world is open while its first level is.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "gameplay/heroes.h"
+
+namespace wb {
+
+class Save;
+
+namespace menu_rules {
+
+constexpr int kWorlds = 3;
+constexpr int kLevelsPerWorld = 10;
+constexpr int kLevels = kWorlds * kLevelsPerWorld;
+constexpr int kRainbowCost = 300;
+constexpr int kMaxHeroLevel = 4;  // the HUD shows four hearts at most
+constexpr int kFreeCoins = 250;   // what the free-coins button grants
+
+std::string level_name(int level);  // 7 -> "Level7"
+int world_of(int level);            // 1..3, 0 outside the worlds
+int first_level(int world);
+
+bool level_unlocked(const nlohmann::json& sd, int level);
+bool level_completed(const nlohmann::json& sd, int level);
+bool world_unlocked(const nlohmann::json& sd, int world);
+int level_stars(const nlohmann::json& sd, int level);
+int world_stars(const nlohmann::json& sd, int world);
+// "07 / 30": the stars won in the world over the most it can give.
+std::string world_stars_text(const nlohmann::json& sd, int world);
+// The share of the coins of the world's played levels that the player has
+// picked up at best, in whole percent; 0 before any level of it was played.
+int world_coin_pct(const nlohmann::json& sd, int world);
+
+// Stars for a score: one for each threshold it reaches (a missing threshold
+// gives none and stops the count).
+struct StarThresholds {
+  std::optional<double> star[3];
+};
+int stars_for(double score, const StarThresholds& t);
+
+// What a won level adds to the save record beyond what the flow's own result
+// records (coins, completion, best score and stars): the best coin haul, the
+// level's coin count, and the next level opened. Returns the next level's
+// number, 0 when the last level was won.
+int record_win(nlohmann::json& sd, int level, double coins, int coins_total);
+
+// ---- heroes ----
+enum class Purchase { Done, AlreadyOwned, TooFewCoins, NotAvailable };
+
+bool hero_unlocked(const nlohmann::json& sd, int hero);
+int hero_level(const nlohmann::json& sd, int hero);
+// The price of the next level up from `level`; 0 when at the top.
+int level_up_cost(int level);
+bool rainbow_unlocked(const nlohmann::json& sd, int hero);
+bool rainbow_enabled(const nlohmann::json& sd, int hero);
+double coin_balance(const nlohmann::json& sd);
+
+// Buying spends coins from the balance and saves nothing itself.
+Purchase buy_hero(nlohmann::json& sd, int hero);
+Purchase level_up(nlohmann::json& sd, int hero);
+Purchase unlock_rainbow(nlohmann::json& sd, int hero);
+void set_rainbow(nlohmann::json& sd, int hero, bool on);
+void grant_coins(nlohmann::json& sd, double coins);
+
+// The hero's record with the player's changes laid over the defaults.
+HeroRecord hero_with_custom(const nlohmann::json& sd, int hero);
+// One customised word: "adjective", "noun" or "verb".
+void set_hero_word(nlohmann::json& sd, int hero, const std::string& field, const std::string& value);
+void set_hero_color(nlohmann::json& sd, int hero, double r, double g, double b);
+// Back to the hero's own words, colour and trail switch (what was bought stays).
+void restore_defaults(nlohmann::json& sd, int hero);
+
+int chosen_hero(const nlohmann::json& sd);  // a hero that is unlocked
+void choose_hero(nlohmann::json& sd, int hero);
+
+}  // namespace menu_rules
+}  // namespace wb

@@ -1,0 +1,481 @@
+// Driving the headless runner from outside, the way a test program in any
+// language would: the runner prints a state line before each frame and waits
+// for one reply line. The policies here read only those lines.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/play.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The test layouts beside the game's own art (the small course lives in tests/data).
+std::string course_data_dir() {
+  static const std::string dir = [] {
+    fs::path d = fs::temp_directory_path() / ("wb_drive_" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(d, ec);
+    fs::create_directories(d);
+    fs::create_directory_symlink(fs::path(WB_TEST_DATA) / "levels", d / "levels");
+    for (const char* sub : {"images", "sprites", "sounds", "fonts", "vfx"})
+      if (fs::exists(fs::path(WB_SOURCE_DIR) / sub)) fs::create_directory_symlink(fs::path(WB_SOURCE_DIR) / sub, d / sub);
+    return d.string();
+  }();
+  return dir;
+}
+
+// wingbeat-play as a child process: its stdin and stdout on pipes, its stderr in a file.
+class Runner {
+ public:
+  explicit Runner(const std::vector<std::string>& args) {
+    // A runner that has gone must not take the test down with it.
+    ::signal(SIGPIPE, SIG_IGN);
+    err_path_ = (fs::temp_directory_path() / ("wb_drive_err_" + std::to_string(::getpid()) + "_" +
+                                              std::to_string(serial_++)))
+                    .string();
+    int to_child[2], from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(to_child[0], 0);
+      ::dup2(from_child[1], 1);
+      std::FILE* err = std::fopen(err_path_.c_str(), "w");
+      if (err) ::dup2(::fileno(err), 2);
+      for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
+      // The player's own save folder stays out of it.
+      ::unsetenv("WINGBEAT_SAVE_DIR");
+      std::vector<char*> argv;
+      std::string bin = WB_PLAY_BIN;
+      argv.push_back(bin.data());
+      std::vector<std::string> copy = args;
+      for (auto& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(bin.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    in_ = to_child[1];
+    out_ = ::fdopen(from_child[0], "r");
+  }
+  ~Runner() {
+    close_input();
+    close_output();
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove(err_path_, ec);
+  }
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  bool started() const { return pid_ > 0 && in_ >= 0 && out_; }
+
+  std::optional<std::string> read_line() {
+    if (!out_) return std::nullopt;
+    std::string line;
+    for (int c; (c = std::fgetc(out_)) != EOF;) {
+      if (c == '\n') return line;
+      line += static_cast<char>(c);
+    }
+    if (line.empty()) return std::nullopt;
+    return line;
+  }
+  bool send(const std::string& line) {
+    const std::string s = line + "\n";
+    std::size_t done = 0;
+    while (in_ >= 0 && done < s.size()) {
+      const ssize_t n = ::write(in_, s.data() + done, s.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return done == s.size();
+  }
+  void close_input() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+  }
+  void close_output() {
+    if (out_) std::fclose(out_);
+    out_ = nullptr;
+  }
+  // The exit code, or minus the signal that ended it.
+  int wait() {
+    close_input();
+    int status = 0;
+    if (pid_ <= 0) return -1000;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  std::string error_text() const {
+    std::ifstream f(err_path_);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  std::FILE* out_ = nullptr;
+  std::string err_path_;
+  bool waited_ = false;
+  static inline int serial_ = 0;
+};
+
+// One whole run: each state line, each reply given, the final line.
+struct Played {
+  std::vector<std::string> states;
+  std::vector<std::string> replies;
+  std::string final_line;
+  json final;
+  int status = -1;
+  std::string errors;
+};
+
+using Policy = std::function<std::optional<std::string>(const json& state)>;  // nullopt: close the input
+
+Played play(const std::vector<std::string>& args, const Policy& policy) {
+  Played p;
+  Runner r(args);
+  EXPECT_TRUE(r.started());
+  while (auto line = r.read_line()) {
+    json j = json::parse(*line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << "not JSON: " << *line;
+    if (j.is_discarded()) break;
+    if (j.contains("result")) {
+      p.final_line = *line;
+      p.final = j;
+      break;
+    }
+    p.states.push_back(*line);
+    auto reply = policy(j);
+    if (!reply) {
+      r.close_input();
+      continue;
+    }
+    p.replies.push_back(*reply);
+    if (!r.send(*reply)) break;
+  }
+  p.status = r.wait();
+  p.errors = r.error_text();
+  return p;
+}
+
+std::vector<std::string> course_args(const std::string& layout, std::vector<std::string> more = {}) {
+  std::vector<std::string> a{"--data", layout == "Drive Course" ? course_data_dir() : std::string(WB_SOURCE_DIR),
+                             "--layout", layout, "--drive"};
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+// The simple player: one tap to start, then flap whenever the hero is below
+// its aim and falling. The aim is the middle of the widest opening between the
+// hazards of the nearest column ahead (ceiling and floor close it off), else
+// the middle of that space; a little below it, since a flap lifts the hero.
+std::optional<std::string> flap_policy(const json& st) {
+  const std::string state = st["state"];
+  if (state == "ready") return "tap";
+  if (state != "normal") return "none";
+  const double x = st["x"], y = st["y"], vy = st["vy"];
+  double top = 0, bottom = 640;
+  std::vector<std::pair<double, double>> column;
+  double nearest = 1e18;
+  for (const auto& a : st["ahead"]) {
+    const double ax = a["x"], ay = a["y"], aw = a["w"], ah = a["h"];
+    if (a["kind"] == "bound" && ax <= x && ax + aw >= x) {
+      if (ay + ah < 320) top = std::max(top, ay + ah);
+      if (ay > 320) bottom = std::min(bottom, ay);
+    }
+    if (a["kind"] == "hazard" && ax + aw > x - 30 && ax < x + 400) nearest = std::min(nearest, ax);
+  }
+  for (const auto& a : st["ahead"])
+    if (a["kind"] == "hazard" && a["x"].get<double>() < nearest + 60 && a["x"].get<double>() + a["w"].get<double>() > x - 30)
+      column.emplace_back(a["y"].get<double>(), a["y"].get<double>() + a["h"].get<double>());
+  std::sort(column.begin(), column.end());
+  double best0 = top, best1 = top, cur = top;
+  for (auto [y0, y1] : column) {
+    if (std::min(y0, bottom) - cur > best1 - best0) best0 = cur, best1 = std::min(y0, bottom);
+    cur = std::max(cur, y1);
+  }
+  if (bottom - cur > best1 - best0) best0 = cur, best1 = bottom;
+  const double aim = (best0 + best1) / 2 + 30;
+  return y > aim && vy > 0 ? "tap" : "none";
+}
+
+// Plays back fixed replies, then closes the input.
+Policy replay(std::vector<std::string> replies) {
+  auto next = std::make_shared<std::size_t>(0);
+  return [replies = std::move(replies), next](const json&) -> std::optional<std::string> {
+    if (*next >= replies.size()) return std::nullopt;
+    return replies[(*next)++];
+  };
+}
+
+// ---- closed-loop play ----
+
+struct CourseCase {
+  const char* layout;
+  std::vector<std::string> extra;
+  const char* result;        // how the run ends
+  const char* final_state;   // the hero's state at the end
+  const char* must_see;      // a kind of obstacle the hero must have seen ahead
+  int followers;             // at least this many rescued on the way
+};
+
+class DriveCourse : public ::testing::TestWithParam<CourseCase> {};
+
+TEST_P(DriveCourse, SimplePolicyPlaysItThroughThePipe) {
+  const CourseCase& c = GetParam();
+  Played p = play(course_args(c.layout, c.extra), flap_policy);
+  ASSERT_EQ(p.status, 0) << p.errors;
+  ASSERT_FALSE(p.final.is_null()) << "no final line";
+  EXPECT_EQ(p.final["result"], c.result) << p.final_line;
+  EXPECT_EQ(p.final["state"], c.final_state) << p.final_line;
+  EXPECT_EQ(p.final["layout"], c.layout);
+  EXPECT_GE(p.final["followers"].get<int>(), c.followers) << p.final_line;
+  // One state line before each frame that ran.
+  EXPECT_EQ(p.final["frames"].get<std::size_t>(), p.states.size());
+  EXPECT_GT(std::count(p.replies.begin(), p.replies.end(), "tap"), 3) << "the policy really played";
+
+  bool seen = false;
+  for (std::size_t i = 0; i < p.states.size(); ++i) {
+    const json st = json::parse(p.states[i]);
+    ASSERT_EQ(st["frame"], i + 1) << p.states[i];
+    for (const char* k : {"state", "x", "y", "vx", "vy", "camera_x", "level_speed", "score", "coins", "followers",
+                          "boss_hp", "ahead"})
+      ASSERT_TRUE(st.contains(k)) << k << " missing in " << p.states[i];
+    ASSERT_TRUE(st["ahead"].is_array());
+    ASSERT_LE(st["ahead"].size(), kDriveAheadMax);
+    const double x = st["x"];
+    for (const auto& a : st["ahead"]) {
+      const std::string kind = a["kind"];
+      ASSERT_TRUE(kind == "hazard" || kind == "pickup" || kind == "trigger" || kind == "bound") << kind;
+      // Within two screens ahead, and not yet behind the hero.
+      EXPECT_GE(a["x"].get<double>() + a["w"].get<double>(), x - 0.01) << p.states[i];
+      EXPECT_LE(a["x"].get<double>(), x + 2 * 960 + 0.01) << p.states[i];
+      EXPECT_GE(a["w"].get<double>(), 0);
+      EXPECT_GE(a["h"].get<double>(), 0);
+      seen = seen || kind == c.must_see;
+    }
+  }
+  EXPECT_TRUE(seen) << "never saw a " << c.must_see << " ahead";
+  const json last = json::parse(p.states.back());
+  EXPECT_EQ(last["score"], p.final["score"]);
+  EXPECT_GT(last["camera_x"].get<double>(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, DriveCourse,
+    ::testing::Values(
+        // No finish: the policy keeps the hero up for ten seconds and picks up the caged heroes.
+        CourseCase{"Level Template", {"--frames", "300"}, "running", "normal", "pickup", 1},
+        // Three pipe gates at different heights, then the flag.
+        CourseCase{"Drive Course", {}, "win", "victory", "hazard", 0}),
+    [](const auto& info) {
+      std::string n = info.param.layout;
+      n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+      return n;
+    });
+
+TEST(Drive, WithoutFlappingTheHeroFallsAndTheRunEndsAtTheDeath) {
+  int taps = 0;
+  Played p = play(course_args("Drive Course"), [&](const json& st) -> std::optional<std::string> {
+    if (st["state"] == "ready" && taps == 0) return ++taps, "tap";
+    return "none";
+  });
+  ASSERT_EQ(p.status, 0) << p.errors;
+  EXPECT_EQ(p.final["result"], "die");
+  EXPECT_EQ(p.final["frames"].get<std::size_t>(), p.states.size());
+  EXPECT_LT(p.states.size(), 100u);
+}
+
+// ---- repeatability ----
+
+TEST(Drive, SameSeedAndRepliesGiveTheSameLines) {
+  const auto args = course_args("Drive Course", {"--seed", "5"});
+  Played first = play(args, flap_policy);
+  ASSERT_EQ(first.final["result"], "win") << first.final_line;
+  // Once more closed-loop, then the first run's replies played back blind.
+  Played again = play(args, flap_policy);
+  Played blind = play(args, replay(first.replies));
+  for (const Played* p : {&again, &blind}) {
+    EXPECT_EQ(p->replies, first.replies);
+    ASSERT_EQ(p->states.size(), first.states.size());
+    for (std::size_t i = 0; i < first.states.size(); ++i) ASSERT_EQ(p->states[i], first.states[i]) << "frame " << i + 1;
+    EXPECT_EQ(p->final_line, first.final_line);
+  }
+}
+
+// ---- replies: steering, keys, bad lines, the end of input ----
+
+TEST(Drive, TouchDragAndReleaseSteerAHeroWithControl) {
+  // Hold a finger at 150, drag it to 500, let go: the steered hero follows.
+  std::vector<double> ys;
+  int n = 0;
+  Played p = play(course_args("Drive Course", {"--powerups", "control", "--never-die"}),
+                  [&](const json& st) -> std::optional<std::string> {
+                    ys.push_back(st["y"]);
+                    const double x = st["x"];
+                    const int i = n++;
+                    if (i == 0) return "tap";
+                    if (i == 1) return "touch " + std::to_string(x) + " 150";
+                    if (i < 30) return "drag " + std::to_string(x) + " 150";
+                    if (i < 60) return "drag " + std::to_string(x) + " 500";
+                    if (i == 60) return "release";
+                    if (i < 65) return "none";
+                    return std::nullopt;
+                  });
+  ASSERT_EQ(p.status, 0) << p.errors;
+  ASSERT_GE(ys.size(), 61u);
+  EXPECT_NEAR(ys[30], 150, 10);
+  EXPECT_NEAR(ys[60], 500, 10);
+  EXPECT_EQ(p.final["result"], "running");
+  EXPECT_EQ(p.final["frames"], 65);
+}
+
+TEST(Drive, KeysReachTheGame) {
+  // With steering, a held up key lifts the hero; letting go holds it there.
+  std::vector<double> ys;
+  int n = 0;
+  Played p = play(course_args("Drive Course", {"--powerups", "control", "--never-die"}),
+                  [&](const json& st) -> std::optional<std::string> {
+                    ys.push_back(st["y"]);
+                    const int i = n++;
+                    if (i == 0) return "tap";
+                    if (i == 1) return "key up down";
+                    if (i < 12) return "none";
+                    if (i == 12) return "key up up";
+                    if (i < 30) return "none";
+                    return std::nullopt;
+                  });
+  ASSERT_EQ(p.status, 0) << p.errors;
+  ASSERT_EQ(ys.size(), 31u);
+  EXPECT_LT(ys[12], ys[1] - 60) << "the up key lifted the hero";
+  EXPECT_GT(ys[16], 100) << "not all the way to the top";
+  EXPECT_NEAR(ys[30], ys[16], 2) << "and it stopped with the key";
+}
+
+TEST(Drive, BadRepliesAreReportedAndCountAsNone) {
+  const std::vector<std::string> bad = {"jump", "tap now", "touch 10", "touch a b", "drag 1 2 3",
+                                        "key space", "key space sideways", "", "TAP", "release me", "touch nan 1"};
+  // The same run twice: once with the bad lines, once with "none" in their place.
+  std::vector<std::string> with_bad{"tap"}, with_none{"tap"};
+  for (const auto& b : bad) {
+    with_bad.push_back(b);
+    with_none.push_back("none");
+    with_bad.push_back("none");
+    with_none.push_back("none");
+  }
+  const auto args = course_args("Level Template", {"--frames", "100"});
+  Played p = play(args, replay(with_bad));
+  Played q = play(args, replay(with_none));
+  ASSERT_EQ(p.status, 0) << p.errors;
+  EXPECT_EQ(p.states, q.states);
+  EXPECT_EQ(p.final_line, q.final_line);
+  // The end of input is quit: one state line more than replies.
+  EXPECT_EQ(p.states.size(), with_bad.size() + 1);
+  EXPECT_EQ(p.final["frames"], with_bad.size());
+  EXPECT_EQ(p.final["result"], "running");
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    const std::string frame = std::to_string(2 + 2 * i);
+    EXPECT_NE(p.errors.find("frame " + frame + ": bad reply \"" + bad[i] + "\""), std::string::npos)
+        << bad[i] << " not reported; stderr:\n" << p.errors;
+  }
+  EXPECT_EQ(q.errors.find("bad reply"), std::string::npos);
+}
+
+TEST(Drive, QuitAndClosedPipesEndTheRunCleanly) {
+  // quit: the final line at once, for the frames run so far.
+  Played p = play(course_args("Level Template"), replay({"tap", "none", "quit", "none"}));
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.states.size(), 3u);
+  EXPECT_EQ(p.final["frames"], 2);
+  EXPECT_EQ(p.final["result"], "running");
+
+  // A driver that stops reading: the runner ends by itself, not by SIGPIPE.
+  Runner r(course_args("Level Template"));
+  ASSERT_TRUE(r.started());
+  ASSERT_TRUE(r.read_line());
+  r.close_output();
+  r.send("tap");
+  r.send("none");
+  EXPECT_EQ(r.wait(), 0) << r.error_text();
+}
+
+TEST(Drive, DriveNeedsAPlayableLayout) {
+  Played p = play({"--data", course_data_dir(), "--layout", "Plain Screen", "--drive"}, replay({}));
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.states.empty());
+  EXPECT_NE(p.errors.find("--drive"), std::string::npos) << p.errors;
+}
+
+// ---- the reply reader itself ----
+
+TEST(Drive, ReplyGrammar) {
+  using K = DriveReply::Kind;
+  struct Row {
+    const char* line;
+    std::optional<K> kind;
+    double x = 0, y = 0;
+    const char* key = "";
+    bool down = false;
+  };
+  const Row rows[] = {
+      {"tap", K::Tap},
+      {"none", K::None},
+      {"  none \r", K::None},
+      {"release", K::Release},
+      {"quit", K::Quit},
+      {"touch 10 20.5", K::Touch, 10, 20.5},
+      {"drag\t-3 1e2", K::Drag, -3, 100},
+      {"key space down", K::Key, 0, 0, "space", true},
+      {"key back up", K::Key, 0, 0, "back", false},
+      {"", std::nullopt},
+      {"Tap", std::nullopt},
+      {"tap tap", std::nullopt},
+      {"touch 1", std::nullopt},
+      {"touch 1 2x", std::nullopt},
+      {"touch inf 2", std::nullopt},
+      {"key space", std::nullopt},
+      {"key space pressed", std::nullopt},
+      {"fly", std::nullopt},
+  };
+  for (const Row& r : rows) {
+    std::string error;
+    auto got = parse_drive_reply(r.line, &error);
+    ASSERT_EQ(got.has_value(), r.kind.has_value()) << '"' << r.line << '"';
+    if (!got) {
+      EXPECT_FALSE(error.empty()) << r.line;
+      continue;
+    }
+    EXPECT_EQ(got->kind, *r.kind) << r.line;
+    EXPECT_EQ(got->x, r.x) << r.line;
+    EXPECT_EQ(got->y, r.y) << r.line;
+    EXPECT_EQ(got->key, r.key) << r.line;
+    EXPECT_EQ(got->down, r.down) << r.line;
+  }
+}
+
+}  // namespace
+}  // namespace wb

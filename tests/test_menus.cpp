@@ -1,0 +1,312 @@
+// The main menu: what each page's buttons do, buying and levelling heroes,
+// the customisations laid over the hero records, which levels and worlds are
+// open, and the stars a score earns.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "gameplay/heroes.h"
+#include "screens/frontend.h"
+#include "screens/main_menu.h"
+#include "screens/main_menu_rules.h"
+
+namespace wb {
+namespace {
+
+namespace mr = menu_rules;
+using nlohmann::json;
+
+EngineOptions shipped() {
+  EngineOptions o;
+  o.headless = true;
+  o.data_dir = WB_SOURCE_DIR;
+  return o;
+}
+
+// ---- rules ----
+
+TEST(MenuRules, LevelsAndWorldsOpenOneWinAtATime) {
+  struct Case {
+    std::vector<int> completed;
+    std::vector<int> open, shut;
+    std::vector<int> worlds_open, worlds_shut;
+  };
+  const std::vector<Case> cases{
+      {{}, {1}, {2, 11, 0, 31}, {1}, {2, 3, 4}},
+      {{1}, {1, 2}, {3}, {1}, {2}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10}, {11}, {1}, {2}},
+      {{10}, {11}, {12, 21}, {1, 2}, {3}},        // a world's last level opens the next world
+      {{29, 30}, {30}, {21, 31}, {1}, {3, 4}},     // a world opens only through its first level
+  };
+  for (const auto& c : cases) {
+    json sd = Save::default_record();
+    for (int l : c.completed) sd["levels"][mr::level_name(l)]["completed"] = true;
+    for (int l : c.open) EXPECT_TRUE(mr::level_unlocked(sd, l)) << "level " << l;
+    for (int l : c.shut) EXPECT_FALSE(mr::level_unlocked(sd, l)) << "level " << l;
+    for (int w : c.worlds_open) EXPECT_TRUE(mr::world_unlocked(sd, w)) << "world " << w;
+    for (int w : c.worlds_shut) EXPECT_FALSE(mr::world_unlocked(sd, w)) << "world " << w;
+  }
+  EXPECT_EQ(mr::world_of(1), 1);
+  EXPECT_EQ(mr::world_of(10), 1);
+  EXPECT_EQ(mr::world_of(11), 2);
+  EXPECT_EQ(mr::world_of(30), 3);
+  EXPECT_EQ(mr::world_of(31), 0);
+}
+
+TEST(MenuRules, StarsAtJustUnderAndOverEachThreshold) {
+  mr::StarThresholds t{{8000.0, 16000.0, 29000.0}};
+  struct Case {
+    double score;
+    int stars;
+  };
+  const std::vector<Case> cases{{0, 0},         {7999.99, 0}, {8000, 1},  {8000.5, 1}, {15999, 1},
+                                {16000, 2},     {16001, 2},   {28999, 2}, {29000, 3}, {29001, 3},
+                                {1e9, 3},       {-5, 0}};
+  for (const auto& c : cases) EXPECT_EQ(mr::stars_for(c.score, t), c.stars) << c.score;
+  // A level without a second threshold gives one star at most.
+  mr::StarThresholds partial{{100.0, std::nullopt, 50.0}};
+  EXPECT_EQ(mr::stars_for(1e6, partial), 1);
+  EXPECT_EQ(mr::stars_for(1e6, mr::StarThresholds{}), 0);
+}
+
+TEST(MenuRules, WinRecordsBestCoinsAndOpensTheNextLevel) {
+  json sd = Save::default_record();
+  EXPECT_EQ(mr::record_win(sd, 4, 30, 40), 5);
+  EXPECT_TRUE(mr::level_unlocked(sd, 5));
+  EXPECT_EQ(mr::world_coin_pct(sd, 1), 75);
+  mr::record_win(sd, 4, 12, 40);  // a worse run keeps the best
+  EXPECT_EQ(sd["levels"]["Level4"]["best_coins"], 30);
+  sd["levels"]["Level4"]["stars"] = 2;
+  sd["levels"]["Level7"]["stars"] = 3;
+  EXPECT_EQ(mr::world_stars_text(sd, 1), "05 / 30");
+  EXPECT_EQ(mr::world_stars_text(sd, 2), "00 / 30");
+  EXPECT_EQ(mr::world_coin_pct(sd, 2), 0);
+  EXPECT_EQ(mr::record_win(sd, 30, 0, 0), 0);  // the last level opens nothing
+}
+
+TEST(MenuRules, BuyingAHeroWithEnoughAndTooFewCoins) {
+  json sd = Save::default_record();
+  const int hero = 2;
+  const int cost = hero_record(hero)->cost;
+  ASSERT_FALSE(mr::hero_unlocked(sd, hero));
+  sd["coins"]["earned"] = cost - 1;
+  EXPECT_EQ(mr::buy_hero(sd, hero), mr::Purchase::TooFewCoins);
+  EXPECT_FALSE(mr::hero_unlocked(sd, hero));
+  EXPECT_EQ(mr::coin_balance(sd), cost - 1);
+
+  sd["coins"]["earned"] = cost + 10;
+  EXPECT_EQ(mr::buy_hero(sd, hero), mr::Purchase::Done);
+  EXPECT_TRUE(mr::hero_unlocked(sd, hero));
+  EXPECT_EQ(mr::coin_balance(sd), 10);
+  EXPECT_EQ(mr::buy_hero(sd, hero), mr::Purchase::AlreadyOwned);
+  EXPECT_EQ(mr::coin_balance(sd), 10);
+  EXPECT_EQ(mr::buy_hero(sd, 17), mr::Purchase::AlreadyOwned);  // open from the start
+  EXPECT_EQ(mr::buy_hero(sd, 21), mr::Purchase::NotAvailable);
+}
+
+TEST(MenuRules, LevelUpAndRainbowCostCoinsAndStopAtTheTop) {
+  json sd = Save::default_record();
+  sd["coins"]["earned"] = 10000;
+  EXPECT_EQ(mr::level_up(sd, 2), mr::Purchase::NotAvailable);  // not bought
+  EXPECT_EQ(mr::hero_level(sd, 17), 1);
+  for (int want = 2; want <= mr::kMaxHeroLevel; ++want) {
+    EXPECT_EQ(mr::level_up(sd, 17), mr::Purchase::Done);
+    EXPECT_EQ(mr::hero_level(sd, 17), want);
+  }
+  EXPECT_EQ(mr::level_up(sd, 17), mr::Purchase::AlreadyOwned);
+  EXPECT_EQ(mr::coin_balance(sd), 10000 - 500 - 1000 - 1500);
+  EXPECT_EQ(mr::hero_with_custom(sd, 17).level, 4);  // the hero flies with four hit points
+
+  EXPECT_FALSE(mr::rainbow_unlocked(sd, 17));
+  EXPECT_EQ(mr::unlock_rainbow(sd, 17), mr::Purchase::Done);
+  EXPECT_TRUE(mr::rainbow_enabled(sd, 17));
+  mr::set_rainbow(sd, 17, false);
+  EXPECT_FALSE(mr::hero_with_custom(sd, 17).rainbow_effect);
+  EXPECT_TRUE(mr::rainbow_unlocked(sd, 18));  // the bee has it from the start
+  mr::set_rainbow(sd, 6, true);               // not bought: stays off
+  EXPECT_FALSE(mr::rainbow_enabled(sd, 6));
+}
+
+TEST(MenuRules, CustomisationsLieOverTheDefaultsUntilDefaultsRestoresThem) {
+  json sd = Save::default_record();
+  const HeroRecord& def = *hero_record(6);
+  mr::set_hero_word(sd, 6, "adjective", "Dozy");
+  mr::set_hero_word(sd, 6, "verb", "zzz,snore");
+  mr::set_hero_word(sd, 6, "story", "ignored");  // only the three words
+  mr::set_hero_color(sd, 6, 0.5, 0.25, 0);
+  HeroRecord h = mr::hero_with_custom(sd, 6);
+  EXPECT_EQ(h.adjective, "Dozy");
+  EXPECT_EQ(h.noun, def.noun);
+  EXPECT_EQ(h.verb, "zzz,snore");
+  EXPECT_EQ(h.color, (HeroColor{0.5, 0.25, 0}));
+  EXPECT_EQ(h.story, def.story);
+  // Through a save file and back.
+  json stored = json::parse(sd.dump());
+  json fresh = Save::default_record();
+  Save::merge_over(fresh, stored);
+  EXPECT_EQ(mr::hero_with_custom(fresh, 6).adjective, "Dozy");
+  mr::restore_defaults(sd, 6);
+  h = mr::hero_with_custom(sd, 6);
+  EXPECT_EQ(h.adjective, def.adjective);
+  EXPECT_EQ(h.verb, def.verb);
+  EXPECT_EQ(h.color, def.color);
+}
+
+// ---- the menu's pages ----
+
+class MenuPages : public ::testing::Test {
+ public:
+  MenuPages() : engine(shipped()), game(engine) {
+    engine.system.quiet = true;
+    frontend_install(game);
+    MainMenuHooks h;
+    h.start_level = [this](int l) { started = l; };
+    h.open_settings = [this] { settings_opened = true; };
+    h.message = [this](const std::string& t, const std::string&) { messages.push_back(t); };
+    h.ask = [this](const std::string& t, const std::string&, std::function<void()> yes) {
+      messages.push_back("ask " + t);
+      if (answer_yes) yes();
+    };
+    menu = std::make_unique<MainMenu>(game, h);
+    EXPECT_TRUE(menu->open(MenuPage::Title));
+  }
+  Engine engine;
+  Game game;
+  std::unique_ptr<MainMenu> menu;
+  int started = 0;
+  bool settings_opened = false, answer_yes = false;
+  std::vector<std::string> messages;
+};
+
+TEST_F(MenuPages, EachButtonLeadsWhereItsPageSays) {
+  struct Case {
+    MenuPage from;
+    const char* button;
+    MenuPage to;
+    std::function<void(MenuPages&)> check;
+  };
+  const auto no_message = [](MenuPages& t) { EXPECT_TRUE(t.messages.empty()); };
+  const std::vector<Case> cases{
+      {MenuPage::Title, "btn_p1_next", MenuPage::Hero, no_message},
+      {MenuPage::Title, "btn_settings", MenuPage::Title, [](MenuPages& t) { EXPECT_TRUE(t.settings_opened); }},
+      {MenuPage::Title, "btn_facebook", MenuPage::Title, [](MenuPages& t) { EXPECT_EQ(t.messages.size(), 1u); }},
+      {MenuPage::Hero, "btn_p2_back", MenuPage::Title, no_message},
+      {MenuPage::Hero, "btn_p2_next", MenuPage::World, no_message},
+      {MenuPage::Hero, "btn_customize", MenuPage::Customize, no_message},
+      {MenuPage::Hero, "btn_hero6", MenuPage::Hero, [](MenuPages& t) { EXPECT_EQ(t.menu->hero(), 6); }},
+      {MenuPage::Hero, "btn_hero2", MenuPage::Hero,
+       [](MenuPages& t) {
+         EXPECT_EQ(t.menu->hero(), 2);  // shown, locked: its dark picture stays
+         EXPECT_TRUE(t.menu->press("btn_p2_next"));
+         EXPECT_EQ(t.menu->target_page(), MenuPage::Hero);
+         EXPECT_EQ(t.messages, (std::vector<std::string>{"ask Irritating Fairy"}));
+       }},
+      {MenuPage::Customize, "btn_customize_accept", MenuPage::Hero, no_message},
+      {MenuPage::Customize, "btn_rainbow_unlock", MenuPage::Customize,
+       [](MenuPages& t) { EXPECT_EQ(t.messages, (std::vector<std::string>{"Not enough coins"})); }},
+      {MenuPage::World, "btn_p3_back", MenuPage::Hero, no_message},
+      {MenuPage::World, "btn_world_1", MenuPage::Level,
+       [](MenuPages& t) {
+         EXPECT_EQ(t.menu->view("text_world")->text, "World 1");
+         EXPECT_EQ(t.menu->level_buttons().size(), 10u);
+       }},
+      {MenuPage::World, "btn_world_2", MenuPage::World, [](MenuPages& t) { EXPECT_EQ(t.messages.size(), 1u); }},
+      {MenuPage::World, "btn_world4", MenuPage::World,
+       [](MenuPages& t) { EXPECT_EQ(t.messages, (std::vector<std::string>{"Coming soon!"})); }},
+      {MenuPage::Level, "btn_p4_back", MenuPage::World, no_message},
+      {MenuPage::Level, "level_1", MenuPage::Level,
+       [](MenuPages& t) {
+         EXPECT_EQ(t.menu->chosen_level(), 1);
+         EXPECT_EQ(t.menu->view("btn_level_start")->alpha, 1);
+         EXPECT_TRUE(t.menu->press("btn_level_start"));
+         EXPECT_EQ(t.started, 1);
+       }},
+      {MenuPage::Level, "level_2", MenuPage::Level,
+       [](MenuPages& t) {
+         EXPECT_EQ(t.menu->chosen_level(), 0);  // shut
+         EXPECT_EQ(t.messages.size(), 1u);
+         EXPECT_TRUE(t.menu->press("btn_level_start"));
+         EXPECT_EQ(t.started, 0);
+       }},
+      {MenuPage::Level, "btn_level_cancel", MenuPage::Level,
+       [](MenuPages& t) { EXPECT_EQ(t.menu->view("btn_level_start")->alpha, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    messages.clear();
+    settings_opened = false;
+    started = 0;
+    menu->select_hero(17);
+    menu->drop_level_choice();
+    menu->show_page(c.from, false);
+    ASSERT_TRUE(menu->press(c.button));
+    EXPECT_EQ(menu->target_page(), c.to);
+    engine.run_frames(20);  // the camera glides there
+    EXPECT_EQ(menu->page(), c.to);
+    const Point corner = page_corner(c.to);
+    EXPECT_NEAR(game.menuLevel->cameraPos.x, corner.x, 1e-6);
+    EXPECT_NEAR(game.menuLevel->cameraPos.y, corner.y, 1e-6);
+    if (c.check) c.check(*this);
+  }
+  // Every authored button of the layout has an action.
+  for (const auto& b : game.menuLevel->objects_with_class("button"))
+    EXPECT_TRUE(b->on_button_release) << b->view->name;
+}
+
+TEST_F(MenuPages, HeroPageShowsWhatThePlayerOwns) {
+  game.save.savedata["coins"]["earned"] = 1234;
+  menu->refresh();
+  EXPECT_EQ(menu->view("text_coins")->text, "1234");
+  EXPECT_EQ(menu->view("text_adjective")->text, "Wingdash");
+  int dark_shown = 0;
+  for (const auto& d : game.menuLevel->objects_with_class("dark")) dark_shown += d->view->isVisible;
+  EXPECT_EQ(dark_shown, 17);  // all but the three open heroes
+
+  // Buying through the page: the question, then the coins go and the icon lights.
+  const int cost = hero_record(8)->cost;
+  game.save.savedata["coins"]["earned"] = cost;
+  menu->press("btn_hero8");
+  answer_yes = true;
+  menu->press("btn_hero8");  // a second press offers it
+  EXPECT_EQ(messages.back(), "ask Vampire Bat");
+  EXPECT_TRUE(mr::hero_unlocked(game.save.savedata, 8));
+  EXPECT_EQ(menu->view("text_coins")->text, "0");
+  EXPECT_EQ(mr::chosen_hero(game.save.savedata), 8);
+  dark_shown = 0;
+  for (const auto& d : game.menuLevel->objects_with_class("dark")) dark_shown += d->view->isVisible;
+  EXPECT_EQ(dark_shown, 16);
+}
+
+TEST_F(MenuPages, WorldCountersAndPadlocksFollowTheSave) {
+  auto& sd = game.save.savedata;
+  for (int l = 1; l <= 10; ++l) mr::record_win(sd, l, 5, 10);
+  sd["levels"]["Level3"]["stars"] = 3;
+  menu->refresh();
+  EXPECT_EQ(menu->view("text_w1_coin_pct")->text, "50%");
+  EXPECT_EQ(menu->view("text_w1_stars")->text, "03 / 30");
+  EXPECT_FALSE(menu->view("text_w2_padlock")->isVisible);
+  EXPECT_TRUE(menu->view("text_w3_padlock")->isVisible);
+  menu->show_page(MenuPage::World, false);
+  ASSERT_TRUE(menu->press("btn_world_2"));
+  EXPECT_EQ(menu->world(), 2);
+  EXPECT_EQ(menu->level_buttons().front()->label->text, "11");
+}
+
+TEST_F(MenuPages, CursorVisitsTheHeroGridAndLevelChoiceToo) {
+  const auto& stack = frontend_of(game).cursor->stack();
+  ASSERT_FALSE(stack.empty());
+  const auto& cands = stack.back().objects;
+  auto has = [&](const DisplayRef& v) {
+    return std::any_of(cands.begin(), cands.end(), [&](const Focusable& f) { return f.view() == v; });
+  };
+  EXPECT_TRUE(has(menu->view("btn_hero20")));
+  EXPECT_TRUE(has(menu->view("btn_p2_next")));
+  EXPECT_TRUE(has(menu->level_buttons().front()));
+  EXPECT_TRUE(has(menu->colour_chips().back()));
+}
+
+}  // namespace
+}  // namespace wb
