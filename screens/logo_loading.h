@@ -1,0 +1,52 @@
+// The start-up screens: the maker's logo with "Presents" under it, then the
+// loading screen, then whatever comes next. A touch or a key cuts the logo
+// short. The lines on black are drawn light so they can be read.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/tween.h"
+#include "layout/runtime.h"
+
+namespace wb {
+
+class Game;
+
+class LogoLoading {
+ public:
+  static constexpr double kLogoMs = 1800;
+  static constexpr double kLoadingMs = 900;
+  static constexpr double kFadeMs = 250;
+
+  explicit LogoLoading(Game& game);
+  ~LogoLoading();
+  LogoLoading(const LogoLoading&) = delete;
+  LogoLoading& operator=(const LogoLoading&) = delete;
+
+  // Shows the logo, then the loading screen, then calls `done` (once).
+  void start(std::function<void()> done);
+  // Goes on from the logo to the loading screen at once.
+  void skip();
+  // "logo", "loading" or "" once done.
+  const std::string& showing() const { return showing_; }
+  const std::shared_ptr<Layout>& level() const { return level_; }
+
+  // Loads one of the two screens as it shows at start-up (its texts light).
+  static std::shared_ptr<Layout> load_screen(Game& game, const std::string& name);
+
+ private:
+  Game& game_;
+  std::function<void()> done_;
+  std::shared_ptr<Layout> level_;
+  std::string showing_;
+  TimerId timer_ = 0;
+  ListenerId key_ = 0, touch_ = 0;
+
+  void show(const std::string& name, double ms, std::function<void()> next);
+  void finish();
+  void clear();
+};
+
+}  // namespace wb

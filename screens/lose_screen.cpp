@@ -1,0 +1,258 @@
+#include "screens/lose_screen.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "services/helpers.h"
+#include "screens/frontend.h"
+#include "screens/modal.h"
+#include "services/cursor.h"
+
+namespace wb {
+
+namespace {
+
+constexpr const char* kFont = "Freaky Paper Cutouts";
+
+DisplayRef heading_text(Stage& st, const DisplayRef& parent, const std::string& words, double x, double y,
+                        double size, Color colour = {1, 0.84, 0.27, 1}) {
+  auto t = st.new_text(parent, words, x, y, kFont, size);
+  t->fill.color = colour;
+  t->embossed = true;
+  t->embossHighlight = {1, 1, 1, 1};
+  t->embossShadow = {0.16, 0.09, 0.04, 1};
+  return t;
+}
+
+std::shared_ptr<Layout> load_on_top(Game& g, std::string* why) {
+  LoadOptions o;
+  o.apply_gravity = false;  // the level behind keeps its own
+  auto r = load_layout(g.engine, "LoseScreen", o);
+  if (!r) {
+    if (why) *why = r.error;
+    return nullptr;
+  }
+  r.layout->init();
+  return r.layout;
+}
+
+void fade_in(Engine& e, const DisplayRef& v, double ms, double to = 1) {
+  v->alpha = 0;
+  TweenParams p;
+  p.to["alpha"] = to;
+  p.time = ms;
+  e.tweens.to(v, p);
+}
+
+void bind_release(const ObjectRef& o, std::function<void()> fn) {
+  if (!o) return;
+  o->on_button_release = [fn](Event& e) {
+    if (e.phase == "ended" && fn) fn();
+    return true;
+  };
+}
+
+}  // namespace
+
+// ---- lose screen ----
+
+LoseScreen::LoseScreen(Game& game, EndScreenHooks hooks) : game_(game), hooks_(std::move(hooks)) {}
+
+LoseScreen::~LoseScreen() { close(); }
+
+bool LoseScreen::show() {
+  close();
+  std::string why;
+  auto& st = game_.engine.stage;
+  shade_ = make_modal_shade(game_.engine, nullptr, kShadeAlpha);
+  fade_in(game_.engine, shade_, kFadeMs, kShadeAlpha);
+  level_ = load_on_top(game_, &why);
+  if (!level_) {
+    game_.log("lose screen: " + why);
+    shade_->remove();
+    shade_ = nullptr;
+    return false;
+  }
+  heading_ = heading_text(st, level_->view, "Oh no, you crashed!", 480, 200, 56);
+  auto score = heading_text(st, heading_, "Score " + number_comma_format(std::floor(game_.Score)), 0, 70, 32,
+                            {1, 1, 1, 1});
+  score->x = 0, score->y = 70;
+  fade_in(game_.engine, level_->view, kFadeMs);
+  bind_release(level_->find_object("btn_home"), [this] {
+    auto fn = hooks_.main_menu;
+    if (fn) fn();
+  });
+  bind_release(level_->find_object("btn_level_select"), [this] {
+    auto fn = hooks_.level_screen;
+    if (fn) fn();
+  });
+  bind_release(level_->find_object("btn_retry"), [this] {
+    auto fn = hooks_.retry;
+    if (fn) fn();
+  });
+  auto& cursor = *frontend_of(game_).cursor;
+  cursor.push_level(level_);
+  cursor_offer_buttons(cursor, level_, level_->find_object("btn_retry"));
+  return true;
+}
+
+void LoseScreen::close() {
+  if (level_) {
+    if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
+    level_->remove();
+    level_.reset();
+  }
+  if (shade_) shade_->remove();
+  shade_ = heading_ = nullptr;
+}
+
+bool LoseScreen::press(const std::string& name) {
+  if (!level_) return false;
+  auto o = level_->find_object(name);
+  if (!o || !o->on_button_release) return false;
+  Event e;
+  e.name = "touch";
+  e.phase = "ended";
+  e.target = o->view;
+  auto fn = o->on_button_release;
+  fn(e);
+  return true;
+}
+
+// ---- won-level result ----
+
+WinScreen::WinScreen(Game& game, EndScreenHooks hooks) : game_(game), hooks_(std::move(hooks)) {}
+
+WinScreen::~WinScreen() { close(); }
+
+void WinScreen::show(const WinResult& r) {
+  close();
+  auto& st = game_.engine.stage;
+  shade_ = make_modal_shade(game_.engine, nullptr, 0.45);
+  fade_in(game_.engine, shade_, kFadeMs, 0.45);
+  std::string why;
+  level_ = load_on_top(game_, &why);
+  if (!level_) game_.log("result screen: " + why);
+  group_ = st.new_group(level_ ? level_->view : nullptr);
+  // The panel in the dialogs' colours.
+  auto panel = st.new_rounded_rect(group_, 480, 220, 560, 330, 12);
+  panel->x = 480, panel->y = 220;
+  panel->fill.type = Paint::Type::Gradient;
+  panel->fill.color = {0.2, 0.45, 0.78, 1};
+  panel->fill.color2 = {0.11, 0.25, 0.52, 1};
+  panel->fill.direction = 2;
+  panel->strokeWidth = 8;
+  panel->stroke = {0.98, 0.93, 0.78, 1};
+  heading_text(st, group_, "Level " + std::to_string(r.level) + " complete!", 480, 100, 48);
+  stars_.clear();
+  for (int i = 0; i < 3; ++i) {
+    auto s = st.new_image(group_, "star.png", 84, 81);
+    s->x = 480 + (i - 1) * 104;
+    s->y = 196 - (i == 1 ? 14 : 0);
+    const bool lit = i < r.stars;
+    if (!lit) {
+      s->tint = {0.25, 0.25, 0.35, 1};
+      s->alpha = 0.6;
+    } else {
+      // Each earned star pops in after the one before.
+      s->xScale = s->yScale = 0.01;
+      TweenParams p;
+      p.to["xScale"] = 1;
+      p.to["yScale"] = 1;
+      p.time = 350;
+      p.delay = 250 + 300 * i;
+      p.transition = easing::out_back;
+      game_.engine.tweens.to(s, p);
+    }
+    stars_.push_back(s);
+  }
+  heading_text(st, group_, "Score " + number_comma_format(std::floor(r.score)), 480, 290, 34, {1, 1, 1, 1});
+  // The full coin: frame 1 of the coin sheet.
+  auto sheet = std::make_shared<ImageSheet>();
+  sheet->file = st.images_dir.empty() ? "coin_sheet.png" : st.images_dir + "/coin_sheet.png";
+  sheet->frames = {{94, 2, 40, 41}};
+  sheet->sheetContentWidth = 144;
+  sheet->sheetContentHeight = 47;
+  auto coin = st.new_sheet_image(group_, sheet, 1, 34, 35);
+  coin->x = 440, coin->y = 340;
+  heading_text(st, group_, "+" + format_number(r.coins), 500, 342, 32, {1, 0.84, 0.27, 1});
+
+  buttons_.clear();
+  if (level_) {
+    for (const char* n : {"btn_home", "btn_level_select", "btn_retry"})
+      if (auto o = level_->find_object(n)) buttons_.emplace_back(n, std::static_pointer_cast<Button>(o->view));
+    bind_release(level_->find_object("btn_home"), [this] {
+      if (auto fn = hooks_.main_menu) fn();
+    });
+    bind_release(level_->find_object("btn_level_select"), [this] {
+      if (auto fn = hooks_.level_screen) fn();
+    });
+    bind_release(level_->find_object("btn_retry"), [this] {
+      if (auto fn = hooks_.retry) fn();
+    });
+  }
+  if (r.next_level) {
+    // A green caption button in the row, after Retry.
+    auto b = st.new_button(group_);
+    for (const auto& c : std::vector<DisplayRef>(b->children())) c->remove();
+    b->x = 728, b->y = 552, b->width = 176, b->height = 64;
+    b->normal = st.new_image(nullptr, "BtnGreen.png", 176, 64);
+    b->normal->x = b->normal->y = 0;
+    b->insert(b->normal);
+    b->pressed = st.new_image(nullptr, "BtnGrey.png", 176, 64);
+    b->pressed->x = b->pressed->y = 0;
+    b->pressed->isVisible = false;
+    b->insert(b->pressed);
+    b->label = st.new_text(nullptr, "Next Level", 0, 0, kFont, 28);
+    b->label->fill.color = {0, 0, 0, 1};
+    b->insert(b->label);
+    b->name = "btn_next";
+    b->onRelease = [this](Event& e) {
+      if (e.phase == "ended")
+        if (auto fn = hooks_.next) fn();
+      return true;
+    };
+    buttons_.emplace_back("btn_next", b);
+  }
+  fade_in(game_.engine, level_ ? level_->view : group_, kFadeMs);
+  if (level_) {
+    auto& cursor = *frontend_of(game_).cursor;
+    cursor.push_level(level_);
+    std::vector<Focusable> f;
+    for (auto& [n, b] : buttons_) f.emplace_back(DisplayRef(b));
+    cursor.add_objects(level_.get(), f);
+    Focusable first = r.next_level ? Focusable(DisplayRef(buttons_.back().second))
+                                   : Focusable(level_->find_object("btn_level_select"));
+    cursor.set_target(level_.get(), first);
+  }
+}
+
+void WinScreen::close() {
+  if (level_) {
+    if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
+    level_->remove();
+    level_.reset();
+  }
+  if (group_) group_->remove();
+  if (shade_) shade_->remove();
+  group_ = shade_ = nullptr;
+  stars_.clear();
+  buttons_.clear();
+}
+
+bool WinScreen::press(const std::string& name) {
+  for (auto& [n, b] : buttons_)
+    if (n == name && b->onRelease) {
+      Event e;
+      e.name = "touch";
+      e.phase = "ended";
+      e.target = b;
+      auto fn = b->onRelease;
+      fn(e);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace wb

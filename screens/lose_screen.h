@@ -1,0 +1,87 @@
+// The screens that end a level: the lose screen ("LoseScreen": back to the
+// main menu, to the level choice, or the same level again) and the won-level
+// result (stars, score, coins, and on to the next level), each over the
+// level that has just ended, dimmed behind it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "layout/runtime.h"
+
+namespace wb {
+
+class Game;
+
+struct EndScreenHooks {
+  std::function<void()> main_menu, level_screen, retry, next;
+};
+
+class LoseScreen {
+ public:
+  static constexpr double kFadeMs = 300;
+  static constexpr double kShadeAlpha = 0.35;
+
+  LoseScreen(Game& game, EndScreenHooks hooks);
+  ~LoseScreen();
+  LoseScreen(const LoseScreen&) = delete;
+  LoseScreen& operator=(const LoseScreen&) = delete;
+
+  // Loads the layout over everything, Retry focused; false when it is missing.
+  bool show();
+  void close();
+  bool is_open() const { return level_ != nullptr; }
+  const std::shared_ptr<Layout>& level() const { return level_; }
+  // Presses a button by name as a release would.
+  bool press(const std::string& name);
+
+ private:
+  Game& game_;
+  EndScreenHooks hooks_;
+  std::shared_ptr<Layout> level_;
+  DisplayRef shade_, heading_;
+};
+
+// The won-level result: the lose screen's three buttons with a "Next Level"
+// button beside them, under a panel with the stars, the score and the coins.
+// What a won level earned, as the result screen shows it.
+struct WinResult {
+  int level = 0;
+  int stars = 0;
+  double score = 0;
+  double coins = 0;
+  int next_level = 0;  // 0: that was the last level
+};
+
+class WinScreen {
+ public:
+  static constexpr double kFadeMs = 300;
+
+  WinScreen(Game& game, EndScreenHooks hooks);
+  ~WinScreen();
+  WinScreen(const WinScreen&) = delete;
+  WinScreen& operator=(const WinScreen&) = delete;
+
+  void show(const WinResult& r);
+  void close();
+  bool is_open() const { return group_ != nullptr; }
+  const DisplayRef& group() const { return group_; }
+  bool press(const std::string& name);  // "btn_next", "btn_retry", "btn_level_select", "btn_home"
+  // The three stars, lit or dim.
+  const std::vector<DisplayRef>& stars() const { return stars_; }
+
+ private:
+  Game& game_;
+  EndScreenHooks hooks_;
+  DisplayRef group_;
+  // The lose screen's layout, lent for its three buttons and their captions.
+  std::shared_ptr<Layout> level_;
+  DisplayRef shade_;
+  std::vector<DisplayRef> stars_;
+  std::vector<std::pair<std::string, std::shared_ptr<Button>>> buttons_;
+};
+
+}  // namespace wb
