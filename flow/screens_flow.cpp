@@ -1,0 +1,450 @@
+#include "flow/screens_flow.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "gameplay/avatar.h"
+#include "gameplay/heroes.h"
+#include "screens/about_screen.h"
+#include "screens/dialog.h"
+#include "screens/frontend.h"
+#include "screens/intro_demo.h"
+#include "screens/logo_loading.h"
+#include "screens/main_menu_rules.h"
+#include "screens/modal.h"
+#include "services/cursor.h"
+
+namespace wb {
+
+namespace mr = menu_rules;
+
+ScreensFlow::ScreensFlow(Game& game) : game_(game) {
+  frontend_install(game_);
+  MainMenuHooks mh;
+  mh.start_level = [this](int level) { enter_level(level); };
+  mh.open_settings = [this] { settings_->show(); };
+  menu_ = std::make_unique<MainMenu>(game_, mh);
+  EndScreenHooks eh;
+  eh.main_menu = [this] { to_main_menu(); };
+  eh.level_screen = [this] { to_level_screen(); };
+  eh.retry = [this] { retry(); };
+  eh.next = [this] { next_level(); };
+  lose_ = std::make_unique<LoseScreen>(game_, eh);
+  win_ = std::make_unique<WinScreen>(game_, eh);
+  startup_ = std::make_unique<LogoLoading>(game_);
+  settings_ = std::make_unique<SettingsScreen>(game_);
+
+  // The end of a level: the flow's own bookkeeping first, then the screens.
+  auto die = game_.game_die;
+  game_.game_die = [this, die] {
+    if (die) die();
+    on_die();
+  };
+  auto won = game_.game_win;
+  game_.game_win = [this, won] {
+    if (won) won();
+    on_win();
+  };
+  // Heroes are made from their records with the player's changes laid over.
+  if (game_.hooks.avatar_create_from_data) {
+    Game* g = &game_;
+    game_.hooks.avatar_create_from_data = [g](const AvatarRequest& r) -> DisplayRef {
+      if (!r.group) return r.group;
+      const int n = hero_record(r.hero_index) ? r.hero_index : 1;
+      if (r.circle) r.group->fields.set("circle", r.circle);
+      return avatar_create_from_data(*g, mr::hero_with_custom(g->save.savedata, n), r.group, r.cage, r.show_name);
+    };
+  }
+  key_listener_ = game_.engine.runtime.add("key", [this](Event& e) {
+    on_key(e);
+    return false;
+  });
+}
+
+ScreensFlow::~ScreensFlow() {
+  game_.engine.runtime.remove(key_listener_);
+  if (quit_timer_) game_.engine.timers.cancel(quit_timer_);
+  if (quit_notice_) quit_notice_->remove();
+}
+
+void ScreensFlow::start() {
+  game_.startup();
+  screen_ = "logo";
+  startup_->start([this] { show_menu(MenuPage::Title); });
+}
+
+// ---- title and menu ----
+
+void ScreensFlow::intro_start() {
+  auto& f = frontend_of(game_);
+  if (f.intro_demo && !f.intro_demo->running()) f.intro_demo->start();
+}
+
+void ScreensFlow::intro_stop() {
+  auto& f = frontend_of(game_);
+  if (f.intro_demo && f.intro_demo->running()) f.intro_demo->stop();
+}
+
+void ScreensFlow::leave_everything() {
+  lose_->close();
+  win_->close();
+  settings_->close();
+  if (game_.level_running() || game_.myLevel) {
+    if (game_.Intro_is_playing)
+      intro_stop();
+    else
+      game_.leave_level();
+  }
+  flap_down_ = false;
+}
+
+void ScreensFlow::show_menu(MenuPage page, int world) {
+  leave_everything();
+  screen_ = "menu";
+  game_.Game_page = "menu";
+  intro_start();
+  if (!menu_->open(page, world)) return;
+  // The menu over the title scene, whatever was built after it.
+  if (auto v = game_.menuLevel ? game_.menuLevel->view : nullptr) v->to_front();
+  if (page == MenuPage::Level) menu_->select_world(world);
+}
+
+void ScreensFlow::to_main_menu() { show_menu(MenuPage::Title); }
+
+void ScreensFlow::to_level_screen() { show_menu(MenuPage::Level, std::max(1, mr::world_of(level_))); }
+
+// ---- levels ----
+
+bool ScreensFlow::enter_level(int level) {
+  const int hero = mr::chosen_hero(game_.save.savedata);
+  menu_->close();
+  leave_everything();
+  intro_stop();
+  LevelRequest req;
+  req.layout = mr::level_name(level);
+  req.level_index = level;
+  req.hero_index = hero;
+  std::string why;
+  if (!game_.setup_level(req, &why)) {
+    game_.log("screens: " + req.layout + ": " + why);
+    show_menu(MenuPage::Level, std::max(1, mr::world_of(level)));
+    DialogOptions d;
+    d.title = "Level " + std::to_string(level);
+    d.msg = "This level is still being built.  Try another one!";
+    frontend_of(game_).dialog->show_dialog(d);
+    return false;
+  }
+  level_ = level;
+  swallow_key_ = true;
+  coins_total_ = 0;
+  if (game_.myLevel) coins_total_ = int(game_.myLevel->objects_with_class("Coin").size());
+  for (const auto& ring : game_.coin_rings()) coins_total_ += int(ring.coins.size());
+  screen_ = "game";
+  return true;
+}
+
+void ScreensFlow::retry() {
+  if (level_) enter_level(level_);
+}
+
+void ScreensFlow::next_level() {
+  const int next = last_win_.next_level;
+  if (next && mr::level_unlocked(game_.save.savedata, next))
+    enter_level(next);
+  else
+    to_level_screen();
+}
+
+void ScreensFlow::on_die() {
+  if (screen_ != "game") return;
+  screen_ = "lost";
+  lose_->show();
+}
+
+WinResult ScreensFlow::on_win_result() {
+  WinResult r;
+  r.level = level_;
+  r.score = game_.Score;
+  r.coins = game_.Coins_collected;
+  mr::StarThresholds t;
+  if (game_.myLevel)
+    for (int i = 0; i < 3; ++i) t.star[i] = game_.myLevel->properties.number_opt("star" + std::to_string(i + 1));
+  r.stars = mr::stars_for(game_.Score, t);
+  r.next_level = mr::record_win(game_.save.savedata, level_, game_.Coins_collected, coins_total_);
+  auto& rec = game_.save.savedata["levels"][mr::level_name(level_)];
+  if (r.stars > rec.value("stars", 0)) rec["stars"] = r.stars;
+  if (!game_.save.save()) game_.log("save: " + game_.save.last_error());
+  return r;
+}
+
+void ScreensFlow::on_win() {
+  if (screen_ != "game") return;
+  screen_ = "won";
+  last_win_ = on_win_result();
+  win_->show(last_win_);
+}
+
+// ---- keys ----
+
+void ScreensFlow::flap(const std::string& phase) {
+  if (!game_.hooks.avatar_on_touch || game_.paused()) return;
+  Event e;
+  e.name = "touch";
+  e.phase = phase;
+  e.x = e.xStart = game_.engine.stage.content_width / 2;
+  e.y = e.yStart = game_.engine.stage.content_height / 2;
+  e.time = game_.engine.clock.now_ms();
+  game_.hooks.avatar_on_touch(e);
+}
+
+void ScreensFlow::on_key(Event& e) {
+  const bool down = e.phase == "down";
+  if (e.keyName == "back") {
+    if (down) back_key();
+    return;
+  }
+  if (swallow_key_) {
+    if (!down) swallow_key_ = false;
+    return;
+  }
+  if (screen_ != "game" || game_.Game_page != "game") return;
+  if (e.keyName == "space" || e.keyName == "buttonA" || e.keyName == "up") {
+    if (down && !flap_down_) {
+      flap_down_ = true;
+      flap("began");
+    } else if (!down && flap_down_) {
+      flap_down_ = false;
+      flap("ended");
+    }
+  }
+}
+
+void ScreensFlow::back_key() {
+  if (settings_->is_open()) {
+    settings_->close();
+    return;
+  }
+  if (screen_ == "game" || screen_ == "lost" || screen_ == "won") {
+    to_level_screen();
+    return;
+  }
+  if (screen_ != "menu") return;
+  switch (menu_->target_page()) {
+    case MenuPage::Customize:
+    case MenuPage::World: menu_->show_page(MenuPage::Hero); return;
+    case MenuPage::Level: menu_->show_page(MenuPage::World); return;
+    case MenuPage::Hero: menu_->show_page(MenuPage::Title); return;
+    case MenuPage::Title: break;
+  }
+  if (quit_notice_) {
+    game_.engine.request_quit();
+    return;
+  }
+  LoadOptions o;
+  o.apply_gravity = false;
+  auto r = load_layout(game_.engine, "Game Quit Confirm", o);
+  if (!r) {
+    game_.engine.request_quit();
+    return;
+  }
+  quit_notice_ = r.layout;
+  quit_notice_->init();
+  for (const auto& layer : quit_notice_->draw_order)
+    for (const auto& obj : layer->objects) obj->view->fields.set("isHitTestable", false);
+  quit_timer_ = game_.engine.timers.after(kQuitNoticeMs, [this] {
+    quit_timer_ = 0;
+    if (quit_notice_) quit_notice_->remove();
+    quit_notice_.reset();
+  });
+}
+
+// ---- one screen on its own ----
+
+bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  game.startup();
+  if (name == "Main Menu") {
+    static constexpr MenuPage kPages[] = {MenuPage::Title, MenuPage::Hero, MenuPage::World, MenuPage::Level,
+                                          MenuPage::Customize};
+    if (page < 1 || page > 5) return fail("--page must be 1 to 5 (title, hero, world, level, customize)");
+    flow.show_menu(kPages[page - 1], 1);
+    if (!game.menuLevel) return fail("the main menu cannot be loaded");
+    if (page == 4) flow.menu().choose_level(1);
+    return true;
+  }
+  if (name == "Title") {
+    auto& f = frontend_of(game);
+    if (!f.intro_demo) return fail("no intro demo");
+    f.intro_demo->start();
+    return game.myLevel != nullptr || fail("the title cannot be loaded");
+  }
+  if (name == "HUD" || name == "LoseScreen") {
+    if (!flow.enter_level(1)) return fail("Level1 cannot be set up");
+    // A little play first, so the level has moved on under the overlay.
+    game.engine.run_frames(45);
+    if (name == "LoseScreen") {
+      if (game.game_die) game.game_die();
+      if (!flow.lose().is_open()) return fail("the lose screen cannot be loaded");
+    }
+    return true;
+  }
+  if (name == "Logo Screen" || name == "Loading Screen") {
+    auto l = LogoLoading::load_screen(game, name);
+    if (!l) return fail("the layout cannot be loaded");
+    // The stage keeps its display objects; the record itself may go.
+    return true;
+  }
+  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, LoseScreen, Logo Screen, Loading Screen)");
+}
+
+// ---- settings ----
+
+namespace {
+
+constexpr const char* kFont = "Freaky Paper Cutouts";
+
+struct Option {
+  const char* name;
+  const char* key;
+  const char* caption;
+};
+constexpr Option kOptions[] = {{"btn_sound", "sound", "Sound"},
+                               {"btn_music", "music", "Music"},
+                               {"btn_lite_graphics", "lite_graphics", "Lite Graphics"}};
+
+}  // namespace
+
+SettingsScreen::SettingsScreen(Game& game) : game_(game) {}
+
+SettingsScreen::~SettingsScreen() { close(); }
+
+void SettingsScreen::show() {
+  close();
+  LoadOptions o;
+  o.apply_gravity = false;
+  auto r = load_layout(game_.engine, "DialogScreen", o);
+  if (!r) {
+    game_.log("settings: " + r.error);
+    return;
+  }
+  shade_ = make_modal_shade(game_.engine, nullptr, 0.3);
+  level_ = r.layout;
+  level_->init();
+  level_->view->to_front();
+  for (auto* n : {"btn_yes", "btn_no"})
+    if (auto b = level_->find_object(n)) b->view->isVisible = false;
+  if (auto t = level_->find_object("text_title")) {
+    t->view->text = "Settings";
+    game_.engine.stage.measure_text(*t->view);
+  }
+  if (auto d = level_->find_object("btn_dismiss"))
+    d->on_button_release = [this](Event& e) {
+      if (e.phase == "ended") close();
+      return true;
+    };
+  build();
+}
+
+void SettingsScreen::build() {
+  auto& st = game_.engine.stage;
+  group_ = st.new_group(level_->view);
+  buttons_.clear();
+  auto make = [&](const std::string& name, double x, double y, double w, const std::string& caption, bool green) {
+    auto b = st.new_button(group_);
+    for (const auto& c : std::vector<DisplayRef>(b->children())) c->remove();
+    b->x = x, b->y = y, b->width = w, b->height = 56;
+    b->normal = st.new_image(nullptr, green ? "BtnGreen.png" : "BtnOrange.png", w, 56);
+    b->normal->x = b->normal->y = 0;
+    b->insert(b->normal);
+    b->pressed = st.new_image(nullptr, "BtnGrey.png", w, 56);
+    b->pressed->x = b->pressed->y = 0;
+    b->pressed->isVisible = false;
+    b->insert(b->pressed);
+    b->label = st.new_text(nullptr, caption, 0, 0, kFont, 26);
+    b->label->fill.color = {0, 0, 0, 1};
+    b->insert(b->label);
+    b->name = name;
+    buttons_.emplace_back(name, b);
+    return b;
+  };
+  const auto& opts = game_.save.savedata["options"];
+  double y = 228;
+  for (const auto& op : kOptions) {
+    const bool on = opts.value(op.key, false) == true;
+    auto b = make(op.name, 480, y, 300, std::string(op.caption) + (on ? ": On" : ": Off"), on);
+    const std::string key = op.key;
+    b->onRelease = [this, key](Event& e) {
+      if (e.phase == "ended") toggle(key);
+      return true;
+    };
+    y += 64;
+  }
+  auto about = make("btn_about", 480, y, 220, "About", true);
+  about->onRelease = [this](Event& e) {
+    if (e.phase != "ended") return true;
+    auto& f = frontend_of(game_);
+    if (f.about_screen) {
+      close();
+      f.about_screen->show();
+    }
+    return true;
+  };
+  auto& cursor = *frontend_of(game_).cursor;
+  cursor.push_level(level_);
+  std::vector<Focusable> f;
+  for (auto& [n, b] : buttons_) f.emplace_back(DisplayRef(b));
+  if (auto d = level_->find_object("btn_dismiss")) f.emplace_back(d);
+  cursor.add_objects(level_.get(), f);
+  cursor.set_target(level_.get(), Focusable(DisplayRef(buttons_.front().second)));
+}
+
+void SettingsScreen::toggle(const std::string& option) {
+  auto& opts = game_.save.savedata["options"];
+  const bool on = !(opts.value(option, false) == true);
+  opts[option] = on;
+  if (option == "music") {
+    if (!on) game_.sounds.stop_music();
+  }
+  if (!game_.save.save()) game_.log("save: " + game_.save.last_error());
+  // Rebuilt so the captions and colours say the new state.
+  std::string focused;
+  if (group_) group_->remove();
+  if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
+  build();
+  for (auto& [n, b] : buttons_)
+    if (n == "btn_" + option) frontend_of(game_).cursor->set_target(level_.get(), Focusable(DisplayRef(b)));
+}
+
+void SettingsScreen::close() {
+  if (level_) {
+    if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
+    level_->remove();
+    level_.reset();
+  }
+  if (shade_) shade_->remove();
+  shade_ = group_ = nullptr;
+  buttons_.clear();
+}
+
+bool SettingsScreen::press(const std::string& name) {
+  for (auto& [n, b] : buttons_)
+    if (n == name && b->onRelease) {
+      Event e;
+      e.name = "touch";
+      e.phase = "ended";
+      auto fn = b->onRelease;
+      fn(e);
+      return true;
+    }
+  if (name == "btn_close") {
+    close();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace wb

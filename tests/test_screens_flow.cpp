@@ -1,0 +1,273 @@
+// The screens' flow: start-up order, a level entered from the menu, the lose
+// screen's three ways on, the won-level result and its save, and a whole run
+// driven by keys alone through the same key events a keyboard sends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/screens_flow.h"
+#include "screens/dialog.h"
+#include "screens/frontend.h"
+#include "screens/logo_loading.h"
+#include "screens/main_menu_rules.h"
+#include "services/cursor.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+namespace mr = menu_rules;
+
+EngineOptions shipped() {
+  EngineOptions o;
+  o.headless = true;
+  o.data_dir = WB_SOURCE_DIR;
+  return o;
+}
+
+class Flow : public ::testing::Test {
+ protected:
+  explicit Flow(std::string save_dir = "") : engine(shipped()), game(engine, options(save_dir)), flow(game) {
+    engine.system.quiet = true;
+  }
+  static GameOptions options(const std::string& dir) {
+    GameOptions o;
+    o.save_dir = dir;
+    return o;
+  }
+  // Frames until `done` holds; false when it never did within `max`.
+  bool run_until(const std::function<bool()>& done, int max = 3000) {
+    for (int i = 0; i < max; ++i) {
+      if (done()) return true;
+      engine.run_frames(1);
+    }
+    return done();
+  }
+  void key(const std::string& k) {
+    engine.key(k, true);
+    engine.run_frames(1);
+    engine.key(k, false);
+    engine.run_frames(20);
+  }
+  std::string focused() const {
+    const auto& stack = frontend_of(const_cast<Game&>(game)).cursor->stack();
+    if (stack.empty() || !stack.back().target) return "";
+    return stack.back().target.view()->name;
+  }
+  Engine engine;
+  Game game;
+  ScreensFlow flow;
+};
+
+TEST_F(Flow, StartsAtTheLogoThenLoadingThenTheTitleWithItsDemo) {
+  flow.start();
+  EXPECT_EQ(flow.screen(), "logo");
+  std::vector<std::string> seen{flow.screen()};
+  ASSERT_TRUE(run_until([&] {
+    if (flow.screen() != seen.back()) seen.push_back(flow.screen());
+    return flow.screen() == "menu";
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"logo", "menu"}));
+  EXPECT_TRUE(game.menuLevel);
+  EXPECT_EQ(flow.menu().page(), MenuPage::Title);
+  EXPECT_TRUE(game.Intro_is_playing);
+  EXPECT_EQ(game.myLevel ? game.myLevel->name : "", "Title");
+  // The menu is drawn over the title scene.
+  const auto& kids = engine.stage.root()->children();
+  auto at = [&](const DisplayRef& v) { return std::find(kids.begin(), kids.end(), v) - kids.begin(); };
+  EXPECT_GT(at(game.menuLevel->view), at(game.myLevel->view));
+}
+
+TEST_F(Flow, StartUpScreensShowInOrderWithLightLines) {
+  LogoLoading s(game);
+  bool done = false;
+  std::vector<std::string> order;
+  s.start([&] { done = true; });
+  order.push_back(s.showing());
+  auto text_colour = [&] {
+    for (const auto& o : s.level()->draw_order[0]->objects)
+      if (o->view->kind == Kind::Text) return o->view->fill.color;
+    return Color{};
+  };
+  EXPECT_GT(text_colour().r, 0.8);
+  ASSERT_TRUE(run_until([&] { return s.showing() != "logo"; }));
+  order.push_back(s.showing());
+  EXPECT_GT(text_colour().r, 0.8);
+  EXPECT_EQ(engine.stage.background, (Color{0, 0, 0, 1}));
+  ASSERT_TRUE(run_until([&] { return done; }));
+  EXPECT_EQ(order, (std::vector<std::string>{"logo", "loading"}));
+  EXPECT_FALSE(s.level());
+  // A key cuts the logo short.
+  done = false;
+  s.start([&] { done = true; });
+  engine.key("space", true);
+  EXPECT_EQ(s.showing(), "loading");
+}
+
+TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
+  struct Case {
+    const char* button;
+    std::string screen;
+    std::optional<MenuPage> page;
+  };
+  const std::vector<Case> cases{{"btn_retry", "game", std::nullopt},
+                                {"btn_home", "menu", MenuPage::Title},
+                                {"btn_level_select", "menu", MenuPage::Level}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(flow.enter_level(1));
+    EXPECT_EQ(flow.screen(), "game");
+    EXPECT_FALSE(game.menuLevel);
+    EXPECT_TRUE(game.hudLevel);
+    EXPECT_FALSE(game.Intro_is_playing);
+    game.game_die();
+    EXPECT_EQ(flow.screen(), "lost");
+    ASSERT_TRUE(flow.lose().is_open());
+    EXPECT_EQ(focused(), "btn_retry");
+    ASSERT_TRUE(flow.lose().press(c.button));
+    EXPECT_EQ(flow.screen(), c.screen);
+    EXPECT_FALSE(flow.lose().is_open());
+    if (c.page) {
+      EXPECT_EQ(flow.menu().page(), *c.page);
+      EXPECT_TRUE(game.Intro_is_playing);
+    } else {
+      EXPECT_EQ(game.level_name(), "Level1");
+      EXPECT_EQ(game.result(), "");
+    }
+  }
+}
+
+TEST_F(Flow, AMissingLevelSendsThePlayerBackToTheLevelChoice) {
+  EXPECT_FALSE(flow.enter_level(31));  // beyond the last world: never built
+  EXPECT_EQ(flow.screen(), "menu");
+  EXPECT_EQ(flow.menu().page(), MenuPage::Level);
+  EXPECT_EQ(flow.menu().world(), 1);
+  EXPECT_TRUE(frontend_of(game).dialog->get_dialog_level());
+}
+
+TEST_F(Flow, BackKeyStepsBackAPageAndAsksTwiceToQuit) {
+  flow.show_menu(MenuPage::Level, 1);
+  key("back");
+  EXPECT_EQ(flow.menu().target_page(), MenuPage::World);
+  key("back");
+  EXPECT_EQ(flow.menu().target_page(), MenuPage::Hero);
+  key("back");
+  EXPECT_EQ(flow.menu().target_page(), MenuPage::Title);
+  key("back");
+  EXPECT_TRUE(flow.quit_notice_shown());
+  EXPECT_FALSE(engine.quit_requested());
+  engine.run_frames(int(ScreensFlow::kQuitNoticeMs / 1000 * 30) + 5);
+  EXPECT_FALSE(flow.quit_notice_shown());  // it passed: a press now asks again
+  key("back");
+  key("back");
+  EXPECT_TRUE(engine.quit_requested());
+}
+
+TEST_F(Flow, SettingsSwitchTheOptionsAndKeepThem) {
+  flow.show_menu(MenuPage::Title);
+  ASSERT_TRUE(flow.menu().press("btn_settings"));
+  ASSERT_TRUE(flow.settings().is_open());
+  struct Case {
+    const char *button, *option;
+  };
+  for (const Case& c : std::vector<Case>{{"btn_sound", "sound"}, {"btn_music", "music"},
+                                         {"btn_lite_graphics", "lite_graphics"}}) {
+    const bool was = game.save.savedata["options"][c.option] == true;
+    ASSERT_TRUE(flow.settings().press(c.button)) << c.button;
+    EXPECT_EQ(game.save.savedata["options"][c.option] == true, !was) << c.option;
+  }
+  flow.settings().press("btn_close");
+  EXPECT_FALSE(flow.settings().is_open());
+}
+
+class FlowSaved : public Flow {
+ protected:
+  FlowSaved() : Flow(make_dir()) {}
+  ~FlowSaved() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static std::string make_dir() {
+    dir_ = (fs::temp_directory_path() / ("wb_flow_" + std::to_string(::getpid()))).string();
+    fs::create_directories(dir_);
+    return dir_;
+  }
+  static inline std::string dir_;
+};
+
+TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
+  ASSERT_TRUE(flow.enter_level(1));
+  game.Score = 16000;  // Level1: 8000, 16000, 29000
+  game.Coins_collected = 23;
+  game.game_win();
+  EXPECT_EQ(flow.screen(), "won");
+  const WinResult& r = flow.last_win();
+  EXPECT_EQ(r.stars, 2);
+  EXPECT_EQ(r.next_level, 2);
+  ASSERT_TRUE(flow.win().is_open());
+  ASSERT_EQ(flow.win().stars().size(), 3u);
+  EXPECT_EQ(flow.win().stars()[2]->alpha, 0.6);  // the third stays dim
+
+  Save again(dir_);
+  again.load();
+  const auto& sd = again.savedata;
+  EXPECT_EQ(sd["coins"]["earned"], 23);
+  EXPECT_EQ(sd["levels"]["Level1"]["completed"], true);
+  EXPECT_EQ(sd["levels"]["Level1"]["stars"], 2);
+  EXPECT_EQ(sd["levels"]["Level1"]["best_coins"], 23);
+  EXPECT_TRUE(mr::level_unlocked(sd, 2));
+  EXPECT_FALSE(mr::level_unlocked(sd, 3));
+
+  // "Next Level" goes on to it.
+  ASSERT_TRUE(flow.win().press("btn_next"));
+  EXPECT_FALSE(flow.win().is_open());
+  EXPECT_EQ(flow.level() == 2 ? flow.screen() : "menu", flow.screen());
+  if (flow.screen() == "game") EXPECT_EQ(game.level_name(), "Level2");
+  if (flow.screen() == "menu") EXPECT_EQ(flow.menu().page(), MenuPage::Level);  // not built: its choice
+}
+
+TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
+  flow.start();
+  ASSERT_TRUE(run_until([&] { return flow.screen() == "menu"; }));
+  key("space");  // the first key shows the cursor
+  EXPECT_EQ(focused(), "btn_p1_next");
+  key("space");
+  EXPECT_EQ(flow.menu().page(), MenuPage::Hero);
+  EXPECT_EQ(focused(), "btn_p2_next");
+  key("space");
+  EXPECT_EQ(flow.menu().page(), MenuPage::World);
+  EXPECT_EQ(focused(), "btn_world_1");
+  key("space");
+  EXPECT_EQ(flow.menu().page(), MenuPage::Level);
+  EXPECT_EQ(focused(), "level_1");
+  key("space");
+  EXPECT_EQ(flow.menu().chosen_level(), 1);
+  EXPECT_EQ(focused(), "btn_level_start");
+  key("space");
+  ASSERT_EQ(flow.screen(), "game");
+  // A flap by key starts the run; then the hero is left to fall.
+  EXPECT_EQ(game.avatar_state(), "ready");
+  key("space");
+  EXPECT_NE(game.avatar_state(), "ready");
+  ASSERT_TRUE(run_until([&] { return flow.screen() == "lost"; }, 30 * 60));
+  EXPECT_EQ(focused(), "btn_retry");
+  key("space");
+  ASSERT_EQ(flow.screen(), "game");
+  EXPECT_EQ(game.avatar_state(), "ready");  // Retry's own press is no flap
+  key("space");
+  ASSERT_TRUE(run_until([&] { return flow.screen() == "lost"; }, 30 * 60));
+  key("left");
+  EXPECT_EQ(focused(), "btn_level_select");
+  key("left");
+  EXPECT_EQ(focused(), "btn_home");
+  key("space");
+  EXPECT_EQ(flow.screen(), "menu");
+  EXPECT_EQ(flow.menu().page(), MenuPage::Title);
+  EXPECT_EQ(focused(), "btn_p1_next");
+}
+
+}  // namespace
+}  // namespace wb
