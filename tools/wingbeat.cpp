@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/screens_flow.h"
 
 namespace fs = std::filesystem;
 
@@ -42,56 +44,6 @@ bool parse_count(const std::string& s, long& out) {
   char* end = nullptr;
   out = std::strtol(s.c_str(), &end, 10);
   return !s.empty() && end && *end == '\0' && out >= 0;
-}
-
-// Until the game's screens arrive: a title card with a bobbing bird.
-void show_title(wb::Engine& engine) {
-  wb::Stage& st = engine.stage;
-  st.background = {0.45, 0.75, 0.95, 1};
-  auto root = st.root();
-  auto ground = st.new_rect(root, 480, 600, 960, 80);
-  ground->fill.type = wb::Paint::Type::Gradient;
-  ground->fill.color = {0.35, 0.7, 0.3, 1};
-  ground->fill.color2 = {0.2, 0.45, 0.15, 1};
-  ground->fill.direction = 2;
-  auto title = st.new_text(root, "Wingbeat", 480, 220, "Freaky Paper Cutouts", 96);
-  title->fill.color = {1, 0.85, 0.2, 1};
-  title->embossed = true;
-  auto hint = st.new_text(root, "tap, click or press Space to flap", 480, 520, "", 28);
-  hint->fill.color = {1, 1, 1, 1};
-  auto bird = st.new_ellipse(root, 480, 380, 70, 54);
-  bird->fill.color = {0.95, 0.4, 0.25, 1};
-  bird->strokeWidth = 3;
-  bird->stroke = {0.3, 0.1, 0.05, 1};
-  wb::TweenParams bob;
-  bob.to["y"] = 350;
-  bob.time = 600;
-  bob.iterations = -1;
-  bob.transition = wb::easing::in_out_sine;
-  engine.tweens.to(bird, bob);
-  auto flap = [&engine, bird](wb::Event& e) {
-    if (e.name == "touch" && e.phase != "began") return false;
-    if (e.name == "key" && (e.phase != "down" || e.keyName.empty())) return false;
-    wb::TweenParams squash;
-    squash.to["yScale"] = 0.7;
-    squash.time = 80;
-    squash.onComplete = [&engine, bird] {
-      wb::TweenParams back;
-      back.to["yScale"] = 1;
-      back.time = 120;
-      engine.tweens.to(bird, back);
-    };
-    engine.tweens.to(bird, squash);
-    return true;
-  };
-  st.global_touch.add("touch", flap);
-  engine.runtime.add("key", [&engine, flap](wb::Event& e) {
-    if (e.keyName == "back" && e.phase == "down") {
-      engine.request_quit();
-      return true;
-    }
-    return flap(e);
-  });
 }
 
 }  // namespace
@@ -139,7 +91,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine.system.save_dir = save_dir.empty() ? default_save_dir() : save_dir;
-  show_title(engine);
+  // The game's own screens: logo, loading, then the title and its menu.
+  wb::GameOptions go;
+  go.save_dir = engine.system.save_dir;
+  wb::Game game(engine, go);
+  wb::ScreensFlow screens(game);
+  screens.start();
   for (long n = 0; frames < 0 || n < frames; ++n)
     if (!engine.frame()) break;
   return 0;
