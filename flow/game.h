@@ -37,6 +37,7 @@ struct NpcRuntime;   // flow/npc.h: the NPC runtime's state for the level
 struct Effects;      // gameplay/effects.h: the running effects' state
 struct Hud;          // gameplay/hud.h: the HUD's bound objects
 struct FrontEnd;     // screens/frontend.h: focus cursor, achievements, ads, modal screens
+struct Story;        // screens/scene_runner.h: the story scenes and the boss versus cards
 
 // One entity of Sprite_info: the parts set_custom_color tints and the extra
 // size factor of a hero sprite.
@@ -120,6 +121,8 @@ class Game {
   std::shared_ptr<Hud> hud;
   // The focus cursor, achievements, ads and the modal screens; made by their module.
   std::shared_ptr<FrontEnd> frontend;
+  // The story scene runner and the boss versus cards; made on first use.
+  std::shared_ptr<Story> story;
 
   ScoreService score;
   Sounds sounds;

@@ -84,7 +84,106 @@ static bool parse_screen_option(const std::string& opt, const std::string& v, st
 
 }  // namespace
 
+// ---- story scenes -----------------------------------------------------------
+// wingbeat-play --scene NAME [--data DIR] [--frames N] [--seed N] [--hero N]
+//               [--skip-at F] [--shot F:FILE.png]...
+// Plays a cutscene ("Cutscene 1" ...) with the scene runner, or shows a boss
+// versus card ("Boss1 VS Screen" ...) with hero N, as the game does. Without
+// --frames it runs until the scene or card has ended. --skip-at presses Skip
+// at that frame. Frame 0 is the scene as it starts.
+#include "screens/scene_runner.h"
+namespace {
+bool wants_scene(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--scene") return true;
+  return false;
+}
+
+int scene_main(int argc, char** argv) {
+  wb::EngineOptions opts;
+  opts.headless = true;
+  opts.data_dir.clear();
+  std::string scene;
+  unsigned long long frames = 0, skip_at = 0, hero = 17;
+  bool frames_given = false, skip_given = false;
+  std::multimap<unsigned long long, std::string> shots;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage(a + " needs a value");
+    const std::string v = argv[++i];
+    unsigned long long n = 0;
+    const bool whole = parse_whole(v, n);
+    if (a == "--scene") {
+      scene = v;
+    } else if (a == "--data") {
+      opts.data_dir = v;
+    } else if (a == "--frames" && whole) {
+      frames = n;
+      frames_given = true;
+    } else if (a == "--seed" && whole) {
+      opts.seed = n;
+    } else if (a == "--hero" && whole && n >= 1 && n <= 20) {
+      hero = n;
+    } else if (a == "--skip-at" && whole) {
+      skip_at = n;
+      skip_given = true;
+    } else if (a == "--shot") {
+      auto colon = v.find(':');
+      if (colon == std::string::npos || !parse_whole(v.substr(0, colon), n) || colon + 1 >= v.size())
+        return usage("--shot needs FRAME:FILE.png, not \"" + v + "\"");
+      shots.emplace(n, v.substr(colon + 1));
+    } else {
+      return usage("with --scene: bad option " + a + " " + v);
+    }
+  }
+  if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
+  wb::Engine engine(opts);
+  wb::Game game(engine);
+  game.startup();
+  wb::Story& story = wb::story_of(game);
+  const bool card = scene.size() > 10 && scene.compare(scene.size() - 10, 10, " VS Screen") == 0;
+  std::string error;
+  const bool ok = card ? story.cards.show(scene, int(hero), {}, &error) : story.scenes.play(scene, {}, &error);
+  if (!ok) {
+    std::fprintf(stderr, "wingbeat-play: scene \"%s\": %s\n", scene.c_str(), error.c_str());
+    return 1;
+  }
+  auto running = [&] { return card ? story.cards.shown() : story.scenes.running(); };
+  int written = 0;
+  auto take = [&](unsigned long long f) {
+    auto [lo, hi] = shots.equal_range(f);
+    for (auto it = lo; it != hi; ++it) {
+      if (!engine.screenshot(it->second)) {
+        std::fprintf(stderr, "wingbeat-play: cannot write %s\n", it->second.c_str());
+        return false;
+      }
+      ++written;
+    }
+    return true;
+  };
+  if (!take(0)) return 1;
+  unsigned long long f = 0;
+  while (frames_given ? f < frames : running()) {
+    if (skip_given && f == skip_at && !card) story.scenes.skip();
+    engine.run_frames(1);
+    ++f;
+    if (!take(f)) return 1;
+  }
+  nlohmann::ordered_json out;
+  out["scene"] = scene;
+  out["frames"] = f;
+  out["time_ms"] = engine.clock.now_ms();
+  out["ended"] = !running();
+  out["shots"] = written;
+  out["seed"] = opts.seed;
+  std::printf("%s\n", out.dump().c_str());
+  return 0;
+}
+}  // namespace
+// ----------------------------------------------------------------------------
+
 int main(int argc, char** argv) {
+  if (wants_scene(argc, argv)) return scene_main(argc, argv);
   wb::EngineOptions opts;
   opts.headless = true;
   opts.data_dir.clear();

@@ -1,0 +1,167 @@
+#include "screens/vs_screen.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/sprite_factory.h"
+#include "flow/background.h"
+#include "flow/game.h"
+#include "gameplay/effects.h"
+#include "gameplay/heroes.h"
+#include "screens/scene_runner.h"
+
+namespace wb {
+
+namespace {
+constexpr double kEps = 1e-6;
+constexpr const char* kFlame = "snake_fire";
+}  // namespace
+
+std::string vs_screen_for_level(const std::string& level) {
+  if (level == "Level12") return "Boss1 VS Screen";
+  if (level == "Level24") return "Boss2 VS Screen";
+  if (level == "Level30") return "Boss3 VS Screen";
+  return "";
+}
+
+std::pair<std::string, std::string> hero_name_words(const Game& g, int hero_index) {
+  const HeroRecord* rec = hero_record(hero_index);
+  std::pair<std::string, std::string> out{rec ? rec->adjective : "", rec ? rec->noun : ""};
+  const auto& sd = g.save.savedata;
+  auto data = sd.find("hero_data");
+  if (data == sd.end() || !data->is_object()) return out;
+  auto mine = data->find(std::to_string(hero_index));
+  if (mine == data->end() || !mine->is_object()) return out;
+  auto word = [&](const char* key, std::string& into) {
+    auto w = mine->find(key);
+    if (w != mine->end() && w->is_string() && !w->get<std::string>().empty()) into = w->get<std::string>();
+  };
+  word("adjective", out.first);
+  word("noun", out.second);
+  return out;
+}
+
+VsScreen::VsScreen(Game& game) : game_(game) {}
+
+VsScreen::~VsScreen() {
+  game_.engine.runtime.remove(frame_listener_);
+  if (layout_) remove_layout(*layout_);
+}
+
+bool VsScreen::show(const std::string& name, int hero_index, std::function<void()> done, std::string* error) {
+  close();
+  Engine& e = game_.engine;
+  // No physics world: a card has no bodies, though its discs carry shapes.
+  LoadOptions o;
+  o.apply_gravity = false;
+  LoadResult r = load_layout(e, name, o);
+  if (!r) {
+    if (error) *error = r.error;
+    game_.log("vs screen: " + r.error);
+    return false;
+  }
+  layout_ = r.layout;
+  init_layout(*layout_);
+  layout_->view->to_front();
+  elapsed_ms_ = 0;
+  duration_ms_ = layout_->properties.number("duration", 3000);
+  done_ = std::move(done);
+
+  const std::string music = layout_->properties.string("music");
+  if (!music.empty()) game_.sounds.play_music(music, false, true);
+
+  place_hero(hero_index);
+
+  const bool lite = lite_graphics_on(game_);
+  for (const auto& obj : layout_->objects_with_class("sprite")) {
+    const std::string effect = obj->view->fields.string("emitter");
+    if (auto s = dress_placeholder(game_, obj->view)) bosses_.push_back(s);
+    // In the placeholder, so the flames keep its place in the draw order.
+    if (!effect.empty() && !lite)
+      if (auto em = spawn_emitter(game_, effect, obj->view, 0, 0)) emitters_.push_back(em);
+  }
+
+  if (layout_->properties.string("fire_effect") == "1") {
+    // Flames licking up behind the first line of the boss's name.
+    if (auto fire = layout_->find_object("text_fire"); fire && fire->view) {
+      const DisplayRef text = fire->view, parent = text->parent();
+      const double w = std::max(text->width, 60.0) + 40;
+      for (int i = 0; i < kFlamesUnderName; ++i) {
+        const double x = text->x - w / 2 + w * (i + 0.5) / kFlamesUnderName;
+        auto em = spawn_emitter(game_, kFlame, parent, x, text->y + text->height * 0.3);
+        if (!em) continue;
+        em->xScale = em->yScale = kFlameScale;
+        const auto& kids = parent->children();
+        auto at = std::find(kids.begin(), kids.end(), text);
+        if (at != kids.end()) parent->insert_at(std::size_t(at - kids.begin()), em);
+        flames_.push_back(em);
+      }
+    }
+  }
+
+  frame_listener_ = e.runtime.add("enterFrame", [this](Event&) {
+    frame(game_.engine.clock.frame_seconds());
+    return false;
+  });
+  return true;
+}
+
+void VsScreen::place_hero(int hero_index) {
+  const HeroRecord* rec = hero_record(hero_index);
+  if (!rec) rec = hero_record(1);
+  const auto [adjective, noun] = hero_name_words(game_, hero_index);
+  for (const auto& [key, words] : {std::pair{"text_adjective", adjective}, std::pair{"text_noun", noun}}) {
+    auto t = layout_->find_object(key);
+    if (!t || !t->view) continue;
+    t->view->text = words;
+    game_.engine.stage.measure_text(*t->view);
+  }
+  auto circle = layout_->find_object("hero_circle");
+  if (!circle || !circle->view || !rec) return;
+  auto s = game_.Sprite_factory.new_sprite(rec->avatar_image);
+  double ew = 100, eh = 100;
+  if (auto def = game_.Sprite_factory.entity(rec->avatar_image)) {
+    if (def->width > 0) ew = def->width;
+    if (def->height > 0) eh = def->height;
+  }
+  SpriteInfo info;
+  if (auto it = game_.Sprite_info.find(rec->avatar_image); it != game_.Sprite_info.end()) info = it->second;
+  s->color_map = info.colors;
+  s->set_custom_color(rec->color.r, rec->color.g, rec->color.b, 1);
+  s->set_state("idle");
+  const DisplayObject& c = *circle->view;
+  const double k = kHeroFill * std::min(c.width / ew, c.height / eh);
+  s->xScale = s->yScale = k;
+  s->x = (0.5 - c.anchorX) * c.width;
+  s->y = (0.5 - c.anchorY) * c.height;
+  // The white disc stays: the hero stands in its spotlight.
+  circle->view->insert(s);
+  hero_ = s;
+}
+
+void VsScreen::frame(double dt) {
+  if (!layout_) return;
+  elapsed_ms_ += dt * 1000;
+  if (elapsed_ms_ + kEps >= duration_ms_) finish();
+}
+
+void VsScreen::finish() {
+  auto done = std::move(done_);
+  done_ = nullptr;
+  close();
+  if (done) done();
+}
+
+void VsScreen::close() {
+  game_.engine.runtime.remove(frame_listener_);
+  frame_listener_ = 0;
+  done_ = nullptr;
+  if (layout_) remove_layout(*layout_);
+  layout_.reset();
+  hero_.reset();
+  bosses_.clear();
+  emitters_.clear();
+  flames_.clear();
+}
+
+}  // namespace wb

@@ -1,0 +1,85 @@
+// The boss versus cards: "Boss1 VS Screen" (the dragon, before Level12),
+// "Boss2 VS Screen" (the serpent, Level24) and "Boss3 VS Screen" (the chicken
+// in its flying machine, Level30). The cards are numbered in play order, the
+// bosses of those levels otherwise: the card of Level24 shows boss object
+// "boss3", that of Level30 "boss2".
+//
+// A card stays up for its `duration` while its `music` plays. The player's
+// hero stands on "hero_circle" (its animated figure fitted into the disc),
+// "text_adjective" and "text_noun" take the hero's two words (the player's
+// own, when the save record holds them in hero_data), each class "sprite"
+// placeholder becomes its boss figure, an `emitter` runs at its placeholder,
+// and `fire_effect` "1" lights flames under the boss's name ("text_fire").
+// Emitters are left out under lite_graphics, as in play.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/emitter.h"
+#include "engine/events.h"
+#include "layout/runtime.h"
+
+namespace wb {
+
+class Game;
+class Sprite;
+
+// "Level12" -> "Boss1 VS Screen", "Level24" -> "Boss2 VS Screen",
+// "Level30" -> "Boss3 VS Screen"; "" for any other level.
+std::string vs_screen_for_level(const std::string& level);
+inline std::string vs_screen_for_level(int level_index) {
+  return vs_screen_for_level("Level" + std::to_string(level_index));
+}
+
+// The two words of a hero's name as the player has them: the save record's
+// hero_data[N] adjective and noun where set, else the hero record's.
+std::pair<std::string, std::string> hero_name_words(const Game& g, int hero_index);
+
+class VsScreen {
+ public:
+  static constexpr double kHeroFill = 0.9;       // share of hero_circle the figure spans
+  static constexpr int kFlamesUnderName = 5;     // fire_effect emitters along text_fire
+  static constexpr double kFlameScale = 2;       // their flames, larger than a serpent segment's
+
+  explicit VsScreen(Game& game);
+  ~VsScreen();
+  VsScreen(const VsScreen&) = delete;
+  VsScreen& operator=(const VsScreen&) = delete;
+
+  // Shows the card with the hero (an index into the catalogue); `done` runs
+  // when its time is up. A card already up is taken down first (without its
+  // `done`). False (with `error`) when the layout cannot be loaded.
+  bool show(const std::string& layout, int hero_index, std::function<void()> done = {},
+            std::string* error = nullptr);
+  // Takes the card down now, without calling `done`.
+  void close();
+
+  bool shown() const { return layout_ != nullptr; }
+  const std::shared_ptr<Layout>& layout() const { return layout_; }
+  double elapsed_ms() const { return elapsed_ms_; }
+  double duration_ms() const { return duration_ms_; }
+  const std::shared_ptr<Sprite>& hero_sprite() const { return hero_; }
+  const std::vector<std::shared_ptr<Sprite>>& boss_sprites() const { return bosses_; }
+  const std::vector<std::shared_ptr<Emitter>>& emitters() const { return emitters_; }
+  const std::vector<std::shared_ptr<Emitter>>& flames() const { return flames_; }
+
+ private:
+  Game& game_;
+  std::shared_ptr<Layout> layout_;
+  std::shared_ptr<Sprite> hero_;
+  std::vector<std::shared_ptr<Sprite>> bosses_;
+  std::vector<std::shared_ptr<Emitter>> emitters_, flames_;
+  std::function<void()> done_;
+  double elapsed_ms_ = 0, duration_ms_ = 0;
+  ListenerId frame_listener_ = 0;
+
+  void place_hero(int hero_index);
+  void frame(double dt_seconds);
+  void finish();
+};
+
+}  // namespace wb
