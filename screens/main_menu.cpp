@@ -8,6 +8,7 @@
 #include "flow/game.h"
 #include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
+#include "screens/color_picker.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
 #include "screens/keyboard.h"
@@ -173,7 +174,9 @@ void MainMenu::close() {
   level_buttons_.clear();
   chips_.clear();
   actions_.clear();
-  hero_view_ = story_ = level_marks_ = nullptr;
+  hero_view_ = story_ = level_marks_ = picker_ = nullptr;
+  if (picker_listener_) game_.engine.runtime.remove(picker_listener_);
+  picker_listener_ = 0;
   level_->remove();
   if (game_.menuLevel == level_) game_.menuLevel.reset();
   level_.reset();
@@ -541,7 +544,7 @@ void MainMenu::build_colour_row() {
   auto map = level_->find_layer("map");
   if (!map) return;
   auto& st = game_.engine.stage;
-  auto label = st.new_text(map->view, "Colour", 1066, 990, kFont, 30);
+  auto label = st.new_text(map->view, "Colour", 1070, 990, kFont, 30);
   label->fill.color = kInk;
   label->embossed = true;
   label->embossHighlight = kPinkHi;
@@ -562,6 +565,17 @@ void MainMenu::build_colour_row() {
       show_hero();
     });
   }
+  // Every colour, for a finger or the mouse: a touch that ends on a chip picks it.
+  picker_ = color_picker::create(game_.engine, map->view, 1110, 1100, 12, 234.0, 176.0);
+  run_time_.push_back(picker_);
+  picker_listener_ = game_.engine.runtime.add(color_picker::kEvent, [this](Event& e) {
+    if (e.phase != "ended" || !is_open() || target_ != MenuPage::Customize) return false;
+    const auto c = color_picker::event_color(e);
+    mr::set_hero_color(game_.save.savedata, hero_, c[0], c[1], c[2]);
+    save();
+    show_hero();
+    return true;
+  });
 }
 
 void MainMenu::fill_customize_page() {

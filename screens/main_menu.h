@@ -93,6 +93,8 @@ class MainMenu {
   // The run-time level buttons of the level page, level 1 of the world first.
   const std::vector<std::shared_ptr<Button>>& level_buttons() const { return level_buttons_; }
   const std::vector<std::shared_ptr<Button>>& colour_chips() const { return chips_; }
+  // The full colour picker beside the row, for touches.
+  DisplayRef colour_picker() const { return picker_; }
   DisplayRef story_text() const { return story_; }
   DisplayRef hero_view() const { return hero_view_; }
 
@@ -109,8 +111,9 @@ class MainMenu {
   std::map<std::string, std::function<void()>> actions_;
   std::vector<std::shared_ptr<Button>> level_buttons_, chips_;
   std::vector<DisplayRef> run_time_;  // everything built at run time, removed with the layout
-  DisplayRef story_, hero_view_, level_marks_;
+  DisplayRef story_, hero_view_, level_marks_, picker_;
   std::uint64_t glide_ = 0;
+  ListenerId picker_listener_ = 0;
 
   void bind(const std::string& name, std::function<void()> fn);
   void bind_view(const DisplayRef& v, const std::string& name, std::function<void()> fn);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <any>
+#include <array>
 #include <optional>
 
 #include "engine/engine.h"
@@ -293,6 +295,25 @@ TEST_F(MenuPages, WorldCountersAndPadlocksFollowTheSave) {
   ASSERT_TRUE(menu->press("btn_world_2"));
   EXPECT_EQ(menu->world(), 2);
   EXPECT_EQ(menu->level_buttons().front()->label->text, "11");
+}
+
+TEST_F(MenuPages, ColourRowAndPickerRecolourTheShownHero) {
+  menu->select_hero(6);
+  menu->show_page(MenuPage::Customize, false);
+  ASSERT_TRUE(menu->press("chip_2"));  // 255, 80, 80
+  EXPECT_EQ(mr::hero_with_custom(game.save.savedata, 6).color, (HeroColor{255 / 256.0, 80 / 256.0, 0.3125}));
+  ASSERT_TRUE(menu->colour_picker());
+  Event e;
+  e.name = "colorPickerTouch";
+  e.phase = "ended";
+  e.fields.set("r", 0.2);
+  e.fields.set("g", 0.4);
+  e.fields.set("b", 0.6);
+  e.fields.set("color", std::any(std::array<double, 3>{0.2, 0.4, 0.6}));
+  engine.runtime.dispatch(e);
+  EXPECT_EQ(mr::hero_with_custom(game.save.savedata, 6).color, (HeroColor{0.2, 0.4, 0.6}));
+  ASSERT_TRUE(menu->press("btn_customize_defaults"));
+  EXPECT_EQ(mr::hero_with_custom(game.save.savedata, 6).color, hero_record(6)->color);
 }
 
 TEST_F(MenuPages, CursorVisitsTheHeroGridAndLevelChoiceToo) {

@@ -225,8 +225,11 @@ TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
   ASSERT_TRUE(flow.win().press("btn_next"));
   EXPECT_FALSE(flow.win().is_open());
   EXPECT_EQ(flow.level() == 2 ? flow.screen() : "menu", flow.screen());
-  if (flow.screen() == "game") EXPECT_EQ(game.level_name(), "Level2");
-  if (flow.screen() == "menu") EXPECT_EQ(flow.menu().page(), MenuPage::Level);  // not built: its choice
+  if (flow.screen() == "game") {
+    EXPECT_EQ(game.level_name(), "Level2");
+  } else {
+    EXPECT_EQ(flow.menu().page(), MenuPage::Level);  // not built: its choice
+  }
 }
 
 TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
