@@ -321,12 +321,10 @@ void SceneRunner::end(bool call_done) {
   flyers_.clear();
   rider_sprites_.clear();
   game_.Game_page = old_page_;
-  if (call_done && done_) {
-    auto d = std::move(done_);
-    done_ = nullptr;
-    d();
-  }
+  // Last: what follows may start the next scene on this runner.
+  auto d = std::move(done_);
   done_ = nullptr;
+  if (call_done && d) d();
 }
 
 // ---- the story plan -----------------------------------------------------------------

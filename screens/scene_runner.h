@@ -61,8 +61,9 @@ double vehicle_distance(double t_ms, double accel_time_ms, double top_speed);
 // animated sprite of its `sprite` entity as its child, fitted into its box
 // and centred on it, mirrored when `flipx` (or the levels' `flip_x`) is "1",
 // looping `anim` when given (else the entity's default). The placeholder's
-// own paint is hidden. The sprite also lands in the view's field
-// "sprite_view". Null when `sprite` names nothing.
+// own paint is hidden. As the NPC runtime does, the view's field "sprite"
+// then holds the figure (the entity name moves to "sprite_entity"). Null
+// when `sprite` names no entity.
 std::shared_ptr<Sprite> dress_placeholder(Game& g, const DisplayRef& view);
 
 class SceneRunner {

@@ -8,6 +8,7 @@
 #include "flow/game.h"
 #include "gameplay/effects.h"
 #include "gameplay/heroes.h"
+#include "screens/main_menu_rules.h"
 #include "screens/scene_runner.h"
 
 namespace wb {
@@ -25,20 +26,9 @@ std::string vs_screen_for_level(const std::string& level) {
 }
 
 std::pair<std::string, std::string> hero_name_words(const Game& g, int hero_index) {
-  const HeroRecord* rec = hero_record(hero_index);
-  std::pair<std::string, std::string> out{rec ? rec->adjective : "", rec ? rec->noun : ""};
-  const auto& sd = g.save.savedata;
-  auto data = sd.find("hero_data");
-  if (data == sd.end() || !data->is_object()) return out;
-  auto mine = data->find(std::to_string(hero_index));
-  if (mine == data->end() || !mine->is_object()) return out;
-  auto word = [&](const char* key, std::string& into) {
-    auto w = mine->find(key);
-    if (w != mine->end() && w->is_string() && !w->get<std::string>().empty()) into = w->get<std::string>();
-  };
-  word("adjective", out.first);
-  word("noun", out.second);
-  return out;
+  if (!hero_record(hero_index)) return {"", ""};
+  const HeroRecord h = menu_rules::hero_with_custom(g.save.savedata, hero_index);
+  return {h.adjective, h.noun};
 }
 
 VsScreen::VsScreen(Game& game) : game_(game) {}
@@ -107,9 +97,11 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
 }
 
 void VsScreen::place_hero(int hero_index) {
-  const HeroRecord* rec = hero_record(hero_index);
-  if (!rec) rec = hero_record(1);
-  const auto [adjective, noun] = hero_name_words(game_, hero_index);
+  if (!hero_record(hero_index)) hero_index = 1;
+  // The hero as the player has made it: its words and its colour.
+  const HeroRecord hero = menu_rules::hero_with_custom(game_.save.savedata, hero_index);
+  const HeroRecord* rec = &hero;
+  const std::string adjective = hero.adjective, noun = hero.noun;
   for (const auto& [key, words] : {std::pair{"text_adjective", adjective}, std::pair{"text_noun", noun}}) {
     auto t = layout_->find_object(key);
     if (!t || !t->view) continue;
@@ -117,7 +109,7 @@ void VsScreen::place_hero(int hero_index) {
     game_.engine.stage.measure_text(*t->view);
   }
   auto circle = layout_->find_object("hero_circle");
-  if (!circle || !circle->view || !rec) return;
+  if (!circle || !circle->view) return;
   auto s = game_.Sprite_factory.new_sprite(rec->avatar_image);
   double ew = 100, eh = 100;
   if (auto def = game_.Sprite_factory.entity(rec->avatar_image)) {

@@ -6,8 +6,8 @@
 //
 // A card stays up for its `duration` while its `music` plays. The player's
 // hero stands on "hero_circle" (its animated figure fitted into the disc),
-// "text_adjective" and "text_noun" take the hero's two words (the player's
-// own, when the save record holds them in hero_data), each class "sprite"
+// "text_adjective" and "text_noun" take the hero's two words, the figure its
+// colour (both as the player customised them), each class "sprite"
 // placeholder becomes its boss figure, an `emitter` runs at its placeholder,
 // and `fire_effect` "1" lights flames under the boss's name ("text_fire").
 // Emitters are left out under lite_graphics, as in play.
@@ -35,8 +35,8 @@ inline std::string vs_screen_for_level(int level_index) {
   return vs_screen_for_level("Level" + std::to_string(level_index));
 }
 
-// The two words of a hero's name as the player has them: the save record's
-// hero_data[N] adjective and noun where set, else the hero record's.
+// The two words of a hero's name as the player has them (the customised
+// words of the save record where set, else the hero record's).
 std::pair<std::string, std::string> hero_name_words(const Game& g, int hero_index);
 
 class VsScreen {

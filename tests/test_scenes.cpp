@@ -729,6 +729,20 @@ TEST_F(SceneTest, SkipEndsOnceWhateverTheTimelineHasReached) {
   }
 }
 
+TEST_F(SceneTest, WhatFollowsASceneMayStartTheNextOne) {
+  SceneRunner runner(game);
+  int second_done = 0;
+  ASSERT_TRUE(runner.play("Cutscene 1", [&] { runner.play("Cutscene 2", [&] { ++second_done; }); }));
+  runner.skip();
+  ASSERT_TRUE(runner.running());
+  EXPECT_EQ(runner.scene_name(), "Cutscene 2");
+  EXPECT_TRUE(runner.overlay().shown());
+  EXPECT_EQ(game.Game_page, "scene");
+  runner.skip();
+  EXPECT_EQ(second_done, 1);
+  EXPECT_NE(game.Game_page, "scene");
+}
+
 TEST_F(SceneTest, SkipButtonByTouchAndByTheCursor) {
   frontend_install(game);
   game.startup();
