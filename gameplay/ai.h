@@ -1,0 +1,99 @@
+// The behaviours of non-player objects: small per-frame steps chosen by the
+// view's field `ai` and run by the NPC runtime once per frame.
+//
+// Every behaviour reads its parameters from the view's fields, which the
+// layouts write as strings (converted where read; flags count by presence),
+// and the shared clock and camera, and writes the view's x, y, rotation or
+// velocity. None keeps state outside the view.
+//
+//   hover       y: a wave around start_y (hover_pct, hover_speed, hover_type
+//               "linear", hover_offset, offset_by_player)
+//   sin_rotate  rotation: a swing (sin_rotate_speed, _angle, _base)
+//   rotate      rotation: a steady turn (rotate_speed, rotate_base)
+//   flap        velocity: flaps up when sunk below next_flap_y (flap_speed,
+//               flap_variance, flap_to_binder, flap_to_player)
+//   bind        x, y, rotation held to bind_target
+//   follow      y toward the hero, turning toward it (follow_speed,
+//               follow_no_rotate)
+//   pong        y toward the nearest ball (pong_speed)
+//   orbit       x, y circling `anchor` (orbital_speed, _radius, _offset)
+//
+// The waves follow the camera with offset_by_player: the phase then depends
+// on where the camera stands, and after the hero's death it runs on with the
+// time. Phases are radians; angles degrees, clockwise on screen.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/display.h"
+#include "engine/tween.h"
+#include "services/ctrans.h"
+
+namespace wb {
+
+class Game;
+class AiTable;
+
+void ai_hover(Game& g, const DisplayRef& view);
+void ai_sin_rotate(Game& g, const DisplayRef& view);
+void ai_rotate(Game& g, const DisplayRef& view);
+void ai_flap(Game& g, const DisplayRef& view);
+void ai_follow(Game& g, const DisplayRef& view);
+void ai_pong(Game& g, const DisplayRef& view);
+void ai_orbit(Game& g, const DisplayRef& view);
+// `bind` is the NPC runtime's ai_bind (flow/npc.h).
+
+// Fills the table with every behaviour above and the three bosses' steps.
+void register_behaviours(AiTable& ai);
+
+// ---- shared by the three bosses ----
+class Sprite;
+namespace boss_detail {
+
+// Screen units: percent of the content width or height.
+double pct_w(const Game& g, double pct);
+double pct_h(const Game& g, double pct);
+// The animated sprite a view shows (its `sprite` field), or the view itself
+// when it is one (the sub-bosses, the serpent's segments).
+std::shared_ptr<Sprite> sprite_of(const DisplayRef& view);
+// Loops `name`, or `fallback` when the entity has no such action.
+void loop(const std::shared_ptr<Sprite>& s, const std::string& name, const std::string& fallback = "");
+void play_once(const std::shared_ptr<Sprite>& s, const std::string& name);
+// The horizontal parallax speed of the layer "Flag" (0 stops the level's end
+// from approaching during a fight).
+void set_flag_speed(Game& g, double speed_x);
+// restrict_x_pct of Avatar_globals glides to `to` on the pausable clock.
+CtransRef glide_hero(Game& g, double to, double ms, CtransEasing curve,
+                     std::optional<std::string> group = std::nullopt);
+// A pausable timer on `target` (cancelled with it by cancelItem).
+CtransRef timer_on(Game& g, const DisplayRef& target, double ms, std::optional<std::string> group,
+                   std::function<void()> fn);
+// A platform tween of the view's properties (no properties: a timer).
+TweenId tween(Game& g, const DisplayRef& target, std::map<std::string, double> to, double ms, double delay = 0,
+              Easing curve = {}, std::string tag = "", std::function<void()> done = {}, int iterations = 1);
+// Every follower fades out (they keep following, unseen).
+void hide_followers(Game& g);
+// A circular body: static or kinematic sensor, or dynamic.
+void round_body(Game& g, const DisplayRef& view, const std::string& type, double radius, std::uint16_t category,
+                std::uint16_t mask, bool sensor = false, double density = 1, double friction = 0.2,
+                double bounce = 0, double gravity_scale = 1);
+// Stores a callback the contact rules call with the object (stomp_cb,
+// on_knockback, on_laser_killed).
+void set_object_fn(DisplayObject& view, const std::string& key, std::function<void(const DisplayRef&)> fn);
+// Stores the clean-up npc_deinit calls with the view.
+void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&)> fn);
+void unlock(Game& g, const std::string& key);
+// A module's state kept on its boss's view (so a fresh game starts with none).
+template <class T>
+std::shared_ptr<T> state_of(DisplayObject& view, const std::string& key) {
+  if (auto* p = view.fields.any_ptr<std::shared_ptr<T>>(key)) return *p;
+  return nullptr;
+}
+
+}  // namespace boss_detail
+
+}  // namespace wb

@@ -1,0 +1,108 @@
+// Small steps the three boss fights share.
+#include <any>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/sprite_factory.h"
+#include "flow/game.h"
+#include "flow/npc.h"
+#include "gameplay/ai.h"
+#include "layout/level_contract.h"
+
+namespace wb::boss_detail {
+
+double pct_w(const Game& g, double pct) { return g.engine.stage.content_width * pct / 100.0; }
+double pct_h(const Game& g, double pct) { return g.engine.stage.content_height * pct / 100.0; }
+
+std::shared_ptr<Sprite> sprite_of(const DisplayRef& view) {
+  if (!view) return nullptr;
+  if (auto s = std::dynamic_pointer_cast<Sprite>(view->fields.object("sprite"))) return s;
+  return std::dynamic_pointer_cast<Sprite>(view);
+}
+
+void loop(const std::shared_ptr<Sprite>& s, const std::string& name, const std::string& fallback) {
+  if (!s) return;
+  if (s->has_action(name) || fallback.empty() || !s->has_action(fallback)) s->set_state(name);
+  else s->set_state(fallback);
+}
+
+void play_once(const std::shared_ptr<Sprite>& s, const std::string& name) {
+  if (s && s->has_action(name)) s->play_action(name);
+}
+
+void set_flag_speed(Game& g, double speed_x) {
+  if (!g.myLevel) return;
+  if (Layer* flag = g.myLevel->find_layer(layer_name::Flag)) flag->speed.x = speed_x;
+}
+
+CtransRef glide_hero(Game& g, double to, double ms, CtransEasing curve, std::optional<std::string> group) {
+  CtransParams p;
+  p.to = {{"restrict_x_pct", to}};
+  p.time = ms;
+  p.transition = std::move(curve);
+  p.group = std::move(group);
+  return g.ctrans.to(g.Avatar_globals, p);
+}
+
+CtransRef timer_on(Game& g, const DisplayRef& target, double ms, std::optional<std::string> group,
+                   std::function<void()> fn) {
+  CtransParams p;
+  p.delay = ms;
+  p.group = std::move(group);
+  p.onComplete = CtransCallback(std::move(fn));
+  return g.ctrans.to(target, p);
+}
+
+TweenId tween(Game& g, const DisplayRef& target, std::map<std::string, double> to, double ms, double delay,
+              Easing curve, std::string tag, std::function<void()> done, int iterations) {
+  TweenParams p;
+  p.to = std::move(to);
+  p.time = ms;
+  p.delay = delay;
+  p.transition = std::move(curve);
+  p.tag = std::move(tag);
+  p.onComplete = std::move(done);
+  p.iterations = iterations;
+  return g.engine.tweens.to(target, std::move(p));
+}
+
+void hide_followers(Game& g) {
+  for (const auto& f : g.Followers)
+    if (f && !f->is_removed()) tween(g, f, {{"alpha", 0}}, 500);
+}
+
+void round_body(Game& g, const DisplayRef& view, const std::string& type, double radius, std::uint16_t category,
+                std::uint16_t mask, bool sensor, double density, double friction, double bounce,
+                double gravity_scale) {
+  if (!view || view->is_removed()) return;
+  FixtureDef f;
+  f.shape = FixtureDef::Shape::Round;
+  f.radius = radius;
+  f.categoryBits = category;
+  f.maskBits = mask;
+  f.isSensor = sensor;
+  f.density = density;
+  f.friction = friction;
+  f.bounce = bounce;
+  BodyDef def;
+  def.type = type;
+  def.isSensor = sensor;
+  def.gravityScale = gravity_scale;
+  def.fixtures = {f};
+  auto r = g.physics.add_body(view, def);
+  for (const auto& e : r.errors) g.log("boss body: " + e);
+}
+
+void set_object_fn(DisplayObject& view, const std::string& key, std::function<void(const DisplayRef&)> fn) {
+  view.fields.set(key, std::any(std::move(fn)));
+}
+
+void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&)> fn) {
+  view.fields.set("deinit_fn", std::any(NpcGameViewFn(std::move(fn))));
+}
+
+void unlock(Game& g, const std::string& key) {
+  if (g.hooks.achievements_unlock) g.hooks.achievements_unlock(key);
+}
+
+}  // namespace wb::boss_detail

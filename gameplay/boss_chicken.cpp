@@ -1,0 +1,542 @@
+#include "gameplay/boss_chicken.h"
+
+#include <algorithm>
+#include <any>
+#include <cmath>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/sprite_factory.h"
+#include "flow/game.h"
+#include "flow/npc.h"
+#include "flow/tweak.h"
+#include "gameplay/ai.h"
+#include "gameplay/avatar.h"
+#include "gameplay/heroes.h"
+#include "layout/level_contract.h"
+
+namespace wb {
+
+using namespace boss_detail;
+
+namespace {
+
+constexpr const char* kState = "boss2_state";
+constexpr const char* kRings = "rings";
+constexpr const char* kBricks = "segments";
+const std::string kFire = "boss_fire";
+constexpr double kDeg = M_PI / 180.0;
+
+RingDef ring(double radius, int segments, const char* color, double rotate_time, bool cw) {
+  return {radius, segments, color, 1, rotate_time, cw};
+}
+
+const std::vector<ChickenPhase>& phases() {
+  static const std::vector<ChickenPhase> rows = [] {
+    const RingDef sub_ring{110, 15, "", 1, 6000, false};
+    auto sub3 = [&](double x, double y, double refire, const char* color) {
+      RingDef r = sub_ring;
+      r.color = color;
+      return SubbossDef{x, y, refire, 0.1, 9, 1, {r}};
+    };
+    std::vector<ChickenPhase> out;
+    out.push_back({500, 0.1, 10,
+                   {ring(130, 24, "blue", 16000, true), ring(170, 27, "green", 13000, false),
+                    ring(210, 30, "yellow", 10000, true), ring(250, 30, "orange", 8000, false),
+                    ring(290, 30, "red", 5000, true)},
+                   {}});
+    out.push_back({2500, 0.12, 13,
+                   {ring(130, 24, "yellow", 8000, true), ring(180, 27, "orange", 5000, false)},
+                   {{60, 20, 3000, 0.1, 8, 1, {}},
+                    {70, 30, 3000, 0.1, 8, 1, {}},
+                    {60, 80, 3000, 0.1, 8, 1, {}},
+                    {70, 70, 3000, 0.1, 8, 1, {}}}});
+    out.push_back({2500, 0.1, 10,
+                   {ring(130, 24, "yellow", 5000, true)},
+                   {sub3(60, 20, 2000, "blue"), sub3(70, 30, 3400, "green"), sub3(60, 80, 3500, "yellow"),
+                    sub3(70, 70, 3000, "orange"), sub3(65, 50, 2400, "red")}});
+    return out;
+  }();
+  return rows;
+}
+
+struct Copter {
+  DisplayRef sprite;
+  std::weak_ptr<DisplayObject> owner;
+};
+
+struct ChickenState {
+  std::vector<Copter> copters;
+  std::vector<DisplayRef> subbosses;  // live ones, in list order
+  std::vector<DisplayRef> bullets, explosions;
+  bool victory_called = false;
+};
+
+using Weak = std::weak_ptr<DisplayObject>;
+
+std::shared_ptr<ChickenState> state(const DisplayRef& c) { return c ? state_of<ChickenState>(*c, kState) : nullptr; }
+
+std::vector<DisplayRef>* list_field(const DisplayRef& v, const char* key) {
+  return v ? v->fields.any_ptr<std::vector<DisplayRef>>(key) : nullptr;
+}
+
+double now(const Game& g) { return g.engine.clock.now_ms(); }
+
+bool alive(const DisplayRef& v) { return v && !v->is_removed(); }
+
+// The rings take their owner's place on the screen.
+void rings_follow(const DisplayRef& owner) {
+  auto* rings = list_field(owner, kRings);
+  if (!rings || !alive(owner)) return;
+  const Point at = npc_content_position(*owner);
+  for (const auto& r : *rings) {
+    r->x = at.x;
+    r->y = at.y;
+  }
+}
+
+void copters_follow(const std::shared_ptr<ChickenState>& st) {
+  if (!st) return;
+  for (const auto& c : st->copters) {
+    auto owner = c.owner.lock();
+    if (!owner || !alive(c.sprite)) continue;
+    c.sprite->x = owner->x;
+    c.sprite->y = owner->y + c.sprite->fields.number("offset_y");
+  }
+}
+
+DisplayRef make_copter(Game& g, const DisplayRef& owner, double offset_pct, double scale, bool animate) {
+  auto s = g.Sprite_factory.new_sprite("copter", owner->parent());
+  const double off = pct_h(g, offset_pct);
+  s->fields.set("offset_y", off);
+  s->x = owner->x;
+  s->y = owner->y + off;
+  s->xScale = s->yScale = scale;
+  if (animate) loop(s, "boss_idle");
+  owner->fields.set("copter", DisplayRef(s));
+  if (auto st = state(owner->fields.object("boss") ? owner->fields.object("boss") : owner))
+    st->copters.push_back({s, owner});
+  return s;
+}
+
+// Fades the owner's rings out and removes them; `now_too` stops their
+// turning at once (the level is going).
+void remove_rings(Game& g, const DisplayRef& owner, bool now_too = false) {
+  auto* rings = list_field(owner, kRings);
+  if (!rings) return;
+  std::vector<DisplayRef> gone = std::move(*rings);
+  rings->clear();
+  Game* gp = &g;
+  for (const auto& r : gone) {
+    if (now_too) g.ctrans.cancelItem(r);
+    g.engine.tweens.cancel_target(r.get());
+    tween(g, r, {{"alpha", 0}}, 800, 0, {}, "", [gp, r] {
+      gp->engine.tweens.cancel_target(r.get());
+      gp->ctrans.cancelItem(r);
+      gp->physics.remove_body(r);
+      r->remove();
+    });
+  }
+}
+
+void build_rings(Game& g, const DisplayRef& owner, const std::vector<RingDef>& defs) {
+  auto& stage = g.engine.stage;
+  std::vector<DisplayRef> rings;
+  Game* gp = &g;
+  for (const RingDef& def : defs) {
+    DisplayRef grp = stage.new_group(stage.root());
+    grp->cls = class_name::star_castle;
+    const double brick = 2 * M_PI * def.radius / def.segments;
+    grp->fields.set("info", std::any(def));
+    grp->fields.set("brick_radius", brick);
+    grp->fields.set("brick_radius_sq", brick * brick);
+    grp->fields.set("on_star_castle_hit",
+                    std::any(StarCastleHitFn([gp](const DisplayRef& r, Event& ev) { return boss2_on_ring_hit(*gp, r, ev); })));
+    grp->alpha = 0;
+    tween(g, grp, {{"alpha", 1}}, 800);
+    round_body(g, grp, "static", def.radius, category_hazard, category_hero, false, 3, 0.5, 0.3);
+    CtransParams turn;
+    turn.to = {{"rotation", def.clockwise ? 360.0 : -360.0}};
+    turn.delta = true;
+    turn.time = def.rotate_time;
+    turn.loops = 0;
+    g.ctrans.to(grp, turn);
+    const std::string path = g.engine.system.resource_path("images", ring_image(def.color)).value_or("");
+    std::vector<DisplayRef> bricks;
+    for (int k = 0; k < def.segments; ++k) {
+      const double a = k * 360.0 / def.segments;
+      DisplayRef b = stage.new_image(grp, path, 24, brick);
+      b->x = std::cos(a * kDeg) * def.radius;
+      b->y = std::sin(a * kDeg) * def.radius;
+      b->rotation = a;
+      b->cls = class_name::NPC;
+      b->fields.set("rotation_base", a);
+      b->fields.set("hp", def.hp);
+      bricks.push_back(b);
+    }
+    grp->fields.set(kBricks, std::any(std::move(bricks)));
+    rings.push_back(grp);
+  }
+  owner->fields.set(kRings, std::any(std::move(rings)));
+  rings_follow(owner);
+}
+
+void track_bullet(const std::shared_ptr<ChickenState>& st, const DisplayRef& b) {
+  if (!st) return;
+  std::erase_if(st->bullets, [](const DisplayRef& x) { return !alive(x); });
+  st->bullets.push_back(b);
+}
+
+void kill_subboss(Game& g, const std::shared_ptr<ChickenState>& st, const DisplayRef& sub) {
+  const DisplayRef copter = sub->fields.object("copter");
+  if (st) {
+    auto it = std::find_if(st->copters.begin(), st->copters.end(), [&](const Copter& c) { return c.sprite == copter; });
+    if (it != st->copters.end()) st->copters.erase(it);
+  }
+  remove_rings(g, sub);
+  round_body(g, sub, "dynamic", 10, 0, 0);
+  g.physics.apply_angular_impulse(sub, g.engine.random.range(-50, 50));
+  sub->fields.erase("ai");
+  sub->fields.erase("fire_mode");
+  sub->fields.erase("boss");
+  loop(sprite_of(sub), "boss_ko", "ko");
+  if (alive(copter)) round_body(g, copter, "dynamic", 10, 0, 0, false, 1, 0.2, 0, -1);
+}
+
+void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
+  auto st = state(c);
+  auto s = g.Sprite_factory.new_sprite("enemy_chicken", c->parent());
+  if (auto it = g.Sprite_info.find("enemy_chicken"); it != g.Sprite_info.end()) s->color_map = it->second.colors;
+  loop(s, "boss_idle");
+  s->xScale = s->yScale = 0.3;
+  s->x = pct_w(g, d.x_pct);
+  s->y = pct_h(g, d.y_pct);
+  DisplayRef sub = s;
+  auto& f = sub->fields;
+  f.set("fire_mode", std::string("left"));
+  f.set("bullet_type", std::string("funny_monster"));
+  f.set("ai", std::string("boss2_subboss"));
+  f.set("refire_delay", d.refire_delay);
+  f.set("hover_speed", d.hover_speed);
+  f.set("hp", d.hp);
+  f.set("hover_pct", 0.0);
+  f.set("start_y", sub->y);
+  sub->cls = class_name::NPC;
+  f.set("boss", c);
+  sub->alpha = 0;
+  build_rings(g, sub, d.star_castle);
+  tween(g, sub, {{"alpha", 1}}, 700);
+  round_body(g, sub, "static", 30, category_hazard, category_hero, false, 3, 0.5, 0.3);
+  CtransParams hp;
+  hp.to = {{"hover_pct", d.hover_pct}};
+  hp.time = 1000;
+  g.ctrans.to(sub, hp);
+  Game* gp = &g;
+  Weak wc = c;
+  set_object_fn(*sub, "on_laser_killed", [gp, wc](const DisplayRef& v) {
+    auto chicken = wc.lock();
+    auto st2 = state(chicken);
+    if (!st2) return;
+    auto it = std::find(st2->subbosses.begin(), st2->subbosses.end(), v);
+    if (it == st2->subbosses.end()) return;  // dead already
+    st2->subbosses.erase(it);
+    kill_subboss(*gp, st2, v);
+  });
+  make_copter(g, sub, -7, 0.3, false);
+  if (st) st->subbosses.push_back(sub);
+}
+
+void start_phase(Game& g, const DisplayRef& c) {
+  const ChickenPhase* p = chicken_phase(c->fields.number("boss_phase", 1));
+  if (!p || !alive(c)) return;
+  auto st = state(c);
+  // 1-2.
+  g.Laser_active = true;
+  g.ctrans.cancelGroup(kFire);
+  g.engine.tweens.cancel_tag(kFire);
+  Game* gp = &g;
+  Weak w = c;
+  timer_on(g, c, p->initial_refire_delay, kFire, [gp, w] {
+    if (auto v = w.lock()) boss2_fire(*gp, v);
+  });
+  c->fields.set("boss_fire_angle_index", 1.0);
+  // 3.
+  g.physics.set_active(c, true);
+  set_object_fn(*c, "on_laser_killed", [gp](const DisplayRef& v) { boss2_end_phase(*gp, v); });
+  // 4.
+  c->fields.set("hover_speed", p->hover_speed);
+  c->fields.set("hover_pct", 0.0);
+  c->fields.set("start_y", c->y);
+  CtransParams hp;
+  hp.to = {{"hover_pct", p->hover_pct}};
+  hp.time = 1000;
+  g.ctrans.to(c, hp);
+  // 5-6.
+  g.Boss_enemy_hp = 3 - (c->fields.number("boss_phase", 1) - 1);
+  build_rings(g, c, p->star_castle);
+  // 7.
+  if (st) {
+    for (const auto& sub : st->subbosses) {
+      remove_rings(g, sub, true);
+      if (auto copter = sub->fields.object("copter")) copter->remove();
+      std::erase_if(st->copters, [&](const Copter& cp) { return cp.owner.lock() == sub; });
+      sub->fields.erase("boss");
+      sub->remove();
+    }
+    st->subbosses.clear();
+  }
+  for (const auto& d : p->subbosses) add_subboss(g, c, d);
+  copters_follow(st);
+  // 8.
+  c->fields.set("ai", std::string("boss2_normal"));
+}
+
+void explode_near(Game& g, const DisplayRef& c, const std::shared_ptr<ChickenState>& st) {
+  auto& stage = g.engine.stage;
+  auto boom = g.Sprite_factory.new_sprite("laser_explosion", stage.root());
+  const Point at = npc_content_position(*c);
+  boom->x = at.x + g.engine.random.range(-100, 100);
+  boom->y = at.y + g.engine.random.range(-100, 100);
+  boom->xScale = boom->yScale = 0.5 + g.engine.random.next() * 0.75;
+  boom->play_action("explode");
+  DisplayRef b = boom;
+  timer_on(g, b, 1000, std::nullopt, [b] { b->remove(); });
+  if (st) {
+    std::erase_if(st->explosions, [](const DisplayRef& x) { return !alive(x); });
+    st->explosions.push_back(b);
+  }
+}
+
+void deinit(Game& g, const DisplayRef& c) {
+  auto st = state(c);
+  remove_rings(g, c, true);
+  g.ctrans.cancelItem(c);
+  g.ctrans.cancelGroup(kFire);
+  g.engine.tweens.cancel_target(c.get());
+  g.engine.tweens.cancel_tag(kFire);
+  c->fields.erase("on_laser_killed");
+  if (!st) return;
+  for (const auto& sub : st->subbosses) {
+    remove_rings(g, sub, true);
+    g.ctrans.cancelItem(sub);
+    if (auto copter = sub->fields.object("copter")) copter->remove();
+    sub->fields.erase("boss");
+    sub->remove();
+  }
+  st->subbosses.clear();
+  for (auto* list : {&st->bullets, &st->explosions}) {
+    for (const auto& b : *list) {
+      g.ctrans.cancelItem(b);
+      b->remove();
+    }
+    list->clear();
+  }
+  if (g.Boss_npc == c) g.Boss_npc = nullptr;
+}
+
+}  // namespace
+
+const ChickenPhase* chicken_phase(double phase) {
+  const int n = static_cast<int>(phase);
+  if (n < 1 || n != phase || n > static_cast<int>(phases().size())) return nullptr;
+  return &phases()[n - 1];
+}
+
+const std::vector<std::vector<double>>& chicken_firing_pattern() {
+  static const std::vector<std::vector<double>> p{{155, 180, 205}, {165, 195}, {165, 180, 195}};
+  return p;
+}
+
+std::string ring_image(const std::string& color) {
+  for (const char* c : {"red", "orange", "yellow", "green", "blue"})
+    if (color == c) return std::string("force_field_") + c + ".png";
+  return "";
+}
+
+void boss2_init(Game& g, const DisplayRef& c) {
+  const auto& t = g.tweak.boss2;
+  // 1.
+  g.Boss_enemy_hp = 3;
+  auto st = std::make_shared<ChickenState>();
+  c->fields.set(kState, std::any(st));
+  // 2.
+  make_copter(g, c, -15, 0.7, true);
+  // 3-5.
+  g.Boss_time = 0;
+  g.Boss_npc = c;
+  c->fields.set("ai", std::string("boss2_delay"));
+  g.Laser_active = false;
+  c->fields.set("preserve_ai_state_on_death", true);
+  set_flag_speed(g, 0);
+  c->fields.set("boss_phase", 1.0);
+  set_deinit(*c, deinit);
+  // 6-7.
+  glide_hero(g, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
+  Game* gp = &g;
+  Weak w = c;
+  tween(g, c, {{"y", pct_h(g, 50)}}, t.boss_emerge_time, 0, easing::linear, "", [gp, w] {
+    if (auto v = w.lock()) start_phase(*gp, v);
+  });
+}
+
+void boss2_delay(Game&, const DisplayRef& c) { copters_follow(state(c)); }
+
+void boss2_normal(Game& g, const DisplayRef& c) {
+  rings_follow(c);
+  ai_hover(g, c);
+  auto st = state(c);
+  copters_follow(st);
+  if (!st) return;
+  const std::vector<DisplayRef> subs = st->subbosses;  // a kill may change the list
+  for (const auto& sub : subs)
+    if (std::find(st->subbosses.begin(), st->subbosses.end(), sub) != st->subbosses.end()) npc_process_ai(g, sub);
+}
+
+void boss2_subboss(Game& g, const DisplayRef& sub) {
+  rings_follow(sub);
+  ai_hover(g, sub);
+}
+
+void boss2_dying(Game& g, const DisplayRef& c) {
+  auto st = state(c);
+  const double t = now(g);
+  if (!c->fields.has("next_explosion_timer")) {
+    c->fields.set("next_explosion_timer", t + 80);
+    tween(g, c, {{"x", pct_w(g, 50)}, {"y", pct_h(g, 50)}}, 3000, 0, easing::in_out_quad);
+    c->fields.set("next_state_timer", t + 3000);
+    g.ctrans.cancelGroup(std::string("laser"));
+    g.engine.tweens.cancel_tag("laser");
+    glide_hero(g, g.tweak.avatar.restrict_x_pct, 1000, ctrans_easing::linear);
+    loop(sprite_of(c), "boss_ko", "ko");
+    if (st && !st->victory_called) {
+      st->victory_called = true;
+      if (g.game_on_boss_victory) g.game_on_boss_victory();
+      unlock(g, "chickenslayer");
+      if (g.Boss_time < 60000) unlock(g, "fast_chickenslayer");
+    }
+  } else if (t > c->fields.number("next_explosion_timer")) {
+    c->fields.set("next_explosion_timer", t + 80);
+    explode_near(g, c, st);
+    if (t > c->fields.number("next_state_timer")) {
+      c->fields.erase("ai");
+      round_body(g, c, "dynamic", g.tweak.boss1.physics_body_radius, 0, 0);
+      g.physics.apply_angular_impulse(c, 100);
+      set_flag_speed(g, 1);
+      if (auto copter = c->fields.object("copter"); alive(copter))
+        round_body(g, copter, "dynamic", 10, 0, 0, false, 1, 0.2, 0, -1);
+    }
+  }
+  copters_follow(st);
+}
+
+bool boss2_on_ring_hit(Game& g, const DisplayRef& ring, const Event& ev) {
+  auto* bricks = list_field(ring, kBricks);
+  if (!bricks) return false;
+  const double reach = ring->fields.number("brick_radius_sq");
+  for (std::size_t i = 0; i < bricks->size(); ++i) {
+    const DisplayRef b = (*bricks)[i];
+    const Point at = ring->local_to_content(b->x, b->y);
+    const double dx = at.x - ev.x, dy = at.y - ev.y;
+    if (dx * dx + dy * dy < reach) {
+      tween(g, b, {{"alpha", 0}}, 100);
+      (*bricks)[i] = bricks->back();
+      bricks->pop_back();
+      return true;
+    }
+  }
+  return false;
+}
+
+void boss2_end_phase(Game& g, const DisplayRef& c) {
+  if (!c || c->fields.string("ai") != "boss2_normal") return;
+  auto st = state(c);
+  if (st) {
+    const std::vector<DisplayRef> subs = std::move(st->subbosses);
+    st->subbosses.clear();
+    for (const auto& sub : subs) kill_subboss(g, st, sub);
+  }
+  remove_rings(g, c);
+  c->fields.set("boss_phase", c->fields.number("boss_phase", 1) + 1);
+  c->fields.erase("on_laser_killed");
+  g.ctrans.cancelGroup(kFire);
+  g.engine.tweens.cancel_tag(kFire);
+  g.Laser_active = false;
+  if (!chicken_phase(c->fields.number("boss_phase"))) {
+    c->fields.set("ai", std::string("boss2_dying"));
+    g.Boss_enemy_hp = 0;
+    return;
+  }
+  c->fields.set("ai", std::string("boss2_delay"));
+  Game* gp = &g;
+  Weak w = c;
+  tween(g, c, {}, 0, 1000, {}, "", [gp, w] {
+    if (auto v = w.lock()) start_phase(*gp, v);
+  });
+  play_once(sprite_of(c), "flinch");
+}
+
+void boss2_fire(Game& g, const DisplayRef& c) {
+  if (!alive(c) || !chicken_phase(c->fields.number("boss_phase"))) return;
+  Game* gp = &g;
+  Weak w = c;
+  timer_on(g, c, kChickenRefireDelay, kFire, [gp, w] {
+    if (auto v = w.lock()) boss2_fire(*gp, v);
+  });
+  const auto& pattern = chicken_firing_pattern();
+  const int n = static_cast<int>(pattern.size());
+  int index = static_cast<int>(c->fields.number("boss_fire_angle_index", 1));
+  if (index < 1 || index > n) index = 1;
+  const BulletRecord* kind = bullet_type("funny_monster");
+  const DisplayRef parent = c->parent();
+  auto st = state(c);
+  if (kind && parent) {
+    for (double angle : pattern[index - 1]) {
+      auto s = g.Sprite_factory.new_sprite(kind->sprite, parent);
+      s->x = c->x;
+      s->y = c->y;
+      s->xScale = s->yScale = kind->scale;
+      loop(s, "boss_idle", "idle");
+      DisplayRef b = s;
+      round_body(g, b, "kinematic", kind->radius, 7, category_hero, true);
+      g.physics.set_linear_velocity(b, std::cos(angle * kDeg) * kind->speed, std::sin(angle * kDeg) * kind->speed);
+      timer_on(g, b, kind->duration, std::nullopt, [b] {
+        if (!b->is_removed()) b->remove();
+      });
+      track_bullet(st, b);
+    }
+  }
+  c->fields.set("boss_fire_angle_index", double(index % n + 1));
+}
+
+std::vector<DisplayRef> boss2_rings(const DisplayRef& owner) {
+  auto* r = list_field(owner, kRings);
+  return r ? *r : std::vector<DisplayRef>{};
+}
+
+std::vector<DisplayRef> boss2_bricks(const DisplayRef& ring) {
+  auto* r = list_field(ring, kBricks);
+  return r ? *r : std::vector<DisplayRef>{};
+}
+
+std::vector<DisplayRef> boss2_subbosses(const DisplayRef& c) {
+  auto st = state(c);
+  return st ? st->subbosses : std::vector<DisplayRef>{};
+}
+
+std::vector<DisplayRef> boss2_copters(const DisplayRef& c) {
+  std::vector<DisplayRef> out;
+  if (auto st = state(c))
+    for (const auto& cp : st->copters) out.push_back(cp.sprite);
+  return out;
+}
+
+void register_boss_chicken(AiTable& ai) {
+  ai.add("boss2_init", boss2_init);
+  ai.add("boss2_delay", boss2_delay);
+  ai.add("boss2_normal", boss2_normal);
+  ai.add("boss2_subboss", boss2_subboss);
+  ai.add("boss2_dying", boss2_dying);
+}
+
+}  // namespace wb

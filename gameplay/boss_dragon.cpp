@@ -1,0 +1,314 @@
+#include "gameplay/boss_dragon.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/sprite_factory.h"
+#include "flow/game.h"
+#include "flow/npc.h"
+#include "flow/tweak.h"
+#include "gameplay/ai.h"
+#include "layout/level_contract.h"
+
+namespace wb {
+
+using namespace boss_detail;
+
+const std::array<RiderOffset, 4> kRiderOffsets{{{0, -17}, {-14, -6}, {-18, -5}, {1, -5}}};
+
+namespace {
+
+constexpr const char* kState = "boss1_state";
+const std::string kBoss = "boss";
+
+// Index = riders left; row 0 is absent.
+constexpr std::array<DragonPhase, 4> kPhases{{
+    {20, 160, 800, 600, 15000, 1000},   // 1 rider
+    {20, 400, 1500, 500, 12000, 1000},  // 2
+    {20, 500, 1700, 900, 10000, 1000},  // 3
+    {20, 600, 1900, 1500, 8000, 3000},  // 4
+}};
+
+struct Rider {
+  ObjectRef obj;
+  double next_fidget = 0;
+  bool dying = false;
+};
+
+struct DragonState {
+  std::vector<Rider> riders;
+  bool victory_called = false;
+};
+
+std::shared_ptr<DragonState> state(const DisplayRef& d) { return d ? state_of<DragonState>(*d, kState) : nullptr; }
+
+double now(const Game& g) { return g.engine.clock.now_ms(); }
+
+double next_fidget(Game& g) {
+  const auto& t = g.tweak.boss1;
+  return now(g) + g.engine.random.range(t.rider_fidget_time_min, t.rider_fidget_time_max);
+}
+
+using Weak = std::weak_ptr<DisplayObject>;
+
+void burst_start(Game& g, const DisplayRef& d);
+
+void burst_end(Game& g, const DisplayRef& d) {
+  d->fields.erase("fire_mode");
+  if (const DragonPhase* p = dragon_phase(g.Boss_enemy_hp)) {
+    Game* gp = &g;
+    Weak w = d;
+    timer_on(g, d, p->reload_time, kBoss, [gp, w] {
+      if (auto v = w.lock()) burst_start(*gp, v);
+    });
+  }
+}
+
+void burst_start(Game& g, const DisplayRef& d) {
+  d->fields.set("fire_mode", std::string(d->fields.string("boss_side") == "left" ? "right" : "left"));
+  if (const DragonPhase* p = dragon_phase(g.Boss_enemy_hp)) {
+    Game* gp = &g;
+    Weak w = d;
+    timer_on(g, d, p->firing_time, kBoss, [gp, w] {
+      if (auto v = w.lock()) burst_end(*gp, v);
+    });
+  }
+}
+
+// Starts an attack from where the dragon is: hover, firing cycle, and the
+// timer of the next side switch.
+void attack(Game& g, const DisplayRef& d) {
+  const DragonPhase* p = dragon_phase(g.Boss_enemy_hp);
+  if (!p || d->is_removed()) return;
+  d->fields.set("ai", std::string("boss1_hover"));
+  d->fields.set("hover_speed", p->hover_speed);
+  tween(g, d, {{"hover_pct", 0.35}}, 1600, 0, easing::in_cubic, kBoss);
+  d->fields.erase("fire_mode");
+  d->fields.set("refire_delay", p->refire_delay);
+  d->fields.set("bullet_type", std::string("boss1"));
+  Game* gp = &g;
+  Weak w = d;
+  timer_on(g, d, p->initial_firing_delay, kBoss, [gp, w] {
+    if (auto v = w.lock()) burst_start(*gp, v);
+  });
+  timer_on(g, d, p->switch_sides, kBoss, [gp, w] {
+    if (auto v = w.lock()) boss1_switch_sides(*gp, v);
+  });
+}
+
+// The dragon turns while off the screen; the riders face the other way.
+void face(const DisplayRef& d) {
+  if (!d || d->is_removed()) return;
+  const bool right = d->fields.string("boss_side") == "right";
+  d->xScale = right ? -std::fabs(d->xScale) : std::fabs(d->xScale);
+  if (auto st = state(d))
+    for (auto& r : st->riders)
+      if (r.obj && r.obj->view) r.obj->view->xScale = right ? std::fabs(r.obj->view->xScale) : -std::fabs(r.obj->view->xScale);
+}
+
+void place_riders(Game& g, const DisplayRef& d) {
+  auto st = state(d);
+  if (!st) return;
+  const double sign = d->xScale < 0 ? -1 : 1;
+  for (std::size_t i = 0; i < st->riders.size() && i < kRiderOffsets.size(); ++i) {
+    Rider& r = st->riders[i];
+    if (r.dying || !r.obj || !r.obj->view) continue;
+    DisplayObject& v = *r.obj->view;
+    v.x = d->x + sign * pct_w(g, kRiderOffsets[i].x_pct);
+    v.y = d->y + pct_h(g, kRiderOffsets[i].y_pct);
+    if (now(g) > r.next_fidget) {
+      r.next_fidget = next_fidget(g);
+      play_once(sprite_of(r.obj->view), g.engine.random.range(1, 2) == 1 ? "fidget1" : "fidget2");
+    }
+  }
+}
+
+void fly_off(Game& g, const DisplayRef& d) {
+  g.physics.remove_body(d);
+  const double W = g.engine.stage.content_width;
+  tween(g, d, {{"x", d->xScale < 0 ? -0.5 * W : 1.5 * W}, {"y", pct_h(g, 20)}}, 2000, 0, easing::in_out_quad);
+  set_flag_speed(g, 1);
+  glide_hero(g, g.tweak.avatar.restrict_x_pct, 2000, ctrans_easing::linear);
+  unlock(g, "dragonslayer");
+  if (g.Boss_time < 80000) unlock(g, "fast_dragonslayer");
+}
+
+void defeat(Game& g, const DisplayRef& d) {
+  Game* gp = &g;
+  Weak w = d;
+  tween(g, d, {{"x", pct_w(g, 50)}, {"y", pct_h(g, 50)}}, 1000, 0, easing::in_out_quad, kBoss);
+  tween(g, d, {}, 2000, 0, {}, kBoss, [gp, w] {
+    if (auto v = w.lock()) fly_off(*gp, v);
+  });
+  if (auto s = sprite_of(d)) {
+    loop(s, "free_idle");
+    play_once(s, "free");
+  }
+  auto st = state(d);
+  if (st && st->victory_called) return;
+  if (st) st->victory_called = true;
+  if (g.game_on_boss_victory) g.game_on_boss_victory();
+}
+
+void knock_off(Game& g, Rider& r) {
+  r.dying = true;
+  if (!r.obj || !r.obj->view) return;
+  DisplayRef v = r.obj->view;
+  v->fields.set("dying", true);
+  if (auto s = sprite_of(v)) {
+    s->stop_action();
+    loop(s, "ko");
+  }
+  Game* gp = &g;
+  g.ctrans.timer(1, [gp, v] {
+    if (v->is_removed()) return;
+    round_body(*gp, v, "dynamic", std::max(8.0, v->content_width() / 2), 0, 0, false, 1, 0.5, 0.3);
+    gp->physics.apply_angular_impulse(v, gp->engine.random.range(-20, 20));
+  });
+}
+
+void deinit(Game& g, const DisplayRef& d) {
+  g.ctrans.cancelItem(d);
+  g.ctrans.cancelGroup(kBoss);
+  g.engine.tweens.cancel_target(d.get());
+  g.engine.tweens.cancel_tag(kBoss);
+  d->fields.erase("fire_mode");
+  if (g.Boss_npc == d) g.Boss_npc = nullptr;
+}
+
+}  // namespace
+
+const DragonPhase* dragon_phase(double riders_left) {
+  const int n = static_cast<int>(riders_left);
+  if (n < 1 || n > 4 || n != riders_left) return nullptr;
+  return &kPhases[n - 1];
+}
+
+void boss1_init(Game& g, const DisplayRef& d) {
+  const auto& t = g.tweak.boss1;
+  // 1-2. The hero to the right; the dragon flies in from the left.
+  glide_hero(g, t.avatar_restrict_x_right_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), kBoss);
+  tween(g, d, {{"x", pct_w(g, t.boss_left_pct)}}, t.boss_transition_time, t.boss_init_delay, easing::in_out_quad,
+        kBoss);
+  // 3.
+  g.Boss_enemy_hp = 4;
+  d->fields.set("hover_pct", 0.0);
+  d->fields.set("start_y", d->y);
+  d->fields.set("boss_side", std::string("left"));
+  Game* gp = &g;
+  set_object_fn(*d, "stomp_cb", [gp](const DisplayRef& v) { boss1_on_stomp(*gp, v); });
+  d->fields.set("preserve_ai_state_on_death", true);
+  set_deinit(*d, deinit);
+  // 4. Hover and firing clock run while it is still flying in.
+  attack(g, d);
+  // 5.
+  g.Boss_npc = d;
+  round_body(g, d, "static", t.physics_body_radius, category_hazard, category_hero);
+  // 6.
+  g.Boss_time = 0;
+  set_flag_speed(g, 0);
+  // 7. The riders.
+  auto st = std::make_shared<DragonState>();
+  d->fields.set(kState, std::any(st));
+  for (int i = 1; i <= 4; ++i) {
+    Rider r;
+    r.obj = g.myLevel ? g.myLevel->find_object("boss_rider" + std::to_string(i)) : nullptr;
+    if (!r.obj || !r.obj->view) {
+      g.log("boss1: no boss_rider" + std::to_string(i));
+      r.dying = true;
+    } else {
+      DisplayObject& v = *r.obj->view;
+      loop(sprite_of(r.obj->view), "riding");
+      v.xScale = -0.6;
+      v.yScale = 0.6;
+      if (i == 1 || i == 3) v.to_back();
+    }
+    r.next_fidget = next_fidget(g);
+    st->riders.push_back(std::move(r));
+  }
+  // 8-9.
+  hide_followers(g);
+  place_riders(g, d);
+}
+
+void boss1_hover(Game& g, const DisplayRef& d) {
+  ai_hover(g, d);
+  place_riders(g, d);
+}
+
+void boss1_stagger(Game& g, const DisplayRef& d) { place_riders(g, d); }
+
+void boss1_switch_sides(Game& g, const DisplayRef& d) {
+  if (!d || d->is_removed()) return;
+  const auto& t = g.tweak.boss1;
+  g.ctrans.cancelItem(d);
+  g.engine.tweens.cancel_target(d.get());
+  if (!d->fields.flag("recover_from_stomp"))
+    d->fields.set("boss_side", std::string(d->fields.string("boss_side") == "left" ? "right" : "left"));
+  const bool left = d->fields.string("boss_side") == "left";
+  const double exit_x = pct_w(g, left ? -30 : 130);
+  const double final_x = pct_w(g, left ? t.boss_left_pct : t.boss_right_pct);
+  const double hero_at = left ? t.avatar_restrict_x_right_pct : t.avatar_restrict_x_pct;
+  Game* gp = &g;
+  Weak w = d;
+  tween(g, d, {{"x", exit_x}}, 2000, 400, easing::in_back, kBoss, [w] { face(w.lock()); });
+  tween(g, d, {{"x", final_x}}, 1000, 4000, easing::in_out_quad, kBoss, [gp, w] {
+    if (auto v = w.lock()) attack(*gp, v);
+  });
+  CtransParams p;
+  p.to = {{"restrict_x_pct", hero_at}};
+  p.delay = 800;
+  p.time = t.avatar_transition_time;
+  p.transition = ctrans_easing::from(easing::in_out_quad);
+  g.ctrans.to(g.Avatar_globals, p);
+  d->fields.erase("recover_from_stomp");
+  d->fields.erase("fire_mode");
+}
+
+void boss1_on_stomp(Game& g, const DisplayRef& d) {
+  if (!d || d->fields.flag("recover_from_stomp")) return;
+  // Cancel first: what is started below must survive.
+  g.engine.tweens.cancel_target(d.get());
+  g.engine.tweens.cancel_tag(kBoss);
+  g.ctrans.cancelGroup(kBoss);
+  d->fields.set("ai", std::string("boss1_stagger"));
+  d->fields.set("recover_from_stomp", true);
+  d->fields.set("hover_pct", 0.0);
+  d->fields.erase("fire_mode");
+  const int n = static_cast<int>(g.Boss_enemy_hp);
+  if (auto st = state(d); st && n >= 1 && n <= static_cast<int>(st->riders.size())) knock_off(g, st->riders[n - 1]);
+  g.Boss_enemy_hp = std::max(0.0, g.Boss_enemy_hp - 1);
+  if (g.Boss_enemy_hp > 0) {
+    Game* gp = &g;
+    Weak w = d;
+    tween(g, d, {{"x", pct_w(g, 50)}, {"y", pct_h(g, 50)}}, 1000, 0, easing::in_out_quad, kBoss, [gp, w] {
+      if (auto v = w.lock()) boss1_switch_sides(*gp, v);
+    });
+    play_once(sprite_of(d), "flinch");
+  } else {
+    defeat(g, d);
+  }
+}
+
+std::vector<DisplayRef> boss1_riders(const DisplayRef& d) {
+  std::vector<DisplayRef> out;
+  if (auto st = state(d))
+    for (const auto& r : st->riders) out.push_back(r.obj ? r.obj->view : nullptr);
+  return out;
+}
+
+bool boss1_rider_fallen(const DisplayRef& d, int n) {
+  auto st = state(d);
+  return st && n >= 1 && n <= static_cast<int>(st->riders.size()) && st->riders[n - 1].dying;
+}
+
+void register_boss_dragon(AiTable& ai) {
+  ai.add("boss1_init", boss1_init);
+  ai.add("boss1_hover", boss1_hover);
+  ai.add("boss1_stagger", boss1_stagger);
+}
+
+}  // namespace wb

@@ -1,0 +1,514 @@
+#include "gameplay/boss_snake.h"
+
+#include <algorithm>
+#include <any>
+#include <cmath>
+#include <memory>
+
+#include "engine/emitter.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/sprite_factory.h"
+#include "flow/background.h"
+#include "flow/game.h"
+#include "flow/npc.h"
+#include "flow/tweak.h"
+#include "gameplay/ai.h"
+#include "gameplay/effects.h"
+#include "layout/level_contract.h"
+#include "services/helpers.h"
+
+namespace wb {
+
+using namespace boss_detail;
+
+const std::array<SegmentDef, 8> kSerpentSegments{{
+    {0.7, 80, 0.65},
+    {0.65, 136, 0.6},
+    {0.6, 188, 0.55},
+    {0.55, 236, 0.5},
+    {0.5, 280, 0.45},
+    {0.45, 320, 0.4},
+    {0.4, 356, 0.35},
+    {0.35, 388, 0.3},
+}};
+
+namespace {
+
+constexpr const char* kState = "boss3_state";
+constexpr double kDeg = M_PI / 180.0;
+constexpr double kWave = 0.005;
+
+const std::vector<SerpentPhase>& phases() {
+  static const std::vector<SerpentPhase> rows = [] {
+    auto dash = [](double angle, double angle_var, double lat_var, double offset, double speed, double mag) {
+      return SerpentDash{angle, angle_var, lat_var, offset, speed, kWave, mag};
+    };
+    std::vector<SerpentPhase> out;
+    out.push_back({{dash(120, 5, 50, 300, 300, 70), dash(200, 5, 50, 0, 300, 70), dash(20, 5, 50, 0, 300, 70),
+                    dash(160, 5, 50, 0, 300, 70), dash(340, 5, 50, 0, 300, 70)},
+                   4000, 7500, 100});
+    out.push_back({{dash(100, 15, 100, 300, 400, 80), dash(200, 15, 100, 0, 400, 80), dash(20, 15, 100, 0, 400, 80),
+                    dash(160, 15, 100, 0, 400, 80), dash(340, 15, 100, 0, 400, 80)},
+                   5000, 8500, 130});
+    out.push_back({{dash(30, 0, 0, -400, 450, 120), dash(180, 0, 0, -150, 450, 120), dash(0, 0, 0, -150, 450, 120),
+                    dash(210, 0, 0, -400, 450, 120), dash(180, 0, 0, 150, 450, 120), dash(0, 0, 0, 150, 450, 120)},
+                   6000, 9500, 130});
+    out.push_back({{dash(180, 0, 0, -150, 700, 120), dash(0, 0, 0, -150, 700, 120), dash(180, 0, 0, 150, 700, 120),
+                    dash(0, 0, 0, 150, 700, 120)},
+                   6000, 9500, 130});
+    return out;
+  }();
+  return rows;
+}
+
+struct Segment {
+  DisplayRef view;
+  std::vector<DisplayRef> emitters;  // none, or "snake_fire" then "snake_trail"
+};
+
+struct Drop {
+  DisplayRef view;
+  TweenId drift = 0, weave = 0;
+  bool gone = false;
+};
+
+struct SerpentState {
+  SerpentPath path;
+  std::vector<Segment> segments;
+  DisplayRef emitter;
+  std::vector<std::shared_ptr<Drop>> drops;
+  bool victory_called = false;
+};
+
+std::shared_ptr<SerpentState> state(const DisplayRef& h) { return h ? state_of<SerpentState>(*h, kState) : nullptr; }
+
+double now(const Game& g) { return g.engine.clock.now_ms(); }
+
+double random_wait(Game& g, const SerpentPhase& r) {
+  return g.engine.random.range(static_cast<int>(r.powerup_time_min), static_cast<int>(r.powerup_time_max));
+}
+
+const SerpentDash* current_dash(const DisplayObject& h) {
+  const SerpentPhase* r = serpent_phase(h.fields.number("phase"));
+  if (!r) return nullptr;
+  const int i = static_cast<int>(h.fields.number("pattern_index"));
+  if (i < 1 || i > static_cast<int>(r->pattern.size())) return nullptr;
+  return &r->pattern[i - 1];
+}
+
+bool inside_box(const Game& g, const DisplayObject& v) {
+  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+  return v.x > -0.1 * W && v.x < 1.1 * W && v.y > -0.1 * H && v.y < 1.1 * H;
+}
+
+void place(const DisplayRef& e, double x, double y) {
+  if (!e) return;
+  e->x = x;
+  e->y = y;
+}
+
+void follow(Game& g, const DisplayRef& h) {
+  auto st = state(h);
+  if (!st) return;
+  const auto& n = st->path.newest();
+  if (std::hypot(h->x - n.x, h->y - n.y) > pct_w(g, 1)) st->path.record(h->x, h->y, h->rotation);
+  bool visible = inside_box(g, *h);
+  for (auto& s : st->segments) {
+    const auto p = st->path.behind(h->x, h->y, h->rotation, s.view->fields.number("segment_dist"));
+    s.view->x = p.x;
+    s.view->y = p.y;
+    s.view->rotation = p.rotation;
+    for (const auto& e : s.emitters) place(e, p.x, p.y);
+    visible = visible || inside_box(g, *s.view);
+  }
+  const std::string ps = h->fields.string("pattern_state");
+  if (ps == "initial offscreen" && visible) h->fields.set("pattern_state", std::string("onscreen"));
+  else if (ps == "onscreen" && !visible) h->fields.set("pattern_state", std::string("offscreen"));
+  place(st->emitter, h->x, h->y);
+}
+
+void forget_drop(Game& g, Drop& d) {
+  if (d.gone) return;
+  d.gone = true;
+  if (d.drift) g.engine.tweens.cancel(d.drift);
+  if (d.weave) g.engine.tweens.cancel(d.weave);
+  if (d.view) {
+    g.engine.tweens.cancel_target(d.view.get());
+    d.view->remove();
+  }
+}
+
+// A power-up taken by the hero goes once its shrink has played; the list
+// keeps only those still drifting.
+void tend_drops(Game& g, const std::shared_ptr<SerpentState>& st) {
+  if (!st) return;
+  for (auto& d : st->drops) {
+    if (d->gone || !d->view || d->view->is_removed()) {
+      d->gone = true;
+      continue;
+    }
+    if (d->view->fields.flag("powerup_awarded") && d->weave) {
+      // The contact rules shrink it into the hero; stop the drift under it.
+      g.engine.tweens.cancel(d->drift);
+      g.engine.tweens.cancel(d->weave);
+      d->drift = d->weave = 0;
+      Game* gp = &g;
+      std::weak_ptr<Drop> w = d;
+      TweenParams later;
+      later.time = 0;
+      later.delay = 300;
+      later.onComplete = [gp, w] {
+        if (auto dd = w.lock()) forget_drop(*gp, *dd);
+      };
+      g.engine.tweens.to(nullptr, std::move(later));
+    }
+  }
+  std::erase_if(st->drops, [](const std::shared_ptr<Drop>& d) { return d->gone; });
+}
+
+void give_falling_body(Game& g, const DisplayRef& v) {
+  g.ctrans.cancelItem(v);
+  g.engine.tweens.cancel_target(v.get());
+  round_body(g, v, "dynamic", 10, 0, 0);
+  auto& rnd = g.engine.random;
+  const double ix = -0.07 + rnd.next() * 0.14, iy = -0.07 + rnd.next() * 0.14;
+  const Point at = g.physics.body_position(*v);
+  g.physics.apply_linear_impulse(v, ix, iy, at.x, at.y);
+}
+
+void defeat(Game& g, const DisplayRef& h) {
+  auto st = state(h);
+  h->fields.set("ai", std::string("boss3_dying"));
+  if (st)
+    for (auto& s : st->segments) give_falling_body(g, s.view);
+  give_falling_body(g, h);
+  set_flag_speed(g, 1);
+  if (st && st->victory_called) return;
+  if (st) st->victory_called = true;
+  if (g.game_on_boss_victory) g.game_on_boss_victory();
+  unlock(g, "serpentslayer");
+  if (g.Boss_time < 60000) unlock(g, "fast_serpentslayer");
+}
+
+void fight_start(Game& g, const DisplayRef& h) {
+  h->fields.set("phase", 1.0);
+  h->fields.set("pattern_index", 0.0);
+  h->fields.set("ai", std::string("boss3_normal"));
+  boss3_next_dash(g, h);
+  h->fields.set("next_powerup_time", now(g) + random_wait(g, *serpent_phase(1)));
+}
+
+void deinit(Game& g, const DisplayRef& h) {
+  auto st = state(h);
+  g.ctrans.cancelItem(h);
+  g.engine.tweens.cancel_target(h.get());
+  h->fields.erase("on_knockback");
+  h->fields.erase("snake_boss");
+  if (g.Boss_npc == h) g.Boss_npc = nullptr;
+  if (!st) return;
+  for (auto& d : st->drops) forget_drop(g, *d);
+  st->drops.clear();
+  for (auto& s : st->segments) {
+    g.ctrans.cancelItem(s.view);
+    g.engine.tweens.cancel_target(s.view.get());
+    for (const auto& e : s.emitters) e->remove();
+    s.view->fields.erase("snake_boss");
+    s.view->remove();
+  }
+  st->segments.clear();
+  if (st->emitter) st->emitter->remove();
+  st->emitter = nullptr;
+}
+
+}  // namespace
+
+// ---- the path ----
+
+void SerpentPath::reset(double x, double y, double rotation) {
+  for (auto& p : pts_) p = {x, y, rotation, 0};
+  newest_ = kSize - 1;
+}
+
+void SerpentPath::record(double x, double y, double rotation) {
+  const Pt& n = newest();
+  const double d = std::hypot(x - n.x, y - n.y);
+  newest_ = (newest_ + 1) % kSize;  // over the oldest
+  pts_[newest_] = {x, y, rotation, d};
+}
+
+SerpentPath::Pt SerpentPath::behind(double hx, double hy, double hr, double d) const {
+  const Pt& n = newest();
+  const double stretch = std::hypot(n.x - hx, n.y - hy);
+  if (stretch > 0) {
+    if (d < stretch) {
+      const double t = d / stretch;
+      return {lerp(hx, n.x, t), lerp(hy, n.y, t), lerp(hr, n.rotation, t), 0};
+    }
+    d -= stretch;
+  }
+  const int oldest_i = (newest_ + 1) % kSize;
+  double sum = 0;
+  for (int k = 0; k < kSize; ++k) {
+    const int i = (newest_ - k + kSize) % kSize;
+    const Pt& p = pts_[i];
+    sum += p.dist;
+    if (sum > d) {
+      if (i == oldest_i) return p;
+      const Pt& before = pts_[(i - 1 + kSize) % kSize];
+      const double f = 1 - (sum - d) / p.dist;
+      return {lerp(p.x, before.x, f), lerp(p.y, before.y, f), lerp(p.rotation, before.rotation, f), 0};
+    }
+  }
+  return pts_[oldest_i];
+}
+
+// ---- the tables ----
+
+const SerpentPhase* serpent_phase(double phase) {
+  const int n = static_cast<int>(phase);
+  if (n < 1 || n != phase || n > static_cast<int>(phases().size())) return nullptr;
+  return &phases()[n - 1];
+}
+
+// ---- the fight ----
+
+void boss3_init(Game& g, const DisplayRef& h) {
+  const auto& t = g.tweak.boss3;
+  auto st = std::make_shared<SerpentState>();
+  h->fields.set(kState, std::any(st));
+  // 1.
+  h->fields.set("ai", std::string("boss3_delay"));
+  h->fields.set("preserve_ai_state_on_death", true);
+  st->path.reset(h->x, h->y, h->rotation);
+  // 2.
+  const DisplayRef layer = h->parent();
+  st->emitter = spawn_emitter(g, "snake_head", layer, h->x, h->y);
+  if (st->emitter) h->fields.set("emitter", st->emitter);
+  h->fields.set("snake_boss", h);
+  Game* gp = &g;
+  set_object_fn(*h, "on_knockback", [gp](const DisplayRef& part) { boss3_on_knockback(*gp, part); });
+  set_deinit(*h, deinit);
+  g.physics.set_sensor(h, true);
+  // 3.
+  g.Boss_time = 0;
+  g.Boss_enemy_hp = 4;
+  g.Boss_npc = h;
+  // 4. The segments, each drawn over the one before.
+  const bool lite = lite_graphics_on(g);
+  double unscaled_w = 120;
+  if (auto def = g.Sprite_factory.entity("boss_snake_segment"); def && def->width > 0) unscaled_w = def->width;
+  for (const SegmentDef& d : kSerpentSegments) {
+    auto s = g.Sprite_factory.new_sprite("boss_snake_segment", layer);
+    DisplayRef v = s;
+    v->x = h->x;
+    v->y = h->y;
+    v->xScale = v->yScale = d.scale;
+    v->cls = class_name::NPC;
+    v->fields.set("segment_dist", d.segment_dist);
+    v->fields.set("preserve_ai_state_on_death", true);
+    v->fields.set("snake_boss", h);
+    loop(s, "idle");
+    Segment seg{v, {}};
+    if (!lite) {
+      if (auto fire = spawn_emitter(g, "snake_fire", layer, v->x, v->y)) seg.emitters.push_back(fire);
+      if (auto trail = spawn_emitter(g, "snake_trail", layer, v->x, v->y, std::nullopt, std::nullopt, true))
+        seg.emitters.push_back(trail);
+    }
+    round_body(g, v, "static", unscaled_w / 2 * d.body_factor, category_hazard, category_hero, true);
+    st->segments.push_back(std::move(seg));
+  }
+  // 5-7.
+  set_flag_speed(g, 0);
+  glide_hero(g, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
+  std::weak_ptr<DisplayObject> w = h;
+  timer_on(g, h, t.avatar_transition_time + 500, std::nullopt, [gp, w] {
+    if (auto v = w.lock(); v && !v->is_removed()) fight_start(*gp, v);
+  });
+  // 8-9.
+  follow(g, h);
+  hide_followers(g);
+}
+
+void boss3_delay(Game& g, const DisplayRef& h) {
+  follow(g, h);
+  tend_drops(g, state(h));
+}
+
+void boss3_next_dash(Game& g, const DisplayRef& h) {
+  const SerpentPhase* r = serpent_phase(h->fields.number("phase"));
+  if (!r || r->pattern.empty()) return;
+  auto& rnd = g.engine.random;
+  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+  // 1.
+  int index = static_cast<int>(h->fields.number("pattern_index")) + 1;
+  if (index > static_cast<int>(r->pattern.size()) || index < 1) index = 1;
+  h->fields.set("pattern_index", double(index));
+  h->fields.set("falling", false);
+  const SerpentDash& d = r->pattern[index - 1];
+  // 2.
+  const int av = static_cast<int>(d.angle_var);
+  const double angle = d.angle + rnd.range(-av, av);
+  h->fields.set("pattern_angle", angle);
+  const double c = std::cos(angle * kDeg), s = std::sin(angle * kDeg);
+  // 3.
+  const int xs = static_cast<int>(std::fabs(d.lat_var * s)), ys = static_cast<int>(std::fabs(d.lat_var * c));
+  const double shift_x = rnd.range(-xs, xs) + d.lateral_offset * s;
+  const double shift_y = rnd.range(-ys, ys) + d.lateral_offset * c;
+  // 4. Behind the centre along the dash, off the screen.
+  const double x = 0.5 * W - c * 0.8 * W + shift_x;
+  const double y = 0.5 * H - s * 0.8 * W + shift_y;
+  // 5.
+  h->x = x;
+  h->y = y;
+  h->fields.set("speed", d.speed);
+  h->fields.set("pattern_state", std::string("initial offscreen"));
+  h->fields.set("desired_x", x);
+  h->fields.set("desired_y", y);
+  h->fields.set("desired_dx", c * d.speed);
+  h->fields.set("desired_dy", s * d.speed);
+  h->rotation = angle;
+  h->fields.erase("next_pattern_timer");
+  // 6.
+  if (auto st = state(h)) st->path.reset(h->x, h->y, h->rotation);
+}
+
+void boss3_normal(Game& g, const DisplayRef& h) {
+  const double dt = g.Frametime;
+  auto& f = h->fields;
+  double dx = f.number("desired_dx"), dy = f.number("desired_dy");
+  const bool falling = f.flag("falling");
+  // 1-2.
+  if (falling) {
+    dy += 800 * dt;
+    dx = lerp(dx, 0, dt);
+    f.set("desired_dx", dx);
+    f.set("desired_dy", dy);
+  }
+  const double desired_x = f.number("desired_x") + dx * dt, desired_y = f.number("desired_y") + dy * dt;
+  f.set("desired_x", desired_x);
+  f.set("desired_y", desired_y);
+  // 3. The wave, across the dash line.
+  double tx = desired_x, ty = desired_y;
+  if (!falling) {
+    if (const SerpentDash* d = current_dash(*h)) {
+      const double a = f.number("pattern_angle") * kDeg;
+      const double k = d->wave_magnitude * std::sin(now(g) * d->wave_period);
+      tx += -std::sin(a) * k;
+      ty += std::cos(a) * k;
+    }
+  }
+  // 4. Turns only when well off its heading, at a bounded rate.
+  if (tx != h->x || ty != h->y) {
+    const double heading = std::atan2(ty - h->y, tx - h->x) / kDeg;
+    if (std::fabs(get_shortest_angle(h->rotation, heading)) > 20)
+      h->rotation = angle_approach(h->rotation, heading, 150 * dt);
+  }
+  // 5.
+  h->x = tx;
+  h->y = ty;
+  follow(g, h);
+  // 6.
+  if (f.string("pattern_state") == "offscreen") {
+    const auto wait = f.number_opt("next_pattern_timer");
+    if (!wait || now(g) > *wait) boss3_next_dash(g, h);
+  }
+  // 7.
+  if (auto next = f.number_opt("next_powerup_time"); next && now(g) > *next) boss3_drop_powerup(g, h);
+  tend_drops(g, state(h));
+}
+
+void boss3_dying(Game& g, const DisplayRef& h) {
+  auto st = state(h);
+  if (!st) return;
+  for (auto& s : st->segments)
+    for (const auto& e : s.emitters) place(e, s.view->x, s.view->y);
+  place(st->emitter, h->x, h->y);
+  tend_drops(g, st);
+}
+
+void boss3_drop_powerup(Game& g, const DisplayRef& h) {
+  const SerpentPhase* r = serpent_phase(h->fields.number("phase"));
+  auto st = state(h);
+  if (!r || !st) return;
+  const double m = r->powerup_wave_magnitude;
+  h->fields.set("next_powerup_time", now(g) + random_wait(g, *r));
+  auto s = g.Sprite_factory.new_sprite("powerup_size", h->parent());
+  loop(s, "idle");
+  DisplayRef v = s;
+  double w = 80;
+  if (auto def = g.Sprite_factory.entity("powerup_size"); def && def->width > 0) w = def->width;
+  v->cls = class_name::powerup;
+  v->fields.set("grow_duration", 2.0);
+  const double H = g.engine.stage.content_height;
+  v->x = pct_w(g, 120);
+  v->y = g.engine.random.range(static_cast<int>(0.2 * H), static_cast<int>(0.8 * H)) + m;
+  round_body(g, v, "static", w / 2, category_pickup, category_hero, true);
+  auto drop = std::make_shared<Drop>();
+  drop->view = v;
+  Game* gp = &g;
+  std::weak_ptr<Drop> wd = drop;
+  // Gone at the end of its drift, weave and all.
+  drop->drift = tween(g, v, {{"x", pct_w(g, -20)}}, 4000, 0, easing::linear, "", [gp, wd] {
+    if (auto d = wd.lock()) {
+      d->drift = 0;
+      forget_drop(*gp, *d);
+    }
+  });
+  drop->weave = tween(g, v, {{"y", v->y - 2 * m}}, 2600, 0, easing::backnforth_sin, "", {}, 0);
+  st->drops.push_back(drop);
+}
+
+void boss3_on_knockback(Game& g, const DisplayRef& part) {
+  if (!part) return;
+  DisplayRef h = part->fields.object("snake_boss");
+  if (!h) h = part;
+  if (h->fields.flag("falling") || h->fields.string("ai") == "boss3_dying") return;
+  g.Boss_enemy_hp = std::max(0.0, g.Boss_enemy_hp - 1);
+  h->fields.set("desired_dy", -500.0);
+  const double phase = h->fields.number("phase") + 1;
+  h->fields.set("phase", phase);
+  if (const SerpentPhase* r = serpent_phase(phase)) {
+    const double delay = g.tweak.boss3.phase_delay;
+    h->fields.set("next_pattern_timer", now(g) + delay);
+    h->fields.set("next_powerup_time", now(g) + random_wait(g, *r) + delay);
+    h->fields.set("falling", true);
+  } else {
+    defeat(g, h);
+  }
+}
+
+std::vector<DisplayRef> boss3_segments(const DisplayRef& h) {
+  std::vector<DisplayRef> out;
+  if (auto st = state(h))
+    for (const auto& s : st->segments) out.push_back(s.view);
+  return out;
+}
+
+std::vector<DisplayRef> boss3_segment_emitters(const DisplayRef& h, std::size_t i) {
+  auto st = state(h);
+  if (!st || i >= st->segments.size()) return {};
+  return st->segments[i].emitters;
+}
+
+std::vector<DisplayRef> boss3_powerups(const DisplayRef& h) {
+  std::vector<DisplayRef> out;
+  if (auto st = state(h))
+    for (const auto& d : st->drops)
+      if (!d->gone) out.push_back(d->view);
+  return out;
+}
+
+const SerpentPath* boss3_path(const DisplayRef& h) {
+  auto st = state(h);
+  return st ? &st->path : nullptr;
+}
+
+void register_boss_snake(AiTable& ai) {
+  ai.add("boss3_init", boss3_init);
+  ai.add("boss3_delay", boss3_delay);
+  ai.add("boss3_normal", boss3_normal);
+  ai.add("boss3_dying", boss3_dying);
+}
+
+}  // namespace wb
