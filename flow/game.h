@@ -155,6 +155,7 @@ class Game {
   bool Laser_active = false;
   double Boss_enemy_hp = 0;  // 0: no boss fight
   double Boss_time = 0;      // ms of the fight
+  DisplayRef Boss_npc;       // the boss of the fight, set by its start step
   bool Intro_is_playing = false;
   std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
   // Particle-emitter parameters by effect name, read once at start-up.

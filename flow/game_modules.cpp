@@ -2,6 +2,7 @@
 // until its module exists; the flow skips empty slots.
 #include "flow/game.h"
 #include "flow/npc.h"
+#include "gameplay/ai.h"
 #include "gameplay/avatar.h"
 #include "gameplay/effects.h"
 #include "gameplay/heroes.h"
@@ -18,6 +19,7 @@ void npc_install(Game& game) {
   h.npc_finalize = [g] { npc_finalize(*g); };
   h.npc_do_frame = [g](double dt) { npc_do_frame(*g, dt); };
   h.npc_deinit = [g] { npc_deinit(*g); };
+  register_behaviours(npc_runtime(game).ai);
 }
 
 }  // namespace
