@@ -8,10 +8,18 @@
 // minutes of game time. The save record stays in memory unless --save-dir
 // or WINGBEAT_SAVE_DIR names a folder. The autopilot steers the playing
 // hero, so it does nothing before the hero controller exists.
+// With --drive an outside program plays the level: before each frame one
+// JSON state line goes to stdout and one reply line is read from stdin (tap,
+// none, touch X Y, drag X Y, release, key NAME down|up, quit; the end of
+// input is quit). A bad reply is reported on stderr and counts as none. The
+// run ends at a win or a death, at the frame limit or on quit, with the usual
+// final line.
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -32,7 +40,7 @@ int usage(const std::string& problem) {
                "usage: wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...\n"
                "       a screen with its controller: [--screen NAME [--page N]]\n"
                "       playable levels also: [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die]\n"
-               "       [--powerups KIND,...] [--save-dir DIR]\n",
+               "       [--powerups KIND,...] [--save-dir DIR] [--drive]\n",
                problem.c_str());
   return 2;
 }
@@ -195,11 +203,16 @@ int main(int argc, char** argv) {
   std::string save_dir;
   std::string screen;
   unsigned long long screen_page = 1;
+  bool drive = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       usage("options");
       return 0;
+    }
+    if (a == "--drive") {
+      drive = true;
+      continue;
     }
     if (a == "--autopilot" || a == "--never-die") {
       (a == "--autopilot" ? play.autopilot : play.never_die) = true;
@@ -254,12 +267,32 @@ int main(int argc, char** argv) {
 
   wb::Engine engine(opts);
   std::string error;
+  if (drive && (layout.empty() || !wb::is_playable_layout(engine, layout)))
+    return usage("--drive needs a playable --layout (one with a Player layer)");
   if (!layout.empty() && wb::is_playable_layout(engine, layout)) {
     wb::GameOptions go;
     if (!save_dir.empty() || std::getenv("WINGBEAT_SAVE_DIR")) go.save_dir = wb::default_save_dir(save_dir);
     wb::Game game(engine, go);
     play.layout = layout;
     if (frames_given) play.frames = frames;
+    if (drive) {
+      // The driver may go away at any time: a closed pipe then ends the run
+      // like quit instead of killing the runner.
+      std::signal(SIGPIPE, SIG_IGN);
+      wb::DriveReply quit;
+      quit.kind = wb::DriveReply::Kind::Quit;
+      play.drive = [&, quit](std::uint64_t f) {
+        const std::string line = wb::drive_state(game, f).dump();
+        if (std::printf("%s\n", line.c_str()) < 0 || std::fflush(stdout) != 0) return quit;
+        std::string reply;
+        if (!std::getline(std::cin, reply)) return quit;
+        std::string why;
+        if (auto r = wb::parse_drive_reply(reply, &why)) return *r;
+        std::fprintf(stderr, "wingbeat-play: frame %llu: bad reply \"%s\" (%s); taken as none\n",
+                     static_cast<unsigned long long>(f), reply.c_str(), why.c_str());
+        return wb::DriveReply{};
+      };
+    }
     int written = 0;
     bool shot_failed = false;
     auto out = wb::play_level(game, play, [&](std::uint64_t f) {
@@ -284,6 +317,7 @@ int main(int argc, char** argv) {
     out["shots"] = written;
     out["seed"] = opts.seed;
     std::printf("%s\n", out.dump().c_str());
+    std::fflush(stdout);
     return 0;
   }
   // --screen: the game's own screens, driven by their controllers.
