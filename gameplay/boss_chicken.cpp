@@ -313,6 +313,7 @@ void deinit(Game& g, const DisplayRef& c) {
   remove_rings(g, c, true);
   g.ctrans.cancelItem(c);
   g.ctrans.cancelGroup(kFire);
+  g.ctrans.cancelGroup(std::string("boss"));
   g.engine.tweens.cancel_target(c.get());
   g.engine.tweens.cancel_tag(kFire);
   c->fields.erase("on_laser_killed");

@@ -202,6 +202,7 @@ void fight_start(Game& g, const DisplayRef& h) {
 void deinit(Game& g, const DisplayRef& h) {
   auto st = state(h);
   g.ctrans.cancelItem(h);
+  g.ctrans.cancelGroup(std::string("boss"));
   g.engine.tweens.cancel_target(h.get());
   h->fields.erase("on_knockback");
   h->fields.erase("snake_boss");
