@@ -145,9 +145,195 @@ int SdlRenderer::vertex(Point p, Color c, float u, float v) {
 
 void SdlRenderer::tri(int a, int b, int c) { idx_.insert(idx_.end(), {a, b, c}); }
 
+void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double sx0, double sy0, double sx1,
+                                double sy1, const std::array<Point, 4>& q, Color c) {
+  for (const Point& p : q)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  if (tex_w <= 0 || tex_h <= 0) return;
+  const View view = visible_area();
+  double bx0 = q[0].x, by0 = q[0].y, bx1 = bx0, by1 = by0;
+  for (const Point& p : q) {
+    bx0 = std::min(bx0, p.x), by0 = std::min(by0, p.y);
+    bx1 = std::max(bx1, p.x), by1 = std::max(by1, p.y);
+  }
+  if (bx1 <= view.x0 || bx0 >= view.x1 || by1 <= view.y0 || by0 >= view.y1) return;  // off screen
+
+  // Whole texture pixels, at least one, inside the texture.
+  const int ix0 = std::clamp(static_cast<int>(std::lround(sx0)), 0, tex_w - 1);
+  const int iy0 = std::clamp(static_cast<int>(std::lround(sy0)), 0, tex_h - 1);
+  const int ix1 = std::clamp(static_cast<int>(std::lround(sx1)), ix0 + 1, tex_w);
+  const int iy1 = std::clamp(static_cast<int>(std::lround(sy1)), iy0 + 1, tex_h);
+  // One texture pixel along the picture's x and y axes, on screen.
+  const Point px{(q[1].x - q[0].x) / (ix1 - ix0), (q[1].y - q[0].y) / (ix1 - ix0)};
+  const Point py{(q[3].x - q[0].x) / (iy1 - iy0), (q[3].y - q[0].y) / (iy1 - iy0)};
+  const double det = px.x * py.y - px.y * py.x;
+  if (!(std::abs(det) > 1e-12)) return;  // squashed flat
+  const double lx = std::hypot(px.x, px.y), ly = std::hypot(py.x, py.y);
+  const bool parallelogram =
+      std::abs(q[2].x - q[1].x - (q[3].x - q[0].x)) < 1e-6 && std::abs(q[2].y - q[1].y - (q[3].y - q[0].y)) < 1e-6;
+  // A rectangle on screen (turned, scaled, mirrored, but not sheared).
+  const bool rectangle = parallelogram && std::abs(px.x * py.x + px.y * py.y) < 1e-7 * lx * ly;
+
+  // SDL's software renderer turns two triangles that make an upright
+  // rectangle into a plain copy and gets the source wrong when the picture
+  // is mirrored or turned a quarter; it crashes on some flipped ones that
+  // touch the screen edge; and it maps textured triangles up to a texture
+  // pixel off. So every picture that is still a rectangle on screen is
+  // copied, with flip flags and an angle, and never reaches it as triangles.
+  if (rectangle) {
+    // Only the texture pixels that show: SDL scales the whole source into a
+    // scratch surface first, which a zoomed-in picture would make huge.
+    auto texel = [&](double x, double y) {  // screen point -> texture pixel
+      const double dx = x - q[0].x, dy = y - q[0].y;
+      return Point{ix0 + (dx * py.y - dy * py.x) / det, iy0 + (dy * px.x - dx * px.y) / det};
+    };
+    const Point k[4] = {texel(view.x0, view.y0), texel(view.x1, view.y0), texel(view.x1, view.y1),
+                        texel(view.x0, view.y1)};
+    double s0 = k[0].x, t0 = k[0].y, s1 = s0, t1 = t0;
+    for (const Point& p : k) {
+      s0 = std::min(s0, p.x), t0 = std::min(t0, p.y);
+      s1 = std::max(s1, p.x), t1 = std::max(t1, p.y);
+    }
+    const int cs0 = std::max(ix0, static_cast<int>(std::floor(std::max(s0, -1e9))));
+    const int ct0 = std::max(iy0, static_cast<int>(std::floor(std::max(t0, -1e9))));
+    const int cs1 = std::min(ix1, static_cast<int>(std::ceil(std::min(s1, 1e9))));
+    const int ct1 = std::min(iy1, static_cast<int>(std::ceil(std::min(t1, 1e9))));
+    if (cs1 <= cs0 || ct1 <= ct0) return;
+    const double w = lx * (cs1 - cs0), h = ly * (ct1 - ct0);
+    // A few texture pixels blown up past any screen are left to triangles.
+    if (w <= 4096 && h <= 4096) {
+      const double ms = (cs0 + cs1) / 2.0 - ix0, mt = (ct0 + ct1) / 2.0 - iy0;
+      const double cx = q[0].x + px.x * ms + py.x * mt, cy = q[0].y + px.y * ms + py.y * mt;
+      const SDL_Rect src{cs0, ct0, cs1 - cs0, ct1 - ct0};
+      const SDL_FRect dst{static_cast<float>(cx - w / 2), static_cast<float>(cy - h / 2), static_cast<float>(w),
+                          static_cast<float>(h)};
+      // SDL flips first, then turns clockwise about the target's centre, so
+      // the picture's x axis ends up along (cos, sin) of the angle, or
+      // against it when flipped. A mirror image takes the horizontal flip.
+      bool flip_h = det < 0, flip_v = false;
+      double angle = std::atan2(flip_h ? -px.y : px.y, flip_h ? -px.x : px.x) * 180 / kPi;
+      // Whole quarter turns are snapped so SDL takes its exact paths; half
+      // a turn is the same as both flips.
+      const double quarters = std::round(angle / 90);
+      if (std::abs(angle - quarters * 90) < 1e-6) angle = quarters * 90;
+      if (angle < 0) angle += 360;
+      if (angle == 180 || angle == 270) {
+        angle -= 180;
+        flip_h = !flip_h, flip_v = !flip_v;
+      }
+      const int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
+      flush();  // what is batched lies underneath
+      // Sampled like the software renderer's triangles, whatever scale
+      // quality hint was set when the texture was made: a headless picture
+      // must not depend on what else ran in the process.
+      if (nearest_) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+      SDL_SetTextureColorMod(tex, byte(c.r), byte(c.g), byte(c.b));
+      SDL_SetTextureAlphaMod(tex, byte(c.a));
+      if (angle == 0 && flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(r_, tex, &src, &dst);
+      else {
+        const SDL_FRect moved{dst.x + static_cast<float>(copy_ex_shift_.x),
+                              dst.y + static_cast<float>(copy_ex_shift_.y), dst.w, dst.h};
+        SDL_RenderCopyExF(r_, tex, &src, &moved, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+      }
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+      triangles_ += 2;  // counted as the two triangles it stands for
+      return;
+    }
+  }
+
+  // Sheared quads (and huge texture pixels) become triangles. SDL reads
+  // outside the texture (and crashes) on big textured triangles reaching
+  // past the screen, so the quad is cut to the visible area first.
+  const double su = 1.0 / tex_w, sv = 1.0 / tex_h;
+  std::vector<UvPoint> poly = {{q[0].x, q[0].y, ix0 * su, iy0 * sv},
+                               {q[1].x, q[1].y, ix1 * su, iy0 * sv},
+                               {q[2].x, q[2].y, ix1 * su, iy1 * sv},
+                               {q[3].x, q[3].y, ix0 * su, iy1 * sv}};
+  // Cut only what reaches past the view: a cut corner sits between texture
+  // pixels, which SDL maps less exactly.
+  if (bx0 < view.x0 || by0 < view.y0 || bx1 > view.x1 || by1 > view.y1) poly = cut_to(poly, view);
+  const int count = static_cast<int>(poly.size());
+  if (count < 3) return;
+  // Fanned from the first corner, two neighbouring triangles of a cut that
+  // fills the screen would make an upright rectangle, which SDL would copy
+  // as if the picture stood upright. Such a cut is fanned from its centre,
+  // which SDL maps a little less exactly.
+  auto upright_edge = [](const UvPoint& a, const UvPoint& b) {
+    return std::abs(a.x - b.x) < 1e-6 || std::abs(a.y - b.y) < 1e-6;
+  };
+  bool from_centre = false;
+  for (int i = 1; i + 2 < count && !from_centre; ++i)
+    from_centre = upright_edge(poly[0], poly[i]) && upright_edge(poly[i], poly[i + 1]) &&
+                  upright_edge(poly[i + 1], poly[i + 2]) && upright_edge(poly[i + 2], poly[0]);
+  use(tex);
+  const int first = static_cast<int>(verts_.size());
+  for (const UvPoint& p : poly) vertex({p.x, p.y}, c, static_cast<float>(p.u), static_cast<float>(p.v));
+  if (!from_centre) {
+    for (int i = 1; i + 1 < count; ++i) tri(first, first + i, first + i + 1);
+    return;
+  }
+  UvPoint mid{0, 0, 0, 0};
+  for (const UvPoint& p : poly) mid = {mid.x + p.x, mid.y + p.y, mid.u + p.u, mid.v + p.v};
+  mid = {mid.x / count, mid.y / count, mid.u / count, mid.v / count};
+  const int centre = vertex({mid.x, mid.y}, c, static_cast<float>(mid.u), static_cast<float>(mid.v));
+  for (int i = 0; i < count; ++i) tri(centre, first + i, first + (i + 1) % count);
+}
+
+// Cuts a convex polygon to an upright box, carrying texture coordinates
+// along (they vary linearly across a flat textured quad).
+std::vector<SdlRenderer::UvPoint> SdlRenderer::cut_to(std::vector<UvPoint> poly, const View& box) {
+  auto cut = [&poly](auto inside, auto meet) {
+    std::vector<UvPoint> out;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const UvPoint& a = poly[i];
+      const UvPoint& b = poly[(i + 1) % poly.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) out.push_back(a);
+      if (ia != ib) {
+        const double t = meet(a, b);
+        out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t});
+      }
+    }
+    poly.swap(out);
+  };
+  auto at = [](double from, double to, double edge) { return (edge - from) / (to - from); };
+  cut([&](const UvPoint& p) { return p.x >= box.x0; },
+      [&](const UvPoint& a, const UvPoint& b) { return at(a.x, b.x, box.x0); });
+  cut([&](const UvPoint& p) { return p.x <= box.x1; },
+      [&](const UvPoint& a, const UvPoint& b) { return at(a.x, b.x, box.x1); });
+  cut([&](const UvPoint& p) { return p.y >= box.y0; },
+      [&](const UvPoint& a, const UvPoint& b) { return at(a.y, b.y, box.y0); });
+  cut([&](const UvPoint& p) { return p.y <= box.y1; },
+      [&](const UvPoint& a, const UvPoint& b) { return at(a.y, b.y, box.y1); });
+  return poly;
+}
+
+SdlRenderer::View SdlRenderer::visible_area() const {
+  if (clipping_)
+    return {static_cast<double>(clip_.x), static_cast<double>(clip_.y), static_cast<double>(clip_.x + clip_.w),
+            static_cast<double>(clip_.y + clip_.h)};
+  return view_;
+}
+
 void SdlRenderer::draw(const Stage& stage) {
   triangles_ = 0;
   set_clip(false, {});
+  // Content units: under a logical size SDL reports the viewport scaled
+  // back; drawing is relative to its corner, whatever the letterbox offset.
+  SDL_Rect vp{};
+  SDL_RenderGetViewport(r_, &vp);
+  if (vp.w > 0 && vp.h > 0)
+    view_ = {0, 0, static_cast<double>(vp.w), static_cast<double>(vp.h)};
+  else
+    view_ = {0, 0, stage.content_width, stage.content_height};
+  // SDL's software renderer adds the viewport's offset (the letterbox bar)
+  // twice to flipped and turned copies; they are moved back by it once.
+  SDL_RendererInfo info{};
+  const bool software = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  copy_ex_shift_ = software ? Point{-static_cast<double>(vp.x), -static_cast<double>(vp.y)} : Point{0, 0};
+  nearest_ = software;
   const Color bg = stage.background;
   const double ba = std::clamp(bg.a, 0.0, 1.0);
   // Clearing covers the whole window, letterbox bars included: those stay
@@ -287,6 +473,14 @@ void SdlRenderer::fill_shape(const DisplayObject& o, const Affine& m, double alp
       if (p.sheet->sheetContentHeight > 0) sheet_h = p.sheet->sheetContentHeight;
     }
   }
+  if (tex && o.kind == Kind::Rect && pts.size() == 4) {
+    // A plain rectangle of picture: the same path as an image.
+    const double kx = tex->w / sheet_w, ky = tex->h / sheet_h;
+    textured_quad(tex->tex, tex->w, tex->h, src.x * kx, src.y * ky, (src.x + src.width) * kx,
+                  (src.y + src.height) * ky, {m.apply(pts[0]), m.apply(pts[1]), m.apply(pts[2]), m.apply(pts[3])},
+                  tint);
+    return;
+  }
   use(tex ? tex->tex : nullptr);
   const int base = static_cast<int>(verts_.size());
   for (Point q : pts) {
@@ -393,13 +587,10 @@ void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alp
   }
   Color c = with_alpha(o.tint, alpha);
   if (o.fill.type == Paint::Type::Color) c = mul(c, o.fill.color);
-  use(t.tex);
-  const float u0 = static_cast<float>(src.x / sw), v0 = static_cast<float>(src.y / sh);
-  const float u1 = static_cast<float>((src.x + src.width) / sw), v1 = static_cast<float>((src.y + src.height) / sh);
-  const int a = vertex(m.apply({b.x0, b.y0}), c, u0, v0), bb = vertex(m.apply({b.x1, b.y0}), c, u1, v0);
-  const int cc = vertex(m.apply({b.x1, b.y1}), c, u1, v1), d = vertex(m.apply({b.x0, b.y1}), c, u0, v1);
-  tri(a, bb, cc);
-  tri(a, cc, d);
+  // Sheet units to texture pixels (a sheet may describe a bigger texture).
+  const double kx = t.w / sw, ky = t.h / sh;
+  textured_quad(t.tex, t.w, t.h, src.x * kx, src.y * ky, (src.x + src.width) * kx, (src.y + src.height) * ky,
+                {m.apply({b.x0, b.y0}), m.apply({b.x1, b.y0}), m.apply({b.x1, b.y1}), m.apply({b.x0, b.y1})}, c);
 }
 
 void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alpha) {
@@ -421,13 +612,9 @@ void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alph
       x0 += (bw - tw) / 2;
   }
   auto quad = [&](double dx, double dy, Color c) {
-    use(t.tex);
-    const int a = vertex(m.apply({x0 + dx, y0 + dy}), c, 0, 0);
-    const int b = vertex(m.apply({x0 + dx + tw, y0 + dy}), c, 1, 0);
-    const int cc = vertex(m.apply({x0 + dx + tw, y0 + dy + th}), c, 1, 1);
-    const int d = vertex(m.apply({x0 + dx, y0 + dy + th}), c, 0, 1);
-    tri(a, b, cc);
-    tri(a, cc, d);
+    const double qx = x0 + dx, qy = y0 + dy;
+    textured_quad(t.tex, t.w, t.h, 0, 0, t.w, t.h,
+                  {m.apply({qx, qy}), m.apply({qx + tw, qy}), m.apply({qx + tw, qy + th}), m.apply({qx, qy + th})}, c);
   };
   const Color tint = with_alpha(o.tint, alpha);
   if (o.embossed) {
@@ -457,13 +644,7 @@ void SdlRenderer::image_quad(const std::string& path, FrameRect src, const std::
     return;
   }
   if (src.width <= 0 || src.height <= 0) src = {0, 0, t.w, t.h};
-  const float u0 = static_cast<float>(src.x) / t.w, v0 = static_cast<float>(src.y) / t.h;
-  const float u1 = static_cast<float>(src.x + src.width) / t.w, v1 = static_cast<float>(src.y + src.height) / t.h;
-  use(t.tex);
-  const int a = vertex(quad[0], modulate, u0, v0), b = vertex(quad[1], modulate, u1, v0);
-  const int c = vertex(quad[2], modulate, u1, v1), d = vertex(quad[3], modulate, u0, v1);
-  tri(a, b, c);
-  tri(a, c, d);
+  textured_quad(t.tex, t.w, t.h, src.x, src.y, src.x + src.width, src.y + src.height, quad, modulate);
 }
 
 }  // namespace wb

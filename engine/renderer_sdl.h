@@ -1,6 +1,8 @@
-// Draws a stage with an SDL_Renderer. Everything becomes triangles (textured
-// or vertex-coloured) so rotation, mirroring, alpha, tints and gradients look
-// the same in the window and in headless screenshots.
+// Draws a stage with an SDL_Renderer. Shapes become vertex-coloured
+// triangles; pictures that are still rectangles on screen (scaled, turned,
+// mirrored) are copied with an angle and flip flags, and only sheared ones
+// become textured triangles. Rotation, mirroring, alpha, tints and gradients
+// look the same in the window and in headless screenshots.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -28,10 +30,20 @@ class SdlRenderer : public Painter {
   // Output pixels per content unit; texts are rendered at this resolution.
   double pixel_scale = 1;
 
-  // Triangles sent during the last draw (benchmarks, tests).
+  // Triangles sent during the last draw (benchmarks, tests); a picture
+  // copied in one go counts as its two.
   std::size_t last_triangles() const { return triangles_; }
 
  private:
+  // An upright box on screen, content units.
+  struct View {
+    double x0, y0, x1, y1;
+  };
+  // A screen point with its texture coordinates.
+  struct UvPoint {
+    double x, y, u, v;
+  };
+
   SDL_Renderer* r_;
   SdlResources& res_;
   SDL_Texture* batch_tex_ = nullptr;
@@ -42,11 +54,20 @@ class SdlRenderer : public Painter {
   // The clip rectangle in force (content units), while a clipping group draws.
   bool clipping_ = false;
   SDL_Rect clip_{};
+  View view_{0, 0, 960, 640};  // the viewport, content units
+  Point copy_ex_shift_{0, 0};   // undoes a back end's misplacement of flipped copies
+  bool nearest_ = false;        // copies sample the nearest texture pixel
 
   void use(SDL_Texture* tex);
   void flush();
   int vertex(Point p, Color c, float u = 0, float v = 0);
   void tri(int a, int b, int c);
+  // A picture on a quad: texture pixels (sx0,sy0)-(sx1,sy1) onto the screen
+  // corners for its top left, top right, bottom right and bottom left.
+  void textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double sx0, double sy0, double sx1, double sy1,
+                     const std::array<Point, 4>& q, Color c);
+  View visible_area() const;  // the clip in force, or the whole viewport
+  static std::vector<UvPoint> cut_to(std::vector<UvPoint> poly, const View& box);
 
   void draw_object(const DisplayObject& o, const Affine& parent, double alpha);
   void draw_children(const DisplayObject& o, const Affine& m, double alpha);

@@ -70,7 +70,7 @@ bool near(Rgb a, Rgb b, int tol) {
 }
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBg{40, 40, 40}, kWhite{255, 255, 255},
-    kMagenta{255, 0, 255}, kBlack{0, 0, 0};
+    kMagenta{255, 0, 255}, kBlack{0, 0, 0}, kCyan{0, 255, 255}, kYellow{255, 255, 0};
 
 // A fresh headless engine over a temporary data folder holding one test
 // image: 4x2 pixels, red on the left half, green on the right.
@@ -81,6 +81,13 @@ class Render : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "images");
     write_png((dir_ / "images" / "halves.png").string(), 4, 2, [](int x, int) { return x < 2 ? kRed : kGreen; });
+    // A 12x4 sheet whose middle frame (4,0 4x4) has four coloured quarters;
+    // white and green around it show when a frame reads the wrong place.
+    write_png((dir_ / "images" / "quarters.png").string(), 12, 4, [](int x, int y) {
+      if (x < 4) return kWhite;
+      if (x >= 8) return kGreen;
+      return y < 2 ? (x < 6 ? kBlue : kRed) : (x < 6 ? kCyan : kYellow);
+    });
     EngineOptions o;
     o.data_dir = dir_.string();
     engine_ = std::make_unique<Engine>(o);
@@ -135,6 +142,22 @@ TEST_F(Render, BackgroundWithoutAlphaIsBlack) {
   expect_probes(shot(), {{0, 0, kBlack}, {959, 639, kBlack}}, "clear");
 }
 
+// The middle frame of quarters.png as a two-frame sheet.
+std::shared_ptr<ImageSheet> quarters_sheet(const Stage& s) {
+  auto sheet = std::make_shared<ImageSheet>();
+  sheet->file = s.images_dir + "/quarters.png";
+  sheet->frames = {{0, 0, 4, 4}, {4, 0, 4, 4}};
+  return sheet;
+}
+
+// A 960x640 picture, red on the left half and green on the right, written
+// on first use.
+std::string big_halves(const Stage& s) {
+  const std::string path = s.images_dir + "/big_halves.png";
+  if (!fs::exists(path)) write_png(path, 960, 640, [](int x, int) { return x < 480 ? kRed : kGreen; });
+  return path;
+}
+
 // Each case builds a small scene; probes say what must show where.
 struct SceneCase {
   const char* name;
@@ -181,6 +204,84 @@ TEST_F(Render, PaintsShapesAndTransforms) {
          i->x = 200, i->y = 200;
        },
        {{160, 160, kGreen}, {240, 240, kGreen}}},
+      // Each quarter is probed near its outer corner and near the centre, so
+      // both triangles of the quad must read the same frame the right way.
+      {"sheet frame mirrored",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_sheet_image(r, quarters_sheet(s), 2, 200, 200);
+         i->x = 300, i->y = 300, i->xScale = -1;
+       },
+       {{205, 205, kRed}, {290, 290, kRed}, {395, 205, kBlue}, {310, 290, kBlue}, {205, 395, kYellow},
+        {290, 310, kYellow}, {395, 395, kCyan}, {310, 310, kCyan}, {195, 300, kBg}, {405, 300, kBg}}},
+      {"sheet frame upside down and scaled",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_sheet_image(r, quarters_sheet(s), 2, 100, 100);
+         i->x = 600, i->y = 300, i->xScale = 2, i->yScale = -2;
+       },
+       {{505, 205, kCyan}, {590, 290, kCyan}, {695, 205, kYellow}, {610, 290, kYellow}, {505, 395, kBlue},
+        {590, 310, kBlue}, {695, 395, kRed}, {610, 310, kRed}, {600, 195, kBg}, {600, 405, kBg}, {495, 300, kBg},
+        {705, 300, kBg}}},
+      {"sheet frame mirrored both ways, tinted and half transparent",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_sheet_image(r, quarters_sheet(s), 2, 100, 100);
+         i->x = 200, i->y = 200, i->xScale = i->yScale = -1;
+         i->tint = {1, 0, 0, 1};
+         i->alpha = 0.5;
+       },
+       // Blue loses to the red tint; yellow keeps its red half.
+       {{155, 155, {148, 20, 20}, 4}, {245, 155, {20, 20, 20}, 4}, {155, 245, {148, 20, 20}, 4},
+        {245, 245, {20, 20, 20}, 4}, {130, 200, kBg}}},
+      // A picture the size of the screen drawn one to one: SDL's own copy of
+      // such a flipped one used to crash.
+      {"full-screen image upside down touching the screen edges",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_image(r, big_halves(s), 960, 640);
+         i->x = 480, i->y = 320, i->yScale = -1;
+       },
+       {{0, 0, kRed}, {470, 639, kRed}, {490, 0, kGreen}, {959, 639, kGreen}}},
+      {"full-screen image turned a little, reaching past every edge",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_image(r, big_halves(s), 960, 640);
+         i->x = 480, i->y = 320, i->rotation = 30, i->yScale = -1;
+       },
+       // Own (-240, 0) and (240, 0) land at 480 -+ 208, 320 -+ 120.
+       {{272, 200, kRed}, {688, 440, kGreen}}},
+      {"sheared full-screen image reaching past every edge",
+       [](Stage& s, const DisplayRef& r) {
+         auto g = s.new_group(r);
+         g->x = 480, g->y = 320, g->xScale = 2;
+         auto i = s.new_image(g, big_halves(s), 960, 640);
+         i->rotation = 30;
+       },
+       // Own (-240, 0) and (240, 0) land at 480 -+ 416, 320 -+ 120.
+       {{64, 200, kRed}, {896, 440, kGreen}}},
+      {"tiny picture zoomed far past the screen, mirrored",
+       [](Stage& s, const DisplayRef& r) {
+         // Texture pixels 24000 wide; the screen's centre sits at own x 20000.
+         auto i = s.new_image(r, "halves.png", 96000, 64000);
+         i->x = 480 + 20000, i->y = 320, i->xScale = -1;
+       },
+       {{0, 0, kGreen}, {959, 639, kGreen}, {480, 320, kGreen}}},
+      {"sheet frame turned and mirrored",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_sheet_image(r, quarters_sheet(s), 2, 200, 200);
+         i->x = 480, i->y = 320, i->rotation = 30, i->xScale = -1;
+       },
+       // Own (-+50, -+50) turned 30 degrees: the quarters' centres.
+       {{462, 252, kRed}, {548, 302, kBlue}, {412, 338, kYellow}, {498, 388, kCyan}, {480, 320 - 150, kBg}}},
+      {"full-screen image turned a quarter and flipped, corners on the screen edges",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_image(r, "halves.png", 640, 960);
+         i->x = 480, i->y = 320, i->rotation = 90, i->yScale = -1;
+       },
+       // Own x runs down the screen, own y (flipped) runs left to right.
+       {{0, 0, kRed}, {959, 310, kRed}, {0, 330, kGreen}, {959, 639, kGreen}}},
+      {"full-screen image mirrored, rotated half a turn",
+       [](Stage& s, const DisplayRef& r) {
+         auto i = s.new_image(r, "halves.png", 960, 640);
+         i->x = 480, i->y = 320, i->xScale = -1, i->rotation = 180;
+       },
+       {{0, 0, kRed}, {470, 639, kRed}, {490, 0, kGreen}, {959, 639, kGreen}}},
       {"tint and alpha",
        [](Stage& s, const DisplayRef& r) {
          auto g = s.new_group(r);
@@ -387,6 +488,47 @@ TEST(RenderClip, FollowsTheLogicalSizeScaling) {
         << "at " << q.x << "," << q.y << " got " << px(q.x, q.y) << " want " << q.want;
   SDL_DestroyRenderer(ren);
   SDL_FreeSurface(surf);
+}
+
+// Under a letterboxed logical size, a mirrored picture along the top edge of
+// the content still shows, mirrored, below the bar; a turned one lands where
+// it should.
+TEST(RenderLogicalSize, MirroredPictureAtTheTopEdgeShows) {
+  const std::string png =
+      (fs::temp_directory_path() / ("wb_render_top_" + std::to_string(::getpid()) + ".png")).string();
+  write_png(png, 4, 2, [](int x, int) { return x < 2 ? kRed : kGreen; });
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1400, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surf, nullptr);
+  SDL_Renderer* ren = SDL_CreateSoftwareRenderer(surf);
+  ASSERT_NE(ren, nullptr);
+  ASSERT_EQ(SDL_RenderSetLogicalSize(ren, 960, 640), 0);  // scale 2, bars of 60 pixels top and bottom
+  {
+    SdlResources res(ren, ".");
+    SdlRenderer draw(ren, res);
+    draw.pixel_scale = 2;
+    Stage stage;
+    stage.background = {40 / 255.0, 40 / 255.0, 40 / 255.0, 1};
+    auto i = stage.new_image(stage.root(), png, 200, 20);
+    i->x = 100, i->y = 10, i->xScale = -1;
+    auto turned = stage.new_image(stage.root(), png, 200, 100);
+    turned->x = 600, turned->y = 300, turned->rotation = 30;
+    draw.draw(stage);
+    SDL_RenderPresent(ren);
+  }
+  auto px = [&](int x, int y) {
+    const Uint8* p = static_cast<const Uint8*>(surf->pixels) + y * surf->pitch + 4 * x;
+    return Rgb{p[0], p[1], p[2]};
+  };
+  // Content (0..200, 0..20) -> pixels (0..400, 60..100); the turned one's
+  // own (-+50, 0) lands at content (600 -+ 43, 300 -+ 25).
+  const std::vector<Probe> probes = {{100, 80, kGreen}, {300, 80, kRed},     {300, 105, kBg},
+                                     {300, 55, kBlack}, {1114, 610, kRed}, {1286, 710, kGreen}};
+  for (const Probe& q : probes)
+    EXPECT_TRUE(near(px(q.x, q.y), q.want, q.tol))
+        << "at " << q.x << "," << q.y << " got " << px(q.x, q.y) << " want " << q.want;
+  SDL_DestroyRenderer(ren);
+  SDL_FreeSurface(surf);
+  fs::remove(png);
 }
 
 TEST(Triangulate, CoversEveryPolygonExactlyOnce) {
