@@ -85,7 +85,7 @@ def level(name, layers, width=6000, properties=()):
             "parallaxInfinite": True, "parallaxDamping": 1, "properties": [list(p) for p in properties]}
 
 
-def arena(name, number, boss_objects, flag_trigger_cat=CAT_SENSOR):
+def arena(name, number, boss_objects, flag_trigger_cat=CAT_SENSOR, fight_speed="1000"):
     flag_layer = [
         trigger("rect_slow", 3000, [("level_speed", "300"), ("level_speed_time", "400")], cat=flag_trigger_cat),
         ellipse("Flag", "NPC", 112, 112, 3562, 62, [("sprite", "flag")], fill=(0.12, 0.56, 1, 1)),
@@ -93,7 +93,7 @@ def arena(name, number, boss_objects, flag_trigger_cat=CAT_SENSOR):
     ]
     layers = [
         layer("Triggers", (1, 0), [trigger("boss start", 1200, [("boss_battle", str(number)),
-                                                                 ("level_speed", "1000"),
+                                                                 ("level_speed", fight_speed),
                                                                  ("level_speed_time", "400")])]),
         layer("NPCs", (1, 1), []),
         layer("Player", (1, 1), [hero()]),
@@ -131,7 +131,10 @@ def boss2():
     return arena("Boss2 Arena", 2, [ellipse(
         "boss2", "NPC", 160, 160, 736, -176,
         [("sprite", "enemy_chicken"), ("anim", "boss_idle"), ("stomp", "above"), ("always_active", "1")],
-        physics(True, "static", shape="Round", radius=80))], flag_trigger_cat=CAT_HAZARD)
+        physics(True, "static", shape="Round", radius=80))], flag_trigger_cat=CAT_HAZARD,
+        # Slow enough for the hero's lasers (600 a second in the level) to
+        # cross the screen to the chicken.
+        fight_speed="100")
 
 
 def boss3():
