@@ -201,6 +201,8 @@ class Game {
     std::function<void()> npc_finalize;
     std::function<void(double)> npc_do_frame;
     std::function<void()> npc_deinit;
+    // Dresses a chest or power-up with the sprite its `sprite` names (not driven).
+    std::function<void(const DisplayRef&)> npc_attach_sprite;
     // Anything else that wants a call every frame of play, after the above.
     std::vector<std::function<void(double)>> play_frame;
   } hooks;

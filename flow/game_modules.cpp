@@ -20,6 +20,7 @@ void npc_install(Game& game) {
   h.npc_do_frame = [g](double dt) { npc_do_frame(*g, dt); };
   h.npc_deinit = [g] { npc_deinit(*g); };
   register_behaviours(npc_runtime(game).ai);
+  h.npc_attach_sprite = [g](const DisplayRef& v) { npc_attach_sprite(*g, v); };
 }
 
 }  // namespace

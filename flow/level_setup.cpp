@@ -147,6 +147,16 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
     }
   }
   if (hooks.npc_finalize) hooks.npc_finalize();
+  // Chests and power-ups are dressed the same way, though nothing drives them.
+  if (hooks.npc_attach_sprite) {
+    for (const auto* level : {&myLevel, &reverseLevel}) {
+      if (!*level) continue;
+      for (const auto& layer : (*level)->draw_order)
+        for (const auto& o : layer->objects)
+          if (o && o->view && (o->view->cls == class_name::Coin || o->view->cls == class_name::powerup))
+            hooks.npc_attach_sprite(o->view);
+    }
+  }
 
   // 8. Coin rings.
   level_start_ms_ = Frametime_total_ms;
