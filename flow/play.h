@@ -28,9 +28,13 @@ struct DriveReply {
 struct PlayOptions {
   std::string layout;
   int hero = 1;                        // index into the hero catalogue
-  std::vector<std::uint64_t> taps;     // tap (touch began, then ended) at these frames
-  // Taps to keep the hero near the middle of the next gate or on the next
-  // coins. It steers the playing hero only: without one it does nothing.
+  // Tap (touch began, then ended) at these frames. The first tap only starts
+  // the run, so with none (and no autopilot or driver) one comes at frame 1:
+  // the hero starts and then never flaps. {0} never touches at all.
+  std::vector<std::uint64_t> taps;
+  // A steady player: it flaps only while the hero falls below its aim (the
+  // next gate's gap, else just above the next stompable enemy, else the next
+  // cage or coins). It steers the playing hero only: without one it does nothing.
   bool autopilot = false;
   bool never_die = false;
   std::vector<std::string> powerups;   // Pending_powerups

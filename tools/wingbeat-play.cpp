@@ -7,7 +7,9 @@
 // Without --frames a level plays until it is won or lost, at most five
 // minutes of game time. The save record stays in memory unless --save-dir
 // or WINGBEAT_SAVE_DIR names a folder. The autopilot steers the playing
-// hero, so it does nothing before the hero controller exists.
+// hero, so it does nothing before the hero controller exists. The first tap
+// only starts a run, so without taps (an empty --taps too), autopilot or
+// driver one tap at frame 1 starts it; --taps 0 never touches the screen.
 // With --drive an outside program plays the level: before each frame one
 // JSON state line goes to stdout and one reply line is read from stdin (tap,
 // none, touch X Y, drag X Y, release, key NAME down|up, quit; the end of
@@ -40,7 +42,10 @@ int usage(const std::string& problem) {
                "usage: wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...\n"
                "       a screen with its controller: [--screen NAME [--page N]]\n"
                "       playable levels also: [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die]\n"
-               "       [--powerups KIND,...] [--save-dir DIR] [--drive]\n",
+               "       [--powerups KIND,...] [--save-dir DIR] [--drive]\n"
+               "       The first tap only starts a run: with no --taps (or an empty list), no\n"
+               "       --autopilot and no --drive, one tap at frame 1 starts it and the hero never\n"
+               "       flaps again; --taps 0 never touches (the hero waits in its ready hover).\n",
                problem.c_str());
   return 2;
 }
@@ -232,7 +237,8 @@ int main(int argc, char** argv) {
       if (!parse_whole(v, n) || n < 1 || n > 1000) return usage("--hero needs a hero number, not \"" + v + "\"");
       play.hero = static_cast<int>(n);
     } else if (a == "--taps") {
-      auto list = wb::parse_frame_list(v);
+      auto list = v.empty() ? std::optional<std::vector<std::uint64_t>>(std::vector<std::uint64_t>{})
+                            : wb::parse_frame_list(v);
       if (!list) return usage("--taps needs frame numbers like 1,5,30, not \"" + v + "\"");
       play.taps = *list;
     } else if (a == "--powerups") {
