@@ -13,6 +13,7 @@
 #include "screens/logo_loading.h"
 #include "screens/main_menu_rules.h"
 #include "screens/modal.h"
+#include "screens/scene_runner.h"
 #include "services/cursor.h"
 
 namespace wb {
@@ -22,7 +23,7 @@ namespace mr = menu_rules;
 ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   frontend_install(game_);
   MainMenuHooks mh;
-  mh.start_level = [this](int level) { enter_level(level); };
+  mh.start_level = [this](int level) { start_level(level); };
   mh.open_settings = [this] { settings_->show(); };
   menu_ = std::make_unique<MainMenu>(game_, mh);
   EndScreenHooks eh;
@@ -54,6 +55,16 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
       const int n = hero_record(r.hero_index) ? r.hero_index : 1;
       if (r.circle) r.group->fields.set("circle", r.circle);
       return avatar_create_from_data(*g, mr::hero_with_custom(g->save.savedata, n), r.group, r.cage, r.show_name);
+    };
+  }
+  // The cursor acts on a key before this flow hears it: note that a key is
+  // being pressed, so a level it starts knows the press was a key.
+  if (auto cursor_key = game_.hooks.cursor_key_pressed) {
+    game_.hooks.cursor_key_pressed = [this, cursor_key](const std::string& k) {
+      const bool outer = in_key_press_;
+      in_key_press_ = true;
+      cursor_key(k);
+      in_key_press_ = outer;
     };
   }
   key_listener_ = game_.engine.runtime.add("key", [this](Event& e) {
@@ -136,7 +147,9 @@ bool ScreensFlow::enter_level(int level) {
     return false;
   }
   level_ = level;
-  swallow_key_ = true;
+  // Only a key's press is swallowed: a level that follows a story scene run
+  // to its end, or a touch, takes the very next key as a flap.
+  swallow_key_ = in_key_press_;
   coins_total_ = 0;
   if (game_.myLevel) coins_total_ = int(game_.myLevel->objects_with_class("Coin").size());
   for (const auto& ring : game_.coin_rings()) coins_total_ += int(ring.coins.size());
@@ -144,14 +157,31 @@ bool ScreensFlow::enter_level(int level) {
   return true;
 }
 
+void ScreensFlow::start_level(int level) {
+  menu_->close();
+  leave_everything();
+  intro_stop();
+  screen_ = "story";
+  // With no scene or card to show (or none that loads) this enters at once.
+  play_story_then(game_, level, mr::chosen_hero(game_.save.savedata), [this, level] { enter_level(level); });
+}
+
 void ScreensFlow::retry() {
-  if (level_) enter_level(level_);
+  if (!level_) return;
+  // A retry never plays the world's scene: one not marked seen could not
+  // play or was stepped around, so the level is entered at once. A boss's
+  // card shows again, as it does before every start of that level.
+  const std::string scene = story_scene_before_level(level_);
+  if (scene.empty() || story_scene_seen(game_, scene))
+    start_level(level_);
+  else
+    enter_level(level_);
 }
 
 void ScreensFlow::next_level() {
   const int next = last_win_.next_level;
   if (next && mr::level_unlocked(game_.save.savedata, next))
-    enter_level(next);
+    start_level(next);
   else
     to_level_screen();
 }

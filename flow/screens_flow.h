@@ -1,7 +1,8 @@
 // The game's screens and the moves between them:
 //
 //   logo -> loading -> title (the intro demo with the main menu over it)
-//   menu -> a level (the demo stops; the level, its background and the HUD)
+//   menu -> a level (the demo stops; the world's scene the first time, a
+//           boss's card; then the level, its background and the HUD)
 //   a lost level -> the lose screen: Main Menu / Level Screen / Retry Level
 //   a won level  -> the result: stars, score, coins; the next level opened
 //                   and saved; Next Level / Main Menu / Level Screen / Retry
@@ -43,13 +44,17 @@ class ScreensFlow {
   // Leaves whatever is shown and plays the level; false (back on the level
   // page, with a message) when it cannot be set up.
   bool enter_level(int level);
+  // The player's way into a level: the story due before it (the world's
+  // scene the first time, a boss's card), then enter_level.
+  void start_level(int level);
   void retry();
   void next_level();
   void to_main_menu();
   void to_level_screen();
   void back_key();
 
-  // "logo", "loading", "menu", "game", "lost", "won", "" before start.
+  // "logo", "loading", "menu", "story" (a scene or card before a level),
+  // "game", "lost", "won", "" before start.
   const std::string& screen() const { return screen_; }
   int level() const { return level_; }
   const WinResult& last_win() const { return last_win_; }
@@ -79,6 +84,7 @@ class ScreensFlow {
   ListenerId key_listener_ = 0;
   bool flap_down_ = false;
   bool swallow_key_ = false;  // the press that started the level is no flap
+  bool in_key_press_ = false;  // the cursor is handling a key press
 
   void intro_start();
   void intro_stop();

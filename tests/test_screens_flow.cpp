@@ -1,6 +1,7 @@
 // The screens' flow: start-up order, a level entered from the menu, the lose
-// screen's three ways on, the won-level result and its save, and a whole run
-// driven by keys alone through the same key events a keyboard sends.
+// screen's three ways on, the won-level result and its save, the first
+// world's scene before Level1's first start, and a whole run driven by keys
+// alone through the same key events a keyboard sends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "screens/frontend.h"
 #include "screens/logo_loading.h"
 #include "screens/main_menu_rules.h"
+#include "screens/scene_runner.h"
 #include "services/cursor.h"
 
 namespace wb {
@@ -183,6 +185,35 @@ TEST_F(Flow, SettingsSwitchTheOptionsAndKeepThem) {
   EXPECT_FALSE(flow.settings().is_open());
 }
 
+TEST_F(Flow, Level1PlaysTheFirstSceneAtItsFirstStartOnly) {
+  auto& scenes = story_of(game).scenes;
+  flow.show_menu(MenuPage::Level, 1);
+  flow.start_level(1);
+  EXPECT_EQ(flow.screen(), "story");
+  EXPECT_TRUE(scenes.running());
+  EXPECT_EQ(scenes.scene_name(), "Cutscene 1");
+  EXPECT_FALSE(game.menuLevel);
+  EXPECT_FALSE(game.Intro_is_playing);
+  // Left to run out, it leads into the level, where the first key flaps.
+  ASSERT_TRUE(run_until([&] { return flow.screen() == "game"; }));
+  EXPECT_EQ(game.level_name(), "Level1");
+  EXPECT_EQ(scenes.end_count(), 1);
+  EXPECT_TRUE(story_scene_seen(game, "Cutscene 1"));
+  EXPECT_EQ(game.avatar_state(), "ready");
+  key("space");
+  EXPECT_NE(game.avatar_state(), "ready");
+
+  // Neither a retry nor a later start plays it again.
+  game.game_die();
+  ASSERT_TRUE(flow.lose().press("btn_retry"));
+  EXPECT_EQ(flow.screen(), "game");
+  flow.to_main_menu();
+  flow.start_level(1);
+  EXPECT_EQ(flow.screen(), "game");
+  EXPECT_FALSE(scenes.running());
+  EXPECT_EQ(scenes.end_count(), 1);
+}
+
 class FlowSaved : public Flow {
  protected:
   FlowSaved() : Flow(make_dir()) {}
@@ -249,6 +280,10 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   key("space");
   EXPECT_EQ(flow.menu().chosen_level(), 1);
   EXPECT_EQ(focused(), "btn_level_start");
+  key("space");
+  // A new save opens with the first world's scene; its Skip takes the key.
+  ASSERT_EQ(flow.screen(), "story");
+  EXPECT_EQ(focused(), "btn_skip");
   key("space");
   ASSERT_EQ(flow.screen(), "game");
   // A flap by key starts the run; then the hero is left to fall.
