@@ -238,12 +238,24 @@ Recipe tree(int seed, int kind) {
   return [=](View& v, int w, int h) {
     float W = float(w), H = float(h), ow = outline_for(w, h);
     Rng r(uint64_t(seed) * 13 + 5);
-    float pad = ow + 1;
     RGBA bark = hex(0x8a5a34), bark_dark = hex(0x5e3b22);
     RGBA leaf = mix(hex(0x4fae4a), hex(0x2f8f5a), r.f()), leaf_light = shade(leaf, 0.3f), leaf_dark = shade(leaf, -0.3f);
-    bool hanging = kind == 5;
+    // Gate trees (6 pine, 7 hanging) stand in front of forest backdrops drawn
+    // with the same recipe: a darker trunk, a heavier near-black rim and a
+    // deeper olive crown keep them from melting into the trees behind.
+    const bool gate = kind == 6 || kind == 7;
+    const int shape_kind = kind == 6 ? 1 : kind == 7 ? 5 : kind;
+    RGBA kInk = ag::kInk;
+    if (gate) {
+      bark = hex(0x5a3520), bark_dark = hex(0x2e1a0e);
+      leaf = hex(0x3f7f24), leaf_light = hex(0x6aa83a), leaf_dark = hex(0x1f4a16);
+      kInk = hex(0x120c08);
+      ow *= 1.5f;
+    }
+    float pad = ow + 1;
+    bool hanging = shape_kind == 5;
     auto flipY = [&](float y) { return hanging ? H - y : y; };
-    if (kind == 0 || kind == 5) {  // round broad crown
+    if (shape_kind == 0 || shape_kind == 5) {  // round broad crown
       float trunk_w = std::max(4.f, W * 0.14f);
       float crx = W * 0.5f - pad;
       float cry = std::min(H * 0.36f, crx * 1.4f);
@@ -269,13 +281,13 @@ Recipe tree(int seed, int kind) {
       shade_inside(v, ellipse(W / 2 - crx * 0.25f, flipY(crown_cy - cry * 0.35f), crx * 0.45f, cry * 0.35f), shade(leaf_light, 0.25f), 0.35f);
       return;
     }
-    if (kind == 1 || kind == 2) {  // pine (tiers) or poplar (tall oval)
+    if (shape_kind == 1 || shape_kind == 2) {  // pine (tiers) or poplar (tall oval)
       float trunk_w = std::max(3.f, W * 0.16f);
       float trunk_h = H * 0.12f;
       draw(v, rrect(W / 2 - trunk_w / 2, H - pad - trunk_h - 4, trunk_w, trunk_h + 4, 2),
            hgrad(bark, W / 2 - trunk_w, bark_dark, W / 2 + trunk_w), kInk, ow);
       float top = pad, bottom = H - pad - trunk_h;
-      if (kind == 2) {
+      if (shape_kind == 2) {
         Shape body = ellipse(W / 2, (top + bottom) / 2, W / 2 - pad, (bottom - top) / 2);
         draw(v, body, hgrad(leaf_light, pad, leaf_dark, W - pad), kInk, ow);
         for (int i = 1; i < 6; ++i) {
@@ -299,20 +311,58 @@ Recipe tree(int seed, int kind) {
       return;
     }
     if (kind == 4) {  // palm
-      float trunk_top = H * 0.22f;
+      float trunk_top = H * 0.24f;
+      float sway = W * 0.04f;
       std::vector<Pt> pts;
       for (int i = 0; i <= 10; ++i) {
         float t = i / 10.f;
-        pts.push_back({W / 2 + std::sin(t * 2.2f) * W * 0.12f, H - pad - t * (H - pad - trunk_top)});
+        pts.push_back({W / 2 + std::sin(t * 2.2f) * sway / std::sin(2.2f), H - pad - t * (H - pad - trunk_top)});
       }
-      draw(v, stroke(pts, std::max(2.f, W * 0.06f)), hgrad(hex(0xc08a4a), 0, hex(0x8a5a30), W), kInk, ow);
-      for (int i = 0; i < 6; ++i) {
-        float a = kPi * (0.9f + i * 0.24f);
-        float lx = pts.back().x + std::cos(a) * W * 0.42f, ly = trunk_top + std::sin(a) * H * 0.14f + H * 0.06f;
-        draw(v, stroke({{pts.back().x, trunk_top}, {(pts.back().x + lx) / 2, std::min(ly, trunk_top) - H * 0.04f}, {lx, ly}},
-                       std::max(2.f, W * 0.05f)),
-             leaf, kInk, ow);
+      float trunk_r = std::max(2.f, W * 0.06f);
+      draw(v, stroke(pts, trunk_r), hgrad(hex(0xc08a4a), 0, hex(0x8a5a30), W), kInk, ow);
+      for (int i = 1; i < 10; i += 2)  // bark rings
+        draw(v, capsule(pts[i].x - trunk_r * 0.8f, pts[i].y, pts[i].x + trunk_r * 0.8f, pts[i].y + trunk_r * 0.3f,
+                        std::max(0.8f, ow * 0.35f)),
+             with_alpha(hex(0x6e4424), 0.8f));
+      // Fronds: tapered drooping leaves whose reach is bounded by the nearer
+      // side, so the crown never runs off the picture.
+      float cx = pts.back().x, cy = trunk_top;
+      float leaf_w = std::max(3.f, W * 0.085f);
+      float reach = std::min(cx, W - cx) - pad - ow - 1;
+      float droop = std::min(H * 0.14f, reach * 0.7f);
+      // Degrees, 0 = right; upright fronds first so the drooping ones overlap them.
+      static const float angles[] = {-100, -75, -130, -45, -160, -18, -185, 5};
+      for (float deg : angles) {
+        float a = deg * kPi / 180;
+        float dx = std::cos(a), dy = std::sin(a);
+        float len = reach * (0.7f + 0.3f * std::fabs(dx));
+        // Quadratic curve: out along the angle, tip sagging down by `droop`.
+        Pt p0{cx, cy}, p1{cx + dx * len * 0.55f, cy + dy * len * 0.55f - droop * 0.2f},
+            p2{cx + dx * len, cy + dy * len * 0.45f + droop * std::fabs(dx)};
+        auto at = [&](float t) {
+          float u = 1 - t;
+          return Pt{u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x, u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y};
+        };
+        std::vector<Pt> upper, lower, rib;
+        for (int k = 0; k <= 12; ++k) {
+          float t = k / 12.f;
+          Pt c = at(t), n = at(std::min(1.f, t + 0.02f)), b = at(std::max(0.f, t - 0.02f));
+          float tx = n.x - b.x, ty = n.y - b.y, tl = std::max(1e-4f, std::hypot(tx, ty));
+          float half = leaf_w * std::sin(kPi * std::min(1.f, t * 1.1f)) * (0.85f + 0.15f * std::fabs(std::sin(t * kPi * 6)));
+          auto inside = [&](float x) { return std::clamp(x, pad + ow, W - pad - ow); };
+          upper.push_back({inside(c.x - ty / tl * half), c.y + tx / tl * half});
+          lower.push_back({inside(c.x + ty / tl * half), c.y - tx / tl * half});
+          rib.push_back(c);
+        }
+        std::vector<Pt> outline_pts = upper;
+        outline_pts.insert(outline_pts.end(), lower.rbegin(), lower.rend());
+        Shape frond = polygon(outline_pts);
+        draw(v, frond, vgrad(leaf_light, cy - len * 0.5f, leaf_dark, cy + droop), kInk, ow);
+        draw(v, intersect(stroke(rib, std::max(0.8f, ow * 0.3f)), frond), with_alpha(leaf_dark, 0.8f));
       }
+      for (int i = 0; i < 3; ++i)  // coconuts
+        draw(v, circle(cx + (i - 1) * leaf_w * 0.9f, cy + leaf_w * (i == 1 ? 1.1f : 0.7f), leaf_w * 0.6f),
+             radial(hex(0x9a6a3a), cx - leaf_w, cy, leaf_w * 1.5f, hex(0x5e3b22)), kInk, ow * 0.7f);
       return;
     }
     // Bare tree.
@@ -604,13 +654,39 @@ Recipe boat(bool longboat) {
 }
 
 Recipe truck_body() {
+  // An open flatbed facing right: captives ride on the bed and the driver shows
+  // through the cab's open window, so nothing here may be a closed box.
   return [](View& v, int w, int h) {
     float W = float(w), H = float(h), ow = outline_for(w, h);
     float pad = ow + 1;
-    draw(v, rrect(pad, H * 0.3f, W - 2 * pad, H * 0.5f, H * 0.08f), vgrad(hex(0xff8a3d), H * 0.3f, hex(0xd8552a), H * 0.8f), kInk, ow);
-    draw(v, rrect(W * 0.62f, pad, W * 0.3f, H * 0.45f, H * 0.1f), vgrad(hex(0xff9f50), pad, hex(0xe0602e), H * 0.45f), kInk, ow);
-    draw(v, rrect(W * 0.67f, pad + H * 0.07f, W * 0.2f, H * 0.22f, H * 0.05f), hex(0xbfe9ff), kInk, ow * 0.7f);
-    draw(v, rrect(pad + 6, H * 0.38f, W * 0.5f, H * 0.08f, H * 0.04f), with_alpha(hex(0xffffff), 0.5f));
+    RGBA paint = hex(0xff8a3d), paint_dark = hex(0xd8552a), trim = hex(0x5a4a52);
+    float bed_y = H * 0.74f, frame_bot = H * 0.93f;
+    float cab_x = W * 0.64f, roof_y = pad + H * 0.04f;
+    // Low side rails along the bed, behind the chassis so the deck edge covers their feet.
+    float rail_top = bed_y - H * 0.2f, rail_w = std::max(2.f, H * 0.03f);
+    std::vector<Shape> rails = {rrect(pad, rail_top, W * 0.05f, bed_y - rail_top + 2, rail_w)};
+    rails.push_back(rrect(pad, rail_top, cab_x - pad, rail_w * 2, rail_w));
+    for (int i = 1; i < 4; ++i) {
+      float x = pad + (cab_x - pad) * i / 4.f;
+      rails.push_back(rrect(x - rail_w, rail_top, rail_w * 2, bed_y - rail_top + 2, rail_w));
+    }
+    draw(v, unite(rails), vgrad(shade(paint, 0.1f), rail_top, paint_dark, bed_y), kInk, ow * 0.8f);
+    // Cab: a frame around a window, a short hood in front.
+    Shape cabin = unite(polygon({{cab_x, bed_y + 2}, {cab_x, roof_y + H * 0.06f}, {cab_x + H * 0.06f, roof_y},
+                                 {W * 0.9f, roof_y}, {W - pad, H * 0.46f}, {W - pad, bed_y + 2}}),
+                        rrect(cab_x, roof_y, W * 0.2f, H * 0.3f, H * 0.06f));
+    Shape window = polygon({{cab_x + W * 0.06f, roof_y + H * 0.08f}, {W * 0.88f, roof_y + H * 0.08f},
+                            {W - pad - W * 0.035f, H * 0.5f}, {cab_x + W * 0.06f, H * 0.5f}});
+    Shape cab = subtract(cabin, window);
+    draw(v, cab, vgrad(hex(0xff9f50), roof_y, paint_dark, bed_y), kInk, ow);
+    // A faint pane, so the hole reads as glass without hiding the driver.
+    draw(v, window, with_alpha(hex(0xd8f2ff), 0.12f));
+    draw(v, rrect(W * 0.86f, H * 0.58f, W * 0.08f, H * 0.05f, H * 0.025f), trim);  // door handle
+    draw(v, rrect(W - pad - W * 0.03f, H * 0.56f, W * 0.03f, H * 0.08f, H * 0.02f), hex(0xfff3b0), kInk, ow * 0.6f);
+    // Flat deck and chassis.
+    draw(v, rrect(pad, bed_y, W - 2 * pad, frame_bot - bed_y, H * 0.05f), vgrad(paint, bed_y, paint_dark, frame_bot), kInk, ow);
+    draw(v, rrect(pad + 4, bed_y + H * 0.03f, cab_x - pad - 8, H * 0.05f, H * 0.025f), with_alpha(hex(0xffffff), 0.45f));
+    draw(v, rrect(pad + W * 0.02f, frame_bot - H * 0.07f, W * 0.96f - 2 * pad, H * 0.04f, H * 0.02f), with_alpha(trim, 0.55f));
   };
 }
 

@@ -93,8 +93,8 @@ std::vector<ImageSpec> image_table() {
   add(plain("obsticle.png", 128, 256, rock(41, hex(0x9a8f86), 1)));
   add(plain("obsticle2.png", 128, 256, rock(42, hex(0x8f86a0), 1)));
   add(plain("tree.png", 64, 128, tree(5, 1)));
-  add(plain("tree2.png", 144, 299, tree(6, 1)));
-  add(plain("tree2down.png", 144, 301, tree(7, 5)));
+  add(plain("tree2.png", 144, 299, tree(6, 6)));
+  add(plain("tree2down.png", 144, 301, tree(7, 7)));
   add(plain("cactus.png", 64, 128, cactus()));
   add(plain("Strawberry.png", 64, 64, strawberry()));
   add(plain("ball.png", 32, 32, ball()));
