@@ -884,21 +884,26 @@ def other_entities():
                            arrow=keys((0, {"y": 0}), (400, {"y": -3}), (800, {"y": 0})))}
     out["powerup_size"] = simple(parts, acts, width=80, height=80)
 
-    # Boss 1: a big dragon facing right, wings beating.
-    R = [0.55, 0.3, 0.75]
+    # Boss 1: the Crimson Dragon, facing right, wings beating. Warm shading and
+    # gold/ember accents keep the red from turning purple in the shadows.
+    R = [0.8, 0.1, 0.14]
+    R_SHADE = [0.72, 0.5, 0.46]   # gradient end of the red parts
+    R_BACK = [0.66, 0.48, 0.44]   # far wing, in shadow
+    BELLY = [1, 0.78, 0.38]
+    HORN = [1, 0.88, 0.55]
     parts = [
         tinted(poly("wing_back", [(-10, -20), (-20, -90), (-50, -70), (-70, -90), (-90, -50), (-60, -30), (-30, -6)],
-                    BACK, z=1, pivot=[-10, -20]), "body"),
+                    R_BACK, z=1, pivot=[-10, -20]), "body"),
         tinted(poly("tail", [(-40, 10), (-90, 30), (-120, 10), (-130, 30), (-110, 40), (-90, 44), (-40, 36)], WHITE,
-                    z=2, pivot=[-40, 20], grad=SHADE), "body"),
-        tinted(ellipse("body", -10, 20, 110, 80, WHITE, z=10, grad=SHADE), "body"),
-        ellipse("belly", 0, 34, 70, 40, [1, 0.9, 0.65], z=11, outline=False),
-        tinted(poly("neck", [(20, -4), (50, -50), (74, -42), (50, 20)], WHITE, z=12, grad=SHADE), "body"),
-        tinted(ellipse("head", 74, -52, 64, 44, WHITE, z=20, grad=SHADE), "body"),
-        ellipse("snout", 100, -44, 30, 22, [1, 0.9, 0.65], z=21, sw=2.5),
-        poly("horn0", [(60, -70), (44, -100), (72, -74)], [1, 0.95, 0.8], z=19),
-        poly("horn1", [(78, -72), (74, -104), (90, -74)], [1, 0.95, 0.8], z=19),
-        circle("eye0", 80, -58, 10, WHITE, z=30),
+                    z=2, pivot=[-40, 20], grad=R_SHADE), "body"),
+        tinted(ellipse("body", -10, 20, 110, 80, WHITE, z=10, grad=R_SHADE), "body"),
+        ellipse("belly", 0, 34, 70, 40, BELLY, z=11, outline=False),
+        tinted(poly("neck", [(20, -4), (50, -50), (74, -42), (50, 20)], WHITE, z=12, grad=R_SHADE), "body"),
+        tinted(ellipse("head", 74, -52, 64, 44, WHITE, z=20, grad=R_SHADE), "body"),
+        ellipse("snout", 100, -44, 30, 22, [1, 0.7, 0.36], z=21, sw=2.5),
+        poly("horn0", [(60, -70), (44, -100), (72, -74)], HORN, z=19),
+        poly("horn1", [(78, -72), (74, -104), (90, -74)], HORN, z=19),
+        circle("eye0", 80, -58, 10, [1, 0.93, 0.55], z=30),
         circle("pupil0", 84, -58, 5, EYE, z=31, outline=False),
         circle("shine0", 86, -61, 1.8, WHITE, z=32, outline=False),
         rect("brow", 82, -70, 24, 5, EYE, z=33, outline=False, rotation=15),
@@ -907,10 +912,10 @@ def other_entities():
         poly("fang0", [(96, -36), (100, -36), (98, -28)], WHITE, z=22, sw=1.5),
         poly("fang1", [(106, -36), (110, -36), (108, -28)], WHITE, z=22, sw=1.5),
         tinted(poly("wing_front", [(0, -10), (10, -100), (-24, -76), (-40, -100), (-66, -60), (-40, -36), (-20, 0)],
-                    WHITE, z=40, pivot=[0, -10], grad=SHADE), "body"),
-        poly("saddle", [(-30, -12), (20, -16), (24, -4), (-34, -2)], [0.6, 0.35, 0.2], z=13),
-        poly("leg0", [(-40, 50), (-30, 74), (-14, 74), (-20, 50)], [1, 0.9, 0.65], z=9),
-        poly("leg1", [(10, 50), (20, 74), (36, 74), (30, 50)], [1, 0.9, 0.65], z=9),
+                    WHITE, z=40, pivot=[0, -10], grad=R_SHADE), "body"),
+        poly("saddle", [(-30, -12), (20, -16), (24, -4), (-34, -2)], [0.45, 0.24, 0.12], z=13),
+        poly("leg0", [(-40, 50), (-30, 74), (-14, 74), (-20, 50)], BELLY, z=9),
+        poly("leg1", [(10, 50), (20, 74), (36, 74), (30, 50)], BELLY, z=9),
     ]
     wings = lambda fr: {"wing_front": keys(*[(t, {"rotation": r}) for t, r in fr]),
                         "wing_back": keys(*[(t, {"rotation": r * 0.8}) for t, r in fr])}
