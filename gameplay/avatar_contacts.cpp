@@ -187,6 +187,12 @@ void damage(Game& g, const DisplayRef& other) {
 
 // ---- stomps ----
 
+// The object a fight runs: the current boss, or one stepped by a boss behaviour.
+bool is_boss(const Game& g, const DisplayObject& obj) {
+  if (g.Boss_npc.get() == &obj) return true;
+  return obj.fields.string("ai").rfind("boss", 0) == 0;
+}
+
 void stomp_kill(Game& g, const DisplayRef& obj, double r) {
   obj->fields.set("bounce_speed", -r);
   obj->fields.set("dying", true);
@@ -225,6 +231,9 @@ void stomp(Game& g, const DisplayRef& hero, const DisplayRef& obj) {
     r = -bounce;
     if (cb && *cb) {
       (*cb)(obj);
+    } else if (is_boss(g, *obj)) {
+      // A boss without its own stomp handling only throws the hero back: a
+      // stomp kill would mark it dying and stop the fight it runs.
     } else {
       stomp_kill(g, obj, r);
       const double n = bump_stat(g, "head_bumps");
@@ -233,7 +242,7 @@ void stomp(Game& g, const DisplayRef& hero, const DisplayRef& obj) {
   } else if (side == "below" && below) {
     r = bounce;
     if (cb && *cb) (*cb)(obj);
-    else stomp_kill(g, obj, r);
+    else if (!is_boss(g, *obj)) stomp_kill(g, obj, r);
   } else {
     damage(g, obj);
     return;

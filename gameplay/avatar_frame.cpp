@@ -316,7 +316,10 @@ DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero) {
         return false;
       },
       &kShotPreKey);
-  g.physics.set_linear_velocity(shot, k->speed, 0);
+  // The kind's speed is what the player sees: the level scrolls under the
+  // shot, so it also carries the level speed of the moment it is fired (a
+  // boss fight at 1000 would otherwise leave shots flying backwards).
+  g.physics.set_linear_velocity(shot, k->speed + level_speed(g), 0);
   DisplayRef s = shot;
   later(g, k->duration, nullptr, [gp, s] { remove_shot(*gp, s); });
   return shot;

@@ -2,6 +2,7 @@
 // the ring, turning, the followers' pace, resets between levels, laser shots.
 #include <cmath>
 
+#include "gameplay/heroes.h"
 #include "tests/test_avatar_fixture.h"
 
 namespace wb::test {
@@ -370,6 +371,28 @@ TEST_F(HeroPlay, LaserShotsFireOnTheirDelayAndAreRemovedOnce) {
     hits += deleted[s.get()];
   }
   EXPECT_GE(hits, 3);
+}
+
+// Shots keep their kind's speed on screen however fast the level scrolls; a
+// boss fight at 1000 must not leave them drifting back toward the hero.
+TEST_F(HeroPlay, LaserShotsFlyRightOnScreenAtAnyLevelSpeed) {
+  const double speed = bullet_type("laser")->speed;
+  for (double level_speed : {0.0, 300.0, 1000.0}) {
+    SCOPED_TRACE(level_speed);
+    start();
+    tap();
+    game.Never_die = true;
+    game.myLevel->fields.set("level_speed", level_speed);
+    fly(2);
+    DisplayRef shot = avatar_fire_laser(game, hero());
+    ASSERT_TRUE(shot);
+    const double x0 = shot->local_to_content(0, 0).x, t0 = game.Frametime_total_ms;
+    fly(6);
+    ASSERT_FALSE(shot->is_removed());
+    const double moved = shot->local_to_content(0, 0).x - x0;
+    const double expected = speed * (game.Frametime_total_ms - t0) / 1000;
+    EXPECT_NEAR(moved, expected, 0.15 * expected);
+  }
 }
 
 }  // namespace

@@ -206,6 +206,39 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   EXPECT_EQ(live_entries(), 0);
 }
 
+// The chicken may be stomped from above but has no stomp handling of its
+// own: a stomp, while it emerges or in a phase, only throws the hero back,
+// and the fight goes on to the next phase.
+TEST_F(ChickenFight, AStompThrowsTheHeroBackAndNeverStopsTheFight) {
+  auto stomp = [&] {
+    const Point c = boss->local_to_content(0, 0);
+    const Point at = hero()->parent()->content_to_local(c.x, c.y - 120);
+    hero()->y = at.y;
+    game.physics.set_linear_velocity(hero(), 0, 200);
+    Event ev;
+    ev.phase = "began";
+    ev.other = boss;
+    avatar_on_collision(game, hero(), ev);
+    EXPECT_LT(velocity().y, -game.tweak.avatar.jump_lowest_speed + 0.01);
+    frames(2);
+    EXPECT_FALSE(boss->fields.flag("dying"));
+    EXPECT_GT(boss->yScale, 0);
+    EXPECT_EQ(state(), "normal");
+  };
+  EXPECT_EQ(ai(), "boss2_delay");
+  stomp();
+  EXPECT_EQ(ai(), "boss2_delay");
+  to_phase();
+  stomp();
+  EXPECT_EQ(ai(), "boss2_normal");
+  EXPECT_EQ(boss->fields.number("boss_phase"), 1);
+  laser_kill(boss);
+  frames(1);
+  to_phase();
+  EXPECT_EQ(boss->fields.number("boss_phase"), 2);
+  EXPECT_FALSE(game.save.savedata["stats"].contains("head_bumps"));
+}
+
 TEST_F(ChickenFight, LeavingMidFightTakesTheRingsSubBossesAndTimersAlong) {
   to_phase();
   laser_kill(boss);
