@@ -236,7 +236,8 @@ TEST_F(ChickenFight, AStompThrowsTheHeroBackAndNeverStopsTheFight) {
   frames(1);
   to_phase();
   EXPECT_EQ(boss->fields.number("boss_phase"), 2);
-  EXPECT_FALSE(game.save.savedata["stats"].contains("head_bumps"));
+  // Throwing the hero back off a boss is no head bump.
+  EXPECT_EQ(game.save.savedata["stats"].value("head_bumps", 0), 0);
 }
 
 TEST_F(ChickenFight, LeavingMidFightTakesTheRingsSubBossesAndTimersAlong) {
