@@ -143,22 +143,7 @@ void Dialog::close_dialog() {
     closing_ = false;
   };
   e.tweens.to(level->view, out);
-  if (shade_) {
-    TweenParams fade;
-    fade.to = {{"alpha", 0}};
-    fade.time = kShadeMs;
-    std::weak_ptr<DisplayObject> s = shade_;
-    fade.onComplete = [this, s] {
-      if (auto sh = s.lock()) {
-        if (game_.removeRect)
-          game_.removeRect(sh);
-        else
-          sh->remove();
-      }
-    };
-    e.tweens.to(shade_, fade);
-    shade_.reset();
-  }
+  fade_out_modal_shade(game_, shade_, kShadeMs);
   game_.sounds.dlg_close();
   cursor_.pop_level(level.get());
 }

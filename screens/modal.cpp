@@ -1,6 +1,7 @@
 #include "screens/modal.h"
 
 #include "engine/engine.h"
+#include "flow/game.h"
 
 namespace wb {
 
@@ -46,6 +47,24 @@ bool call_close_dialog(Layout& level) {
   if (!f) return false;
   f();
   return true;
+}
+
+void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms) {
+  if (!shade) return;
+  TweenParams fade;
+  fade.to = {{"alpha", 0}};
+  fade.time = ms;
+  std::weak_ptr<DisplayObject> s = shade;
+  fade.onComplete = [&game, s] {
+    if (auto sh = s.lock()) {
+      if (game.removeRect)
+        game.removeRect(sh);
+      else
+        sh->remove();
+    }
+  };
+  game.engine.tweens.to(shade, fade);
+  shade.reset();
 }
 
 }  // namespace wb

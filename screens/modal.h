@@ -10,10 +10,15 @@
 namespace wb {
 
 class Engine;
+class Game;
 
 // A black rectangle over the whole content area, at `alpha`, in `parent`
 // (the stage root when null), whose touch handler claims every touch.
 DisplayRef make_modal_shade(Engine& engine, const DisplayRef& parent, double alpha);
+
+// Fades a shade out over `ms` and then removes it (through the game's
+// removeRect when it has one); `shade` is released at once.
+void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms);
 
 // A screen's close operation, kept on its layout as "close_dialog" so that
 // whoever holds the layout can close it without a press.
