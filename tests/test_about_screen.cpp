@@ -2,6 +2,7 @@
 // to -2670 and stop at the first drag; closing, and only one screen at once.
 #include <gtest/gtest.h>
 
+#include "screen_test_options.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "screens/about_screen.h"
@@ -11,18 +12,8 @@
 namespace wb {
 namespace {
 
-EngineOptions engine_options() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;
-  return o;
-}
-
-GameOptions game_options() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
+using testing_options::engine_options;
+using testing_options::game_options;
 
 class AboutTest : public ::testing::Test {
  protected:

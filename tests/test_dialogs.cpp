@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "screen_test_options.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "screens/dialog.h"
@@ -14,18 +15,8 @@
 namespace wb {
 namespace {
 
-EngineOptions engine_options() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;
-  return o;
-}
-
-GameOptions game_options() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
+using testing_options::engine_options;
+using testing_options::game_options;
 
 class DialogTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "screen_test_options.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
@@ -13,18 +14,8 @@
 namespace wb {
 namespace {
 
-EngineOptions engine_options() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;
-  return o;
-}
-
-GameOptions game_options() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
+using testing_options::engine_options;
+using testing_options::game_options;
 
 class IntroTest : public ::testing::Test {
  protected:

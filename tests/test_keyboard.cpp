@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "screen_test_options.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "screens/frontend.h"
@@ -13,18 +14,8 @@
 namespace wb {
 namespace {
 
-EngineOptions engine_options() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;
-  return o;
-}
-
-GameOptions game_options() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
+using testing_options::engine_options;
+using testing_options::game_options;
 
 class KeyboardTest : public ::testing::Test {
  protected:
