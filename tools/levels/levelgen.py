@@ -1,4 +1,4 @@
-"""Shared pieces of the playable-level generators (make_level2.py and on).
+"""Shared pieces of the playable-level generators (make_level1.py and on).
 
 A generator keeps its level as tables and turns them into records with the
 helpers here: object and asset records with every field in file order, the
@@ -115,13 +115,14 @@ class Names:
 
     BASE = 2000
 
-    def __init__(self):
+    def __init__(self, base=BASE):
+        self.base = base
         self.count = 0
         self.given = set()
 
     def next(self, given, prefix):
         self.count += 1
-        name = given if given is not None else "%s_%d" % (prefix, self.BASE + self.count)
+        name = given if given is not None else "%s_%d" % (prefix, self.base + self.count)
         assert name not in self.given, "name %s twice" % name
         self.given.add(name)
         return name
@@ -130,9 +131,9 @@ class Names:
 class Level:
     """One level under construction: its names and its asset table."""
 
-    def __init__(self, name):
+    def __init__(self, name, name_base=Names.BASE):
         self.name = name
-        self.names = Names()
+        self.names = Names(name_base)
 
     def common(self, name, obj_type, prefix, cls, w, h, x, y, xs=1, ys=1, rot=0, alpha=1, visible=True, asset=""):
         return {"name": self.names.next(name, prefix), "objType": obj_type, "class": cls, "width": w, "height": h,
@@ -173,9 +174,9 @@ class Level:
         return self.rect("Flag Trigger", "Trigger", 224, 640, x, 320, WHITE, phys, [("level_win", "1")],
                          stroke_width=3, alpha=0, visible=False)
 
-    def flag(self, x, y):
+    def flag(self, x, y, **kw):
         phys = body(False, shapes=[shape("Round", 0, 0, 0, 0, radius=56)])
-        return self.ellipse("Flag", "NPC", 112, 112, x, y, FLAG_BLUE, phys, [("sprite", "flag")])
+        return self.ellipse("Flag", "NPC", 112, 112, x, y, FLAG_BLUE, phys, [("sprite", "flag")], **kw)
 
     def pole(self, name, x, y):
         return self.image(name, "pole_png", "", 16, 8 * 78, x, y, 1, 78, no_body())
@@ -195,13 +196,13 @@ class Level:
         phys = body(True, "kinematic", sensor=True, shapes=[shape("Round", 0.4, 0.6, CAT_PICKUP, CAT_HERO, radius=128)])
         return self.ellipse("save1", "NPC", 256, 256, x, y, YELLOW, phys, [("sprite", "save_point")])
 
-    def bounds(self):
-        """The boundary set, with the editor names of the level template."""
+    def bounds(self, table=BOUNDS, strips=GROUND_STRIPS):
+        """The boundary set, by default with the editor names of the level template."""
         out = []
-        for name, cls, x, y, friction, sleeping in BOUNDS:
+        for name, cls, x, y, friction, sleeping in table:
             phys = body(True, sleeping=sleeping, shapes=[shape("Rectangle", 0, friction, CAT_SENSOR, CAT_HERO)])
             out.append(self.rect(name, cls, 960, 80, x, y, WHITE, phys, visible=False))
-        for name, x, y in GROUND_STRIPS:
+        for name, x, y in strips:
             out.append(self.image(name, "ground_green_png", "", 960, 96, x, y, 1, GROUND_Y_SCALE,
                                   no_body()))
         return out
