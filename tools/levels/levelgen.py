@@ -16,6 +16,7 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
+FONT = "Freaky Paper Cutouts"
 GREY = [0.4117647058823529, 0.4117647058823529, 0.4117647058823529, 1]
 GRAVITY = [0, 9.80000019073486]
 CANVAS = (30000, 640)
@@ -76,9 +77,9 @@ GROUND_STRIPS = [("img_46", 480, 672), ("img_47", 1440, 672)]
 # ---- records ----------------------------------------------------------------
 
 
-def shape(kind, bounce, friction, category, mask, radius=0, points=()):
+def shape(kind, bounce, friction, category, mask, radius=0, points=(), density=1):
     return {"bodyShape": kind, "shape": [c for p in points for c in p], "bounce": bounce, "friction": friction,
-            "density": 1, "radius": radius, "categoryBits": category, "maskBits": mask, "groupIndex": 0}
+            "density": density, "radius": radius, "categoryBits": category, "maskBits": mask, "groupIndex": 0}
 
 
 def polygon(points, category=CAT_HAZARD, mask=CAT_HERO):
@@ -105,6 +106,59 @@ def solid(*shapes):
 
 def solid_rect():
     return solid(shape("Rectangle", 0, 0, CAT_HAZARD, CAT_HERO))
+
+
+def engine_record(background=GREY):
+    return {"backgroundColor": list(background), "anchorX": 0.5, "anchorY": 0.5, "wireframe": False,
+            "gravity": GRAVITY, "drawMode": "normal", "positionIterations": 8, "velocityIterations": 3}
+
+
+def object_head(name, obj_type, cls, w, h, x, y, xs=1, ys=1, rot=0, alpha=1, visible=True, asset="", ax=0.5,
+                ay=0.5):
+    """The fields every object starts with, in file order."""
+    return {"name": name, "objType": obj_type, "class": cls, "width": w, "height": h,
+            "x": x, "y": y, "xScale": xs, "yScale": ys, "rotation": rot, "enableDrag": False,
+            "anchorX": ax, "anchorY": ay, "alpha": alpha, "isVisible": visible, "blendMode": "normal",
+            "assetName": asset}
+
+
+def style_props(fill, stroke=CLEAR, stroke_width=1, radius=0):
+    return {"cornerRadius": radius, "strokeWidth": stroke_width,
+            "strokeColorR": stroke[0], "strokeColorG": stroke[1], "strokeColorB": stroke[2], "strokeColorA": stroke[3],
+            "fillColorR": fill[0], "fillColorG": fill[1], "fillColorB": fill[2], "fillColorA": fill[3]}
+
+
+def fill_props(asset="", frame=0):
+    """A plain fill, or with an asset the picture fill (type 4)."""
+    return {"fillType": 4 if asset else 0, "fillAssetName": asset, "fillFrame": frame}
+
+
+def gradient_props(direction=0, end=WHITE):
+    return {"direction": direction, "fillColorR": end[0], "fillColorG": end[1], "fillColorB": end[2],
+            "fillColorA": end[3]}
+
+
+def text_props(words, size, embossed, highlight, shadow, font=FONT):
+    return {"text": words, "font": font, "size": size, "embossed": embossed,
+            "embossHighlightColorR": highlight[0], "embossHighlightColorG": highlight[1],
+            "embossHighlightColorB": highlight[2], "embossHighlightColorA": highlight[3],
+            "embossShadowColorR": shadow[0], "embossShadowColorG": shadow[1], "embossShadowColorB": shadow[2],
+            "embossShadowColorA": shadow[3]}
+
+
+def finish_object(o, physics, custom=()):
+    """Closes an object record: its body, then its custom properties."""
+    o["physics"] = physics
+    o["custom"] = [list(p) for p in custom]
+    return o
+
+
+def shape_record(head, fill, physics, custom=(), stroke=CLEAR, stroke_width=1, grad=None):
+    """A rectangle or ellipse record on its head; no gradient unless `grad`."""
+    head["styleProps"] = style_props(fill, stroke, stroke_width)
+    head["fillProps"] = fill_props()
+    head["gradientProps"] = grad if grad else gradient_props(0, CLEAR)
+    return finish_object(head, physics, custom)
 
 
 class Names:
@@ -136,24 +190,14 @@ class Level:
         self.names = Names(name_base)
 
     def common(self, name, obj_type, prefix, cls, w, h, x, y, xs=1, ys=1, rot=0, alpha=1, visible=True, asset=""):
-        return {"name": self.names.next(name, prefix), "objType": obj_type, "class": cls, "width": w, "height": h,
-                "x": x, "y": y, "xScale": xs, "yScale": ys, "rotation": rot, "enableDrag": False,
-                "anchorX": 0.5, "anchorY": 0.5, "alpha": alpha, "isVisible": visible, "blendMode": "normal",
-                "assetName": asset}
+        return object_head(self.names.next(name, prefix), obj_type, cls, w, h, x, y, xs, ys, rot, alpha, visible,
+                           asset)
 
     def shape_object(self, obj_type, name, cls, w, h, x, y, fill, physics, custom=(), stroke=CLEAR, stroke_width=1,
                      xs=1, ys=1, rot=0, alpha=1, visible=True):
         prefix = "circle" if obj_type == "ObjectEllipse" else "rect"
         o = self.common(name, obj_type, prefix, cls, w, h, x, y, xs, ys, rot, alpha, visible)
-        o["styleProps"] = {"cornerRadius": 0, "strokeWidth": stroke_width,
-                           "strokeColorR": stroke[0], "strokeColorG": stroke[1], "strokeColorB": stroke[2],
-                           "strokeColorA": stroke[3],
-                           "fillColorR": fill[0], "fillColorG": fill[1], "fillColorB": fill[2], "fillColorA": fill[3]}
-        o["fillProps"] = {"fillType": 0, "fillAssetName": "", "fillFrame": 0}
-        o["gradientProps"] = {"direction": 0, "fillColorR": 1, "fillColorG": 1, "fillColorB": 1, "fillColorA": 0}
-        o["physics"] = physics
-        o["custom"] = [list(p) for p in custom]
-        return o
+        return shape_record(o, fill, physics, custom, stroke, stroke_width)
 
     def ellipse(self, name, cls, w, h, x, y, fill, physics, custom=(), **kw):
         return self.shape_object("ObjectEllipse", name, cls, w, h, x, y, fill, physics, custom, **kw)
@@ -163,9 +207,7 @@ class Level:
 
     def image(self, name, asset, cls, w, h, x, y, xs, ys, physics, custom=(), rot=0):
         o = self.common(name, "ObjectImage", "img", cls, w, h, x, y, xs, ys, rot, asset=asset)
-        o["physics"] = physics
-        o["custom"] = [list(p) for p in custom]
-        return o
+        return finish_object(o, physics, custom)
 
     # ---- the groups every playable level has ----
 
@@ -230,16 +272,32 @@ def block(x0, y0, columns, rows, step=64):
 # ---- assets -------------------------------------------------------------------
 
 
+def key_of(file):
+    """The asset key the editor gives a picture file."""
+    return file.replace(".", "_").replace("-", "_")
+
+
 def asset_record(key, file, cls, w, h, frame=0, sheet="", sequences=(), default="normal", play=True,
-                 physics=None, custom=()):
+                 physics=None, custom=(), frame_count=0):
     rec = {"file": file, "name": key, "class": cls, "anchorX": 0.5, "anchorY": 0.5, "width": w, "height": h,
-           "frame": frame, "spriteSheetName": sheet, "frameCount": 0}
+           "frame": frame, "spriteSheetName": sheet, "frameCount": frame_count}
     for k, v in custom:  # editor defaults stand between frameCount and sequenceData
         rec[k] = v
     rec["sequenceData"] = list(sequences)
     rec["sequenceInfo"] = {"default": default, "play": play}
     rec["physics"] = physics if physics else body(False, source="Asset")
     return rec
+
+
+def picture_record(key, file, w, h):
+    """A plain picture: no sheet, no sequence, no body."""
+    return asset_record(key, file, "", w, h, default="", play=False)
+
+
+def sprite_sheet(rects, w, h):
+    """A sheet's frame table: frame n is the n-th rectangle (x, y, width, height)."""
+    return {"frames": {"rects": [{"x": x, "y": y, "width": rw, "height": rh} for x, y, rw, rh in rects],
+                       "sheetContentWidth": w, "sheetContentHeight": h}}
 
 
 def asset_body(*shapes, sensor=False):
@@ -252,8 +310,7 @@ def asset_rect():
 
 def coin_sheet():
     key, sw, sh, rects = COIN_SHEET
-    return {key: {"frames": {"rects": [{"x": x, "y": y, "width": w, "height": h} for x, y, w, h in rects],
-                             "sheetContentWidth": sw, "sheetContentHeight": sh}}}
+    return {key: sprite_sheet(rects, sw, sh)}
 
 
 def standard_assets():
@@ -294,8 +351,7 @@ def document(name, assets, content, properties):
     assert not unknown, "unknown layers %s" % unknown
     return {
         "name": name,
-        "engine": {"backgroundColor": GREY, "anchorX": 0.5, "anchorY": 0.5, "wireframe": False,
-                   "gravity": GRAVITY, "drawMode": "normal", "positionIterations": 8, "velocityIterations": 3},
+        "engine": engine_record(),
         "assets": assets,
         "parallaxEnabled": True,
         "layers": layers,
@@ -338,8 +394,10 @@ def dump(v):
     return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
 
 
-def render(doc):
-    """One asset record, one layer head and one object per line, as the editor's files."""
+def render(doc, inline_empty=True):
+    """One asset record, one layer head and one object per line, as the editor's files.
+    An empty layer closes on its head's line unless `inline_empty` is off; the
+    parallax fields are written for a parallax layout only."""
     lines = ["{", '  "name": %s,' % dump(doc["name"]), '  "engine": %s,' % dump(doc["engine"]), '  "assets": {']
     items = list(doc["assets"].items())
     for i, (k, v) in enumerate(items):
@@ -348,7 +406,7 @@ def render(doc):
     for i, l in enumerate(doc["layers"]):
         head = dump({k: v for k, v in l.items() if k != "objects"})[:-1]
         end = "," if i + 1 < len(doc["layers"]) else ""
-        if not l["objects"]:
+        if inline_empty and not l["objects"]:
             lines.append('    %s, "objects": []}%s' % (head, end))
             continue
         lines.append('    %s, "objects": [' % head)
@@ -356,7 +414,8 @@ def render(doc):
             lines.append("      %s%s" % (dump(o), "," if j + 1 < len(l["objects"]) else ""))
         lines.append("    ]}%s" % end)
     lines.append("  ],")
-    for k in ("canvasWidth", "canvasHeight", "parallaxInfinite", "parallaxDamping"):
+    keys = ["canvasWidth", "canvasHeight"] + (["parallaxInfinite", "parallaxDamping"] if doc["parallaxEnabled"] else [])
+    for k in keys:
         lines.append('  "%s": %s,' % (k, dump(doc[k])))
     lines.append('  "properties": %s' % dump(doc["properties"]))
     lines.append("}")
@@ -376,3 +435,13 @@ def main(doc):
         f.write(text)
     print("wrote " + os.path.relpath(out, ROOT))
     return 0
+
+
+def write_indented(doc):
+    """Writes levels/<name>.json as plain indented JSON (the front screens'
+    form) and gives the path."""
+    path = os.path.join(ROOT, "levels", doc["name"] + ".json")
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+    return path
