@@ -18,132 +18,64 @@ editor-style names ("circle_N", "img_N", "rect_N", "text_N"), N counting the
 objects of the file in build order.
 """
 
-import json
 import os
 import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+import levelgen as G
+from levelgen import (CAT_HAZARD, CAT_HERO, CAT_PICKUP, CAT_SENSOR, CLEAR, RED, ROOT, WHITE,
+                      asset_record, body, fill_props, gradient_props as gradient, style_props as style)
+
 LEVELS = os.path.join(ROOT, "levels")
 
-GREY = [0.4117647058823529, 0.4117647058823529, 0.4117647058823529, 1]
 CLEAR_WHITE = [1, 1, 1, 0]
-GRAVITY = [0, 9.80000019073486]
-FONT = "Freaky Paper Cutouts"
-
-WHITE = (1, 1, 1, 1)
 BLACK = (0, 0, 0, 1)
-RED = (1, 0, 0, 1)
-CLEAR = (1, 1, 1, 0)  # a stroke of alpha 0: no outline
-
-CAT_HERO, CAT_HAZARD, CAT_PICKUP, CAT_SENSOR = 1, 2, 4, 8
 
 # ---- shared records -----------------------------------------------------------------
 
 
 def shape(kind, bounce=0, friction=0, density=1, category=0, mask=0, radius=0, vertices=()):
-    return {"bodyShape": kind, "shape": list(vertices), "bounce": bounce, "friction": friction,
-            "density": density, "radius": radius, "categoryBits": category, "maskBits": mask, "groupIndex": 0}
+    """`vertices` are (x, y) pairs; the record keeps them flat."""
+    return G.shape(kind, bounce, friction, category, mask, radius, points=vertices, density=density)
 
 
-def body(enabled, body_type="static", sensor=False, sleeping=True, shapes=(), source="Object"):
-    rec = {"isEnabled": enabled, "source": source, "bodyType": body_type, "isFixedRotation": False,
-           "isSleepingAllowed": sleeping, "isSensor": sensor, "isBullet": False}
-    if source == "Object":
-        rec["gravityScale"] = 1
-    rec["shapes"] = list(shapes)
-    return rec
+engine = G.engine_record
+
+PREFIX = {"ObjectEllipse": "circle", "ObjectRectangle": "rect", "ObjectImage": "img", "ObjectText": "text",
+          "ObjectButton": "btn"}
 
 
-def engine(background=GREY):
-    return {"backgroundColor": list(background), "anchorX": 0.5, "anchorY": 0.5, "wireframe": False,
-            "gravity": GRAVITY, "drawMode": "normal", "positionIterations": 8, "velocityIterations": 3}
-
-
-class Names:
-    """Editor-style names for the objects a layout leaves unnamed."""
-
-    def __init__(self):
-        self.count = 0
-
-    def next(self, given, prefix):
-        self.count += 1
-        return given if given is not None else "%s_%d" % (prefix, self.count)
+def Names():
+    """Unnamed objects count from 1 in build order."""
+    return G.Names(0)
 
 
 def common(names, name, obj_type, cls, w, h, x, y, xs=1, ys=1, rot=0, visible=True, asset=""):
-    prefix = {"ObjectEllipse": "circle", "ObjectRectangle": "rect", "ObjectImage": "img", "ObjectText": "text",
-              "ObjectButton": "btn"}[obj_type]
-    return {"name": names.next(name, prefix), "objType": obj_type, "class": cls, "width": w, "height": h,
-            "x": x, "y": y, "xScale": xs, "yScale": ys, "rotation": rot, "enableDrag": False,
-            "anchorX": 0.5, "anchorY": 0.5, "alpha": 1, "isVisible": visible, "blendMode": "normal",
-            "assetName": asset}
-
-
-def style(fill, stroke=CLEAR, stroke_width=1):
-    return {"cornerRadius": 0, "strokeWidth": stroke_width,
-            "strokeColorR": stroke[0], "strokeColorG": stroke[1], "strokeColorB": stroke[2], "strokeColorA": stroke[3],
-            "fillColorR": fill[0], "fillColorG": fill[1], "fillColorB": fill[2], "fillColorA": fill[3]}
-
-
-def fill_props(asset=""):
-    return {"fillType": 4 if asset else 0, "fillAssetName": asset, "fillFrame": 0}
-
-
-def gradient(direction=0, end=WHITE):
-    return {"direction": direction, "fillColorR": end[0], "fillColorG": end[1], "fillColorB": end[2],
-            "fillColorA": end[3]}
+    return G.object_head(names.next(name, PREFIX[obj_type]), obj_type, cls, w, h, x, y, xs, ys, rot,
+                         visible=visible, asset=asset)
 
 
 def shape_object(names, obj_type, name, cls, w, h, x, y, fill, physics, custom=(), xs=1, ys=1, rot=0,
                  visible=True, stroke=CLEAR, stroke_width=1, grad=None):
     o = common(names, name, obj_type, cls, w, h, x, y, xs, ys, rot, visible)
-    o["styleProps"] = style(fill, stroke, stroke_width)
-    o["fillProps"] = fill_props()
-    o["gradientProps"] = grad if grad else gradient()
-    o["physics"] = physics
-    o["custom"] = [list(p) for p in custom]
-    return o
+    return G.shape_record(o, fill, physics, custom, stroke, stroke_width, grad if grad else gradient())
 
 
 def image_object(names, name, asset, cls, w, h, x, y, xs, ys, custom=()):
     o = common(names, name, "ObjectImage", cls, w, h, x, y, xs, ys, asset=asset)
-    o["physics"] = body(False)  # the vehicles drive by script, not by their pictures' bodies
-    o["custom"] = [list(p) for p in custom]
-    return o
+    # the vehicles drive by script, not by their pictures' bodies
+    return G.finish_object(o, body(False), custom)
 
 
 def text_object(names, name, words, w, h, x, y, rot, size, highlight, shadow, stroke):
     o = common(names, name, "ObjectText", "", w, h, x, y, rot=rot)
-    o["textProps"] = {"text": words, "font": FONT, "size": size, "embossed": True,
-                      "embossHighlightColorR": highlight[0], "embossHighlightColorG": highlight[1],
-                      "embossHighlightColorB": highlight[2], "embossHighlightColorA": highlight[3],
-                      "embossShadowColorR": shadow[0], "embossShadowColorG": shadow[1],
-                      "embossShadowColorB": shadow[2], "embossShadowColorA": shadow[3]}
+    o["textProps"] = G.text_props(words, size, True, highlight, shadow)
     o["styleProps"] = style(BLACK, stroke, 0)
     o["fillProps"] = fill_props()
     o["gradientProps"] = gradient()
-    o["physics"] = body(False)
-    o["custom"] = []
-    return o
-
-
-def asset_record(key, file, cls, w, h, frame=0, sheet="", sequences=(), default="normal", play=True,
-                 physics=None, custom=()):
-    rec = {"file": file, "name": key, "class": cls, "anchorX": 0.5, "anchorY": 0.5, "width": w, "height": h,
-           "frame": frame, "spriteSheetName": sheet, "frameCount": 0}
-    for k, v in custom:  # editor defaults stand between frameCount and sequenceData
-        rec[k] = v
-    rec["sequenceData"] = list(sequences)
-    rec["sequenceInfo"] = {"default": default, "play": play}
-    rec["physics"] = physics if physics else body(False, source="Asset")
-    return rec
+    return G.finish_object(o, body(False))
 
 
 # ---- the story scenes' asset table --------------------------------------------------
-
-# The coin sheet: frame n is the n-th rectangle (x, y, width, height).
-COIN_SHEET = ("coin_xml", 144, 47, [(94, 2, 40, 41), (58, 2, 34, 42), (30, 2, 26, 43), (136, 2, 6, 41),
-                                    (2, 2, 26, 43), (58, 2, 34, 42)])
 
 # The truck body's outline, split into convex pieces (x, y from the centre).
 TRUCK_BODY_POLYGONS = [
@@ -156,37 +88,11 @@ TRUCK_BODY_POLYGONS = [
 ]
 
 
-def flat(points):
-    return [c for p in points for c in p]
-
-
-def level_assets():
-    """The standard assets of the playable levels, listed by every scene."""
-    key, sw, sh, rects = COIN_SHEET
-    sheets = {key: {"frames": {"rects": [{"x": x, "y": y, "width": w, "height": h} for x, y, w, h in rects],
-                               "sheetContentWidth": sw, "sheetContentHeight": sh}}}
-    pipe_body = body(True, source="Asset", shapes=[shape("Rectangle", category=CAT_HAZARD, mask=CAT_HERO)])
-    coin_body = body(True, sensor=True, source="Asset",
-                     shapes=[shape("Round", category=CAT_PICKUP, mask=CAT_HERO | CAT_SENSOR, radius=20)])
-    records = [
-        asset_record("star_png", "star.png", "", 26, 24, default="", play=False),
-        asset_record("coin1.png", "coin_sheet.png", "Coin", rects[0][2], rects[0][3], frame=1, sheet=key,
-                     sequences=[{"name": "normal", "start": 1, "count": len(rects), "time": 500}],
-                     physics=coin_body),
-        asset_record("ground_green_png", "ground_green.png", "", 960, 92),
-        asset_record("pipe_d_png", "pipe_d.png", "NPC", 32, 128, physics=pipe_body, custom=[("ai", "bind")]),
-        asset_record("pipe_u_png", "pipe_u.png", "NPC", 32, 128, physics=pipe_body, custom=[("ai", "bind")]),
-        asset_record("pole_png", "pole.png", "", 16, 8),
-        asset_record("pole_top_png", "pole_top.png", "", 48, 48),
-    ]
-    return sheets, records
-
-
 def vehicle_asset(key):
     if key == "longboat_png":
         return asset_record("longboat_png", "longboat.png", "", 302, 112)
     if key == "truck_body_png":
-        shapes = [shape("Polygon", category=CAT_PICKUP, mask=CAT_HERO, vertices=flat(p)) for p in TRUCK_BODY_POLYGONS]
+        shapes = [shape("Polygon", category=CAT_PICKUP, mask=CAT_HERO, vertices=p) for p in TRUCK_BODY_POLYGONS]
         return asset_record("truck_body_png", "truck-body.png", "", 338, 135,
                             physics=body(True, "dynamic", sleeping=False, source="Asset", shapes=shapes))
     assert key == "truck_wheel_png"
@@ -196,11 +102,8 @@ def vehicle_asset(key):
 
 
 def scene_assets(vehicles):
-    sheets, records = level_assets()
-    table = {"spriteSheetData": sheets}
-    for rec in records + [vehicle_asset(k) for k in vehicles]:
-        table[rec["name"]] = rec
-    return table
+    # every scene lists the playable levels' standard assets first
+    return G.asset_table(G.standard_assets() + [vehicle_asset(k) for k in vehicles])
 
 
 # ---- the actors ----------------------------------------------------------------------
@@ -416,19 +319,15 @@ def cutscene_ui():
     names = Names()
     table = {"spriteSheetData": {}}
     for key, file in (("BtnGrey_png", "BtnGrey.png"), ("BtnOrange_png", "BtnOrange.png")):
-        table[key] = asset_record(key, file, "", 856, 240, default="", play=False)
+        table[key] = G.picture_record(key, file, 856, 240)
     btn = common(names, "btn_skip", "ObjectButton", "button", 64, 48, 912, 600)
-    btn["textProps"] = {"text": "Skip", "font": FONT, "size": 20, "embossed": False,
-                        "embossHighlightColorR": 1, "embossHighlightColorG": 1, "embossHighlightColorB": 1,
-                        "embossHighlightColorA": 1, "embossShadowColorR": 1, "embossShadowColorG": 1,
-                        "embossShadowColorB": 1, "embossShadowColorA": 1}
+    btn["textProps"] = G.text_props("Skip", 20, False, WHITE, WHITE)
     btn["styleProps"] = style(CLEAR)
     btn["fillProps"] = fill_props("BtnOrange_png")
     btn["gradientProps"] = gradient(0, CLEAR)
     btn["btnProps"] = {"textColorR": 0, "textColorG": 0, "textColorB": 0, "textColorA": 1,
-                       "fillType": 4, "fillAssetName": "BtnGrey_png", "fillFrame": 0, "styleProps": style(CLEAR)}
-    btn["physics"] = body(False)
-    btn["custom"] = []
+                       **fill_props("BtnGrey_png"), "styleProps": style(CLEAR)}
+    G.finish_object(btn, body(False))
     return {
         "name": "Cutscene UI",
         "engine": engine(),
@@ -577,33 +476,6 @@ def check_flyers(doc):
 # ---- writing -------------------------------------------------------------------------------------
 
 
-def dump(v):
-    return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
-
-
-def render(doc):
-    """One asset record, one layer head and one object per line, as the editor's files."""
-    lines = ["{", '  "name": %s,' % dump(doc["name"]), '  "engine": %s,' % dump(doc["engine"]), '  "assets": {']
-    items = list(doc["assets"].items())
-    for i, (k, v) in enumerate(items):
-        lines.append("    %s: %s%s" % (dump(k), dump(v), "," if i + 1 < len(items) else ""))
-    lines += ["  },", '  "parallaxEnabled": %s,' % dump(doc["parallaxEnabled"]), '  "layers": [']
-    for i, l in enumerate(doc["layers"]):
-        head = dump({k: v for k, v in l.items() if k != "objects"})[:-1]
-        end = "," if i + 1 < len(doc["layers"]) else ""
-        lines.append('    %s, "objects": [' % head)
-        for j, o in enumerate(l["objects"]):
-            lines.append("      %s%s" % (dump(o), "," if j + 1 < len(l["objects"]) else ""))
-        lines.append("    ]}%s" % end)
-    lines.append("  ],")
-    keys = ["canvasWidth", "canvasHeight"] + (["parallaxInfinite", "parallaxDamping"] if doc["parallaxEnabled"] else [])
-    for k in keys:
-        lines.append('  "%s": %s,' % (k, dump(doc[k])))
-    lines.append('  "properties": %s' % dump(doc["properties"]))
-    lines.append("}")
-    return "\n".join(lines) + "\n"
-
-
 def documents():
     scenes = [cutscene1(), cutscene2(), cutscene3()]
     for d in scenes:
@@ -618,7 +490,7 @@ def main():
     stale = []
     for doc in documents():
         path = os.path.join(LEVELS, doc["name"] + ".json")
-        text = render(doc)
+        text = G.render(doc, inline_empty=False)
         if "--check" in sys.argv[1:]:
             try:
                 with open(path, encoding="utf-8") as f:
