@@ -13,17 +13,10 @@ choose, it is the size the picture generator draws (tools/assetgen), so every
 layout that names a picture agrees on it.
 """
 
-import json
-import os
+import levelgen as G
+from levelgen import FONT, GREY, key_of
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-LEVELS = os.path.join(ROOT, "levels")
-
-G105 = 0.4117647058823529
-GREY = [G105, G105, G105, 1]
 BLACK_BG = [0, 0, 0, 1]
-GRAVITY = [0, 9.80000019073486]
-FONT = "Freaky Paper Cutouts"
 
 
 def c8(r, g, b, a=1.0):
@@ -63,7 +56,7 @@ PICTURES = {
     "pipe_u.png": (50, 136), "pipe_d.png": (50, 136), "enemy_bird.png": (40, 26),
 }
 
-COIN_RECTS = [(94, 2, 40, 41), (58, 2, 34, 42), (30, 2, 26, 43), (136, 2, 6, 41), (2, 2, 26, 43), (58, 2, 34, 42)]
+COIN_RECTS = G.COIN_SHEET[3]
 
 
 def num(v):
@@ -74,30 +67,15 @@ def num(v):
     return float(v)
 
 
-def key_of(file):
-    return file.replace(".", "_").replace("-", "_")
+engine = G.engine_record
 
 
-def engine(bg=GREY):
-    return {"backgroundColor": list(bg), "anchorX": 0.5, "anchorY": 0.5, "wireframe": False, "gravity": GRAVITY,
-            "drawMode": "normal", "positionIterations": 8, "velocityIterations": 3}
-
-
-def asset_physics():
-    return {"isEnabled": False, "source": "Asset", "bodyType": "static", "isFixedRotation": False,
-            "isSleepingAllowed": True, "isSensor": False, "isBullet": False, "shapes": []}
-
-
-def object_physics(body="static", shapes=(), enabled=False, gravity_scale=1, sleeping=True):
-    return {"isEnabled": enabled, "source": "Object", "bodyType": body, "isFixedRotation": False,
-            "isSleepingAllowed": sleeping, "isSensor": False, "isBullet": False, "gravityScale": gravity_scale,
-            "shapes": list(shapes)}
+def object_physics(body="static", shapes=(), enabled=False, sleeping=True):
+    return G.body(enabled, body, sleeping=sleeping, shapes=shapes)
 
 
 def round_shape(radius, bounce, friction, density, category, mask):
-    return {"bodyShape": "Round", "shape": [], "bounce": num(bounce), "friction": num(friction),
-            "density": num(density), "radius": num(radius), "categoryBits": category, "maskBits": mask,
-            "groupIndex": 0}
+    return G.shape("Round", num(bounce), num(friction), category, mask, num(radius), density=num(density))
 
 
 class Assets:
@@ -111,16 +89,11 @@ class Assets:
         key = key_of(file)
         if key not in self.records:
             w, h = PICTURES[file]
-            self.records[key] = {"file": file, "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
-                                 "width": w, "height": h, "frame": 0, "spriteSheetName": "", "frameCount": 0,
-                                 "sequenceData": [], "sequenceInfo": {"default": "", "play": False},
-                                 "physics": asset_physics()}
+            self.records[key] = G.picture_record(key, file, w, h)
         return key
 
     def sheet(self, key, rects, w, h):
-        self.sheets[key] = {"frames": {"rects": [{"x": x, "y": y, "width": rw, "height": rh}
-                                                 for x, y, rw, rh in rects],
-                                       "sheetContentWidth": w, "sheetContentHeight": h}}
+        self.sheets[key] = G.sprite_sheet(rects, w, h)
 
     def coin(self, turning=True):
         """Frame 1 of the coin sheet, turning through its six frames."""
@@ -128,19 +101,14 @@ class Assets:
             self.sheet("coin_xml", COIN_RECTS, 144, 47)
         key = "coin1.png"
         if key not in self.records:
-            self.records[key] = {"file": "coin_sheet.png", "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
-                                 "width": 40, "height": 41, "frame": 1, "spriteSheetName": "coin_xml",
-                                 "frameCount": 12,
-                                 "sequenceData": [{"name": "normal", "start": 1, "count": 6, "time": 500}],
-                                 "sequenceInfo": {"default": "normal" if turning else "", "play": turning},
-                                 "physics": asset_physics()}
+            self.records[key] = G.asset_record(
+                key, "coin_sheet.png", "", 40, 41, frame=1, sheet="coin_xml", frame_count=12,
+                sequences=[{"name": "normal", "start": 1, "count": 6, "time": 500}],
+                default="normal" if turning else "", play=turning)
         return key
 
     def sheet_frame(self, key, file, sheet, frame, w, h):
-        self.records[key] = {"file": file, "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
-                             "width": w, "height": h, "frame": frame, "spriteSheetName": sheet, "frameCount": 0,
-                             "sequenceData": [], "sequenceInfo": {"default": "", "play": False},
-                             "physics": asset_physics()}
+        self.records[key] = G.asset_record(key, file, "", w, h, frame=frame, sheet=sheet, default="", play=False)
         return key
 
     def table(self):
@@ -150,39 +118,24 @@ class Assets:
 
 
 def style(radius=0, stroke_w=0, stroke=CLEAR, fill=WHITE):
-    return {"cornerRadius": num(radius), "strokeWidth": num(stroke_w), "strokeColorR": stroke[0],
-            "strokeColorG": stroke[1], "strokeColorB": stroke[2], "strokeColorA": stroke[3],
-            "fillColorR": fill[0], "fillColorG": fill[1], "fillColorB": fill[2], "fillColorA": fill[3]}
+    return G.style_props(fill, stroke, num(stroke_w), num(radius))
 
 
-def fill_props(asset="", frame=0):
-    return {"fillType": 4 if asset else 0, "fillAssetName": asset, "fillFrame": frame}
-
-
-def gradient(direction=0, end=WHITE):
-    return {"direction": direction, "fillColorR": end[0], "fillColorG": end[1], "fillColorB": end[2],
-            "fillColorA": end[3]}
+fill_props = G.fill_props
+gradient = G.gradient_props
 
 
 def text_props(words, size, embossed=True, highlight=PINK_HI, shadow=PINK_SH, font=FONT):
-    return {"text": words, "font": font, "size": num(size), "embossed": embossed,
-            "embossHighlightColorR": highlight[0], "embossHighlightColorG": highlight[1],
-            "embossHighlightColorB": highlight[2], "embossHighlightColorA": highlight[3],
-            "embossShadowColorR": shadow[0], "embossShadowColorG": shadow[1], "embossShadowColorB": shadow[2],
-            "embossShadowColorA": shadow[3]}
+    return G.text_props(words, num(size), embossed, highlight, shadow, font)
 
 
 def common(name, obj_type, cls, w, h, x, y, xs=1, ys=1, rot=0, ax=0.5, ay=0.5, alpha=1, visible=True, asset=""):
-    return {"name": name, "objType": obj_type, "class": cls, "width": num(w), "height": num(h), "x": num(x),
-            "y": num(y), "xScale": num(xs), "yScale": num(ys), "rotation": num(rot), "enableDrag": False,
-            "anchorX": num(ax), "anchorY": num(ay), "alpha": num(alpha), "isVisible": visible,
-            "blendMode": "normal", "assetName": asset}
+    return G.object_head(name, obj_type, cls, num(w), num(h), num(x), num(y), num(xs), num(ys), num(rot),
+                         num(alpha), visible, asset, num(ax), num(ay))
 
 
 def finish(o, physics=None, custom=()):
-    o["physics"] = physics or object_physics()
-    o["custom"] = [list(c) for c in custom]
-    return o
+    return G.finish_object(o, physics or object_physics(), custom)
 
 
 def shape(kind, name, w, h, x, y, fill=WHITE, end=None, direction=2, radius=0, stroke_w=1, stroke=CLEAR, cls="",
@@ -558,12 +511,7 @@ def main_menu():
     return layout("Main Menu", a, [("map", (1, 1), m), ("hero", (1, 0), hero)], w=3840, h=1920, parallax=True)
 
 
-def write(doc):
-    path = os.path.join(LEVELS, doc["name"] + ".json")
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-    return path
+write = G.write_indented
 
 
 if __name__ == "__main__":
