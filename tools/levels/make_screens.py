@@ -13,15 +13,8 @@ Every picture named here exists in images/ at the size recorded in its asset
 (the asset test checks that).
 """
 
-import json
-import os
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-LEVELS = os.path.join(ROOT, "levels")
-
-GREY = [0.4117647058823529, 0.4117647058823529, 0.4117647058823529, 1]
-GRAVITY = [0, 9.80000019073486]
-FONT = "Freaky Paper Cutouts"
+import levelgen as G
+from levelgen import FONT, fill_props, gradient_props as gradient, key_of
 
 WHITE = (1, 1, 1, 1)
 BLACK = (0, 0, 0, 1)
@@ -49,8 +42,6 @@ PICTURES = {
     "game_logo.png": (366, 160), "heart.png": (48, 41),
 }
 
-COIN_SHEET = {"rects": [(94, 2, 40, 41), (58, 2, 34, 42), (30, 2, 26, 43), (136, 2, 6, 41), (2, 2, 26, 43),
-                        (58, 2, 34, 42)], "w": 144, "h": 47}
 
 
 def num(v):
@@ -61,23 +52,8 @@ def num(v):
     return float("%.15g" % v)
 
 
-def engine():
-    return {"backgroundColor": GREY, "anchorX": 0.5, "anchorY": 0.5, "wireframe": False, "gravity": GRAVITY,
-            "drawMode": "normal", "positionIterations": 8, "velocityIterations": 3}
-
-
-def asset_physics():
-    return {"isEnabled": False, "source": "Asset", "bodyType": "static", "isFixedRotation": False,
-            "isSleepingAllowed": True, "isSensor": False, "isBullet": False, "shapes": []}
-
-
-def object_physics():
-    return {"isEnabled": False, "source": "Object", "bodyType": "static", "isFixedRotation": False,
-            "isSleepingAllowed": True, "isSensor": False, "isBullet": False, "gravityScale": 1, "shapes": []}
-
-
-def key_of(file):
-    return file.replace(".", "_").replace("-", "_")
+engine = G.engine_record
+object_physics = G.no_body
 
 
 class Assets:
@@ -89,24 +65,18 @@ class Assets:
         key = key or key_of(file)
         if key not in self.records:
             w, h = PICTURES[file]
-            self.records[key] = {"file": file, "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
-                                 "width": w, "height": h, "frame": 0, "spriteSheetName": "", "frameCount": 0,
-                                 "sequenceData": [], "sequenceInfo": {"default": "", "play": False},
-                                 "physics": asset_physics()}
+            self.records[key] = G.picture_record(key, file, w, h)
         return key
 
     def coin(self):
         """The spinning coin: frame 1 of coin_sheet.png with its six-frame sequence."""
-        if "coin_xml" not in self.sheets:
-            self.sheets["coin_xml"] = {"frames": {
-                "rects": [{"x": x, "y": y, "width": w, "height": h} for x, y, w, h in COIN_SHEET["rects"]],
-                "sheetContentWidth": COIN_SHEET["w"], "sheetContentHeight": COIN_SHEET["h"]}}
+        sheet, sw, sh, rects = G.COIN_SHEET
+        if sheet not in self.sheets:
+            self.sheets[sheet] = G.sprite_sheet(rects, sw, sh)
         key = "coin1.png"
-        x, y, w, h = COIN_SHEET["rects"][0]
-        self.records[key] = {"file": "coin_sheet.png", "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
-                             "width": w, "height": h, "frame": 1, "spriteSheetName": "coin_xml", "frameCount": 6,
-                             "sequenceData": [{"name": "normal", "start": 1, "count": 6, "time": 500}],
-                             "sequenceInfo": {"default": "normal", "play": True}, "physics": asset_physics()}
+        _, _, w, h = rects[0]
+        self.records[key] = G.asset_record(key, "coin_sheet.png", "", w, h, frame=1, sheet=sheet, frame_count=6,
+                                           sequences=[{"name": "normal", "start": 1, "count": 6, "time": 500}])
         return key
 
     def table(self):
@@ -116,32 +86,16 @@ class Assets:
 
 
 def style(radius=0, stroke_w=0, stroke=BLACK, fill=WHITE):
-    return {"cornerRadius": num(radius), "strokeWidth": num(stroke_w), "strokeColorR": stroke[0],
-            "strokeColorG": stroke[1], "strokeColorB": stroke[2], "strokeColorA": stroke[3],
-            "fillColorR": fill[0], "fillColorG": fill[1], "fillColorB": fill[2], "fillColorA": fill[3]}
-
-
-def fill_props(asset=""):
-    return {"fillType": 4 if asset else 0, "fillAssetName": asset, "fillFrame": 0}
-
-
-def gradient(direction=0, end=WHITE):
-    return {"direction": direction, "fillColorR": end[0], "fillColorG": end[1], "fillColorB": end[2],
-            "fillColorA": end[3]}
+    return G.style_props(fill, stroke, num(stroke_w), num(radius))
 
 
 def text_props(text, size, embossed=True, highlight=WHITE, shadow=INK, font=FONT):
-    return {"text": text, "font": font, "size": num(size), "embossed": embossed,
-            "embossHighlightColorR": highlight[0], "embossHighlightColorG": highlight[1],
-            "embossHighlightColorB": highlight[2], "embossHighlightColorA": highlight[3],
-            "embossShadowColorR": shadow[0], "embossShadowColorG": shadow[1], "embossShadowColorB": shadow[2],
-            "embossShadowColorA": shadow[3]}
+    return G.text_props(text, num(size), embossed, highlight, shadow, font)
 
 
 def common(name, obj_type, cls, w, h, x, y, alpha=1, visible=True, asset="", anchor_x=0.5):
-    return {"name": name, "objType": obj_type, "class": cls, "width": num(w), "height": num(h), "x": num(x),
-            "y": num(y), "xScale": 1, "yScale": 1, "rotation": 0, "enableDrag": False, "anchorX": anchor_x,
-            "anchorY": 0.5, "alpha": num(alpha), "isVisible": visible, "blendMode": "normal", "assetName": asset}
+    return G.object_head(name, obj_type, cls, num(w), num(h), num(x), num(y), alpha=num(alpha), visible=visible,
+                         asset=asset, ax=anchor_x)
 
 
 def rect(name, w, h, x, y, fill=WHITE, end=None, radius=0, stroke_w=0, stroke=BLACK, alpha=1, anchor_x=0.5):
@@ -149,9 +103,7 @@ def rect(name, w, h, x, y, fill=WHITE, end=None, radius=0, stroke_w=0, stroke=BL
     o["styleProps"] = style(radius, stroke_w, stroke, fill)
     o["fillProps"] = fill_props()
     o["gradientProps"] = gradient(2 if end else 0, end or WHITE)
-    o["physics"] = object_physics()
-    o["custom"] = []
-    return o
+    return G.finish_object(o, object_physics())
 
 
 def panel(name, w, h, x, y):
@@ -171,9 +123,7 @@ def text(name, words, x, y, size, color=WHITE, w=None, h=None, highlight=WHITE, 
     o["styleProps"] = style(fill=color)
     o["fillProps"] = fill_props()
     o["gradientProps"] = gradient()
-    o["physics"] = object_physics()
-    o["custom"] = []
-    return o
+    return G.finish_object(o, object_physics())
 
 
 def button(assets, name, cls, w, h, x, y, normal, pressed, caption="", size=30, alpha=1, visible=True,
@@ -185,16 +135,12 @@ def button(assets, name, cls, w, h, x, y, normal, pressed, caption="", size=30, 
     o["gradientProps"] = gradient()
     o["btnProps"] = {"textColorR": 0.9, "textColorG": 0.9, "textColorB": 0.9, "textColorA": 1,
                      **fill_props(assets.picture(pressed, keys[1])), "styleProps": style(fill=(0.85, 0.85, 0.85, 1))}
-    o["physics"] = object_physics()
-    o["custom"] = [list(c) for c in custom]
-    return o
+    return G.finish_object(o, object_physics(), custom)
 
 
 def image(name, key, w, h, x, y, visible=True, alpha=1):
     o = common(name, "ObjectImage", "", w, h, x, y, alpha=alpha, visible=visible, asset=key)
-    o["physics"] = object_physics()
-    o["custom"] = []
-    return o
+    return G.finish_object(o, object_physics())
 
 
 def screen(name, assets, layers, w=960, h=640, parallax=False):
@@ -423,12 +369,7 @@ def about_scroll():
     return screen("About Scroll", a, [("Layer 1", objs)], w=640, h=4000)
 
 
-def write(doc):
-    path = os.path.join(LEVELS, doc["name"] + ".json")
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-    return path
+write = G.write_indented
 
 
 def main():
