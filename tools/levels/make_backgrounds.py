@@ -14,14 +14,12 @@ drift apart.
 """
 
 import copy
-import json
 import os
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-LEVELS = os.path.join(ROOT, "levels")
+import levelgen as G
+from levelgen import GREY, ROOT, key_of
 
-GREY = [0.4117647058823529, 0.4117647058823529, 0.4117647058823529, 1]
-GRAVITY = [0, 9.80000019073486]
+LEVELS = os.path.join(ROOT, "levels")
 
 
 def num(v):
@@ -39,27 +37,16 @@ def c8(r, g, b):
 
 # ---- records --------------------------------------------------------------
 
-def engine(bg=GREY):
-    return {"backgroundColor": bg, "anchorX": 0.5, "anchorY": 0.5, "wireframe": False, "gravity": GRAVITY,
-            "drawMode": "normal", "positionIterations": 8, "velocityIterations": 3}
+engine = G.engine_record
 
-
-RECT_SHAPE = {"bodyShape": "Rectangle", "shape": [], "bounce": 0, "friction": 0, "density": 1, "radius": 0,
-              "categoryBits": 0, "maskBits": 0, "groupIndex": 0}
+RECT_SHAPE = G.shape("Rectangle", 0, 0, 0, 0)
 
 
 def asset_physics(shapes=()):
-    return {"isEnabled": False, "source": "Asset", "bodyType": "static", "isFixedRotation": False,
-            "isSleepingAllowed": True, "isSensor": False, "isBullet": False, "shapes": list(shapes)}
+    return G.body(False, source="Asset", shapes=shapes)
 
 
-def object_physics():
-    return {"isEnabled": False, "source": "Object", "bodyType": "static", "isFixedRotation": False,
-            "isSleepingAllowed": True, "isSensor": False, "isBullet": False, "gravityScale": 1, "shapes": []}
-
-
-def key_of(file):
-    return file.replace(".", "_").replace("-", "_")
+object_physics = G.no_body
 
 
 class Assets:
@@ -70,24 +57,19 @@ class Assets:
         self.records = {}
 
     def sheet(self, key, w, h, rects):
-        self.sheets[key] = {"frames": {"rects": [{"x": x, "y": y, "width": fw, "height": fh} for x, y, fw, fh in rects],
-                                       "sheetContentWidth": w, "sheetContentHeight": h}}
+        self.sheets[key] = G.sprite_sheet(rects, w, h)
 
     def picture(self, file, w, h, shapes=()):
         key = key_of(file)
-        self.records[key] = {"file": file, "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
-                             "width": w, "height": h, "frame": 0, "spriteSheetName": "", "frameCount": 0,
-                             "sequenceData": [], "sequenceInfo": {"default": "", "play": False},
-                             "physics": asset_physics(shapes)}
+        self.records[key] = G.asset_record(key, file, "", w, h, default="", play=False,
+                                           physics=asset_physics(shapes))
         return key
 
     def frame(self, key, file, sheet, n):
         r = self.sheets[sheet]["frames"]["rects"]
         f = r[n - 1]
-        self.records[key] = {"file": file, "name": key, "class": "", "anchorX": 0.5, "anchorY": 0.5,
-                             "width": f["width"], "height": f["height"], "frame": n, "spriteSheetName": sheet,
-                             "frameCount": len(r), "sequenceData": [], "sequenceInfo": {"default": "", "play": False},
-                             "physics": asset_physics()}
+        self.records[key] = G.asset_record(key, file, "", f["width"], f["height"], frame=n, sheet=sheet,
+                                           frame_count=len(r), default="", play=False)
         return key
 
     def size(self, key):
@@ -101,27 +83,18 @@ class Assets:
 
 
 def rect(name, w, h, x, y, fill, end=None, direction=0, stroke=(1, 1, 1, 0), cls=""):
-    fr, fg, fb = fill
-    er, eg, eb = end if end else (1, 1, 1)
-    return {"name": name, "objType": "ObjectRectangle", "class": cls, "width": w, "height": h, "x": x, "y": y,
-            "xScale": 1, "yScale": 1, "rotation": 0, "enableDrag": False, "anchorX": 0.5, "anchorY": 0.5,
-            "alpha": 1, "isVisible": True, "blendMode": "normal", "assetName": "",
-            "styleProps": {"cornerRadius": 0, "strokeWidth": 1, "strokeColorR": stroke[0], "strokeColorG": stroke[1],
-                           "strokeColorB": stroke[2], "strokeColorA": stroke[3], "fillColorR": fr,
-                           "fillColorG": fg, "fillColorB": fb, "fillColorA": 1},
-            "fillProps": {"fillType": 0, "fillAssetName": "", "fillFrame": 0},
-            "gradientProps": {"direction": direction, "fillColorR": er, "fillColorG": eg, "fillColorB": eb,
-                              "fillColorA": 1},
-            "physics": object_physics(), "custom": []}
+    """An opaque rectangle, its gradient running to `end` (white if none)."""
+    o = G.object_head(name, "ObjectRectangle", cls, w, h, x, y)
+    return G.shape_record(o, (*fill, 1), object_physics(), stroke=stroke,
+                          grad=G.gradient_props(direction, (*(end if end else (1, 1, 1)), 1)))
 
 
 def image(assets, name, key, w, h, x, y, mirror=False, flip=False):
     """A picture shown w x h at (x, y); mirror and flip turn it over along x and y."""
     pw, ph = assets.size(key)
-    return {"name": name, "objType": "ObjectImage", "class": "", "width": w, "height": h, "x": x, "y": y,
-            "xScale": num((-1 if mirror else 1) * w / pw), "yScale": num((-1 if flip else 1) * h / ph),
-            "rotation": 0, "enableDrag": False, "anchorX": 0.5, "anchorY": 0.5, "alpha": 1, "isVisible": True,
-            "blendMode": "normal", "assetName": key, "physics": object_physics(), "custom": []}
+    o = G.object_head(name, "ObjectImage", "", w, h, x, y, num((-1 if mirror else 1) * w / pw),
+                      num((-1 if flip else 1) * h / ph), asset=key)
+    return G.finish_object(o, object_physics())
 
 
 def layer(name, sx, sy, repeated, objects):
@@ -137,10 +110,10 @@ def game_layer():
     return layer("game", 0, 0, False, [])
 
 
-def strip(assets, key, shown_h, y, names, mirror_right=False):
+def strip(assets, key, shown_h, y, names, mirror_right=False, flip=False):
     """Two screen-wide copies of a 960-wide picture, edge to edge over x 0 to 1920."""
-    return [image(assets, names[0], key, 960, shown_h, 480, y),
-            image(assets, names[1], key, 960, shown_h, 1440, y, mirror=mirror_right)]
+    return [image(assets, names[0], key, 960, shown_h, 480, y, flip=flip),
+            image(assets, names[1], key, 960, shown_h, 1440, y, mirror=mirror_right, flip=flip)]
 
 
 def layout(name, assets, layers, music, bg=GREY, infinite=True, width=30000, properties=None):
@@ -171,41 +144,11 @@ def lite(full, drop_layers=(), keep=None, asset_changes=None, drop_assets=()):
 
 # ---- writing --------------------------------------------------------------
 
-def dump(v):
-    return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
-
-
 def write(doc):
     """One asset record, one layer head and one object per line, as the editor's files."""
-    lines = ["{"]
-    lines.append('  "name": %s,' % dump(doc["name"]))
-    lines.append('  "engine": %s,' % dump(doc["engine"]))
-    lines.append('  "assets": {')
-    items = list(doc["assets"].items())
-    for i, (k, v) in enumerate(items):
-        lines.append("    %s: %s%s" % (dump(k), dump(v), "," if i + 1 < len(items) else ""))
-    lines.append("  },")
-    lines.append('  "parallaxEnabled": %s,' % dump(doc["parallaxEnabled"]))
-    lines.append('  "layers": [')
-    for i, l in enumerate(doc["layers"]):
-        head = {k: v for k, v in l.items() if k != "objects"}
-        text = dump(head)[:-1]
-        end = "," if i + 1 < len(doc["layers"]) else ""
-        if not l["objects"]:
-            lines.append('    %s, "objects": []}%s' % (text, end))
-            continue
-        lines.append('    %s, "objects": [' % text)
-        for j, o in enumerate(l["objects"]):
-            lines.append("      %s%s" % (dump(o), "," if j + 1 < len(l["objects"]) else ""))
-        lines.append("    ]}%s" % end)
-    lines.append("  ],")
-    for k in ("canvasWidth", "canvasHeight", "parallaxInfinite", "parallaxDamping"):
-        lines.append('  "%s": %s,' % (k, dump(doc[k])))
-    lines.append('  "properties": %s' % dump(doc["properties"]))
-    lines.append("}")
     path = os.path.join(LEVELS, doc["name"] + ".json")
     with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write(G.render(doc))
     return path
 
 
@@ -231,16 +174,18 @@ def atari():
 
 # ---- candy ------------------------------------------------------------------
 
+def candy_pictures(a):
+    """The candy land's pictures, in the order both its layouts list them."""
+    return (a.picture("cloud candy.png", 377, 157), a.picture("lolipop green.png", 71, 459),
+            a.picture("lollipop blue.png", 206, 450), a.picture("lollipop peach.png", 134, 556),
+            a.picture("mountain.png", 960, 555), a.picture("stage.png", 960, 132),
+            a.picture("icecream.png", 960, 346))
+
+
 def candy():
     a = Assets()
     a.picture("candy_cane.png", 64, 198)
-    a.picture("cloud candy.png", 377, 157)
-    green = a.picture("lolipop green.png", 71, 459)
-    blue = a.picture("lollipop blue.png", 206, 450)
-    peach = a.picture("lollipop peach.png", 134, 556)
-    mountain = a.picture("mountain.png", 960, 555)
-    stage = a.picture("stage.png", 960, 132)
-    ice = a.picture("icecream.png", 960, 346)
+    _, green, blue, peach, mountain, stage, ice = candy_pictures(a)
     lolly = [
         image(a, "img_1", blue, 208, 448, 120, 304, mirror=True),
         image(a, "img_2", peach, 128, 560, 624, 328),
@@ -405,8 +350,8 @@ TREE_FRAMES = [  # frame rectangles of trees.png, in the byte order of the names
 
 def shared_sheets(a):
     """The sheet tables that the forest and lake layouts carry beside their pictures."""
-    a.sheet("coin_xml", 144, 47, [(94, 2, 40, 41), (58, 2, 34, 42), (30, 2, 26, 43), (136, 2, 6, 41),
-                                  (2, 2, 26, 43), (58, 2, 34, 42)])
+    coin, sw, sh, rects = G.COIN_SHEET
+    a.sheet(coin, sw, sh, rects)
     a.sheet("level-sprites_xml", 256, 256, [(68, 2, 64, 194), (2, 2, 64, 198)])
     a.sheet("trees_xml", 1810, 447, [r[1:] for r in TREE_FRAMES])
 
@@ -685,13 +630,7 @@ def underwater_bg():
 
 def upside_down_candy_bg():
     a = Assets()
-    cloud = a.picture("cloud candy.png", 377, 157)
-    green = a.picture("lolipop green.png", 71, 459)
-    blue = a.picture("lollipop blue.png", 206, 450)
-    peach = a.picture("lollipop peach.png", 134, 556)
-    mountain = a.picture("mountain.png", 960, 555)
-    stage = a.picture("stage.png", 960, 132)
-    ice = a.picture("icecream.png", 960, 346)
+    cloud, green, blue, peach, mountain, stage, ice = candy_pictures(a)
     # The candy land turned over: everything hangs from above the top edge.
     lolly = [image(a, "img_1", blue, 208, 448, 184, 208, mirror=True, flip=True),
              image(a, "img_2", peach, 128, 560, 760, 264, flip=True),
@@ -699,16 +638,14 @@ def upside_down_candy_bg():
              image(a, "img_4", blue, 208, 448, 1664, 208, flip=True),
              image(a, "img_5", peach, 48, 208, 2040, 88, mirror=True, flip=True),
              image(a, "img_6", green, 64, 464, 2376, 216, flip=True)]
-    flipped = lambda key, h, y, names: [image(a, names[0], key, 960, h, 480, y, flip=True),
-                                        image(a, names[1], key, 960, h, 1440, y, flip=True)]
     layers = [
         sky(960, 720, 480, 280, c8(255, 250, 186), c8(249, 200, 255), 2),
         layer("clouds", 0.3, 1, True, row(a, cloud, [(240, 96, 200, 584), (368, 160, 840, 568, "m"),
                                                    (304, 128, 1520, 592)], 10)),
-        layer("mountain", 0.4, 1, True, flipped(mountain, 560, 264, ["img_16", "img_17"])),
+        layer("mountain", 0.4, 1, True, strip(a, mountain, 560, 264, ["img_16", "img_17"], flip=True)),
         layer("lolipops", 0.5, 1, True, lolly),
-        layer("hill", 0.6, 1, True, flipped(ice, 352, 160, ["img_1", "img_2"])),
-        layer("stage", 0.7, 1, True, flipped(stage, 128, 48, ["img_1", "img_2"])),
+        layer("hill", 0.6, 1, True, strip(a, ice, 352, 160, ["img_1", "img_2"], flip=True)),
+        layer("stage", 0.7, 1, True, strip(a, stage, 128, 48, ["img_1", "img_2"], flip=True)),
         game_layer(),
     ]
     return layout("Upside Down Candy BG", a, layers, "candy_level_music")
