@@ -300,6 +300,20 @@ def sprite_sheet(rects, w, h):
                        "sheetContentWidth": w, "sheetContentHeight": h}}
 
 
+class AssetTable:
+    """An asset table under construction: the sheets first, then the records
+    in the order they are added."""
+
+    def __init__(self):
+        self.sheets = {}
+        self.records = {}
+
+    def table(self):
+        t = {"spriteSheetData": self.sheets}
+        t.update(self.records)
+        return t
+
+
 def asset_body(*shapes, sensor=False):
     return body(True, sensor=sensor, source="Asset", shapes=shapes)
 
@@ -388,6 +402,15 @@ def check_frame(doc, counts, unique=("Flag", "Flag Trigger", "Hero", "ceiling"))
         for size, scale, own in (("width", "xScale", "width"), ("height", "yScale", "height")):
             assert abs(a[own] * abs(o[scale]) - o[size]) < 0.01, "%s: %s is not the asset's times the scale" % (
                 o["name"], size)
+
+
+def editor_num(v):
+    """Whole numbers as ints; other values with the editor's 15 digits."""
+    if isinstance(v, bool):
+        return v
+    if float(v) == int(v):
+        return int(v)
+    return float("%.15g" % v)
 
 
 def dump(v):

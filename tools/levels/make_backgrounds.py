@@ -22,13 +22,7 @@ from levelgen import GREY, ROOT, key_of
 LEVELS = os.path.join(ROOT, "levels")
 
 
-def num(v):
-    """Whole numbers as ints; other values with the editor's 15 digits."""
-    if isinstance(v, bool):
-        return v
-    if float(v) == int(v):
-        return int(v)
-    return float("%.15g" % v)
+num = G.editor_num
 
 
 def c8(r, g, b):
@@ -49,12 +43,8 @@ def asset_physics(shapes=()):
 object_physics = G.no_body
 
 
-class Assets:
+class Assets(G.AssetTable):
     """The asset table: sheets first, then picture records in order."""
-
-    def __init__(self):
-        self.sheets = {}
-        self.records = {}
 
     def sheet(self, key, w, h, rects):
         self.sheets[key] = G.sprite_sheet(rects, w, h)
@@ -75,11 +65,6 @@ class Assets:
     def size(self, key):
         r = self.records[key]
         return r["width"], r["height"]
-
-    def table(self):
-        t = {"spriteSheetData": self.sheets}
-        t.update(self.records)
-        return t
 
 
 def rect(name, w, h, x, y, fill, end=None, direction=0, stroke=(1, 1, 1, 0), cls=""):

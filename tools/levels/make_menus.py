@@ -78,11 +78,7 @@ def round_shape(radius, bounce, friction, density, category, mask):
     return G.shape("Round", num(bounce), num(friction), category, mask, num(radius), density=num(density))
 
 
-class Assets:
-    def __init__(self):
-        self.sheets = {}
-        self.records = {}
-
+class Assets(G.AssetTable):
     def picture(self, file):
         if file in self.records:  # a sheet frame, named by its frame file
             return file
@@ -110,11 +106,6 @@ class Assets:
     def sheet_frame(self, key, file, sheet, frame, w, h):
         self.records[key] = G.asset_record(key, file, "", w, h, frame=frame, sheet=sheet, default="", play=False)
         return key
-
-    def table(self):
-        t = {"spriteSheetData": self.sheets}
-        t.update(self.records)
-        return t
 
 
 def style(radius=0, stroke_w=0, stroke=CLEAR, fill=WHITE):

@@ -44,23 +44,14 @@ PICTURES = {
 
 
 
-def num(v):
-    if isinstance(v, bool):
-        return v
-    if float(v) == int(v):
-        return int(v)
-    return float("%.15g" % v)
+num = G.editor_num
 
 
 engine = G.engine_record
 object_physics = G.no_body
 
 
-class Assets:
-    def __init__(self):
-        self.sheets = {}
-        self.records = {}
-
+class Assets(G.AssetTable):
     def picture(self, file, key=None):
         key = key or key_of(file)
         if key not in self.records:
@@ -78,11 +69,6 @@ class Assets:
         self.records[key] = G.asset_record(key, "coin_sheet.png", "", w, h, frame=1, sheet=sheet, frame_count=6,
                                            sequences=[{"name": "normal", "start": 1, "count": 6, "time": 500}])
         return key
-
-    def table(self):
-        t = {"spriteSheetData": self.sheets}
-        t.update(self.records)
-        return t
 
 
 def style(radius=0, stroke_w=0, stroke=BLACK, fill=WHITE):
