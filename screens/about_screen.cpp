@@ -38,13 +38,7 @@ std::shared_ptr<Layout> AboutScreen::show() {
   closing_ = false;
   auto level = level_;
 
-  const double h = st.content_height / 100;
-  level->view->y = -100 * h;
-  TweenParams drop;
-  drop.to = {{"y", 0}};
-  drop.time = kSlideMs;
-  drop.transition = easing::out_bounce;
-  e.tweens.to(level->view, drop);
+  modal_drop_in(e, level->view, kSlideMs);
 
   auto dismiss = level->find_object("btn_dismiss");
   cursor_.push_level(level);
@@ -109,12 +103,7 @@ void AboutScreen::close() {
   stop_listening();
   autoscroll_ = false;
   auto level = level_;
-  const double h = e.stage.content_height / 100;
-  TweenParams out;
-  out.to = {{"y", -100 * h}};
-  out.time = kSlideMs;
-  out.transition = easing::in_bounce;
-  out.onComplete = [this, weak = std::weak_ptr<Layout>(level)] {
+  modal_slide_out(e, level->view, kSlideMs, [this, weak = std::weak_ptr<Layout>(level)] {
     auto l = weak.lock();
     if (!l || l != level_) return;
     if (credits_) remove_layout(*credits_);
@@ -123,8 +112,7 @@ void AboutScreen::close() {
     level_.reset();
     scroll_.reset();
     closing_ = false;
-  };
-  e.tweens.to(level->view, out);
+  });
   fade_out_modal_shade(game_, shade_, kShadeMs);
   game_.sounds.dlg_close();
   cursor_.pop_level(level.get());

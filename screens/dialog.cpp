@@ -67,13 +67,7 @@ std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
   auto level = current_;
   cursor_.push_level(level);
 
-  const double h = st.content_height / 100;
-  level->view->y = -100 * h;
-  TweenParams drop;
-  drop.to = {{"y", 0}};
-  drop.time = kSlideMs;
-  drop.transition = easing::out_bounce;
-  e.tweens.to(level->view, drop);
+  modal_drop_in(e, level->view, kSlideMs);
 
   set_action(level->fields, "on_dismiss", o.on_dismiss);
   std::weak_ptr<Layout> weak = level;
@@ -130,19 +124,13 @@ void Dialog::close_dialog() {
   Engine& e = game_.engine;
   closing_ = true;
   auto level = current_;
-  const double h = e.stage.content_height / 100;
-  TweenParams out;
-  out.to = {{"y", -100 * h}};
-  out.time = kSlideMs;
-  out.transition = easing::in_bounce;
-  out.onComplete = [this, weak = std::weak_ptr<Layout>(level)] {
+  modal_slide_out(e, level->view, kSlideMs, [this, weak = std::weak_ptr<Layout>(level)] {
     auto l = weak.lock();
     if (!l || l != current_) return;
     remove_layout(*l);
     current_.reset();
     closing_ = false;
-  };
-  e.tweens.to(level->view, out);
+  });
   fade_out_modal_shade(game_, shade_, kShadeMs);
   game_.sounds.dlg_close();
   cursor_.pop_level(level.get());

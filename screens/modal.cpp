@@ -67,4 +67,22 @@ void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms) {
   shade.reset();
 }
 
+void modal_drop_in(Engine& engine, const DisplayRef& view, double ms) {
+  view->y = -engine.stage.content_height;
+  TweenParams drop;
+  drop.to = {{"y", 0}};
+  drop.time = ms;
+  drop.transition = easing::out_bounce;
+  engine.tweens.to(view, drop);
+}
+
+void modal_slide_out(Engine& engine, const DisplayRef& view, double ms, std::function<void()> done) {
+  TweenParams out;
+  out.to = {{"y", -engine.stage.content_height}};
+  out.time = ms;
+  out.transition = easing::in_bounce;
+  out.onComplete = std::move(done);
+  engine.tweens.to(view, out);
+}
+
 }  // namespace wb

@@ -16,6 +16,12 @@ class Game;
 // (the stage root when null), whose touch handler claims every touch.
 DisplayRef make_modal_shade(Engine& engine, const DisplayRef& parent, double alpha);
 
+// Modal screens drop in from one content height above their place with a
+// bouncing-out curve, and slide back up with a bouncing-in curve; `done`
+// runs when the slide out has ended.
+void modal_drop_in(Engine& engine, const DisplayRef& view, double ms);
+void modal_slide_out(Engine& engine, const DisplayRef& view, double ms, std::function<void()> done);
+
 // Fades a shade out over `ms` and then removes it (through the game's
 // removeRect when it has one); `shade` is released at once.
 void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms);
