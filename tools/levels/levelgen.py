@@ -445,26 +445,119 @@ def render(doc, inline_empty=True):
     return "\n".join(lines) + "\n"
 
 
+# ---- writing and checking -----------------------------------------------------------
+
+
+def layout_text(doc, form="lines", inline_empty=True):
+    """A layout file's text: "lines" is the editor's one-record-a-line form
+    (see `render`), "indented" plain JSON indented by one (the front screens')."""
+    if form == "indented":
+        return json.dumps(doc, indent=1) + "\n"
+    assert form == "lines", "unknown form %s" % form
+    return render(doc, inline_empty)
+
+
+def layout_path(doc, folder=None):
+    return os.path.join(folder or os.path.join(ROOT, "levels"), doc["name"] + ".json")
+
+
+def first_difference(old, new, path=""):
+    """The first path at which two JSON values differ ("layers[4].objects[7].x"),
+    with both values, or None when they are equal."""
+    if isinstance(old, dict) and isinstance(new, dict):
+        for (ka, va), (kb, vb) in zip(old.items(), new.items()):
+            if ka != kb:
+                return "%s: key %r, would be %r" % (path or "top", ka, kb)
+            d = first_difference(va, vb, "%s.%s" % (path, ka) if path else ka)
+            if d:
+                return d
+        if len(old) != len(new):
+            extra = list(old)[len(new):] or list(new)[len(old):]
+            return "%s: %d keys, would be %d (%r)" % (path or "top", len(old), len(new), extra[0])
+        return None
+    if isinstance(old, list) and isinstance(new, list):
+        for i, (a, b) in enumerate(zip(old, new)):
+            d = first_difference(a, b, "%s[%d]" % (path, i))
+            if d:
+                return d
+        if len(old) != len(new):
+            return "%s: %d entries, would be %d" % (path or "top", len(old), len(new))
+        return None
+    if old != new or type(old) is not type(new):
+        return "%s: %s, would be %s" % (path or "top", json.dumps(old), json.dumps(new))
+    return None
+
+
+def text_difference(old, new):
+    """Where a committed file's text leaves what the generator writes."""
+    try:
+        a, b = json.loads(old), json.loads(new)
+    except ValueError:
+        a = b = None
+    if a is not None:
+        d = first_difference(a, b)
+        if d:
+            return d
+    for n, (la, lb) in enumerate(zip(old.split("\n"), new.split("\n")), 1):
+        if la != lb:
+            return "line %d" % n
+    return "the end of the file"
+
+
+def _write_file(path, text):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def write_outputs(outputs, argv=None):
+    """The one writer of every generator: `outputs` are (path, text) pairs.
+    Writes them; with --check writes nothing and says, for each file that is
+    not what it would write, the first differing path; with --list only names
+    them. Gives the exit status."""
+    argv = sys.argv[1:] if argv is None else argv
+    if "--list" in argv:  # the files it writes, one a line, for tools/levels/build-all
+        for path, _ in outputs:
+            print(os.path.abspath(path))
+        return 0
+    check = "--check" in argv
+    stale = 0
+    for path, text in outputs:
+        rel = os.path.relpath(path, ROOT)
+        if not check:
+            _write_file(path, text)
+            print("wrote " + rel)
+            continue
+        try:
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        except FileNotFoundError:
+            print("%s: missing" % rel)
+            stale += 1
+            continue
+        if old != text:
+            print("%s: out of date at %s" % (rel, text_difference(old, text)))
+            stale += 1
+    if check:
+        print("%d of %d files out of date" % (stale, len(outputs)) if stale else
+              "%d files up to date" % len(outputs))
+    return 1 if stale else 0
+
+
+def write_layouts(docs, form="lines", inline_empty=True, folder=None, extra=(), argv=None):
+    """Writes (or with --check compares) levels/<name>.json for every layout,
+    then the `extra` (path, text) pairs."""
+    outputs = [(layout_path(d, folder), layout_text(d, form, inline_empty)) for d in docs]
+    return write_outputs(outputs + list(extra), argv)
+
+
 def main(doc):
     """Writes levels/<name>.json, or with --check says whether it is current."""
-    out = os.path.join(ROOT, "levels", doc["name"] + ".json")
-    text = render(doc)
-    if "--check" in sys.argv[1:]:
-        with open(out, encoding="utf-8") as f:
-            same = f.read() == text
-        print("%s is %s" % (os.path.relpath(out, ROOT), "up to date" if same else "out of date"))
-        return 0 if same else 1
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
-    print("wrote " + os.path.relpath(out, ROOT))
-    return 0
+    return write_layouts([doc])
 
 
 def write_indented(doc):
     """Writes levels/<name>.json as plain indented JSON (the front screens'
     form) and gives the path."""
-    path = os.path.join(ROOT, "levels", doc["name"] + ".json")
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    path = layout_path(doc)
+    _write_file(path, layout_text(doc, "indented"))
     return path

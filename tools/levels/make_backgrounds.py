@@ -2,7 +2,7 @@
 """Writes the background layouts of levels/ ("... BG" and "... BG Lite").
 
 The layout files are committed; this script is the recipe they come from.
-Run it from anywhere:  python3 tools/levels/make_backgrounds.py
+Run it from anywhere:  python3 tools/levels/make_backgrounds.py  (--check compares)
 Then check them:       build/wingbeat-layout-check levels/*.json
 
 Every background shares one frame: a 30000 x 640 canvas that scrolls without
@@ -15,6 +15,7 @@ drift apart.
 
 import copy
 import os
+import sys
 
 import levelgen as G
 from levelgen import GREY, ROOT, key_of
@@ -128,14 +129,6 @@ def lite(full, drop_layers=(), keep=None, asset_changes=None, drop_assets=()):
 
 
 # ---- writing --------------------------------------------------------------
-
-def write(doc):
-    """One asset record, one layer head and one object per line, as the editor's files."""
-    path = os.path.join(LEVELS, doc["name"] + ".json")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(G.render(doc))
-    return path
-
 
 # ---- the retro background: flat bands fixed to the screen ------------------
 
@@ -664,7 +657,7 @@ def all_layouts():
 OWN = ["Sky BG", "Space BG", "Space 2 BG", "Tropics BG", "Underwater BG", "Upside Down Candy BG"]
 
 
-def write_picture_list(docs):
+def picture_list(docs):
     """tools/levels/background_images.txt: "file width height" for every picture our own backgrounds show.
 
     Most are pictures that the specified backgrounds already use; the art
@@ -678,14 +671,13 @@ def write_picture_list(docs):
             if k != "spriteSheetData":
                 sizes.setdefault(rec["file"], (rec["width"], rec["height"]))
     path = os.path.join(ROOT, "tools", "levels", "background_images.txt")
-    with open(path, "w", encoding="utf-8") as f:
-        for file in sorted(sizes):
-            f.write("%s %d %d\n" % (file, sizes[file][0], sizes[file][1]))
-    return path
+    return path, "".join("%s %d %d\n" % (file, sizes[file][0], sizes[file][1]) for file in sorted(sizes))
+
+
+def main():
+    docs = all_layouts()
+    return G.write_layouts(docs, folder=LEVELS, extra=[picture_list(docs)])
 
 
 if __name__ == "__main__":
-    docs = all_layouts()
-    for d in docs:
-        print(os.path.relpath(write(d), ROOT))
-    print(os.path.relpath(write_picture_list(docs), ROOT))
+    sys.exit(main())

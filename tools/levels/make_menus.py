@@ -5,13 +5,15 @@ menu ("Main Menu", five pages on one canvas), the title scene behind it
 the two start-up screens ("Logo Screen", "Loading Screen").
 
 The layout files are committed; this script is the recipe they come from.
-Run it from anywhere:  python3 tools/levels/make_menus.py
+Run it from anywhere:  python3 tools/levels/make_menus.py  (--check compares)
 Then check them:       build/wingbeat-layout-check levels/*.json
 
 Colours are stored as n/255 fractions; where a picture's own size is ours to
 choose, it is the size the picture generator draws (tools/assetgen), so every
 layout that names a picture agrees on it.
 """
+
+import sys
 
 import levelgen as G
 from levelgen import FONT, GREY, key_of
@@ -505,6 +507,10 @@ def main_menu():
 write = G.write_indented
 
 
+def main():
+    docs = [make() for make in (hud, title, lose_screen, logo_screen, loading_screen, main_menu)]
+    return G.write_layouts(docs, form="indented")
+
+
 if __name__ == "__main__":
-    for make in (hud, title, lose_screen, logo_screen, loading_screen, main_menu):
-        print(write(make()))
+    sys.exit(main())

@@ -487,25 +487,7 @@ def documents():
 
 
 def main():
-    stale = []
-    for doc in documents():
-        path = os.path.join(LEVELS, doc["name"] + ".json")
-        text = G.render(doc, inline_empty=False)
-        if "--check" in sys.argv[1:]:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
-                        stale.append(doc["name"])
-            except FileNotFoundError:
-                stale.append(doc["name"])
-            continue
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        print("wrote " + os.path.relpath(path, ROOT))
-    if "--check" in sys.argv[1:]:
-        print("out of date: " + ", ".join(stale) if stale else "all scene layouts up to date")
-        return 1 if stale else 0
-    return 0
+    return G.write_layouts(documents(), inline_empty=False, folder=LEVELS)
 
 
 if __name__ == "__main__":

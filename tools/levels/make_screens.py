@@ -6,12 +6,14 @@ Dialog"), the back-key notice ("Game Quit Confirm"), the on-screen keyboard
 Screen", "About Scroll").
 
 The layout files are committed; this script is the recipe they come from.
-Run it from anywhere:  python3 tools/levels/make_screens.py
+Run it from anywhere:  python3 tools/levels/make_screens.py  (--check compares)
 Then check them:       build/wingbeat-layout-check levels/*.json
 
 Every picture named here exists in images/ at the size recorded in its asset
 (the asset test checks that).
 """
+
+import sys
 
 import levelgen as G
 from levelgen import FONT, fill_props, gradient_props as gradient, key_of
@@ -359,10 +361,10 @@ write = G.write_indented
 
 
 def main():
-    for make in (dialog_screen, feedback_screen, freebee_screen, last_level_dialog, quit_confirm, keyboard,
-                 daily_gift, about_screen, about_scroll):
-        print(write(make()))
+    docs = [make() for make in (dialog_screen, feedback_screen, freebee_screen, last_level_dialog, quit_confirm,
+                                keyboard, daily_gift, about_screen, about_scroll)]
+    return G.write_layouts(docs, form="indented")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -13,14 +13,17 @@ trigger far ahead, and a "Boss" layer of speed 0, 0 with the boss objects.
 The engine settings, assets and bounds come from "Hero Test" so the arenas
 fly like the hero's own test level.
 
-Run:    python3 tests/data/levels/make_arenas.py
+Run:    python3 tests/data/levels/make_arenas.py  (--check compares)
 Check:  build/wingbeat-layout-check tests/data/levels/*Arena*.json "tests/data/levels/AI Test.json"
 """
 
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "levels"))
+import levelgen as G  # noqa: E402  the shared writer
 TEMPLATE = json.load(open(os.path.join(HERE, "Hero Test.json")))
 
 CAT_HERO, CAT_HAZARD, CAT_PICKUP, CAT_SENSOR = 1, 2, 4, 8
@@ -160,13 +163,9 @@ def ai_test():
     return level("AI Test", layers, width=3000)
 
 
-def write(lvl):
-    path = os.path.join(HERE, lvl["name"] + ".json")
-    with open(path, "w") as f:
-        json.dump(lvl, f, indent=1)
-        f.write("\n")
+def main():
+    return G.write_layouts([make() for make in (ai_test, boss1, boss2, boss3)], form="indented", folder=HERE)
 
 
 if __name__ == "__main__":
-    for make in (ai_test, boss1, boss2, boss3):
-        write(make())
+    sys.exit(main())
