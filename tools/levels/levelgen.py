@@ -234,9 +234,10 @@ class Level:
         phys = body(True, "kinematic", sensor=True, shapes=[shape("Round", 0.4, 0.6, CAT_PICKUP, CAT_HERO, radius=48)])
         return self.ellipse(name, "Hero", 96, 96, x, y, WHITE, phys)
 
-    def save_point(self, x, y):
+    def save_point(self, x, y, name="save1"):
+        """A save point; a level's second one takes an editor name (None)."""
         phys = body(True, "kinematic", sensor=True, shapes=[shape("Round", 0.4, 0.6, CAT_PICKUP, CAT_HERO, radius=128)])
-        return self.ellipse("save1", "NPC", 256, 256, x, y, YELLOW, phys, [("sprite", "save_point")])
+        return self.ellipse(name, "NPC", 256, 256, x, y, YELLOW, phys, [("sprite", "save_point")])
 
     def bounds(self, table=BOUNDS, strips=GROUND_STRIPS):
         """The boundary set, by default with the editor names of the level template."""
@@ -355,13 +356,17 @@ def asset_table(records):
 # ---- the document -----------------------------------------------------------------
 
 
-def document(name, assets, content, properties):
-    """The layout file: `content` maps a layer name to its objects."""
+def document(name, assets, content, properties, only=None):
+    """The layout file: `content` maps a layer name to its objects. With
+    `only` (layer names) the file holds just those layers of the set, in
+    the set's draw order; by default it holds all ten."""
     layers = []
     for lname, sx, sy, repeated in LAYERS:
+        if only is not None and lname not in only:
+            continue
         layers.append({"name": lname, "speed": {"x": sx, "y": sy}, "repeated": repeated, "cullingMethod": 0,
                        "objects": content.get(lname, [])})
-    unknown = set(content) - {l[0] for l in LAYERS}
+    unknown = set(content) - {l["name"] for l in layers}
     assert not unknown, "unknown layers %s" % unknown
     return {
         "name": name,
