@@ -79,6 +79,20 @@ bool inside_triangle(Point p, Point a, Point b, Point c) {
   return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
 }
 
+// Turned or sheared transforms move an upright box off its axes.
+bool upright(const Affine& m) { return std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9; }
+
+// Screen bounds of an own-frame outline.
+void screen_bounds(const std::vector<Point>& pts, const Affine& m, double& x0, double& y0, double& x1, double& y1) {
+  const Point f = m.apply(pts.front());
+  x0 = x1 = f.x, y0 = y1 = f.y;
+  for (const Point& q : pts) {
+    const Point p = m.apply(q);
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+}
+
 }  // namespace
 
 std::vector<int> triangulate(const std::vector<Point>& pts) {
@@ -146,7 +160,7 @@ int SdlRenderer::vertex(Point p, Color c, float u, float v) {
 void SdlRenderer::tri(int a, int b, int c) { idx_.insert(idx_.end(), {a, b, c}); }
 
 void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double sx0, double sy0, double sx1,
-                                double sy1, const std::array<Point, 4>& q, Color c) {
+                                double sy1, const std::array<Point, 4>& q, Color c, bool opaque) {
   for (const Point& p : q)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
   if (tex_w <= 0 || tex_h <= 0) return;
@@ -222,6 +236,9 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
         flip_h = !flip_h, flip_v = !flip_v;
       }
       const int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
+      if (nearest_ && angle == 0 && copy_prescaled(tex, tex_w, tex_h, {ix0, iy0, ix1 - ix0, iy1 - iy0}, lx, ly,
+                                                  flip, bx0, by0, c, opaque, view))
+        return;
       flush();  // what is batched lies underneath
       // Sampled like the software renderer's triangles, whatever scale
       // quality hint was set when the texture was made: a headless picture
@@ -229,9 +246,14 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
       if (nearest_) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
       SDL_SetTextureColorMod(tex, byte(c.r), byte(c.g), byte(c.b));
       SDL_SetTextureAlphaMod(tex, byte(c.a));
-      if (angle == 0 && flip == SDL_FLIP_NONE)
+      if (angle == 0 && flip == SDL_FLIP_NONE) {
+        // An opaque picture shown opaque hides what is under it: a plain
+        // copy, much cheaper than blending every pixel.
+        const bool plain = opaque && byte(c.a) == 255;
+        if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
         SDL_RenderCopyF(r_, tex, &src, &dst);
-      else {
+        if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      } else {
         const SDL_FRect moved{dst.x + static_cast<float>(copy_ex_shift_.x),
                               dst.y + static_cast<float>(copy_ex_shift_.y), dst.w, dst.h};
         SDL_RenderCopyExF(r_, tex, &src, &moved, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -279,6 +301,37 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
   mid = {mid.x / count, mid.y / count, mid.u / count, mid.v / count};
   const int centre = vertex({mid.x, mid.y}, c, static_cast<float>(mid.u), static_cast<float>(mid.v));
   for (int i = 0; i < count; ++i) tri(centre, first + i, first + (i + 1) % count);
+}
+
+// An upright picture shown scaled or mirrored, under software rendering:
+// the frame is scaled and mirrored once into a picture of its shown size,
+// whose visible part is then copied as it is. (x0, y0) is the frame's top
+// left corner on screen.
+bool SdlRenderer::copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const SDL_Rect& frame, double lx,
+                                 double ly, int flip, double x0, double y0, Color c, bool opaque, const View& view) {
+  const double fw_exact = lx * frame.w, fh_exact = ly * frame.h;
+  if (!(fw_exact >= 0.5 && fh_exact >= 0.5 && fw_exact <= 4096 && fh_exact <= 4096)) return false;
+  const int fw = static_cast<int>(std::lround(fw_exact)), fh = static_cast<int>(std::lround(fh_exact));
+  if (fw == frame.w && fh == frame.h && flip == 0) return false;  // already a plain copy
+  const SdlResources::Texture* pre = res_.scaled({tex, tex_w, tex_h, opaque}, frame, fw, fh, flip);
+  if (!pre) return false;
+  const int sx0 = std::clamp(static_cast<int>(std::floor(view.x0 - x0)), 0, fw);
+  const int sx1 = std::clamp(static_cast<int>(std::ceil(view.x1 - x0)), 0, fw);
+  const int sy0 = std::clamp(static_cast<int>(std::floor(view.y0 - y0)), 0, fh);
+  const int sy1 = std::clamp(static_cast<int>(std::ceil(view.y1 - y0)), 0, fh);
+  if (sx1 <= sx0 || sy1 <= sy0) return true;
+  flush();  // what is batched lies underneath
+  const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+  const SDL_FRect dst{static_cast<float>(x0 + sx0), static_cast<float>(y0 + sy0), static_cast<float>(src.w),
+                      static_cast<float>(src.h)};
+  const bool plain = opaque && byte(c.a) == 255;
+  SDL_SetTextureColorMod(pre->tex, byte(c.r), byte(c.g), byte(c.b));
+  SDL_SetTextureAlphaMod(pre->tex, byte(c.a));
+  if (plain) SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_NONE);
+  SDL_RenderCopyF(r_, pre->tex, &src, &dst);
+  if (plain) SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_BLEND);
+  triangles_ += 2;
+  return true;
 }
 
 // Cuts a convex polygon to an upright box, carrying texture coordinates
@@ -341,13 +394,13 @@ void SdlRenderer::draw(const Stage& stage) {
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   SDL_RenderClear(r_);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   batch_tex_ = nullptr;
+  // The content area is filled opaque in one go, not blended as triangles.
   const Color fill{bg.r * ba, bg.g * ba, bg.b * ba, 1};
-  const int a = vertex({0, 0}, fill), b = vertex({stage.content_width, 0}, fill);
-  const int c = vertex({stage.content_width, stage.content_height}, fill), d = vertex({0, stage.content_height}, fill);
-  tri(a, b, c);
-  tri(a, c, d);
+  SDL_SetRenderDrawColor(r_, byte(fill.r), byte(fill.g), byte(fill.b), 255);
+  const SDL_FRect content{0, 0, static_cast<float>(stage.content_width), static_cast<float>(stage.content_height)};
+  SDL_RenderFillRectF(r_, &content);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   wireframe_ = stage.wireframe;
   if (const DisplayRef& root = stage.root()) draw_object(*root, Affine{}, 1.0);
   flush();
@@ -478,9 +531,15 @@ void SdlRenderer::fill_shape(const DisplayObject& o, const Affine& m, double alp
     const double kx = tex->w / sheet_w, ky = tex->h / sheet_h;
     textured_quad(tex->tex, tex->w, tex->h, src.x * kx, src.y * ky, (src.x + src.width) * kx,
                   (src.y + src.height) * ky, {m.apply(pts[0]), m.apply(pts[1]), m.apply(pts[2]), m.apply(pts[3])},
-                  tint);
+                  tint, tex->opaque);
     return;
   }
+  // Nothing of it on screen: nothing to send.
+  double sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+  screen_bounds(pts, m, sx0, sy0, sx1, sy1);
+  const View view = visible_area();
+  if (!(sx1 > view.x0 && sx0 < view.x1 && sy1 > view.y0 && sy0 < view.y1)) return;
+  if (!tex && o.kind == Kind::Rect && pts.size() == 4 && upright(m) && fill_rect_rows(o, m, tint, view)) return;
   use(tex ? tex->tex : nullptr);
   const int base = static_cast<int>(verts_.size());
   for (Point q : pts) {
@@ -503,7 +562,69 @@ void SdlRenderer::fill_shape(const DisplayObject& o, const Affine& m, double alp
     tri(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
 }
 
+// An upright rectangle of colour or of a top-to-bottom or left-to-right
+// gradient, as filled runs of rows (or columns) of one colour each, covering
+// the pixels whose centres it covers, as its two triangles would. Opaque
+// runs are written without blending. Software rendering fills these many
+// times faster than it blends triangles; gradients keep their colours to
+// within a step of rounding.
+bool SdlRenderer::fill_rect_rows(const DisplayObject& o, const Affine& m, Color tint, const View& view) {
+  const Paint& p = o.fill;
+  if (p.type == Paint::Type::Image || (p.type == Paint::Type::Gradient && p.direction == 4)) return false;
+  double x0, y0, x1, y1;
+  if (!o.local_bounds(x0, y0, x1, y1)) return false;
+  const Point a = m.apply({x0, y0}), b = m.apply({x1, y1});
+  if (!std::isfinite(a.x + a.y + b.x + b.y)) return true;
+  const double lim = 1e9;
+  auto first = [&](double lo, double edge) {
+    return static_cast<int>(std::max(std::ceil(std::clamp(lo, -lim, lim) - 0.5), edge));
+  };
+  auto past = [&](double hi, double edge) {
+    return static_cast<int>(std::min(std::ceil(std::clamp(hi, -lim, lim) - 0.5), edge));
+  };
+  const int ix0 = first(std::min(a.x, b.x), view.x0), ix1 = past(std::max(a.x, b.x), view.x1);
+  const int iy0 = first(std::min(a.y, b.y), view.y0), iy1 = past(std::max(a.y, b.y), view.y1);
+  if (ix1 <= ix0 || iy1 <= iy0) return true;
+  flush();  // what is batched lies underneath
+  const bool columns = p.type == Paint::Type::Gradient && p.direction == 1;
+  const double from = columns ? a.x : a.y, to = columns ? b.x : b.y;
+  auto colour_at = [&](int i) {
+    if (p.type == Paint::Type::Color || to == from) return mul(p.color, tint);
+    const double t = std::clamp((i + 0.5 - from) / (to - from), 0.0, 1.0);
+    return mul(lerp(p.color, p.color2, t), tint);
+  };
+  const int n0 = columns ? ix0 : iy0, n1 = columns ? ix1 : iy1;
+  auto fill_run = [&](int i0, int i1, SDL_Color c) {
+    SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+    const SDL_Rect run = columns ? SDL_Rect{i0, iy0, i1 - i0, iy1 - iy0} : SDL_Rect{ix0, i0, ix1 - ix0, i1 - i0};
+    SDL_RenderFillRect(r_, &run);
+  };
+  auto bytes = [](Color c) { return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; };
+  auto same = [](SDL_Color u, SDL_Color v) { return u.r == v.r && u.g == v.g && u.b == v.b && u.a == v.a; };
+  int start = n0;
+  SDL_Color run = bytes(colour_at(n0));
+  for (int i = n0 + 1; i < n1; ++i) {
+    const SDL_Color c = bytes(colour_at(i));
+    if (same(c, run)) continue;
+    if (run.a > 0) fill_run(start, i, run);
+    start = i, run = c;
+  }
+  if (run.a > 0) fill_run(start, n1, run);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  triangles_ += 2;  // counted as the two triangles it stands for
+  return true;
+}
+
 void SdlRenderer::stroke_outline(const std::vector<Point>& ring_in, double width, const Affine& m, Color c) {
+  if (ring_in.empty()) return;
+  {
+    double x0, y0, x1, y1;
+    screen_bounds(ring_in, m, x0, y0, x1, y1);
+    const double reach = width * std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    const View view = visible_area();
+    if (!(x1 + reach > view.x0 && x0 - reach < view.x1 && y1 + reach > view.y0 && y0 - reach < view.y1)) return;
+  }
   // Drop repeated points: they have no direction to offset along.
   std::vector<Point> ring;
   for (Point p : ring_in)
@@ -590,7 +711,8 @@ void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alp
   // Sheet units to texture pixels (a sheet may describe a bigger texture).
   const double kx = t.w / sw, ky = t.h / sh;
   textured_quad(t.tex, t.w, t.h, src.x * kx, src.y * ky, (src.x + src.width) * kx, (src.y + src.height) * ky,
-                {m.apply({b.x0, b.y0}), m.apply({b.x1, b.y0}), m.apply({b.x1, b.y1}), m.apply({b.x0, b.y1})}, c);
+                {m.apply({b.x0, b.y0}), m.apply({b.x1, b.y0}), m.apply({b.x1, b.y1}), m.apply({b.x0, b.y1})}, c,
+                t.opaque);
 }
 
 void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alpha) {
@@ -644,7 +766,7 @@ void SdlRenderer::image_quad(const std::string& path, FrameRect src, const std::
     return;
   }
   if (src.width <= 0 || src.height <= 0) src = {0, 0, t.w, t.h};
-  textured_quad(t.tex, t.w, t.h, src.x, src.y, src.x + src.width, src.y + src.height, quad, modulate);
+  textured_quad(t.tex, t.w, t.h, src.x, src.y, src.x + src.width, src.y + src.height, quad, modulate, t.opaque);
 }
 
 }  // namespace wb

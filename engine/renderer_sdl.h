@@ -65,7 +65,9 @@ class SdlRenderer : public Painter {
   // A picture on a quad: texture pixels (sx0,sy0)-(sx1,sy1) onto the screen
   // corners for its top left, top right, bottom right and bottom left.
   void textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double sx0, double sy0, double sx1, double sy1,
-                     const std::array<Point, 4>& q, Color c);
+                     const std::array<Point, 4>& q, Color c, bool opaque = false);
+  bool copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const SDL_Rect& frame, double lx, double ly, int flip,
+                      double x0, double y0, Color c, bool opaque, const View& view);
   View visible_area() const;  // the clip in force, or the whole viewport
   static std::vector<UvPoint> cut_to(std::vector<UvPoint> poly, const View& box);
 
@@ -77,6 +79,7 @@ class SdlRenderer : public Painter {
   // A filled outline (own frame) with the object's paint; `indices` are its triangles.
   void fill_shape(const DisplayObject& o, const Affine& m, double alpha, const std::vector<Point>& pts,
                   const std::vector<int>& indices);
+  bool fill_rect_rows(const DisplayObject& o, const Affine& m, Color tint, const View& view);
   void stroke_outline(const std::vector<Point>& ring, double width, const Affine& m, Color c);
   void wire(const std::vector<Point>& ring, const Affine& m, Color c);
   void placeholder(const Affine& m, double x0, double y0, double x1, double y1, double alpha);

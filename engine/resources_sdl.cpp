@@ -50,6 +50,8 @@ SdlResources::~SdlResources() {
     if (t.tex) SDL_DestroyTexture(t.tex);
   for (auto& [k, e] : texts_)
     if (e.t.tex) SDL_DestroyTexture(e.t.tex);
+  for (auto& [k, e] : scaled_)
+    if (e.t.tex) SDL_DestroyTexture(e.t.tex);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttf_ok_) TTF_Quit();
@@ -72,6 +74,30 @@ std::string SdlResources::resolve(const std::string& path) const {
   return path;
 }
 
+namespace {
+
+// Whether no pixel of the picture lets anything through (checked once per file).
+bool fully_opaque(SDL_Surface* s) {
+  if (!s->format->Amask && !s->format->palette) return true;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return false;
+  bool opaque = true;
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h && opaque; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x)
+      if (row[4 * x + 3] != 255) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return opaque;
+}
+
+}  // namespace
+
 const SdlResources::Texture& SdlResources::image(const std::string& path) {
   auto it = images_.find(path);
   if (it != images_.end()) return it->second;
@@ -81,6 +107,7 @@ const SdlResources::Texture& SdlResources::image(const std::string& path) {
     if (SDL_Surface* s = IMG_Load(file.c_str())) {
       t.w = s->w;
       t.h = s->h;
+      t.opaque = fully_opaque(s);
       t.tex = SDL_CreateTextureFromSurface(renderer_, s);
       SDL_FreeSurface(s);
       if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -194,14 +221,57 @@ void SdlResources::text_size(const std::string& text, const std::string& font, d
 
 void SdlResources::end_frame() {
   ++frame_;
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (frame_ - it->second.used > kTextKeepFrames) {
-      if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
-      it = texts_.erase(it);
-    } else {
-      ++it;
+  auto sweep = [this](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (frame_ - it->second.used > kTextKeepFrames) {
+        if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
     }
+  };
+  sweep(texts_);
+  sweep(scaled_);
+}
+
+std::size_t SdlResources::ScaledHash::operator()(const ScaledKey& k) const {
+  std::size_t h = std::hash<const void*>()(k.from);
+  for (int v : {k.x, k.y, k.sw, k.sh, k.w, k.h, k.flip}) h = h * 1000003u ^ std::hash<int>()(v);
+  return h;
+}
+
+const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL_Rect& src, int w, int h,
+                                                  int flip) {
+  if (!from.tex || !renderer_ || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+  const ScaledKey key{from.tex, src.x, src.y, src.w, src.h, w, h, flip};
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) {
+    it->second.used = frame_;
+    return it->second.t.tex ? &it->second.t : nullptr;
   }
+  TextEntry e;
+  e.used = frame_;
+  SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  if (target && SDL_SetRenderTarget(renderer_, target) == 0) {
+    // Drawn by the renderer itself, so it samples as a scaled copy on screen would.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_NONE);
+    const SDL_Rect whole{0, 0, w, h};
+    SDL_RenderCopyEx(renderer_, from.tex, &src, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    e.t = {target, w, h, from.opaque};
+  } else if (target) {
+    SDL_DestroyTexture(target);
+  }
+  auto& stored = scaled_.emplace(key, e).first->second;
+  return stored.t.tex ? &stored.t : nullptr;
 }
 
 }  // namespace wb

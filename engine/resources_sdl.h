@@ -33,6 +33,7 @@ class SdlResources : public ResourceProvider {
   struct Texture {
     SDL_Texture* tex = nullptr;  // null: the file could not be read
     int w = 0, h = 0;
+    bool opaque = false;  // every pixel fully opaque: may be copied without blending
   };
   // The texture of an image file (relative paths resolve against data_dir);
   // a Texture with tex == nullptr when it cannot be read.
@@ -45,6 +46,12 @@ class SdlResources : public ResourceProvider {
   // texture's w and h are in pixels.
   const Texture& text(const std::string& text, const std::string& font, double size, double box_width,
                       const std::string& align, double scale = 1);
+
+  // A part of a picture scaled (and mirrored: SDL_RendererFlip bits) once to
+  // w by h pixels, kept while it is used. Software rendering blends an
+  // unscaled copy many times faster than it scales and blends each frame.
+  // Null when it cannot be made.
+  const Texture* scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip);
 
   // File a layout font name maps to.
   std::string font_file(const std::string& font_name) const;
@@ -62,6 +69,15 @@ class SdlResources : public ResourceProvider {
     std::uint64_t used = 0;
   };
   std::unordered_map<std::string, TextEntry> texts_;
+  struct ScaledKey {
+    SDL_Texture* from;
+    int x, y, sw, sh, w, h, flip;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledHash {
+    std::size_t operator()(const ScaledKey& k) const;
+  };
+  std::unordered_map<ScaledKey, TextEntry, ScaledHash> scaled_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   std::set<std::string> reported_;
   std::uint64_t frame_ = 0;
