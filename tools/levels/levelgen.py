@@ -108,9 +108,9 @@ def solid_rect():
     return solid(shape("Rectangle", 0, 0, CAT_HAZARD, CAT_HERO))
 
 
-def engine_record(background=GREY):
+def engine_record(background=GREY, gravity=GRAVITY):
     return {"backgroundColor": list(background), "anchorX": 0.5, "anchorY": 0.5, "wireframe": False,
-            "gravity": GRAVITY, "drawMode": "normal", "positionIterations": 8, "velocityIterations": 3}
+            "gravity": list(gravity), "drawMode": "normal", "positionIterations": 8, "velocityIterations": 3}
 
 
 def object_head(name, obj_type, cls, w, h, x, y, xs=1, ys=1, rot=0, alpha=1, visible=True, asset="", ax=0.5,
@@ -230,24 +230,25 @@ class Level:
         phys = body(True, "dynamic", shapes=[shape("Round", 0.4, 0.6, CAT_HERO, MASK_START, radius=48)])
         return self.ellipse("Hero", "Hero", 96, 96, x, y, WHITE, phys, stroke=YELLOW, stroke_width=3)
 
-    def cage(self, name, x, y):
+    def cage(self, name, x, y, custom=()):
         phys = body(True, "kinematic", sensor=True, shapes=[shape("Round", 0.4, 0.6, CAT_PICKUP, CAT_HERO, radius=48)])
-        return self.ellipse(name, "Hero", 96, 96, x, y, WHITE, phys)
+        return self.ellipse(name, "Hero", 96, 96, x, y, WHITE, phys, custom)
 
     def save_point(self, x, y, name="save1"):
         """A save point; a level's second one takes an editor name (None)."""
         phys = body(True, "kinematic", sensor=True, shapes=[shape("Round", 0.4, 0.6, CAT_PICKUP, CAT_HERO, radius=128)])
         return self.ellipse(name, "NPC", 256, 256, x, y, YELLOW, phys, [("sprite", "save_point")])
 
-    def bounds(self, table=BOUNDS, strips=GROUND_STRIPS):
-        """The boundary set, by default with the editor names of the level template."""
+    def bounds(self, table=BOUNDS, strips=GROUND_STRIPS, ground="ground_green_png", ground_y_scale=GROUND_Y_SCALE):
+        """The boundary set, by default with the editor names of the level
+        template and its grass strips (`ground`: another 960-wide picture
+        shown 96 high by `ground_y_scale`)."""
         out = []
         for name, cls, x, y, friction, sleeping in table:
             phys = body(True, sleeping=sleeping, shapes=[shape("Rectangle", 0, friction, CAT_SENSOR, CAT_HERO)])
             out.append(self.rect(name, cls, 960, 80, x, y, WHITE, phys, visible=False))
         for name, x, y in strips:
-            out.append(self.image(name, "ground_green_png", "", 960, 96, x, y, 1, GROUND_Y_SCALE,
-                                  no_body()))
+            out.append(self.image(name, ground, "", 960, 96, x, y, 1, ground_y_scale, no_body()))
         return out
 
     def coin(self, name, x, y):
@@ -356,10 +357,11 @@ def asset_table(records):
 # ---- the document -----------------------------------------------------------------
 
 
-def document(name, assets, content, properties, only=None):
+def document(name, assets, content, properties, only=None, gravity=GRAVITY):
     """The layout file: `content` maps a layer name to its objects. With
     `only` (layer names) the file holds just those layers of the set, in
-    the set's draw order; by default it holds all ten."""
+    the set's draw order; by default it holds all ten. `gravity` is the
+    world's, which the level sets when it is built."""
     layers = []
     for lname, sx, sy, repeated in LAYERS:
         if only is not None and lname not in only:
@@ -370,7 +372,7 @@ def document(name, assets, content, properties, only=None):
     assert not unknown, "unknown layers %s" % unknown
     return {
         "name": name,
-        "engine": engine_record(),
+        "engine": engine_record(gravity=gravity),
         "assets": assets,
         "parallaxEnabled": True,
         "layers": layers,
