@@ -739,6 +739,13 @@ void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alph
                   {m.apply({qx, qy}), m.apply({qx + tw, qy}), m.apply({qx + tw, qy + th}), m.apply({qx, qy + th})}, c);
   };
   const Color tint = with_alpha(o.tint, alpha);
+  if (o.strokeWidth > 0) {
+    // An outline: the text in the stroke colour all around, under the rest.
+    const double w = o.strokeWidth;
+    static constexpr double kRing[8][2] = {{1, 0}, {0.707, 0.707}, {0, 1}, {-0.707, 0.707},
+                                           {-1, 0}, {-0.707, -0.707}, {0, -1}, {0.707, -0.707}};
+    for (const auto& d : kRing) quad(d[0] * w, d[1] * w, mul(o.stroke, tint));
+  }
   if (o.embossed) {
     quad(1, 1, mul(o.embossShadow, tint));
     quad(-1, -1, mul(o.embossHighlight, tint));

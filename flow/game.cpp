@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "flow/start_prompt.h"
 #include "flow/tweak.h"
 
 namespace wb {
@@ -64,7 +65,10 @@ Game::~Game() {
 void Game::log(const std::string& line) { engine.system.log(line); }
 
 void Game::install_default_callbacks() {
-  game_start = [this] { Game_page = "game"; };
+  game_start = [this] {
+    Game_page = "game";
+    run_started_ = true;
+  };
   game_win = [this] { record_result("win"); };
   game_die = [this] { record_result("die"); };
   game_on_boss_victory = [this] {
@@ -155,7 +159,8 @@ void Game::move_cameras() {
     // The victory sequence tweens where the camera goes.
     dx = myLevel->number_opt("victory_x").value_or(myLevel->cameraPos.x) - myLevel->cameraPos.x;
     dy = myLevel->number_opt("victory_y").value_or(myLevel->cameraPos.y) - myLevel->cameraPos.y;
-  } else {
+  } else if (!waiting_for_first_tap()) {
+    // Nothing of the course comes nearer before the run has begun.
     dx = myLevel->fields.number("level_speed") * Frametime;
   }
   myLevel->move_layout(dx, dy);
@@ -196,18 +201,22 @@ void Game::update_coin_rings() {
 }
 
 void Game::play_step() {
+  const bool waiting = waiting_for_first_tap();
   move_cameras();
   update_coin_rings();
   fill_followers();
   if (hooks.avatar_do_frame) hooks.avatar_do_frame(Frametime);
   if (hooks.npc_do_frame) hooks.npc_do_frame(Frametime);
   if (hooks.hud_doframe) hooks.hud_doframe();
-  if (hooks.dustfield_doframe) hooks.dustfield_doframe(Frametime);
+  // The dust and the bubbles stream by with the level's speed, so they too
+  // wait for the run.
+  if (hooks.dustfield_doframe && !waiting) hooks.dustfield_doframe(Frametime);
   if (hooks.effect_bubble_move_camera && myLevel)
-    hooks.effect_bubble_move_camera(myLevel->fields.number("level_speed"));
+    hooks.effect_bubble_move_camera(waiting ? 0.0 : myLevel->fields.number("level_speed"));
   if (hooks.effect_rainbow_move_camera && Avatar) hooks.effect_rainbow_move_camera(Avatar->x);
   for (auto& fn : hooks.play_frame)
     if (fn) fn(Frametime);
+  start_prompt_frame(*this);
 }
 
 }  // namespace wb

@@ -157,6 +157,8 @@ class Game {
   double Boss_time = 0;      // ms of the fight
   DisplayRef Boss_npc;       // the boss of the fight, set by its start step
   bool Intro_is_playing = false;
+  // The "tap to flap" prompt while the hero waits for the first tap.
+  DisplayRef start_prompt;
   std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
   // Particle-emitter parameters by effect name, read once at start-up.
   std::map<std::string, nlohmann::json> Emitter_params;
@@ -231,6 +233,9 @@ class Game {
 
   // The playing hero's state ("ready", "normal", "victory", "dead"), "" without a hero.
   std::string avatar_state() const;
+  // Whether the level waits for the first tap: until then its camera and
+  // background stand still.
+  bool waiting_for_first_tap() const { return !run_started_ && Avatar && avatar_state() == "ready"; }
   const std::vector<CoinRing>& coin_rings() const { return coin_rings_; }
   // The level's own gravity as it is in force during play (m/s²).
   Point level_gravity() const { return level_gravity_; }
@@ -241,6 +246,7 @@ class Game {
   bool started_ = false;
   bool level_running_ = false;
   bool paused_ = false;
+  bool run_started_ = false;  // game_start has come
   std::string level_name_;
   std::string result_;
   Point level_gravity_{0, 9.80000019073486};

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/start_prompt.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
 
@@ -37,6 +38,7 @@ std::shared_ptr<Layout> load_named(Game& g, const std::string& name, bool apply_
 bool Game::setup_level(const LevelRequest& req, std::string* error) {
   if (level_running_ || myLevel) leave_level();
   result_.clear();
+  run_started_ = false;
   paused_ = false;
   physics.set_paused(false);
 
@@ -171,6 +173,9 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
 
   // 10. Laser levels fire all the way.
   if (props.laser) Laser_active = true;
+
+  // The level waits for the first tap, and says so.
+  if (waiting_for_first_tap()) start_prompt_show(*this);
 
   level_running_ = true;
   return true;
@@ -335,6 +340,7 @@ void Game::leave_level() {
   if (hooks.effect_bubble_clear) hooks.effect_bubble_clear();
   if (hooks.effect_rainbow_clear) hooks.effect_rainbow_clear();
   ctrans.cancelAll();
+  start_prompt_clear(*this);
   coin_rings_.clear();
   for (auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel}) {
     if (*l) (*l)->remove();

@@ -392,7 +392,8 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
         break;
     }
     bool tap = taps.count(frame) > 0;
-    if (!tap && opts.autopilot && game.Avatar && !game.Avatar->is_removed() && frame > last_auto_tap + 1)
+    if (!tap && opts.autopilot && frame >= opts.autopilot_from && game.Avatar && !game.Avatar->is_removed() &&
+        frame > last_auto_tap + 1)
       tap = Autopilot::wants_tap(game, reversed);
     if (tap) {
       if (!taps.count(frame)) last_auto_tap = frame;

@@ -36,6 +36,8 @@ struct PlayOptions {
   // next gate's gap, else just above the next stompable enemy, else the next
   // cage or coins). It steers the playing hero only: without one it does nothing.
   bool autopilot = false;
+  // The autopilot's first frame: the level waits untouched until then.
+  std::uint64_t autopilot_from = 1;
   bool never_die = false;
   std::vector<std::string> powerups;   // Pending_powerups
   // Exactly this many frames; unset: until game_win or game_die has run,

@@ -327,6 +327,14 @@ TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
     bubble_speed = s;
   };
   h.effect_rainbow_move_camera = [&](double) { order.push_back("rainbow"); };
+  // Until the first tap the level waits: cameras, dust and bubbles stand still.
+  engine.run_frames(3);
+  EXPECT_EQ(game.myLevel->cameraPos.x, 0);
+  EXPECT_EQ(game.bgLevel->cameraPos.x, 0);
+  EXPECT_EQ(std::count(order.begin(), order.end(), "dust"), 0);
+  EXPECT_EQ(bubble_speed, 0);
+  order.clear();
+  game.game_start();
   engine.run_frames(3);
   EXPECT_EQ(order.size(), 3u * 7u);
   for (const char* n : {"avatar", "npc", "hud", "dust", "cursor", "bubble", "rainbow"})

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -84,6 +85,57 @@ INSTANTIATE_TEST_SUITE_P(
                       // Frame 0 never runs: never touched, the hero hovers.
                       PlayCase{"NeverTouched", {0}, false, false, 1, 150, "running", "ready"}),
     [](const ::testing::TestParamInfo<PlayCase>& i) { return std::string(i.param.name); });
+
+// The level waits for its first tap: untouched, nothing of it comes nearer
+// and it never ends by itself; an autopilot that starts ten seconds late
+// wins it all the same.
+TEST(Level1Waits, UntilTheFirstTap) {
+  EngineOptions eo;
+  eo.headless = true;
+  eo.data_dir = WB_SOURCE_DIR;
+  auto run = [&](const PlayOptions& o, const std::function<bool(Game&, std::uint64_t)>& each) {
+    Engine engine(eo);
+    engine.system.quiet = true;
+    GameOptions go;
+    go.load_save = false;
+    Game game(engine, go);
+    std::string error;
+    auto out = play_level(game, o, [&](std::uint64_t f) { return !each || each(game, f); }, &error);
+    EXPECT_FALSE(out.is_null()) << error;
+    return out;
+  };
+  PlayOptions idle;
+  idle.layout = "Level1";
+  idle.taps = {0};
+  std::uint64_t still = 0;
+  const auto waited = run(idle, [&](Game& g, std::uint64_t f) {
+    if (f <= 300 && g.myLevel->cameraPos.x == 0 && g.bgLevel && g.bgLevel->cameraPos.x == 0 &&
+        g.avatar_state() == "ready" && g.start_prompt)
+      ++still;
+    return true;
+  });
+  EXPECT_EQ(still, 301u) << "frames 0 to 300 all stood still with the prompt up";
+  EXPECT_EQ(waited["result"], "running");
+  EXPECT_EQ(waited["frames"], kPlayMaxFrames) << "five minutes untouched, and no end";
+  EXPECT_EQ(waited["camera_x"], 0.0);
+
+  PlayOptions early, late;
+  early.layout = late.layout = "Level1";
+  early.autopilot = late.autopilot = true;
+  late.autopilot_from = 300;
+  bool prompt_gone = false;
+  const auto a = run(early, nullptr);
+  const auto b = run(late, [&](Game& g, std::uint64_t f) {
+    if (f == 320) prompt_gone = !g.start_prompt;
+    return true;
+  });
+  EXPECT_EQ(a["result"], "win") << a.dump();
+  EXPECT_EQ(b["result"], a["result"]) << b.dump();
+  // Coin rings and flyers move by time alone, so the score may differ.
+  EXPECT_GT(b["score"].get<double>(), 0);
+  EXPECT_GE(b["frames"].get<double>(), a["frames"].get<double>() + 299 - 30) << "the late start waited";
+  EXPECT_TRUE(prompt_gone) << "the prompt goes at the first tap";
+}
 
 // The runner program's tap options: an empty list is the same as none.
 TEST(Level1Runner, EmptyTapListStartsTheRunAndNeverFlaps) {

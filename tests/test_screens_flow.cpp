@@ -286,16 +286,21 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   EXPECT_EQ(focused(), "btn_skip");
   key("space");
   ASSERT_EQ(flow.screen(), "game");
-  // A flap by key starts the run; then the hero is left to fall.
+  // The level waits for the first key; a flap by key starts the run, and
+  // then the hero is left to fall.
+  engine.run_frames(60);
   EXPECT_EQ(game.avatar_state(), "ready");
+  EXPECT_EQ(game.myLevel->cameraPos.x, 0);
   key("space");
+  EXPECT_GT(game.myLevel->cameraPos.x, 0);
   EXPECT_NE(game.avatar_state(), "ready");
   ASSERT_TRUE(run_until([&] { return flow.screen() == "lost"; }, 30 * 60));
   EXPECT_EQ(focused(), "btn_retry");
   key("space");
   ASSERT_EQ(flow.screen(), "game");
   EXPECT_EQ(game.avatar_state(), "ready");  // Retry's own press is no flap
-  key("space");
+  key("buttonA");  // the game pad starts a run the same way
+  EXPECT_NE(game.avatar_state(), "ready");
   ASSERT_TRUE(run_until([&] { return flow.screen() == "lost"; }, 30 * 60));
   key("left");
   EXPECT_EQ(focused(), "btn_level_select");
