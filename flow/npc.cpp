@@ -147,6 +147,21 @@ bool moving_body(const DisplayObject& v) {
   return b && b->alive() && b->type() != "static";
 }
 
+bool has_throw(const DisplayObject& v) {
+  return has_number(v, "initial_dx") || has_number(v, "initial_dy") || has_number(v, "initial_dr");
+}
+
+// A thrown body not yet set moving waits until its centre comes within the
+// launch margin of the screen's right edge (the velocities were given at
+// registration; the parked body keeps them).
+bool awaits_launch(Game& g, const NpcRuntime& rt, const NpcRuntime::Entry& e) {
+  if (e.activated || g.Intro_is_playing || rt.all_active) return false;
+  const DisplayObject& v = *e.view;
+  if (v.fields.flag("always_active") || !moving_body(v) || !has_throw(v)) return false;
+  const double W = g.engine.stage.content_width;
+  return npc_content_position(v).x > W * (1 + g.tweak.npc.launch_margin_pct);
+}
+
 void call_deinit_fn(Game& g, const DisplayRef& v) {
   const Value* val = v->fields.get("deinit_fn");
   if (!val) return;
@@ -284,7 +299,7 @@ void npc_do_frame(Game& g, double dt) {
   for (std::size_t i = 0; i < rt.views.size(); ++i) {
     const DisplayRef v = rt.views[i].view;
     if (!v || v->is_removed()) continue;
-    if (!npc_is_active(g, *v)) {
+    if (!npc_is_active(g, *v) || awaits_launch(g, rt, rt.views[i])) {
       NpcRuntime::Entry& e = rt.views[i];
       if (!e.activated && !e.parked && moving_body(*v)) {
         // Not reached yet: hold its body so it neither falls out of the

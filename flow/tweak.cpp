@@ -24,6 +24,8 @@ std::vector<std::string> check_tweak(const Tweak& t) {
   positive("supersize.size_scale", t.supersize.size_scale);
   if (t.npc.default_flap_variance < 0) out.push_back("npc.default_flap_variance must not be negative");
   if (t.npc.active_margin_pct < 0) out.push_back("npc.active_margin_pct must not be negative");
+  if (!(t.npc.launch_margin_pct > -1 && t.npc.launch_margin_pct <= t.npc.active_margin_pct))
+    out.push_back("npc.launch_margin_pct must lie above -1 and not beyond npc.active_margin_pct");
   positive("laserfire.refire_delay", t.laserfire.refire_delay);
   if (t.flag_bonus.empty()) out.push_back("flag_bonus is empty");
   for (std::size_t i = 1; i < t.flag_bonus.size(); ++i)

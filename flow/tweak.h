@@ -60,6 +60,12 @@ struct Tweak {
     // edge (or of the height above and below) sit still: one screen is enough
     // for anything at level speed 260-1400 to start moving before it shows.
     double active_margin_pct = 1.0;
+    // A moving body with a throw (initial_dx, initial_dy, initial_dr) waits
+    // longer: it is set moving only when its centre comes this fraction of
+    // the width beyond the screen's right edge (0: as it comes into view), so
+    // a drifting rock or a tossed sweet meets the hero where the layout put it
+    // instead of having spent its flight off screen.
+    double launch_margin_pct = 0.0;
   } npc;
 
   struct Score {

@@ -366,6 +366,33 @@ TEST_F(Npc, ADynamicBodyStaysStillUntilTheCameraArrives) {
   EXPECT_LT(v->x, far - 20);  // and it keeps its throw
 }
 
+TEST_F(Npc, AThrownBodyWaitsUntilItComesIntoView) {
+  // Within the active margin but beyond the launch margin: a body with a
+  // throw holds still, one with none (a plain faller) moves at once.
+  const double W = engine.stage.content_width;
+  const double ahead = W * (1.5 + game.tweak.npc.launch_margin_pct);
+  DisplayRef rock = npc("rock", ahead, 300, {{"initial_dy", "-600"}});
+  DisplayRef spinner = npc("spinner", ahead, 300, {{"initial_dr", "80"}});
+  DisplayRef faller = npc("faller", ahead, 300);
+  add_body(rock, "dynamic");
+  add_body(spinner, "kinematic");
+  add_body(faller, "dynamic");
+  for (const auto& v : {rock, spinner, faller}) npc_add(game, v);
+  frames(15, true);
+  EXPECT_NEAR(rock->y, 300, 1e-3);
+  EXPECT_NEAR(spinner->rotation, 0, 1e-3);
+  EXPECT_GT(faller->y, 300.5);
+  layer->x = -W;  // its centre comes half a screen inside the right edge
+  frames(15, true);
+  EXPECT_LT(rock->y, 100);  // the throw it was given, under gravity
+  EXPECT_GT(spinner->rotation, 80 * 0.4);  // turning at its rate
+  // Once set moving it stays so, whatever the camera does after.
+  layer->x = 0;
+  const double y = rock->y;
+  frames(5, true);
+  EXPECT_LT(rock->y, y);
+}
+
 // ---- behaviours ----
 
 TEST_F(Npc, BehaviourNamesAreLookedUpEachFrame) {
