@@ -195,11 +195,7 @@ def build():
         npcs += pipe_and_pivot(x)
     npcs += [closing(r) for r in CLOSING]
     npcs += pipe_and_pivot(4528)
-    player = [L.start(*START)]
-    for name, x, y, custom in CAGES:
-        cage = L.cage(name, x, y)
-        cage["custom"] += [list(p) for p in custom]
-        player.append(cage)
+    player = [L.start(*START)] + [L.cage(name, x, y, custom) for name, x, y, custom in CAGES]
     save = [L.save_point(*SAVE_POINT)]
     coins = []
     for p in PICKUPS:
