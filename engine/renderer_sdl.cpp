@@ -236,8 +236,8 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
         flip_h = !flip_h, flip_v = !flip_v;
       }
       const int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
-      if (nearest_ && angle == 0 && copy_prescaled(tex, tex_w, tex_h, {ix0, iy0, ix1 - ix0, iy1 - iy0}, lx, ly,
-                                                  flip, bx0, by0, c, opaque, view))
+      if (nearest_ && copy_prescaled(tex, tex_w, tex_h, {ix0, iy0, ix1 - ix0, iy1 - iy0}, lx, ly, flip, angle,
+                                     {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2}, bx0, by0, c, opaque, view))
         return;
       flush();  // what is batched lies underneath
       // Sampled like the software renderer's triangles, whatever scale
@@ -303,18 +303,32 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
   for (int i = 0; i < count; ++i) tri(centre, first + i, first + (i + 1) % count);
 }
 
-// An upright picture shown scaled or mirrored, under software rendering:
-// the frame is scaled and mirrored once into a picture of its shown size,
-// whose visible part is then copied as it is. (x0, y0) is the frame's top
-// left corner on screen.
+// A picture shown scaled or mirrored, under software rendering: the frame
+// is scaled and mirrored once into a picture of its shown size. An upright
+// one then has its visible part copied as it is; a small turned one is
+// turned whole about its centre, which spares SDL scaling it every frame.
+// (x0, y0) is an upright frame's top left corner on screen.
 bool SdlRenderer::copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const SDL_Rect& frame, double lx,
-                                 double ly, int flip, double x0, double y0, Color c, bool opaque, const View& view) {
+                                 double ly, int flip, double angle, Point centre, double x0, double y0, Color c,
+                                 bool opaque, const View& view) {
   const double fw_exact = lx * frame.w, fh_exact = ly * frame.h;
   if (!(fw_exact >= 0.5 && fh_exact >= 0.5 && fw_exact <= 4096 && fh_exact <= 4096)) return false;
   const int fw = static_cast<int>(std::lround(fw_exact)), fh = static_cast<int>(std::lround(fh_exact));
   if (fw == frame.w && fh == frame.h && flip == 0) return false;  // already a plain copy
+  if (angle != 0 && fw * fh > 512 * 512) return false;
   const SdlResources::Texture* pre = res_.scaled({tex, tex_w, tex_h, opaque}, frame, fw, fh, flip);
   if (!pre) return false;
+  if (angle != 0) {
+    flush();
+    const SDL_FRect dst{static_cast<float>(centre.x - fw / 2.0 + copy_ex_shift_.x),
+                        static_cast<float>(centre.y - fh / 2.0 + copy_ex_shift_.y), static_cast<float>(fw),
+                        static_cast<float>(fh)};
+    SDL_SetTextureColorMod(pre->tex, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(pre->tex, byte(c.a));
+    SDL_RenderCopyExF(r_, pre->tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+    triangles_ += 2;
+    return true;
+  }
   const int sx0 = std::clamp(static_cast<int>(std::floor(view.x0 - x0)), 0, fw);
   const int sx1 = std::clamp(static_cast<int>(std::ceil(view.x1 - x0)), 0, fw);
   const int sy0 = std::clamp(static_cast<int>(std::floor(view.y0 - y0)), 0, fh);
@@ -534,6 +548,9 @@ void SdlRenderer::fill_shape(const DisplayObject& o, const Affine& m, double alp
                   tint, tex->opaque);
     return;
   }
+  // Wholly see-through paint covers nothing.
+  if (p.type == Paint::Type::Color && byte(mul(p.color, tint).a) == 0) return;
+  if (p.type == Paint::Type::Gradient && byte(mul(p.color, tint).a) == 0 && byte(mul(p.color2, tint).a) == 0) return;
   // Nothing of it on screen: nothing to send.
   double sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
   screen_bounds(pts, m, sx0, sy0, sx1, sy1);
@@ -632,7 +649,7 @@ void SdlRenderer::stroke_outline(const std::vector<Point>& ring_in, double width
   while (ring.size() > 1 && std::hypot(ring.front().x - ring.back().x, ring.front().y - ring.back().y) <= 1e-9)
     ring.pop_back();
   const std::size_t n = ring.size();
-  if (n < 2) return;
+  if (n < 2 || byte(c.a) == 0) return;
   const double hw = width / 2;
   use(nullptr);
   const int base = static_cast<int>(verts_.size());

@@ -67,7 +67,7 @@ class SdlRenderer : public Painter {
   void textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double sx0, double sy0, double sx1, double sy1,
                      const std::array<Point, 4>& q, Color c, bool opaque = false);
   bool copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const SDL_Rect& frame, double lx, double ly, int flip,
-                      double x0, double y0, Color c, bool opaque, const View& view);
+                      double angle, Point centre, double x0, double y0, Color c, bool opaque, const View& view);
   View visible_area() const;  // the clip in force, or the whole viewport
   static std::vector<UvPoint> cut_to(std::vector<UvPoint> poly, const View& box);
 
