@@ -476,13 +476,15 @@ Recipe candy_cane() {
     float pad = ow + 1;
     float t = W * 0.17f;
     float hr = W / 2 - pad - t;
+    // The shaft runs down the right-hand side and the hook curls over to the
+    // left, where the levels' cane bodies have them.
     std::vector<Pt> pts;
     for (int i = 0; i <= 16; ++i) {
       float a = kPi + i * kPi / 16;
-      pts.push_back({W / 2 + std::cos(a) * hr, pad + t + hr + std::sin(a) * hr});
+      pts.push_back({W / 2 - std::cos(a) * hr, pad + t + hr + std::sin(a) * hr});
     }
-    pts.push_back({W / 2 + hr, pad + t + hr + W * 0.3f});
-    std::vector<Pt> all = {{W / 2 - hr, H - pad - t}};
+    pts.push_back({W / 2 - hr, pad + t + hr + W * 0.3f});
+    std::vector<Pt> all = {{W / 2 + hr, H - pad - t}};
     all.insert(all.end(), pts.begin(), pts.end());
     Shape cane = stroke(all, t);
     draw(v, cane, hex(0xfff8f0), kInk, ow);
