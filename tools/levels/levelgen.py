@@ -357,13 +357,15 @@ def asset_table(records):
 # ---- the document -----------------------------------------------------------------
 
 
-def document(name, assets, content, properties, only=None, gravity=GRAVITY):
+def document(name, assets, content, properties, only=None, gravity=GRAVITY, layer_set=LAYERS):
     """The layout file: `content` maps a layer name to its objects. With
     `only` (layer names) the file holds just those layers of the set, in
-    the set's draw order; by default it holds all ten. `gravity` is the
+    the set's draw order; by default it holds all ten. `layer_set` replaces
+    the set for a level with layers of its own (a boss's, a dark level's),
+    in the same (name, speed x, speed y, repeated) form. `gravity` is the
     world's, which the level sets when it is built."""
     layers = []
-    for lname, sx, sy, repeated in LAYERS:
+    for lname, sx, sy, repeated in layer_set:
         if only is not None and lname not in only:
             continue
         layers.append({"name": lname, "speed": {"x": sx, "y": sy}, "repeated": repeated, "cullingMethod": 0,
