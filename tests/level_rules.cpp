@@ -96,8 +96,10 @@ const std::vector<Filter>* allowed_filters(const std::string& cls, const std::st
       {class_name::floor, {{category_sensor, category_hero}, {category_sensor, category_hero | category_hazard}}},
       {class_name::powerup, {{category_pickup, category_hero}}},
       {class_name::ball, {{category_hazard, mask::ball}}},
+      // An NPC of category 0 and mask 0 meets nothing: far scenery that only moves (Level12's distant dragon).
       {class_name::NPC,
-       {{category_hazard, category_hero}, {category_hazard, category_hero | category_hazard}, {category_pickup, category_hero}}},
+       {{category_hazard, category_hero}, {category_hazard, category_hero | category_hazard}, {category_pickup, category_hero},
+        {0, 0}}},
       {class_name::binder, {{category_pickup, category_hero}, {category_hazard, category_hero}}},
       {"", {{category_hazard, category_hero}, {category_hazard, category_hero | category_hazard}}},
       {class_name::CoinGenerator, {}},
