@@ -103,6 +103,31 @@ bool ready_for(Game& g, const std::string& name, DisplayObject& v) {
   return true;
 }
 
+// Behaviours that set a view's place or angle outright (flap works through
+// the velocity instead, and the bosses' steps keep their own bodies).
+bool sets_pose(std::string_view name) {
+  static constexpr std::string_view kPose[] = {"hover", "sin_rotate", "rotate", "bind", "follow", "pong", "orbit"};
+  for (std::string_view n : kPose)
+    if (n == name) return true;
+  return false;
+}
+
+bool moving_body(const DisplayObject& v);
+
+// A moving body under such a behaviour is held on its path: no gravity and
+// no speed of its own, so the physics step leaves it where the behaviour put
+// it (a hovering fireball on a dynamic body would otherwise sink a little
+// further every frame, its picture and body both off the wave).
+void hold_on_path(Game& g, const DisplayRef& v) {
+  if (!moving_body(*v)) return;
+  if (!v->fields.flag("npc_on_path")) {
+    v->fields.set("npc_on_path", true);
+    g.physics.set_gravity_scale(v, 0);
+  }
+  g.physics.set_linear_velocity(v, 0, 0);
+  g.physics.set_angular_velocity(v, 0);
+}
+
 void run_ai(Game& g, NpcRuntime& rt, const DisplayRef& v) {
   const std::string name = ai_name(*v);
   if (name.empty()) return;
@@ -110,6 +135,7 @@ void run_ai(Game& g, NpcRuntime& rt, const DisplayRef& v) {
   if (!fn || !*fn || !ready_for(g, name, *v)) return;
   AiFn call = *fn;  // the behaviour may re-register itself while it runs
   call(g, v);
+  if (sets_pose(name) && !v->is_removed()) hold_on_path(g, v);
 }
 
 void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v) {

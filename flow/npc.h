@@ -7,6 +7,11 @@
 // read anew each frame and converted where read, so a script may write a
 // number or clear a field at any time.
 //
+// A behaviour that sets the view's place or angle outright (hover, rotate,
+// bind, follow ...) holds a moving body on that path: gravity off and no
+// speed of its own, so the physics step does not carry it away from where
+// the behaviour put it. Flappers keep their gravity.
+//
 // Firing directions are angles in degrees clockwise from +x (0 right, 90
 // down, 180 left, 270 up). The modes:
 //   "right", "down", "left", "up"  that fixed direction.

@@ -12,6 +12,7 @@
 #include "flow/game.h"
 #include "flow/npc.h"
 #include "flow/tweak.h"
+#include "gameplay/ai.h"
 #include "gameplay/heroes.h"
 #include "layout/level_contract.h"
 
@@ -391,6 +392,31 @@ TEST_F(Npc, AThrownBodyWaitsUntilItComesIntoView) {
   const double y = rock->y;
   frames(5, true);
   EXPECT_LT(rock->y, y);
+}
+
+// A behaviour that sets the place holds a moving body on its path: a hovering
+// view on a dynamic body neither sinks under gravity nor keeps a speed of its
+// own, frame after frame; a flapper still falls between its flaps.
+TEST_F(Npc, PathBehavioursHoldADynamicBodyWhereTheyPutIt) {
+  rt().ai.add("hover", ai_hover);
+  rt().ai.add("flap", ai_flap);
+  const double W = engine.stage.content_width;
+  DisplayRef wave = npc("fireball", W / 2, 300, {{"ai", "hover"}, {"hover_pct", "0.3"}, {"hover_speed", "30"}});
+  DisplayRef flapper = npc("chicken", W / 2 + 100, 300, {{"ai", "flap"}, {"flap_speed", "150"}});
+  add_body(wave, "dynamic");
+  add_body(flapper, "dynamic");
+  npc_add(game, wave);
+  npc_add(game, flapper);
+  double lowest = 0;
+  for (int i = 1; i <= 90; ++i) {
+    game.Frametime_total_ms = i * kDt * 1000;
+    frames(1, true);
+    const double want = 300 + 0.3 * engine.stage.content_height * std::sin(game.Frametime_total_ms * 0.003);
+    EXPECT_NEAR(wave->y, want, 1e-3) << "frame " << i;
+    EXPECT_NEAR(game.physics.body_position(*wave).y, wave->y, 1e-3) << "frame " << i;
+    lowest = std::max(lowest, flapper->y);
+  }
+  EXPECT_GT(lowest, 300);  // gravity still pulls the flapper down to its next flap
 }
 
 // ---- behaviours ----
