@@ -7,7 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "flow/save_schema.h"
 
 namespace wb {
 
@@ -17,6 +24,7 @@ using nlohmann::json;
 namespace {
 constexpr const char* kFileName = "savedata.json";
 constexpr const char* kBackupName = "savedata.json.bak";
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 }  // namespace
 
 Save::Save(std::string dir, std::function<void(const std::string&)> log)
@@ -58,8 +66,8 @@ void Save::merge_over(json& base, const json& stored) {
     if (slot->is_object() && it->is_object()) {
       // Tables keyed by the game (achievements sent, heroes, levels) take every stored key.
       merge_over(*slot, *it);
-    } else if (slot->is_null() || it->is_null()) {
-      // An optional value ("nothing" or a number) may be either.
+    } else if (slot->is_null()) {
+      // An optional value ("nothing" by default) takes what the schema let through.
       *slot = *it;
     } else if ((slot->is_number() && it->is_number()) || slot->type() == it->type()) {
       *slot = *it;
@@ -76,15 +84,49 @@ void Save::say(const std::string& line) {
 }
 
 bool Save::read_json(const std::string& path, json& out, std::string& why) const {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Only a regular file of a sane size is read: a pipe would block start-up
+  // and a device could be read until memory runs out.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
     why = "cannot be read";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  if (!S_ISREG(st.st_mode)) {
+    why = "is not a regular file";
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = "cannot be read";
+    return false;
+  }
+  std::string text;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);  // the name may have changed since
+  if (!ok) why = "is not a regular file";
+  char buf[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = "cannot be read";
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (text.size() + std::size_t(n) > kMaxFileBytes) {
+      why = "is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB";
+      ok = false;
+    } else {
+      text.append(buf, std::size_t(n));
+    }
+  }
+  ::close(fd);
+  if (!ok) return false;
+  if (!save_schema::nesting_within(text, save_schema::kMaxDepth)) {
+    why = "nests deeper than " + std::to_string(save_schema::kMaxDepth) + " levels";
+    return false;
+  }
   try {
-    out = json::parse(ss.str());
+    out = json::parse(text);
   } catch (const json::exception& e) {
     why = std::string("is not valid JSON (") + e.what() + ")";
     return false;
@@ -96,37 +138,68 @@ bool Save::read_json(const std::string& path, json& out, std::string& why) const
   return true;
 }
 
+std::string Save::aside_name(const std::string& path, const char* tag) const {
+  std::error_code ec;
+  const std::string stem = path + tag + std::to_string(std::time(nullptr));
+  std::string name = stem;
+  for (int n = 1; fs::exists(fs::symlink_status(name, ec)); ++n) name = stem + "-" + std::to_string(n);
+  return name;
+}
+
+bool Save::take(const std::string& path, json& stored) {
+  std::vector<std::string> problems = save_schema::check(stored);
+  if (problems.empty()) return true;
+  for (const auto& p : problems) say("save: " + path + ": " + p + "; the default stands");
+  // The file as it was stays beside the save, under a name nothing writes to,
+  // so the dropped values can still be recovered by hand.
+  const std::string copy = aside_name(path, ".invalid-");
+  std::error_code ec;
+  fs::copy_file(path, copy, fs::copy_options::none, ec);
+  if (ec)
+    say("save: " + path + " could not be copied aside as " + copy + " (" + ec.message() + ")");
+  else
+    say("save: " + path + " as it was is kept as " + copy);
+  return false;
+}
+
 std::string Save::load() {
   savedata = default_record();
   if (dir_.empty()) return "fresh";
   std::error_code ec;
   const std::string main = file_path(), backup = backup_path();
-  bool kept_aside = false;
-  if (fs::exists(main, ec)) {
+  std::string trouble;
+  if (fs::exists(fs::symlink_status(main, ec))) {
     json stored;
     std::string why;
     if (read_json(main, stored, why)) {
+      const bool clean = take(main, stored);
       merge_over(savedata, stored);
-      return "loaded";
+      return clean ? "loaded" : "loaded (damaged fields reset)";
     }
     // Keep the damaged file for inspection under a name nothing writes to.
-    std::string aside = main + ".corrupt-" + std::to_string(std::time(nullptr));
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = main + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+    const std::string aside = aside_name(main, ".corrupt-");
     fs::rename(main, aside, ec);
-    say("save: " + main + " " + why + "; kept aside as " + aside);
-    kept_aside = true;
+    if (ec) {
+      say("save: " + main + " " + why + "; could not be kept aside as " + aside + " (" + ec.message() +
+          "), left where it is");
+      trouble = " (corrupt file left in place)";
+    } else {
+      say("save: " + main + " " + why + "; kept aside as " + aside);
+      trouble = " (corrupt file kept aside)";
+    }
   }
-  if (fs::exists(backup, ec)) {
+  if (fs::exists(fs::symlink_status(backup, ec))) {
     json stored;
     std::string why;
     if (read_json(backup, stored, why)) {
+      take(backup, stored);
       merge_over(savedata, stored);
       say("save: started from the backup " + backup);
       return "backup";
     }
     say("save: backup " + backup + " " + why + "; starting fresh");
   }
-  return kept_aside ? "fresh (corrupt file kept aside)" : "fresh";
+  return "fresh" + trouble;
 }
 
 bool Save::save() {

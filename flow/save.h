@@ -23,7 +23,9 @@ class Save {
   // Loads from storage: the save file, else its backup, else a fresh record.
   // An unreadable or invalid file is renamed aside (never overwritten) and the
   // game starts from the backup or fresh. Returns a short description of what
-  // happened: "loaded", "fresh", "backup", "fresh (corrupt file kept aside)".
+  // happened: "loaded", "loaded (damaged fields reset)", "fresh", "backup",
+  // "fresh (corrupt file kept aside)", "fresh (corrupt file left in place)".
+  // A file that is not regular, over 1 MB or nested too deep counts as corrupt.
   std::string load();
   // Writes atomically: temp file in the same folder, flush, keep the previous
   // file as the backup, rename over. False (and a log line) when it failed.
@@ -43,7 +45,13 @@ class Save {
   std::function<void(const std::string&)> log_;
   std::string last_error_;
   void say(const std::string& line);
+  // Reads a regular file of at most 1 MB holding a JSON object no deeper than
+  // the schema allows; false with the reason in `why` otherwise.
   bool read_json(const std::string& path, nlohmann::json& out, std::string& why) const;
+  // Checks a stored record against the schema, dropping the fields that do not
+  // fit; when any did, logs each and copies the file aside once. True when clean.
+  bool take(const std::string& path, nlohmann::json& stored);
+  std::string aside_name(const std::string& path, const char* tag) const;
 };
 
 // The save folder: --save-dir, else WINGBEAT_SAVE_DIR, else the platform's

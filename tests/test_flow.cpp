@@ -470,6 +470,37 @@ TEST_F(FlowGame, LeavingTearsDownInOrderAndSaves) {
   fs::remove_all(dir);
 }
 
+TEST_F(FlowGame, DamagedSaveFieldsNeitherCrashNorLoseTheRun) {
+  fs::path dir = fs::temp_directory_path() / ("wb_flow_damaged_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "savedata.json")
+      << R"({"coins":{"earned":null},"options":null,"powerups":{"magnet":2},
+             "levels":{"Flow Test":{"best_score":"lots","stars":1e300}}})";
+  Game g2(engine, [&] {
+    GameOptions o = game_options();
+    o.save_dir = dir.string();
+    return o;
+  }());
+  g2.startup();
+  LevelRequest r;
+  r.layout = "Flow Test";
+  ASSERT_TRUE(g2.setup_level(r));
+  g2.Coins_collected = 12;
+  g2.Score = 250;
+  g2.game_win();
+  g2.leave_level();
+
+  Save stored(dir.string());
+  EXPECT_EQ(stored.load(), "loaded");
+  EXPECT_EQ(stored.savedata["coins"]["earned"], 12);
+  EXPECT_EQ(stored.savedata["powerups"]["magnet"], 2);
+  EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["best_score"], 250);
+  EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["stars"], 2);
+  EXPECT_EQ(stored.savedata["options"], Save::default_record()["options"]);
+  fs::remove_all(dir);
+}
+
 TEST_F(FlowGame, LostLevelCountsItsCoinsButNoCompletion) {
   set_up("Flow Test");
   game.Coins_collected = 3;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -33,9 +37,183 @@ class SaveTest : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
+  std::vector<fs::path> files_with(const std::string& tag) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().find(tag) != std::string::npos) out.push_back(e.path());
+    return out;
+  }
+  bool logged(const std::string& part) {
+    for (const auto& l : log)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
   fs::path dir;
   std::vector<std::string> log;
 };
+
+// Progress the damaged cases below carry beside their one bad field.
+const char* kGoodFields = R"("levels":{"Level1":{"completed":true,"best_score":900,"stars":2}},
+    "powerups":{"magnet":3},"hero_data":{"5":{"purchased":true,"noun":"Owl"}},"stats":{"head_bumps":4})";
+
+struct DamagedField {
+  const char* name;
+  std::string field;  // JSON members put in the file beside the good ones
+  const char* path;   // the path the log names
+  const char* at;     // where the default must now stand, as a JSON pointer
+  friend void PrintTo(const DamagedField& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveDamagedField : public SaveTest, public ::testing::WithParamInterface<DamagedField> {};
+
+TEST_P(SaveDamagedField, OnlyThatFieldIsResetAndTheFileIsCopiedAside) {
+  const auto& c = GetParam();
+  const std::string text = std::string("{") + kGoodFields + "," + c.field + "}";
+  write("savedata.json", text);
+  auto s = make();
+  EXPECT_EQ(s.load(), "loaded (damaged fields reset)");
+  EXPECT_TRUE(logged(c.path)) << "the log names " << c.path;
+
+  // The default stands where the bad value was (or nothing, where there is none).
+  const json::json_pointer at(c.at);
+  const json def = wb::Save::default_record();
+  if (def.contains(at)) EXPECT_EQ(s.savedata[at], def[at]);
+  else EXPECT_FALSE(s.savedata.contains(at));
+
+  // Every other field's progress survives.
+  const auto& sd = s.savedata;
+  EXPECT_EQ(sd["levels"]["Level1"]["best_score"], 900);
+  EXPECT_EQ(sd["levels"]["Level1"]["stars"], 2);
+  EXPECT_EQ(sd["powerups"]["magnet"], 3);
+  EXPECT_EQ(sd["hero_data"]["5"]["noun"], "Owl");
+  EXPECT_EQ(sd["stats"]["head_bumps"], 4);
+
+  // The file as it was is kept once beside the save, and loading again adds no copy.
+  auto copies = files_with(".invalid-");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read(copies[0]), text);
+  ASSERT_TRUE(s.save());
+  auto again = make();
+  EXPECT_EQ(again.load(), "loaded");
+  EXPECT_EQ(files_with(".invalid-").size(), 1u);
+  EXPECT_EQ(read(copies[0]), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveDamagedField,
+    ::testing::Values(
+        DamagedField{"NullCoins", R"("coins":{"earned":null,"spent":5})", "coins.earned", "/coins/earned"},
+        DamagedField{"NullOptions", R"("options":null)", "options", "/options"},
+        DamagedField{"TextScore", R"("levels":{"Level1":{"completed":true,"best_score":900,"stars":2},
+                                    "Level2":{"best_score":"lots","completed":true}})",
+                     "levels.Level2.best_score", "/levels/Level2/best_score"},
+        DamagedField{"HugeCoins", R"("coins":{"earned":1e300})", "coins.earned", "/coins/earned"},
+        DamagedField{"NegativeCount", R"("next_interstatal_ad_counter":-4)", "next_interstatal_ad_counter",
+                     "/next_interstatal_ad_counter"},
+        DamagedField{"TooManyStars", R"("levels":{"Level1":{"completed":true,"best_score":900,"stars":2},
+                                      "Level3":{"stars":7}})", "levels.Level3.stars", "/levels/Level3/stars"},
+        DamagedField{"FractionalStars", R"("levels":{"Level1":{"completed":true,"best_score":900,"stars":2},
+                                         "Level3":{"stars":1.5}})", "levels.Level3.stars", "/levels/Level3/stars"},
+        DamagedField{"HeroLevelTooHigh", R"("hero_data":{"5":{"purchased":true,"noun":"Owl","level":1e300}})",
+                     "hero_data.5.level", "/hero_data/5/level"},
+        DamagedField{"LongHeroWord", R"("hero_data":{"5":{"purchased":true,"noun":"Owl","verb":")" +
+                                         std::string(200, 'x') + R"("}})",
+                     "hero_data.5.verb", "/hero_data/5/verb"},
+        DamagedField{"UnknownHeroKey", R"("hero_data":{"5":{"purchased":true,"noun":"Owl"},"99":{"purchased":true}})",
+                     "hero_data.99", "/hero_data/99"},
+        DamagedField{"WeekdayOutOfRange", R"("last_gift_weekday":9)", "last_gift_weekday", "/last_gift_weekday"},
+        DamagedField{"GiftsNotAList", R"("gifts":{"coin":1})", "gifts", "/gifts"},
+        DamagedField{"WrongFlag", R"("ads_disabled":"yes")", "ads_disabled", "/ads_disabled"},
+        DamagedField{"AchievementNotAFlag", R"("achievements":{"completed":{"level1-1":[1]}})",
+                     "achievements.completed.level1-1", "/achievements/completed/level1-1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveTest, UnknownKeysAreKeptAndWrittenBackUntouched) {
+  write("savedata.json", R"({"future":{"deep":[1,{"x":null}],"n":1e300},"coins":{"earned":5,"tip":"hi"},
+                             "levels":{"Level1":{"completed":true,"checkpoint":{"x":12.5}}}})");
+  auto s = make();
+  EXPECT_EQ(s.load(), "loaded");
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(files_with(".invalid-").empty());
+  ASSERT_TRUE(s.save());
+  auto t = make();
+  EXPECT_EQ(t.load(), "loaded");
+  EXPECT_EQ(t.savedata["future"], json::parse(R"({"deep":[1,{"x":null}],"n":1e300})"));
+  EXPECT_EQ(t.savedata["coins"]["tip"], "hi");
+  EXPECT_EQ(t.savedata["levels"]["Level1"]["checkpoint"]["x"], 12.5);
+}
+
+// Files the reader refuses before parsing: each is kept aside and the game
+// starts from the backup, which holds the last good progress.
+struct RefusedFile {
+  const char* name;
+  std::function<void(const fs::path& file)> make;
+  const char* why;
+  friend void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveRefusedFile : public SaveTest, public ::testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(SaveRefusedFile, IsKeptAsideAndTheBackupUsed) {
+  {
+    auto s = make();
+    s.savedata["coins"]["earned"] = 30;
+    ASSERT_TRUE(s.save());
+    ASSERT_TRUE(s.save());  // the backup holds the 30 too
+  }
+  fs::remove(dir / "savedata.json");
+  GetParam().make(dir / "savedata.json");
+  auto t = make();
+  EXPECT_EQ(t.load(), "backup");
+  EXPECT_EQ(t.savedata["coins"]["earned"], 30);
+  EXPECT_TRUE(logged(GetParam().why)) << GetParam().why;
+  EXPECT_EQ(files_with(".corrupt-").size(), 1u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "savedata.json")));
+  ASSERT_TRUE(t.save());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "savedata.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveRefusedFile,
+    ::testing::Values(
+        RefusedFile{"Huge",
+                    [](const fs::path& f) {
+                      std::ofstream o(f, std::ios::binary);
+                      o << R"({"coins":{"earned":1},"pad":")" << std::string(1100000, 'x') << "\"}";
+                    },
+                    "larger than 1 MB"},
+        RefusedFile{"Deep",
+                    [](const fs::path& f) {
+                      std::ofstream(f, std::ios::binary) << std::string(100000, '[') + std::string(100000, ']');
+                    },
+                    "nests deeper than 64"},
+        RefusedFile{"DeepObjects",
+                    [](const fs::path& f) {
+                      std::string s;
+                      for (int i = 0; i < 100000; ++i) s += "{\"a\":";
+                      s += "1";
+                      s += std::string(100000, '}');
+                      std::ofstream(f, std::ios::binary) << "{\"coins\":" << s << "}";
+                    },
+                    "nests deeper than 64"},
+        RefusedFile{"Fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+                    "not a regular file"},
+        RefusedFile{"LinkToDevice", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+                    "not a regular file"},
+        RefusedFile{"Folder", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveTest, ReadOnlyFolderSaysTheCorruptFileStayed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may rename in a read-only folder";
+  write("savedata.json", "{ not json");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  auto s = make();
+  EXPECT_EQ(s.load(), "fresh (corrupt file left in place)");
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_TRUE(logged("could not be kept aside"));
+  EXPECT_FALSE(logged("; kept aside"));
+  EXPECT_EQ(read(dir / "savedata.json"), "{ not json");
+}
 
 TEST_F(SaveTest, RoundTripKeepsEveryField) {
   auto s = make();
@@ -56,7 +234,7 @@ TEST_F(SaveTest, PartialFileIsMergedOverTheDefaults) {
   write("savedata.json", R"({"coins":{"earned":50},"options":{"music":false},"stats":{"head_bumps":"bad"},
                            "hero_data":{"3":{"unlocked":true}}})");
   auto s = make();
-  EXPECT_EQ(s.load(), "loaded");
+  EXPECT_EQ(s.load(), "loaded (damaged fields reset)");
   EXPECT_EQ(s.savedata["coins"]["earned"], 50);
   EXPECT_EQ(s.savedata["coins"]["spent"], 0);
   EXPECT_EQ(s.savedata["options"]["music"], false);
