@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -270,6 +272,30 @@ void npc_add(Game& g, const DisplayRef& view) {
   rt.views.push_back(std::move(e));
 }
 
+namespace {
+
+// Reorders the views so that each binder (and its own binder first) comes
+// before the first object bound to it; everything else keeps its order.
+void binders_first(NpcRuntime& rt) {
+  std::unordered_map<const DisplayObject*, std::size_t> index;
+  for (std::size_t i = 0; i < rt.views.size(); ++i) index.emplace(rt.views[i].view.get(), i);
+  std::vector<char> state(rt.views.size(), 0);  // 0 waiting, 1 being placed, 2 placed
+  std::vector<NpcRuntime::Entry> out;
+  out.reserve(rt.views.size());
+  std::function<void(std::size_t)> place = [&](std::size_t i) {
+    if (state[i]) return;  // placed, or a loop of binders: keep the order met
+    state[i] = 1;
+    if (const DisplayRef t = rt.views[i].view->fields.object("bind_target"))
+      if (auto it = index.find(t.get()); it != index.end()) place(it->second);
+    state[i] = 2;
+    out.push_back(std::move(rt.views[i]));
+  };
+  for (std::size_t i = 0; i < rt.views.size(); ++i) place(i);
+  rt.views = std::move(out);
+}
+
+}  // namespace
+
 void npc_finalize(Game& g) {
   NpcRuntime& rt = npc_runtime(g);
   std::vector<DisplayRef> binders;
@@ -314,6 +340,7 @@ void npc_finalize(Game& g) {
     v.fields.set("bind_revolution_angle", angle);
     v.fields.set("bind_rotation", v.rotation - angle);
   }
+  binders_first(rt);
 }
 
 void npc_do_frame(Game& g, double dt) {

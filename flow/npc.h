@@ -106,6 +106,10 @@ void npc_add(Game& g, const DisplayRef& view);
 inline void npc_add(Game& g, const ObjectRef& obj) {
   if (obj) npc_add(g, obj->view);
 }
+// Ties each object of ai "bind" to its binder (bind_target, bind_dist ...) and
+// orders the views so that every binder runs before the objects bound to it
+// in a frame, whatever their creation order: a bound object then follows its
+// binder's place of this frame, not of the frame before.
 void npc_finalize(Game& g);
 void npc_do_frame(Game& g, double dt_seconds);
 // Steps 3 and 4 of a frame (behaviour, then firing) for a view that is not

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -505,6 +506,29 @@ TEST_F(LevelSetUp, Level2FireBarsTurnTheirArmsAndTheLogAndPipesStayUnbound) {
     EXPECT_EQ(b->view->fields.has("ai"), *offset != '\0') << name;
     EXPECT_EQ(b->record->yScale, 4.125) << name;
   }
+}
+
+// The fireballs are made before their pivots, yet each frame they sit on the
+// arm as their pivot stands in that frame, not a frame behind.
+TEST_F(LevelSetUp, Level2FireballsKeepToTheArmOfTheFrame) {
+  Layout& L = set_up("Level2");
+  L.move_layout(3000, 0);  // both bars on screen
+  int checked = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    L.move_layout(10, 0);
+    npc_do_frame(game, 1.0 / 30);
+    for (const auto& o : L.find_layer(layer_name::NPCs)->objects) {
+      const DisplayObject& f = *o->view;
+      const auto pivot = f.fields.object("bind_target");
+      if (!pivot || pivot->fields.string("ai") != "rotate") continue;
+      const double a = (f.fields.number("bind_revolution_angle") - pivot->rotation) * std::numbers::pi / 180;
+      const double d = f.fields.number("bind_dist");
+      EXPECT_NEAR(f.x, pivot->x + std::sin(a) * d, 1e-6) << f.name << " frame " << frame;
+      EXPECT_NEAR(f.y, pivot->y + std::cos(a) * d, 1e-6) << f.name << " frame " << frame;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 20 * 8);
 }
 
 // Level3 has no save point and repeats Level2's frame field for field: the

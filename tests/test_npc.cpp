@@ -273,16 +273,32 @@ TEST_F(Npc, BindingFieldsReproduceThePlacedPose) {
   EXPECT_NEAR(objs[0]->rotation, 90, 1e-9);
 }
 
-TEST_F(Npc, BoundObjectsRideAMovingBinder) {
+// Whatever the creation order, a bound object follows its binder's place of
+// the same frame: "early" and the chain's tip are made before what holds them.
+TEST_F(Npc, BoundObjectsRideAMovingBinderInTheSameFrame) {
+  DisplayRef early = npc("early", 600, 250, {{"ai", "bind"}});
+  DisplayRef tip = npc("tip", 600, 40, {{"ai", "bind"}});
+  DisplayRef link = binder("link", 600, 100, {{"ai", "bind"}});  // a binder bound to b
   DisplayRef b = binder("b", 600, 300, {{"speed_x", "-300"}});
-  DisplayRef o = npc("o", 600, 200, {{"ai", "bind"}});
-  npc_add(game, b);  // binder first: the object follows in the same frame
-  npc_add(game, o);
+  DisplayRef late = npc("late", 600, 400, {{"ai", "bind"}});
+  for (const auto& v : {early, tip, link, b, late}) npc_add(game, v);
   npc_finalize(game);
-  frames(30);
-  EXPECT_NEAR(b->x, 300, 1e-6);
-  EXPECT_NEAR(o->x, 300, 1e-6);
-  EXPECT_NEAR(o->y, 200, 1e-6);
+  ASSERT_EQ(early->fields.object("bind_target"), b);
+  ASSERT_EQ(tip->fields.object("bind_target"), link);
+  ASSERT_EQ(link->fields.object("bind_target"), b);
+  for (int frame = 1; frame <= 30; ++frame) {
+    frames(1);
+    SCOPED_TRACE(frame);
+    ASSERT_NEAR(b->x, 600 - 10 * frame, 1e-6);
+    for (const auto& v : {early, tip, link, late}) ASSERT_NEAR(v->x, b->x, 1e-6) << v->name;
+  }
+  EXPECT_NEAR(early->y, 250, 1e-6);
+  EXPECT_NEAR(tip->y, 40, 1e-6);
+  EXPECT_NEAR(late->y, 400, 1e-6);
+  // Nothing else moved in the run order: the binders come just before their first follower.
+  std::vector<std::string> order;
+  for (const auto& e : rt().views) order.push_back(e.view->name);
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "early", "link", "tip", "late"}));
 }
 
 // ---- motion ----
