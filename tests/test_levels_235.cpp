@@ -6,6 +6,7 @@
 // behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -529,6 +530,26 @@ TEST_F(LevelSetUp, Level2FireballsKeepToTheArmOfTheFrame) {
     }
   }
   EXPECT_EQ(checked, 20 * 8);
+}
+
+// Level3 makes its coins in the rising order of their editor names' numbers,
+// from img_1065 to img_1327.
+TEST(Level3Coins, AreMadeInTheOrderOfTheirNames) {
+  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/Level3.json");
+  const auto doc = nlohmann::ordered_json::parse(in);
+  std::vector<int> numbers;
+  for (const auto& l : doc["layers"])
+    if (l["name"] == "Coins")
+      for (const auto& o : l["objects"]) {
+        const std::string name = o["name"];
+        ASSERT_EQ(name.rfind("img_", 0), 0u) << name;
+        numbers.push_back(std::stoi(name.substr(4)));
+      }
+  ASSERT_EQ(numbers.size(), 111u);
+  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+  EXPECT_EQ(numbers.front(), 1065);
+  EXPECT_EQ(numbers.back(), 1327);
 }
 
 // Level3 has no save point and repeats Level2's frame field for field: the

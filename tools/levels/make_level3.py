@@ -103,12 +103,13 @@ FORMATIONS = {
     2: [(x, y) for y in (168, 232) for x in range(1512, 1704 + 1, 64)],
     3: [(x, y) for y in (72, 136) for x in range(2488, 2680 + 1, 64)],
     4: [(x, y) for y in (200, 264) for x in range(3208, 3400 + 1, 64)],
-    5: ([(x, 216) for x in range(3912, 4296 + 1, 64)] + [(x, 280) for x in range(3848, 4360 + 1, 64)]
-        + [(x, 344) for x in range(3912, 4296 + 1, 64)]),
+    # The outer rows, then the middle one that reaches a column further at each end.
+    5: ([(x, 216) for x in range(3912, 4296 + 1, 64)] + [(x, 344) for x in range(3912, 4296 + 1, 64)]
+        + [(x, 280) for x in range(3848, 4360 + 1, 64)]),
     # Column pairs 1-2, 5-6, 9-10 at 232 and 296; 3-4 and 7-8 at 264 and 328.
     6: [(5912 + 64 * c, y) for y in (232, 264, 296, 328) for c in range(10)
         if (c // 2 % 2 == 0) == (y in (232, 296))],
-    7: [(x, y) for y in (280, 344) for x in range(8040, 8360 + 1, 64)],
+    7: [(x, y) for y in (344, 280) for x in range(8040, 8360 + 1, 64)],  # the lower row first
     8: [(x, y) for y in (312, 376) for x in range(9048, 9176 + 1, 64)],
     9: [(x, y) for y in (152, 216, 280, 344) for x, ys in STAIR_COLUMNS if y in ys],
 }
@@ -121,10 +122,25 @@ HANDLES = {(648, 200): "img_1139", (1512, 168): "img_1192", (2488, 72): "img_117
 # handles' numbers, the rest of 7 and 9 before formation 8, which ends the list.
 COIN_ORDER = [(9, 0, 4), (7, 0, 8), (5, 0, None), (1, 0, None), (3, 0, None), (4, 0, None), (2, 0, None),
               (6, 0, None), (7, 8, None), (9, 4, None), (8, 0, None)]
+LAST_COIN_NAME = 1327  # the names run from the first handle's number to this
 
 
 def coin_positions():
     return [p for f, start, end in COIN_ORDER for p in FORMATIONS[f][start:end]]
+
+
+def coin_names(coins):
+    """Editor names rising with the order the coins are made in: each handle
+    keeps its name and the coins after it take the next numbers."""
+    number = {p: int(n[len("img_"):]) for p, n in HANDLES.items()}
+    assert coins[0] in number, "the first coin made is a handle"
+    names, n = [], None
+    for p in coins:
+        n = number.get(p, None if n is None else n + 1)
+        assert not names or n > int(names[-1][len("img_"):]), "coin %s: name %d does not rise" % (p, n)
+        names.append("img_%d" % n)
+    assert n <= LAST_COIN_NAME, "coin names run to img_%d" % n
+    return names
 
 
 # ---- the objects --------------------------------------------------------------
@@ -179,7 +195,7 @@ def build():
     triggers = [L.flag_trigger(TRIGGER_X)]
     npcs = [L.flag(*FLAG), L.pole(*POLE), L.pole_top(*POLE_TOP)] + [make[k](n) for k, n in NPC_ORDER]
     player = [L.start(*START)] + [L.cage(*c) for c in CAGES]
-    coins = [L.coin(HANDLES.get(p), *p) for p in coin_positions()]
+    coins = [L.coin(name, *p) for name, p in zip(coin_names(coin_positions()), coin_positions())]
     bounds = L.bounds()
     doc = G.document(NAME, assets(), {"Triggers": triggers, "NPCs": npcs, "Player": player, "Save": [],
                                       "Coins": coins, "Boundries": bounds}, PROPERTIES)
