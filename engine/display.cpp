@@ -90,6 +90,7 @@ DisplayObject::~DisplayObject() {
   // removed run here, once; removed objects already ran (and dropped) theirs.
   {
     auto kids = std::move(children_);
+    for (auto& k : kids) k->parent_raw_ = nullptr;  // a child kept alive elsewhere outlives us
     kids.clear();
   }
   if (!removed_) {
@@ -107,6 +108,7 @@ DisplayObject::~DisplayObject() {
 void DisplayObject::detach() {
   auto p = parent_.lock();
   parent_.reset();
+  parent_raw_ = nullptr;
   if (!p) return;
   auto& v = p->children_;
   auto it = std::find_if(v.begin(), v.end(), [this](const DisplayRef& c) { return c.get() == this; });
@@ -127,6 +129,7 @@ void DisplayObject::insert_at(std::size_t index, const std::shared_ptr<DisplayOb
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->parent_ = weak_from_this();
+  keep->parent_raw_ = this;
 }
 
 void DisplayObject::to_front() {
@@ -180,7 +183,10 @@ void DisplayObject::remove() {
     }
   }
   for (DisplayObject* o : order) {
-    for (auto& c : o->children_) c->parent_.reset();
+    for (auto& c : o->children_) {
+      c->parent_.reset();
+      c->parent_raw_ = nullptr;
+    }
     o->children_.clear();
   }
 }
@@ -231,7 +237,7 @@ Affine DisplayObject::local_transform() const {
 
 Affine DisplayObject::content_transform() const {
   Affine m = local_transform();
-  for (auto p = parent_.lock(); p; p = p->parent_.lock()) m = p->local_transform() * m;
+  for (const DisplayObject* p = parent_raw_; p; p = p->parent_raw_) m = p->local_transform() * m;
   return m;
 }
 

@@ -111,6 +111,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   // ---- tree ----
   const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
   std::shared_ptr<DisplayObject> parent() const { return parent_.lock(); }
+  // The same without taking a handle, for per-frame passes: null once the
+  // object is detached or its parent is gone.
+  DisplayObject* parent_ptr() const { return parent_raw_; }
   // Appends (re-parents when already in another group); the child draws on top.
   void insert(const std::shared_ptr<DisplayObject>& child);
   void insert_at(std::size_t index, const std::shared_ptr<DisplayObject>& child);
@@ -158,6 +161,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   friend class Stage;
   std::vector<std::shared_ptr<DisplayObject>> children_;
   std::weak_ptr<DisplayObject> parent_;
+  DisplayObject* parent_raw_ = nullptr;  // kept with parent_
   bool removed_ = false;
   Stage* root_stage_ = nullptr;  // only set on a stage's root group
   std::vector<std::function<void(DisplayObject&)>> removal_hooks_;

@@ -134,6 +134,7 @@ struct Frame {
 // A parent group's frame as of the current sync.
 struct GroupCache {
   std::weak_ptr<DisplayObject> group;
+  const DisplayObject* raw = nullptr;  // what `group` held when the entry was made
   std::uint64_t stamp = 0;
   Frame f;
   bool changed = true;
@@ -250,18 +251,19 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   }
 
   // The frame of a parent group as of this sync (computed once per frame).
-  GroupCache& refresh(GroupCache& g, const DisplayRef& parent) {
+  GroupCache& refresh(GroupCache& g, DisplayObject* parent) {
     if (g.stamp == frame) return g;  // checked and computed earlier in this sync
-    if (g.group.lock() != parent) {
+    if (g.raw != parent || g.group.expired()) {
       g = GroupCache{};
-      g.group = parent;
-      g.f = compute_frame(parent.get(), Rinv);
+      g.group = parent->weak_from_this();
+      g.raw = parent;
+      g.f = compute_frame(parent, Rinv);
       g.changed = true;
       g.stamp = frame;
       return g;
     }
     {
-      Frame f = compute_frame(parent.get(), Rinv);
+      Frame f = compute_frame(parent, Rinv);
       // Keep the frame the bodies were placed with unless it really moved, so
       // rounding in the reference's inverse never re-places a whole layer.
       g.changed = !near(f.M, g.f.M) || f.period != g.f.period ||
@@ -683,18 +685,17 @@ struct PhysicsWorld::Impl : public b2ContactListener {
         gone.push_back(b);
         continue;
       }
-      DisplayRef parent = obj->parent();
+      DisplayObject* parent = obj->parent_ptr();
       if (!parent) continue;  // detached but alive: leave the body where it is
       GroupCache* gp = bi.group;
-      if (parent.get() != bi.parent || !gp || bi.group_gen != groups_gen) {
-        gp = &groups[parent.get()];
+      if (parent != bi.parent || !gp || bi.group_gen != groups_gen) {
+        gp = &groups[parent];
         bi.group = gp;
         bi.group_gen = groups_gen;
       }
       GroupCache& g = refresh(*gp, parent);
-      if (g.changed || bi.parent != parent.get() || obj->x != bi.lx || obj->y != bi.ly ||
-          obj->rotation != bi.lrot)
-        place(*b, *obj, parent.get(), g.f);
+      if (g.changed || bi.parent != parent || obj->x != bi.lx || obj->y != bi.ly || obj->rotation != bi.lrot)
+        place(*b, *obj, parent, g.f);
     }
     for (const auto& b : gone) destroy(b);
     // Forget groups that are gone so the cache stays the size of the level.
@@ -720,12 +721,12 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       if (bi.gone) continue;
       DisplayObject* obj = const_cast<DisplayObject*>(bi.raw);
       if (obj->is_removed()) continue;
-      DisplayRef parent = obj->parent();
-      if (!parent || parent.get() != bi.parent) continue;  // re-parented: the next sync places it
+      DisplayObject* parent = obj->parent_ptr();
+      if (!parent || parent != bi.parent) continue;  // re-parented: the next sync places it
       if (bi.group && bi.group_gen == groups_gen && bi.group->stamp == frame)
         writeback(*b, *obj, bi.group->f);
       else
-        writeback(*b, *obj, compute_frame(parent.get(), Rinv));
+        writeback(*b, *obj, compute_frame(parent, Rinv));
     }
   }
 
