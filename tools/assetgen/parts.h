@@ -31,7 +31,7 @@ Recipe band(BandStyle s);
 Recipe sky_gradient(RGBA top, RGBA bottom);
 Recipe cloud(int seed, RGBA tint);
 Recipe tree(int seed, int kind);  // 0 round, 1 pine, 2 poplar, 3 dead/bare, 4 palm, 5 hanging, 6/7 gate pine/hanging
-Recipe rock(int seed, RGBA base, int kind);  // 0 boulder, 1 pillar, 2 stalagmite, 3 texture
+Recipe rock(int seed, RGBA base, int kind);  // 0 boulder, 1 pillar, 2 stalagmite, 3 texture, 4 bar
 Recipe ice_tower();
 Recipe cactus();
 Recipe lollipop(RGBA a, RGBA b);

@@ -388,6 +388,17 @@ Recipe rock(int seed, RGBA base, int kind) {
       });
       return;
     }
+    if (kind == 4) {  // a bar of stone that fills its frame, as the turning bars' bodies do
+      Shape body = rrect(pad, pad, W - 2 * pad, H - 2 * pad, std::min(W, H) * 0.12f);
+      draw(v, body, hgrad(shade(base, 0.3f), pad, shade(base, -0.3f), W - pad), kInk, ow);
+      shade_inside(v, intersect(body, rrect(W * 0.18f, pad, W * 0.16f, H - 2 * pad, 0)), shade(base, 0.5f), 0.4f);
+      for (int i = 0; i < 4; ++i) {
+        float y = H * (0.15f + 0.22f * i) + r.range(-H, H) * 0.03f;
+        draw(v, stroke({{W * 0.35f, y}, {W * 0.55f, y + H * 0.04f}, {W * 0.7f, y + H * 0.02f}}, std::max(0.8f, ow * 0.35f)),
+             with_alpha(shade(base, -0.5f), 0.7f));
+      }
+      return;
+    }
     std::vector<Pt> pts;
     int n = 9;
     for (int i = 0; i < n; ++i) {

@@ -90,8 +90,8 @@ std::vector<ImageSpec> image_table() {
   add(plain("heart.png", 48, 41, heart()));
   add(plain("map_player.png", 32, 32, map_player()));
   add(plain("Icy-tower.png", 64, 392, ice_tower()));
-  add(plain("obsticle.png", 128, 256, rock(41, hex(0x9a8f86), 1)));
-  add(plain("obsticle2.png", 128, 256, rock(42, hex(0x8f86a0), 1)));
+  add(plain("obsticle.png", 128, 256, rock(41, hex(0x9a8f86), 4)));  // turning bars: the picture fills the body
+  add(plain("obsticle2.png", 128, 256, rock(42, hex(0x8f86a0), 4)));
   add(plain("tree.png", 64, 128, tree(5, 1)));
   add(plain("tree2.png", 144, 299, tree(6, 6)));
   add(plain("tree2down.png", 144, 301, tree(7, 7)));
