@@ -159,6 +159,7 @@ const Recorded& recorded_sizes(const fs::path& levels) {
 
 std::string num(double v) {
   std::ostringstream s;
+  s.precision(15);
   s << v;
   return s.str();
 }
@@ -249,6 +250,24 @@ std::vector<Fault> Loaded::contract() const {
     }
   }
 
+  // The frame every level shares: a 30000 by 640 canvas scrolling without
+  // end, and the usual gravity but under water.
+  if (L.canvasWidth != 30000 || L.canvasHeight != 640)
+    out.push_back({"settings", "canvas " + num(L.canvasWidth) + " by " + num(L.canvasHeight) + ", not 30000 by 640"});
+  if (!L.parallaxEnabled || !L.parallaxInfinite || L.parallaxDamping != 1)
+    out.push_back({"settings", "parallax is not enabled, endless and undamped"});
+  const double gravity = name == "Level4" ? 0.980000019073486 : 9.80000019073486;
+  if (L.file->engine.gravity.x != 0 || L.file->engine.gravity.y != gravity)
+    out.push_back({"settings", "gravity " + num(L.file->engine.gravity.x) + ", " + num(L.file->engine.gravity.y) +
+                                   "; should be 0, " + num(gravity)});
+
+  // Three rising star scores and a background that is shipped.
+  const LevelProps props = read_level_props(L);
+  if (!props.star1 || !props.star2 || !props.star3 || !(*props.star1 < *props.star2 && *props.star2 < *props.star3))
+    out.push_back({"properties", "star1, star2 and star3 are not three rising scores"});
+  if (props.background.empty() || !fs::exists(art_ / "levels" / (props.background + ".json")))
+    out.push_back({"properties", "background \"" + props.background + "\" is no layout in levels/"});
+
   // Every object by name, once each.
   std::multimap<std::string, ObjectRef> by_name;
   for (const auto& l : L.draw_order)
@@ -285,6 +304,13 @@ std::vector<Fault> Loaded::contract() const {
     const auto& t = *trigger->record;
     if (t.cls != class_name::Trigger || !read_trigger(*trigger->view).level_win)
       out.push_back({"flag", "Flag Trigger is not a Trigger with level_win"});
+    // The trigger begins at the flag's pole.
+    const double left = t.x - t.width / 2;
+    bool at_pole = false;
+    for (const auto& [n, o] : by_name)
+      if (o->record->assetName == "pole_png")
+        at_pole = at_pole || std::abs(o->record->x - left) <= o->record->width / 2 + 0.5;
+    if (!at_pole) out.push_back({"flag", "Flag Trigger's left edge " + num(left) + " is at no pole"});
     const double edge = t.x + t.width / 2;
     for (const auto& l : L.draw_order) {
       if (l->name == layer_name::Boundries) continue;
@@ -302,6 +328,15 @@ std::vector<Fault> Loaded::contract() const {
     if (!r.physics.isEnabled || !o->layer || o->layer->name != layer_name::Boundries) continue;
     top = top || (r.cls == class_name::ceiling && std::abs(r.y + r.height / 2) < 0.5);
     bottom = bottom || (r.cls == class_name::floor && std::abs(r.y - r.height / 2 - L.canvasHeight) < 0.5);
+  }
+  for (const auto& [n, o] : by_name) {
+    const auto& r = *o->record;
+    const bool ceiling = r.cls == class_name::ceiling;
+    if ((!ceiling && r.cls != class_name::floor) || !r.physics.isEnabled) continue;
+    for (const auto& sh : r.physics.shapes)
+      if (sh.friction != (ceiling ? 0 : 0.7) || sh.bounce != 0)
+        out.push_back({"bounds", n + ": a " + r.cls + " with friction " + num(sh.friction) + " and bounce " +
+                                     num(sh.bounce) + "; should be " + (ceiling ? "0" : "0.7") + " and 0"});
   }
   if (!top) out.push_back({"bounds", "no ceiling in Boundries has its bottom edge at y 0"});
   if (!bottom) out.push_back({"bounds", "no floor in Boundries has its top edge at y " + num(L.canvasHeight)});
@@ -324,6 +359,14 @@ std::vector<Fault> Loaded::contract() const {
         out.push_back({"category", r.name + " (class \"" + r.cls + "\"): category " + num(s.categoryBits) +
                                        " mask " + num(s.maskBits) + " is not its class's"});
     }
+  }
+
+  // An asset's ai stays on the asset: only an object's own ai is its behaviour.
+  for (const auto& [n, o] : by_name) {
+    const bool own = std::any_of(o->record->custom.begin(), o->record->custom.end(),
+                                 [](const auto& kv) { return kv.first == "ai"; });
+    if (o->view->fields.has("ai") != own)
+      out.push_back({"reader", n + (own ? " lost its own ai" : " took an ai it does not carry")});
   }
 
   // Every sprite is a shipped entity.

@@ -17,7 +17,9 @@ class PhysicsWorld;
 namespace level_rules {
 
 struct Fault {
-  std::string rule;    // "reader", "layers", "start", "flag", "bounds", "category", "sprite", "picture", "body"
+  // "reader", "settings", "properties", "layers", "start", "flag", "bounds",
+  // "category", "sprite", "picture", "body"
+  std::string rule;
   std::string detail;  // which object or file, and how
 };
 
@@ -35,8 +37,9 @@ class Loaded {
 
   // The reader's rule: the file reads and builds without a warning.
   std::vector<Fault> reader() const;
-  // Layer set and order, start object, flag and its trigger, top and bottom
-  // bounds, body category and mask by class, sprites, pictures.
+  // Canvas, parallax and gravity, star scores and background, layer set and
+  // order, start object, flag and its trigger, top and bottom bounds, body
+  // category and mask by class, sprites, pictures.
   std::vector<Fault> contract() const;
   // Every body lies inside the box its object shows (but the listed exceptions).
   std::vector<Fault> bodies() const;

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/play.h"
+#include "layout/level_contract.h"
+#include "layout/runtime.h"
 #include "level_rules.h"
 
 namespace wb {
@@ -60,6 +64,93 @@ TEST_P(EveryLevel, BodiesSitWhereTheirPicturesShow) {
   const Loaded level(WB_SOURCE_DIR, WB_SOURCE_DIR, GetParam());
   const auto faults = level.bodies();
   EXPECT_TRUE(faults.empty()) << level_rules::report(GetParam(), faults);
+}
+
+// What the game makes of the level when it sets it up: the finish for the
+// progress marker, the background, the cages, the save points, the coin rings
+// and the ties of every bound object to its binder.
+TEST_P(EveryLevel, GameSetsItUpWithItsFinishCagesRingsAndTies) {
+  EngineOptions eo;
+  eo.headless = true;
+  eo.data_dir = WB_SOURCE_DIR;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Game game(engine);
+  LevelRequest req;
+  req.layout = GetParam();
+  req.level_index = level_index_of(GetParam());
+  req.hero_index = 6;
+  std::string error;
+  ASSERT_TRUE(game.setup_level(req, &error)) << error;
+  ASSERT_TRUE(game.myLevel);
+  Layout& L = *game.myLevel;
+
+  auto trigger = L.find_object("Flag Trigger");
+  ASSERT_TRUE(trigger);
+  EXPECT_EQ(game.Level_width, trigger->record->x + trigger->record->width / 2);  // the trigger's right edge
+  ASSERT_TRUE(game.bgLevel);
+  EXPECT_EQ(game.bgLevel->name, L.string("background"));
+  EXPECT_FALSE(L.find_object("Hero")) << "the start object only marks the start";
+  EXPECT_EQ(L.fields.number("level_speed"),
+            read_level_props(L).default_level_speed.value_or(game.options.default_level_speed));
+
+  // Each cage holds a hero other than the one playing, with its body.
+  std::size_t cages_laid = 0;
+  for (const auto& o : L.file->layers)
+    if (o.name == layer_name::Player)
+      for (const auto& r : o.objects) cages_laid += r.cls == class_name::Hero && r.name != "Hero";
+  std::vector<DisplayRef> cages;
+  std::function<void(const DisplayRef&)> walk = [&](const DisplayRef& g) {
+    for (const auto& c : g->children()) {
+      if (c->cls == class_name::Hero && c->fields.number_opt("hero_index")) cages.push_back(c);
+      if (c->kind == Kind::Group) walk(c);
+    }
+  };
+  if (game.Avatar_group) walk(game.Avatar_group);
+  EXPECT_EQ(cages.size(), cages_laid);
+  for (const auto& c : cages) {
+    EXPECT_NE(int(c->fields.number("hero_index")), req.hero_index) << c->name;
+    EXPECT_TRUE(game.physics.has_body(*c)) << c->name;
+  }
+
+  if (Layer* save = L.find_layer(layer_name::Save))
+    for (const auto& o : save->objects) EXPECT_TRUE(o->view->fields.flag("save_point")) << o->view->name;
+
+  // One ring for each coin generator, as it is laid out.
+  std::vector<const layout::ObjectRecord*> generators;
+  for (const auto& l : L.file->layers)
+    for (const auto& r : l.objects)
+      if (r.cls == class_name::CoinGenerator) generators.push_back(&r);
+  ASSERT_EQ(game.coin_rings().size(), generators.size());
+  for (std::size_t i = 0; i < generators.size(); ++i) {
+    const CoinRing& ring = game.coin_rings()[i];
+    const layout::ObjectRecord& g = *generators[i];
+    SCOPED_TRACE(g.name);
+    EXPECT_EQ(ring.cx, g.x);
+    EXPECT_EQ(ring.cy, g.y);
+    std::map<std::string, std::string> custom(g.custom.begin(), g.custom.end());
+    EXPECT_EQ(ring.radius, std::stod(custom["radius"]));
+    EXPECT_EQ(ring.speed, std::stod(custom["speed"]));
+    ASSERT_EQ(ring.coins.size(), std::stoul(custom["num_coins"]));
+    for (const auto& c : ring.coins) {
+      EXPECT_EQ(c->cls, class_name::Coin);
+      EXPECT_TRUE(game.physics.has_body(*c));
+    }
+  }
+
+  // Every bound object is tied to a binder; nothing else is tied.
+  for (const auto& l : L.draw_order)
+    for (const auto& o : l->objects) {
+      const DisplayObject& v = *o->view;
+      const auto target = v.fields.object("bind_target");
+      if (v.fields.string("ai") == "bind") {
+        ASSERT_TRUE(target) << v.name;
+        EXPECT_EQ(target->cls, class_name::binder) << v.name;
+      } else {
+        EXPECT_FALSE(target) << v.name;
+      }
+    }
+  game.leave_level();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::ValuesIn(shipped_levels()),

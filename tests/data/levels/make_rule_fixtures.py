@@ -27,7 +27,8 @@ def base():
             L.image("pipe", "pipe_u_png", "NPC", 128, 512, 600, 700, 4, 4, solid(polygon(OUTLINE)))]
     content = {"Triggers": [L.flag_trigger(1284)], "NPCs": npcs, "Player": [L.start(80, 320)],
                "Coins": [L.coin("coin", 400, 300)], "Boundries": L.bounds()}
-    doc = G.document("Rules Base", G.asset_table(G.standard_assets()), content, [("background", "Forest BG")])
+    doc = G.document("Rules Base", G.asset_table(G.standard_assets()), content,
+                         [("star1", "100"), ("star2", "200"), ("star3", "300"), ("background", "Forest BG")])
     G.check_frame(doc, [1, 4, 1, 0, 1, 0, 0, 0, 0, 6])
     return doc
 
