@@ -341,6 +341,19 @@ std::vector<Fault> Loaded::contract() const {
   if (!top) out.push_back({"bounds", "no ceiling in Boundries has its bottom edge at y 0"});
   if (!bottom) out.push_back({"bounds", "no floor in Boundries has its top edge at y " + num(L.canvasHeight)});
 
+  // Coins lie in the field: below its top and above the ground the bounds show.
+  double ground = L.canvasHeight;
+  if (Layer* b = L.find_layer(layer_name::Boundries))
+    for (const auto& o : b->objects)
+      if (o->record->objType == layout::ObjType::Image && !o->record->physics.isEnabled)
+        ground = std::min(ground, o->record->y - o->record->height / 2);
+  if (Layer* coins = L.find_layer(layer_name::Coins))
+    for (const auto& o : coins->objects) {
+      const auto& r = *o->record;
+      if (r.cls == class_name::Coin && (r.y - r.height / 2 < -0.5 || r.y + r.height / 2 > ground + 0.5))
+        out.push_back({"coins", r.name + " at y " + num(r.y) + " reaches out of the field (0 to " + num(ground) + ")"});
+    }
+
   // Each body carries its class's category and mask.
   for (const auto& [n, o] : by_name) {
     const auto& r = *o->record;

@@ -18,7 +18,7 @@ namespace level_rules {
 
 struct Fault {
   // "reader", "settings", "properties", "layers", "start", "flag", "bounds",
-  // "category", "sprite", "picture", "body"
+  // "coins", "category", "sprite", "picture", "body"
   std::string rule;
   std::string detail;  // which object or file, and how
 };
@@ -38,7 +38,8 @@ class Loaded {
   // The reader's rule: the file reads and builds without a warning.
   std::vector<Fault> reader() const;
   // Canvas, parallax and gravity, star scores and background, layer set and
-  // order, start object, flag and its trigger, top and bottom bounds, body
+  // order, start object, flag and its trigger, top and bottom bounds, coins
+  // in the field, body
   // category and mask by class, sprites, pictures.
   std::vector<Fault> contract() const;
   // Every body lies inside the box its object shows (but the listed exceptions).

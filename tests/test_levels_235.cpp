@@ -1,18 +1,15 @@
-// Levels 2, 3 and 5 as the game loads them, from one table: their layers and
-// scrolling, level properties, finish, start, cages, save point, assets and
-// pick-ups, and what the game flow makes of them. Then what sets each apart:
-// Level2's fire bars and the log and pipes that stay unbound, Level3's frame
-// that repeats Level2's without a save point, Level5's course without any
-// behaviour.
+// What sets Levels 2, 3 and 5 apart, beyond what every level keeps
+// (tests/test_levels_shared.cpp) and what their generators assert
+// (tools/levels/make_level2.py ...): Level2's fire bars and the log and pipes
+// that stay unbound, Level3's coin names and its frame that repeats Level2's
+// without a save point, Level5's course without any behaviour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,383 +29,6 @@ EngineOptions source_options() {
   o.data_dir = WB_SOURCE_DIR;  // the shipped levels/ and images/
   return o;
 }
-
-struct Spot {
-  double x, y;
-};
-struct CageRow {
-  const char* name;  // "" for an editor name
-  double x, y;
-};
-struct RingRow {
-  double x, y;
-  const char* num_coins;
-  const char* radius;
-  const char* speed;
-};
-
-struct LevelRow {
-  const char* name;
-  std::array<std::size_t, 10> counts;  // by layer, in draw order
-  std::size_t total;
-  layout::Assignments properties;
-  std::size_t finish_at;  // the flag's place in NPCs; pole and top follow
-  double flag_x;          // flag at y 72, pole 64 right of it, trigger 184 right
-  Spot start;
-  std::vector<CageRow> cages;  // in creation order
-  std::optional<Spot> save;
-  std::vector<const char*> assets;  // keys in order
-  std::size_t coins, chests;        // plain coins, chests of 20
-  std::vector<RingRow> rings;
-  std::size_t binders, bound, with_ai;  // class binder, ai "bind", any ai
-};
-
-void PrintTo(const LevelRow& r, std::ostream* os) { *os << r.name; }
-
-const std::vector<const char*> kForestAssets = {"star_png",     "coin1.png", "ground_green_png", "pipe_d_png",
-                                                "pipe_u_png",   "pole_png",  "pole_top_png"};
-
-std::vector<const char*> with(std::vector<const char*> base, std::vector<const char*> more, std::size_t at) {
-  base.insert(base.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
-  return base;
-}
-
-const LevelRow kLevels[] = {
-    {"Level2",
-     {1, 54, 3, 1, 61, 0, 0, 0, 0, 6},
-     126,
-     {{"star1", "7000"}, {"star2", "16000"}, {"star3", "21000"}, {"background", "Forest BG"}},
-     1,
-     14328,
-     {144, 448},
-     {{"rescue", 9536, 48}, {"circle_91", 6000, 80}},
-     Spot{6688, 304},
-     with(kForestAssets, {"tree_png", "tree2_png", "tree2down_png"}, 7),
-     59,
-     0,
-     {{7216, 272, "6", "160", "3.5"}, {13552, 240, "6", "160", "-4"}},
-     12,   // 10 gate binders and 2 fire bar pivots
-     28,   // 20 gate trees and 8 fireballs
-     34},  // and 4 hovering binders and 2 pivots
-    {"Level3",
-     {1, 32, 3, 0, 111, 0, 0, 0, 0, 6},
-     153,
-     {{"star1", "7000"}, {"star2", "17000"}, {"star3", "27400"}, {"background", "Forest BG"}},
-     0,
-     10536,
-     {112, 496},
-     {{"circle_1524", 4480, 240}, {"circle_210", 7872, 304}},
-     std::nullopt,
-     with(kForestAssets, {"tree2_png", "tree2down_png", "obsticle_png"}, 4),
-     111,
-     0,
-     {},
-     4,
-     8,
-     21},  // 8 trees, 4 hovering binders, 3 chickens, 6 bars
-    {"Level5",
-     {1, 38, 4, 1, 99, 0, 0, 0, 0, 6},
-     149,
-     {{"star1", "7000"}, {"star2", "33000"}, {"star3", "38000"}, {"background", "Desert BG"}},
-     0,
-     14824,
-     {272, 464},
-     {{"", 8688, 512}, {"", 6592, 208}, {"", 1680, 272}},
-     Spot{5904, 336},
-     with(kForestAssets, {"cactus_png"}, 7),
-     96,
-     2,
-     {{9616, 304, "12", "200", "3"}},
-     0,
-     0,
-     0},
-};
-
-class Levels235 : public ::testing::TestWithParam<LevelRow> {
- protected:
-  Levels235() : engine(source_options()) { engine.system.quiet = true; }
-
-  std::shared_ptr<Layout> load(PhysicsWorld* world = nullptr) {
-    LoadOptions opts;
-    opts.physics = world;
-    auto r = load_layout(engine, GetParam().name, opts);
-    EXPECT_TRUE(r) << r.error;
-    if (r) {
-      EXPECT_TRUE(r.layout->warnings.empty()) << r.layout->warnings.front();
-    }
-    return r.layout;
-  }
-  static std::vector<ObjectRef> layer(const Layout& L, const char* name) {
-    Layer* l = L.find_layer(name);
-    return l ? l->objects : std::vector<ObjectRef>{};
-  }
-  static bool has_ai(const layout::ObjectRecord& r) {
-    for (const auto& [k, v] : r.custom)
-      if (k == "ai") return true;
-    return false;
-  }
-
-  Engine engine;
-};
-
-TEST_P(Levels235, HasThePlayableLayersWithTheirSpeedsCountsAndProperties) {
-  const LevelRow& row = GetParam();
-  auto L = load();
-  ASSERT_TRUE(L);
-  ASSERT_EQ(L->draw_order.size(), kPlayableLayers.size());
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < kPlayableLayers.size(); ++i) {
-    const LayerSpec& want = kPlayableLayers[i];
-    const Layer& got = *L->draw_order[i];
-    SCOPED_TRACE(want.name);
-    EXPECT_EQ(got.name, want.name);
-    EXPECT_EQ(got.speed.x, want.speed_x);
-    EXPECT_EQ(got.speed.y, want.speed_y);
-    EXPECT_EQ(got.repeated, want.repeated);
-    EXPECT_EQ(got.cullingMethod, 0);
-    EXPECT_EQ(got.objects.size(), row.counts[i]);
-    total += got.objects.size();
-  }
-  EXPECT_EQ(total, row.total);
-
-  EXPECT_EQ(L->name, row.name);
-  EXPECT_EQ(L->file->properties, row.properties);  // in this order, nothing else
-  const LevelProps p = read_level_props(*L);
-  EXPECT_EQ(p.background, row.properties[3].second);
-  EXPECT_FALSE(p.darkness || p.laser || p.atari || p.gravity_reverse);
-  EXPECT_FALSE(p.restrict_x_pct || p.default_level_speed);
-  EXPECT_EQ(L->canvasWidth, 30000);
-  EXPECT_EQ(L->canvasHeight, 640);
-  EXPECT_TRUE(L->parallaxInfinite);
-  EXPECT_EQ(L->parallaxDamping, 1);
-  EXPECT_EQ(L->file->engine.gravity.y, 9.80000019073486);
-  EXPECT_EQ(L->file->engine.positionIterations, 8);
-  EXPECT_EQ(L->file->engine.velocityIterations, 3);
-}
-
-TEST_P(Levels235, FinishStartCagesAndSavePointStandWhereTheLevelPutsThem) {
-  const LevelRow& row = GetParam();
-  auto L = load();
-  ASSERT_TRUE(L);
-  struct Part {
-    const char* layer;
-    std::size_t index;
-    const char* name;
-    const char* asset;
-    double x, y, w, h;
-    bool visible;
-  };
-  const Part finish[] = {
-      {layer_name::NPCs, row.finish_at, "Flag", "", row.flag_x, 72, 112, 112, true},
-      {layer_name::NPCs, row.finish_at + 1, "", "pole_png", row.flag_x + 64, 328, 16, 624, true},
-      {layer_name::NPCs, row.finish_at + 2, "", "pole_top_png", row.flag_x + 64, 24, 48, 48, true},
-      {layer_name::Triggers, 0, "Flag Trigger", "", row.flag_x + 184, 320, 224, 640, false},
-  };
-  for (const Part& f : finish) {
-    SCOPED_TRACE(std::string(f.layer) + " #" + std::to_string(f.index));
-    const auto objs = layer(*L, f.layer);
-    ASSERT_LT(f.index, objs.size());
-    const auto& rec = *objs[f.index]->record;
-    if (*f.name) {
-      EXPECT_EQ(rec.name, f.name);
-    }
-    EXPECT_EQ(rec.assetName, f.asset);
-    EXPECT_EQ(rec.x, f.x);
-    EXPECT_EQ(rec.y, f.y);
-    EXPECT_EQ(rec.width, f.w);
-    EXPECT_EQ(rec.height, f.h);
-    EXPECT_EQ(rec.isVisible, f.visible);
-  }
-  for (const char* unique : {"Flag", "Flag Trigger", "Hero", "ceiling"}) {
-    int n = 0;
-    for (const auto& l : L->draw_order)
-      for (const auto& o : l->objects) n += o->view->name == unique;
-    EXPECT_EQ(n, 1) << unique;
-  }
-  auto flag = L->find_object("Flag");
-  ASSERT_TRUE(flag);
-  EXPECT_EQ(flag->view->fields.string("sprite"), "flag");
-  EXPECT_FALSE(flag->record->physics.isEnabled);
-  const TriggerProps t = read_trigger(*L->find_object("Flag Trigger")->view);
-  EXPECT_TRUE(t.level_win);
-  EXPECT_EQ(L->objects_with_class(class_name::Trigger).size(), 1u);
-  // Nothing but the repeated bounds past the trigger's right edge.
-  const double edge = row.flag_x + 184 + 112;
-  for (const auto& l : L->draw_order) {
-    if (l->name == layer_name::Boundries) continue;
-    for (const auto& o : l->objects) EXPECT_LE(o->record->x + o->record->width / 2, edge) << o->record->name;
-  }
-
-  const auto player = layer(*L, layer_name::Player);
-  ASSERT_EQ(player.size(), 1 + row.cages.size());
-  EXPECT_EQ(player[0]->record->name, "Hero");
-  EXPECT_EQ(player[0]->record->x, row.start.x);
-  EXPECT_EQ(player[0]->record->y, row.start.y);
-  EXPECT_EQ(player[0]->record->physics.bodyType, "dynamic");
-  for (std::size_t i = 0; i < row.cages.size(); ++i) {
-    SCOPED_TRACE("cage " + std::to_string(i));
-    const auto& rec = *player[i + 1]->record;
-    if (*row.cages[i].name) {
-      EXPECT_EQ(rec.name, row.cages[i].name);
-    }
-    EXPECT_EQ(rec.cls, class_name::Hero);
-    EXPECT_EQ(rec.x, row.cages[i].x);
-    EXPECT_EQ(rec.y, row.cages[i].y);
-    EXPECT_EQ(rec.physics.bodyType, "kinematic");
-    EXPECT_TRUE(rec.physics.isSensor);
-    EXPECT_TRUE(rec.custom.empty());  // no hero_id: the game picks who sits inside
-  }
-  const auto save = layer(*L, layer_name::Save);
-  ASSERT_EQ(save.size(), row.save ? 1u : 0u);
-  if (row.save) {
-    EXPECT_EQ(save[0]->record->name, "save1");
-    EXPECT_EQ(save[0]->record->x, row.save->x);
-    EXPECT_EQ(save[0]->record->y, row.save->y);
-    EXPECT_EQ(save[0]->record->custom, (layout::Assignments{{"sprite", "save_point"}}));
-  }
-}
-
-TEST_P(Levels235, AssetsComeInOrderAndNoAssetKeyReachesAnObject) {
-  const LevelRow& row = GetParam();
-  auto L = load();
-  ASSERT_TRUE(L);
-  const auto& a = L->assets();
-  ASSERT_EQ(a.records.size(), row.assets.size());
-  for (std::size_t i = 0; i < row.assets.size(); ++i) {
-    SCOPED_TRACE(row.assets[i]);
-    EXPECT_EQ(a.records[i].name, row.assets[i]);
-    EXPECT_TRUE(std::ifstream(std::string(WB_SOURCE_DIR) + "/images/" + a.records[i].file).good());
-  }
-  const layout::SheetData* sheet = a.sheet("coin_xml");
-  ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->rects.size(), 6u);
-  for (const auto& l : L->draw_order)
-    for (const auto& o : l->objects) {
-      const auto& rec = *o->record;
-      SCOPED_TRACE(rec.name);
-      // The asset's "ai" stays on the asset: only an object's own ai is its behaviour.
-      EXPECT_EQ(o->view->fields.has("ai"), has_ai(rec));
-      if (rec.objType != layout::ObjType::Image) continue;
-      const layout::AssetRecord* asset = a.find(rec.assetName);
-      ASSERT_TRUE(asset);
-      EXPECT_NEAR(asset->width * std::abs(rec.xScale), rec.width, 0.01);
-      EXPECT_NEAR(asset->height * std::abs(rec.yScale), rec.height, 0.01);
-    }
-}
-
-TEST_P(Levels235, CoinsChestsAndRingGeneratorsLieApartInsideTheCanvas) {
-  const LevelRow& row = GetParam();
-  auto L = load();
-  ASSERT_TRUE(L);
-  std::vector<Spot> coins;
-  std::size_t chests = 0;
-  std::vector<RingRow> rings;
-  for (const auto& o : layer(*L, layer_name::Coins)) {
-    const auto& rec = *o->record;
-    if (rec.cls == class_name::CoinGenerator) {
-      EXPECT_FALSE(rec.physics.isEnabled);
-      EXPECT_FALSE(rec.isVisible);
-      ASSERT_EQ(rec.custom.size(), 3u);
-      EXPECT_EQ(rec.custom[0].first, "num_coins");
-      EXPECT_EQ(rec.custom[1].first, "radius");
-      EXPECT_EQ(rec.custom[2].first, "speed");
-      rings.push_back({rec.x, rec.y, rec.custom[0].second.c_str(), rec.custom[1].second.c_str(),
-                       rec.custom[2].second.c_str()});
-      continue;
-    }
-    ASSERT_EQ(rec.cls, class_name::Coin) << rec.name;
-    ASSERT_EQ(rec.physics.shapes.size(), 1u);
-    EXPECT_TRUE(rec.physics.isSensor);
-    EXPECT_EQ(rec.physics.shapes[0].categoryBits, category_pickup);
-    EXPECT_EQ(rec.physics.shapes[0].maskBits, mask::coin);
-    if (rec.objType == layout::ObjType::Ellipse) {
-      ++chests;
-      EXPECT_EQ(rec.custom, (layout::Assignments{{"coins", "20"}, {"sprite", "chest"}}));
-      EXPECT_EQ(rec.physics.shapes[0].radius, 40);
-      continue;
-    }
-    EXPECT_EQ(rec.assetName, "coin1.png");
-    EXPECT_EQ(rec.width, 48);
-    EXPECT_EQ(rec.yScale, 1.17073170731707);
-    EXPECT_TRUE(rec.custom.empty());
-    EXPECT_GE(rec.y - 24, 0);
-    EXPECT_LE(rec.y + 24, 624);  // above the grass
-    coins.push_back({rec.x, rec.y});
-  }
-  EXPECT_EQ(coins.size(), row.coins);
-  EXPECT_EQ(chests, row.chests);
-  for (std::size_t i = 0; i < coins.size(); ++i)
-    for (std::size_t j = i + 1; j < coins.size(); ++j)
-      EXPECT_GE(std::hypot(coins[i].x - coins[j].x, coins[i].y - coins[j].y), 64) << i << " " << j;
-  ASSERT_EQ(rings.size(), row.rings.size());
-  for (std::size_t i = 0; i < rings.size(); ++i) {
-    EXPECT_EQ(rings[i].x, row.rings[i].x);
-    EXPECT_EQ(rings[i].y, row.rings[i].y);
-    EXPECT_STREQ(rings[i].num_coins, row.rings[i].num_coins);
-    EXPECT_STREQ(rings[i].radius, row.rings[i].radius);
-    EXPECT_STREQ(rings[i].speed, row.rings[i].speed);
-  }
-}
-
-// What the game flow makes of the level: its finish, background, coin rings,
-// ties and save point.
-TEST_P(Levels235, GameSetsItUpWithItsRingsTiesAndSavePoint) {
-  const LevelRow& row = GetParam();
-  Game game(engine);
-  LevelRequest req;
-  req.layout = row.name;
-  req.hero_index = 6;
-  std::string error;
-  ASSERT_TRUE(game.setup_level(req, &error)) << error;
-  ASSERT_TRUE(game.myLevel);
-  Layout& L = *game.myLevel;
-  EXPECT_EQ(game.Level_width, row.flag_x + 184 + 112);  // the trigger's right edge
-  ASSERT_TRUE(game.bgLevel);
-  EXPECT_EQ(game.bgLevel->name, row.properties[3].second);
-
-  ASSERT_EQ(game.coin_rings().size(), row.rings.size());
-  for (std::size_t i = 0; i < row.rings.size(); ++i) {
-    const CoinRing& ring = game.coin_rings()[i];
-    const RingRow& want = row.rings[i];
-    SCOPED_TRACE("ring " + std::to_string(i));
-    EXPECT_EQ(ring.cx, want.x);
-    EXPECT_EQ(ring.cy, want.y);
-    EXPECT_EQ(ring.radius, std::stod(want.radius));
-    EXPECT_EQ(ring.speed, std::stod(want.speed));
-    ASSERT_EQ(ring.coins.size(), std::stoul(want.num_coins));
-    for (const auto& c : ring.coins) {
-      EXPECT_EQ(c->cls, class_name::Coin);
-      EXPECT_TRUE(game.physics.has_body(*c));
-    }
-  }
-
-  std::size_t binders = 0, bound = 0, with_ai = 0;
-  for (const auto& o : L.find_layer(layer_name::NPCs)->objects) {
-    const DisplayObject& v = *o->view;
-    binders += v.cls == class_name::binder;
-    with_ai += v.fields.has("ai");
-    if (v.fields.string("ai") == "bind") {
-      ++bound;
-      const auto target = v.fields.object("bind_target");
-      ASSERT_TRUE(target) << v.name;
-      EXPECT_EQ(target->cls, class_name::binder) << v.name;
-    } else {
-      EXPECT_FALSE(v.fields.object("bind_target")) << v.name;
-    }
-  }
-  EXPECT_EQ(binders, row.binders);
-  EXPECT_EQ(bound, row.bound);
-  EXPECT_EQ(with_ai, row.with_ai);
-  if (row.save) {
-    auto save = L.find_object("save1");
-    ASSERT_TRUE(save);
-    EXPECT_TRUE(save->view->fields.flag("save_point"));
-  }
-  game.leave_level();
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, Levels235, ::testing::ValuesIn(kLevels),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- what sets each level apart ----------------------------------------------------
 
@@ -599,64 +219,33 @@ TEST(Level3Frame, RepeatsLevel2sFrameAndHasNoSavePoint) {
         << k;
 }
 
-// Level5: nothing has a behaviour; twelve cactus pairs by their rules and a
-// swarm of cactus enemies that drift by speed_x and speed_y alone.
+// Level5: nothing has a behaviour; twelve cactus pairs, six before a swarm
+// of cactus enemies that drift by speed_x and speed_y alone and six after it.
 TEST_F(LevelSetUp, Level5CactiAndEnemiesStandWithoutBehaviours) {
   Layout& L = set_up("Level5");
-  struct CactusRow {
-    double x, y, rotation;
-  };
-  // In creation order: pairs 1 to 6, then 7 to 12; each pair's first cactus first.
-  const CactusRow cacti[] = {
-      {1048, 432, -20},  {1384, 160, -20},  {2040, 432, -20},  {2376, 160, -20},  {3032, 592, 0},
-      {3032, -128, 0},   {3400, 704, 0},    {3400, -16, 0},    {3928, 432, -20},  {4264, 160, -20},
-      {4920, 432, -20},  {5256, 160, -20},  {10008, 144, 20},  {10312, 512, 20},  {10840, 112, 20},
-      {11144, 464, 20},  {11752, 752, 0},   {11752, 32, 0},    {12120, 608, 0},   {12120, -112, 0},
-      {12776, 160, 20},  {13080, 528, 20},  {13608, 128, 20},  {13912, 480, 20},
-  };
-  struct EnemyRow {
-    double x, y;
-    const char* speed_y;
-  };
-  const EnemyRow enemies[] = {{8064, 512, "-100"}, {7920, 224, "100"}, {8336, 368, "20"}, {8352, 176, "-60"},
-                              {8624, 320, "10"},   {8608, 80, "-120"}, {8576, 560, "90"}, {8880, 544, "85"},
-                              {8896, 160, "-65"},  {9152, 176, "0"},   {9168, 432, "10"}};
   const auto npcs = L.find_layer(layer_name::NPCs)->objects;
-  ASSERT_EQ(npcs.size(), 3 + std::size(cacti) + std::size(enemies));
-  std::size_t c = 0, e = 0;
+  std::string kinds;  // "c" a cactus, "e" an enemy, after the flag group
   for (std::size_t i = 3; i < npcs.size(); ++i) {
     const auto& rec = *npcs[i]->record;
-    SCOPED_TRACE(i);
-    EXPECT_FALSE(npcs[i]->view->fields.has("ai"));
+    SCOPED_TRACE(rec.name);
     if (rec.assetName == "cactus_png") {
-      ASSERT_LT(c, std::size(cacti));
-      EXPECT_TRUE(i < 15 || i >= 26);  // pairs 1 to 6 before the swarm, 7 to 12 after
+      kinds += 'c';
       EXPECT_EQ(rec.cls, "");
-      EXPECT_EQ(rec.x, cacti[c].x);
-      EXPECT_EQ(rec.y, cacti[c].y);
-      EXPECT_EQ(rec.rotation, cacti[c].rotation);
-      EXPECT_EQ(rec.width, 48);
-      EXPECT_EQ(rec.height, 480);
-      ASSERT_EQ(rec.physics.shapes.size(), 1u);
-      EXPECT_EQ(rec.physics.shapes[0].categoryBits, category_hazard);
       EXPECT_FALSE(rec.physics.isSensor);
       EXPECT_TRUE(rec.custom.empty());
-      ++c;
     } else {
-      ASSERT_LT(e, std::size(enemies));
+      kinds += 'e';
       EXPECT_EQ(rec.cls, class_name::NPC);
-      EXPECT_EQ(rec.x, enemies[e].x);
-      EXPECT_EQ(rec.y, enemies[e].y);
       EXPECT_TRUE(rec.physics.isSensor);
       EXPECT_EQ(rec.physics.bodyType, "static");
-      const layout::Assignments want = {{"sprite", "enemy_cactus"}, {"speed_x", "-200"}, {"points", "200"},
-                                        {"ag", "3"},                {"speed_y", enemies[e].speed_y}};
-      EXPECT_EQ(rec.custom, want);
-      ++e;
+      ASSERT_EQ(rec.custom.size(), 5u);
+      const layout::Assignments head = {{"sprite", "enemy_cactus"}, {"speed_x", "-200"}, {"points", "200"},
+                                        {"ag", "3"}};
+      EXPECT_EQ(layout::Assignments(rec.custom.begin(), rec.custom.begin() + 4), head);
+      EXPECT_EQ(rec.custom[4].first, "speed_y");
     }
   }
-  EXPECT_EQ(c, std::size(cacti));
-  EXPECT_EQ(e, std::size(enemies));
+  EXPECT_EQ(kinds, std::string(12, 'c') + std::string(11, 'e') + std::string(12, 'c'));
   for (const auto& l : L.draw_order)
     for (const auto& o : l->objects) EXPECT_FALSE(o->view->fields.has("ai")) << o->view->name;
 }

@@ -113,8 +113,9 @@ TEST_P(EveryLevel, GameSetsItUpWithItsFinishCagesRingsAndTies) {
     EXPECT_TRUE(game.physics.has_body(*c)) << c->name;
   }
 
-  if (Layer* save = L.find_layer(layer_name::Save))
+  if (Layer* save = L.find_layer(layer_name::Save)) {
     for (const auto& o : save->objects) EXPECT_TRUE(o->view->fields.flag("save_point")) << o->view->name;
+  }
 
   // One ring for each coin generator, as it is laid out.
   std::vector<const layout::ObjectRecord*> generators;
