@@ -1,4 +1,5 @@
 #include "flow/game.h"
+#include "engine/checked_int.h"
 
 #include <cmath>
 
@@ -109,7 +110,7 @@ void Game::record_result(const std::string& how) {
         if (need && Score >= *need) stars = i;
       }
     }
-    if (stars > rec.value("stars", 0)) rec["stars"] = stars;
+    if (stars > checked_int(rec.value("stars", 0.0), 0, 3, 0)) rec["stars"] = stars;
   }
 }
 

@@ -1,4 +1,6 @@
 #include "flow/npc.h"
+#include "engine/checked_int.h"
+#include "layout/layout_file.h"
 
 #include <algorithm>
 #include <any>
@@ -451,7 +453,7 @@ std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
   const DisplayRef parent = view->parent();
   if (!kind || !parent) return out;
   NpcRuntime& rt = npc_runtime(g);
-  const int n = std::max(1, static_cast<int>(view->fields.number("num_shots", 1)));
+  const int n = checked_int(view->fields.number("num_shots", 1), 1, layout::kMaxCount, 1);
   for (int i = 0; i < n; ++i) {
     const auto angle = npc_fire_angle(g, *view, i, n);
     if (!angle) continue;

@@ -60,7 +60,8 @@ class Checker {
     if (auto it = sd.find("last_gift_weekday"); it != sd.end() && !it->is_null()) number(sd, "", "last_gift_weekday", 0, 6, true);
     count(sd, "", "last_gift_day");
     count(sd, "", "gift_collected_day");
-    count(sd, "", "next_interstatal_ad_counter");
+    // Counts down past zero while no ad can be shown.
+    number(sd, "", "next_interstatal_ad_counter", -kMaxCount, kMaxCount, true);
     flag(sd, "", "ads_disabled");
     table(sd, "", "menu", [&](json& o, const std::string& p) { number(o, p, "hero", 0, kHeroCount, true); });
     table(sd, "", "scenes_seen", [&](json& o, const std::string& p) { each(o, p, [&](json& t, auto& q, auto& k) { flag(t, q, k); }); });

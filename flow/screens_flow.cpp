@@ -1,4 +1,5 @@
 #include "flow/screens_flow.h"
+#include "engine/checked_int.h"
 
 #include <cmath>
 
@@ -203,7 +204,7 @@ WinResult ScreensFlow::on_win_result() {
   r.stars = mr::stars_for(game_.Score, t);
   r.next_level = mr::record_win(game_.save.savedata, level_, game_.Coins_collected, coins_total_);
   auto& rec = game_.save.savedata["levels"][mr::level_name(level_)];
-  if (r.stars > rec.value("stars", 0)) rec["stars"] = r.stars;
+  if (r.stars > checked_int(rec.value("stars", 0.0), 0, 3, 0)) rec["stars"] = r.stars;
   if (!game_.save.save()) game_.log("save: " + game_.save.last_error());
   return r;
 }

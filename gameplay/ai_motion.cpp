@@ -1,5 +1,6 @@
 // The behaviours of the table `ai`, and the table's registration.
 #include "gameplay/ai.h"
+#include "engine/checked_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +108,7 @@ void ai_flap(Game& g, const DisplayRef& view) {
   if (v.y > v.fields.number("next_flap_y", v.y)) {
     const Point vel = g.physics.linear_velocity(v);
     if (vel.y > 0) g.physics.set_linear_velocity(view, vel.x, -v.fields.number("flap_speed"));
-    const int spread = static_cast<int>(v.fields.number("flap_variance") * H);
+    const int spread = checked_int(v.fields.number("flap_variance") * H, 0, 1 << 20, 0);
     const int r = spread > 0 ? g.engine.random.range(-spread, spread) : 0;
     v.fields.set("next_flap_y", v.y + r);
     v.fields.erase("next_flap_binder");

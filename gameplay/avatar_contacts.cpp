@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/checked_int.h"
+#include "layout/layout_file.h"
 #include "engine/physics.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
@@ -129,7 +131,7 @@ void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
   s.text_duration = 1000;
   const auto many = coin->fields.number_opt("coins");
   if (many) {
-    const int n = int(*many);
+    const int n = checked_int(*many, 0, layout::kMaxCount, 0);
     p.to = {{"xScale", 0.01}, {"yScale", 0.01}};
     g.engine.tweens.to(coin, std::move(p));
     g.Coins_collected += n;

@@ -1,4 +1,5 @@
 #include "gameplay/boss_chicken.h"
+#include "engine/checked_int.h"
 
 #include <algorithm>
 #include <any>
@@ -486,7 +487,7 @@ void boss2_fire(Game& g, const DisplayRef& c) {
   });
   const auto& pattern = chicken_firing_pattern();
   const int n = static_cast<int>(pattern.size());
-  int index = static_cast<int>(c->fields.number("boss_fire_angle_index", 1));
+  int index = checked_int(c->fields.number("boss_fire_angle_index", 1), 0, n + 1, 1);
   if (index < 1 || index > n) index = 1;
   const BulletRecord* kind = bullet_type("funny_monster");
   const DisplayRef parent = c->parent();

@@ -1,4 +1,5 @@
 #include "gameplay/boss_snake.h"
+#include "engine/checked_int.h"
 
 #include <algorithm>
 #include <any>
@@ -92,7 +93,7 @@ double random_wait(Game& g, const SerpentPhase& r) {
 const SerpentDash* current_dash(const DisplayObject& h) {
   const SerpentPhase* r = serpent_phase(h.fields.number("phase"));
   if (!r) return nullptr;
-  const int i = static_cast<int>(h.fields.number("pattern_index"));
+  const int i = checked_int(h.fields.number("pattern_index"), 0, 1 << 20, 0);
   if (i < 1 || i > static_cast<int>(r->pattern.size())) return nullptr;
   return &r->pattern[i - 1];
 }
@@ -342,7 +343,7 @@ void boss3_next_dash(Game& g, const DisplayRef& h) {
   auto& rnd = g.engine.random;
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
   // 1.
-  int index = static_cast<int>(h->fields.number("pattern_index")) + 1;
+  int index = checked_int(h->fields.number("pattern_index"), 0, 1 << 20, 0) + 1;
   if (index > static_cast<int>(r->pattern.size()) || index < 1) index = 1;
   h->fields.set("pattern_index", double(index));
   h->fields.set("falling", false);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -62,11 +64,43 @@ std::string type_of(const Json& j) {
   fail(path, std::string("expected ") + want + ", found " + type_of(j));
 }
 
+std::string bound_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, v == std::floor(v) && std::fabs(v) < 1e15 ? "%.0f" : "%g", v);
+  return buf;
+}
+
+[[noreturn]] void out_of_range(const std::string& path, double lo, double hi) {
+  fail(path, "out of range " + bound_text(lo) + " to " + bound_text(hi));
+}
+
+// Every number a layout holds is a place, a size, a time or a factor; none
+// needs more than this, and beyond it the physics and drawing lose their sense.
 double as_number(const Json& j, const std::string& path) {
   if (!j.is_number()) wrong_type(path, "a number", j);
   double v = j.get<double>();
   if (!std::isfinite(v)) fail(path, "not a finite number");
+  if (v < -kMaxCoordinate || v > kMaxCoordinate) out_of_range(path, -kMaxCoordinate, kMaxCoordinate);
   return v;
+}
+
+// A property value as the game's readers take it: blanks around, a leading '+'.
+std::optional<double> property_number(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// A count property makes that many things at run time: bounded so a typo
+// cannot hang the level or exhaust memory.
+void check_property(const std::string& name, const std::string& value, const std::string& path) {
+  if (!is_count_property(name)) return;
+  auto v = property_number(value);
+  if (v && !(*v <= kMaxCount)) fail(path, qt(name) + " is " + qt(value) + ", more than " + std::to_string(kMaxCount));
 }
 
 long long as_integer(const Json& j, const std::string& path, long long lo, long long hi) {
@@ -120,10 +154,17 @@ class Fields {
     const Json& v = take(key);
     if (v.is_number()) {
       double d = v.get<double>();
-      if (std::isfinite(d)) return d;
+      if (d >= -kMaxCoordinate && d <= kMaxCoordinate) return d;
     }
     return as_number(v, sub(key));
   }
+  double within(std::string_view key, double limit) {
+    double v = number(key);
+    if (v < -limit || v > limit) out_of_range(sub(key), -limit, limit);
+    return v;
+  }
+  double anchor(std::string_view key) { return within(key, kMaxAnchor); }
+  double scale(std::string_view key) { return within(key, kMaxScale); }
   double unit(std::string_view key) {
     double v = number(key);
     if (v < 0 || v > 1) fail(sub(key), "out of range 0 to 1");
@@ -199,7 +240,9 @@ Assignments read_assignments(const Json& j, const std::string& path) {
     if (!p.is_array() || p.size() != 2) fail(at, "expected a [name, string] pair");
     std::string name = as_string(p[0], at + "[0]");
     if (name.empty()) fail(at, "empty property name");
-    out.emplace_back(std::move(name), as_string(p[1], at + "[1]"));
+    std::string value = as_string(p[1], at + "[1]");
+    check_property(name, value, at);
+    out.emplace_back(std::move(name), std::move(value));
   }
   return out;
 }
@@ -223,8 +266,8 @@ EngineSettings read_engine(const Json& j, const std::string& path) {
       if (*ch[i] < 0 || *ch[i] > 1) fail(at, "out of range 0 to 1");
     }
   }
-  e.anchorX = f.number("anchorX");
-  e.anchorY = f.number("anchorY");
+  e.anchorX = f.anchor("anchorX");
+  e.anchorY = f.anchor("anchorY");
   e.wireframe = f.boolean("wireframe");
   e.gravity = read_vec2_list(f.take("gravity"), f.sub("gravity"));
   e.drawMode = f.string("drawMode");
@@ -329,7 +372,7 @@ PhysicsRecord read_physics(const Json& j, const std::string& path, bool object, 
   p.isSensor = f.boolean("isSensor");
   p.isBullet = f.boolean("isBullet");
   if (object)
-    p.gravityScale = f.number("gravityScale");
+    p.gravityScale = f.scale("gravityScale");
   else
     f.forbid("gravityScale", "asset records carry no gravityScale");
   const Json& shapes = as_list(f.take("shapes"), f.sub("shapes"));
@@ -348,8 +391,8 @@ AssetRecord read_asset(const Json& j, const std::string& path, const std::string
   a.name = f.string("name");
   if (a.name != key) fail(f.sub("name"), qt(a.name) + " differs from its key " + qt(key));
   a.cls = f.string("class");
-  a.anchorX = f.number("anchorX");
-  a.anchorY = f.number("anchorY");
+  a.anchorX = f.anchor("anchorX");
+  a.anchorY = f.anchor("anchorY");
   a.width = f.size("width");
   a.height = f.size("height");
   a.frame = f.integer("frame", 0, 1 << 16);
@@ -358,7 +401,9 @@ AssetRecord read_asset(const Json& j, const std::string& path, const std::string
   // Editor defaults stand between frameCount and sequenceData.
   while (!f.at_end() && !f.next_is("sequenceData") && !f.next_is("sequenceInfo") && !f.next_is("physics")) {
     std::string k = f.next_key();
-    a.custom.emplace_back(k, f.string(k));
+    std::string value = f.string(k);
+    check_property(k, value, f.sub(k));
+    a.custom.emplace_back(k, std::move(value));
   }
   const SheetData* sheet = nullptr;
   if (a.spriteSheetName.empty()) {
@@ -483,12 +528,12 @@ ObjectRecord read_object(const Json& j, const std::string& path, const AssetTabl
   o.height = f.size("height");
   o.x = f.number("x");
   o.y = f.number("y");
-  o.xScale = f.number("xScale");
-  o.yScale = f.number("yScale");
+  o.xScale = f.scale("xScale");
+  o.yScale = f.scale("yScale");
   o.rotation = f.number("rotation");
   o.enableDrag = f.boolean("enableDrag");
-  o.anchorX = f.number("anchorX");
-  o.anchorY = f.number("anchorY");
+  o.anchorX = f.anchor("anchorX");
+  o.anchorY = f.anchor("anchorY");
   o.alpha = f.unit("alpha");
   o.isVisible = f.boolean("isVisible");
   o.blendMode = f.string("blendMode");
@@ -589,7 +634,7 @@ std::shared_ptr<LayoutFile> read_document(const Json& j) {
   L.canvasHeight = f.size("canvasHeight");
   if (L.parallaxEnabled) {
     L.parallaxInfinite = f.boolean("parallaxInfinite");
-    L.parallaxDamping = f.number("parallaxDamping");
+    L.parallaxDamping = f.scale("parallaxDamping");
   } else {
     f.forbid("parallaxInfinite", "only layouts with parallaxEnabled carry it");
     f.forbid("parallaxDamping", "only layouts with parallaxEnabled carry it");
@@ -604,6 +649,10 @@ std::shared_ptr<LayoutFile> read_document(const Json& j) {
 constexpr int kMaxDepth = 64;
 
 }  // namespace
+
+bool is_count_property(std::string_view name) {
+  return name == "num_shots" || name == "num_coins" || name == "coins";
+}
 
 const char* obj_type_name(ObjType t) { return kTypeNames[static_cast<int>(t)]; }
 

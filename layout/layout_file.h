@@ -16,6 +16,15 @@
 
 namespace wb::layout {
 
+// Bounds no real layout comes near; the reader refuses numbers beyond them.
+constexpr double kMaxCoordinate = 1e7;  // every number: places, sizes, times
+constexpr double kMaxScale = 1e4;       // xScale, yScale, gravityScale, parallaxDamping
+constexpr double kMaxAnchor = 10;       // anchorX, anchorY
+constexpr int kMaxCount = 1000;         // custom properties that say how many things to make
+
+// Custom properties the game reads as a count (num_shots, num_coins, coins).
+bool is_count_property(std::string_view name);
+
 // Ordered [name, value] pairs: a name may repeat, the last assignment stands.
 using Assignments = std::vector<std::pair<std::string, std::string>>;
 

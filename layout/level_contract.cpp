@@ -1,4 +1,6 @@
 #include "layout/level_contract.h"
+#include "engine/checked_int.h"
+#include "layout/layout_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +25,14 @@ TriggerProps read_trigger(const DisplayObject& o) {
   t.level_win = prop_flag(o, "level_win");
   t.level_speed = prop_number(o, "level_speed");
   t.level_speed_time = prop_number(o, "level_speed_time");
-  if (auto b = prop_number(o, "boss_battle")) t.boss_battle = static_cast<int>(std::lround(*b));
+  if (auto b = prop_number(o, "boss_battle"))
+    if (auto n = checked_int(std::round(*b), 0, layout::kMaxCount)) t.boss_battle = *n;
   return t;
 }
 
 CoinGeneratorProps read_coin_generator(const DisplayObject& o) {
   CoinGeneratorProps c;
-  c.num_coins = static_cast<int>(std::lround(std::max(0.0, prop_number(o, "num_coins", 0))));
+  c.num_coins = checked_int(std::round(prop_number(o, "num_coins", 0)), 0, layout::kMaxCount, 0);
   c.radius = prop_number(o, "radius", 0);
   c.speed = prop_number(o, "speed", 0);
   return c;

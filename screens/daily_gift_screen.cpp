@@ -1,4 +1,5 @@
 #include "screens/daily_gift_screen.h"
+#include "engine/checked_int.h"
 
 #include <ctime>
 
@@ -27,7 +28,7 @@ long days_from_civil(long y, unsigned m, unsigned d) {
 std::optional<long> stored_day(const json& sd, const char* key) {
   auto it = sd.find(key);
   if (it == sd.end() || !it->is_number()) return std::nullopt;
-  return long(it->get<double>());
+  return checked_int(it->get<double>(), 0, 1 << 30, 0);
 }
 
 int gift_amount(const std::string& kind, int day) {

@@ -1,4 +1,5 @@
 #include "screens/main_menu_rules.h"
+#include "engine/checked_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,7 @@ bool world_unlocked(const json& sd, int world) {
 }
 
 int level_stars(const json& sd, int level) {
-  return std::clamp(int(number_of(level_rec(sd, level), "stars")), 0, 3);
+  return checked_int(number_of(level_rec(sd, level), "stars"), 0, 3, 0);
 }
 
 int world_stars(const json& sd, int world) {
@@ -136,7 +137,7 @@ bool hero_unlocked(const json& sd, int hero) {
 int hero_level(const json& sd, int hero) {
   const HeroRecord* h = hero_record(hero);
   const int base = h ? h->level : 1;
-  return std::clamp(int(number_of(hero_rec(sd, hero), "level", base)), 1, kMaxHeroLevel);
+  return checked_int(number_of(hero_rec(sd, hero), "level", base), 1, kMaxHeroLevel, base);
 }
 
 int level_up_cost(int level) { return level >= 1 && level < kMaxHeroLevel ? 500 * level : 0; }
@@ -235,7 +236,7 @@ void restore_defaults(json& sd, int hero) {
 
 int chosen_hero(const json& sd) {
   int h = 0;
-  if (auto m = sd.find("menu"); m != sd.end() && m->is_object()) h = int(number_of(&*m, "hero"));
+  if (auto m = sd.find("menu"); m != sd.end() && m->is_object()) h = checked_int(number_of(&*m, "hero"), 0, kHeroCount, 0);
   if (hero_unlocked(sd, h)) return h;
   // The first place of the grid, else any hero the player has.
   if (hero_unlocked(sd, 17)) return 17;

@@ -1,4 +1,5 @@
 #include "screens/scene_runner.h"
+#include "engine/checked_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ void scene_flap(Game& g, const DisplayRef& v) {
   if (v->y <= next) return;
   const Point vel = g.physics.linear_velocity(*v);
   if (vel.y > 0) g.physics.set_linear_velocity(v, vel.x, -v->fields.number("flap_speed", 0));
-  const int spread = int(std::floor(v->fields.number("flap_variance", 0) * g.engine.stage.content_height));
+  const int spread = checked_int(std::floor(v->fields.number("flap_variance", 0) * g.engine.stage.content_height), 0, 1 << 20, 0);
   v->fields.set("next_flap_y", v->y + (spread > 0 ? g.engine.random.range(-spread, spread) : 0));
   if (auto s = std::dynamic_pointer_cast<Sprite>(v->fields.object("sprite"))) s->play_action("flap");
 }

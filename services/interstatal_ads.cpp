@@ -1,4 +1,5 @@
 #include "services/interstatal_ads.h"
+#include "engine/checked_int.h"
 
 namespace wb {
 
@@ -16,7 +17,7 @@ void InterstatalAds::listener(const AdEvent& event) {
 
 int InterstatalAds::counter() const {
   auto it = savedata_.find("next_interstatal_ad_counter");
-  return it != savedata_.end() && it->is_number() ? it->get<int>() : 0;
+  return it != savedata_.end() && it->is_number() ? checked_int(it->get<double>(), -(1 << 30), 1 << 30, 0) : 0;
 }
 
 void InterstatalAds::maybe_play_ad(const std::function<void()>& complete_cb) {

@@ -1,10 +1,14 @@
 // The layout file reader: what it keeps of good files and how it refuses bad ones.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "layout/layout_file.h"
 
@@ -118,6 +122,86 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == ' ') c = '_';
       return n;
     });
+
+// Numbers no real layout needs: each is refused at its place, and the reader
+// keeps the values at the bound itself.
+struct OutOfRange {
+  const char* name;
+  const char* pointer;  // where in "Mini Level" the value goes
+  nlohmann::ordered_json value;
+  const char* message;  // "" when the value must be accepted
+};
+void PrintTo(const OutOfRange& c, std::ostream* os) { *os << c.name; }
+
+class LayoutFileRange : public ::testing::TestWithParam<OutOfRange> {};
+
+std::string mini_level_with(const char* pointer, const nlohmann::ordered_json& value) {
+  std::ifstream in(kLevels + "Mini Level.json", std::ios::binary);
+  auto doc = nlohmann::ordered_json::parse(in);
+  doc[nlohmann::ordered_json::json_pointer(pointer)] = value;
+  return doc.dump();
+}
+
+TEST_P(LayoutFileRange, IsRefusedAtItsPlace) {
+  const auto& c = GetParam();
+  auto r = read_layout_text(mini_level_with(c.pointer, c.value), "levels/x.json");
+  if (*c.message == 0) {
+    EXPECT_TRUE(r) << r.error;
+  } else {
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error, std::string("levels/x.json: ") + c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutFileRange,
+    ::testing::Values(
+        OutOfRange{"FarX", "/layers/1/objects/2/x", 1e8,
+                   "layers[1].objects[2] (\"img_8\").x: out of range -10000000 to 10000000"},
+        OutOfRange{"XAtTheBound", "/layers/1/objects/2/x", -1e7, ""},
+        OutOfRange{"HugeWidth", "/layers/5/objects/0/width", 1e308,
+                   "layers[5].objects[0] (\"ceiling\").width: out of range -10000000 to 10000000"},
+        OutOfRange{"HugeRotation", "/layers/5/objects/2/rotation", -1e308,
+                   "layers[5].objects[2] (\"floor\").rotation: out of range -10000000 to 10000000"},
+        OutOfRange{"FarAnchor", "/layers/5/objects/0/anchorX", 11,
+                   "layers[5].objects[0] (\"ceiling\").anchorX: out of range -10 to 10"},
+        OutOfRange{"AnchorAtTheBound", "/layers/5/objects/0/anchorY", -10, ""},
+        OutOfRange{"AssetAnchor", "/assets/pipe_d_png/anchorY", 10.5,
+                   "assets[\"pipe_d_png\"].anchorY: out of range -10 to 10"},
+        OutOfRange{"HugeScale", "/layers/1/objects/1/yScale", 20000,
+                   "layers[1].objects[1] (\"img_7\").yScale: out of range -10000 to 10000"},
+        OutOfRange{"FarShapePoint", "/layers/1/objects/4/physics/shapes/0/shape/0", 1e9,
+                   "layers[1].objects[4] (\"poly_3\").physics.shapes[0].shape[0]: out of range -10000000 to 10000000"},
+        OutOfRange{"ManyShots", "/layers/1/objects/0/custom/0", nlohmann::ordered_json::array({"num_shots", "100000"}),
+                   "layers[1].objects[0] (\"rect_5\").custom[0]: \"num_shots\" is \"100000\", more than 1000"},
+        OutOfRange{"ManyChestCoins", "/layers/1/objects/0/custom/1", nlohmann::ordered_json::array({"coins", " 1e7"}),
+                   "layers[1].objects[0] (\"rect_5\").custom[1]: \"coins\" is \" 1e7\", more than 1000"},
+        OutOfRange{"InfiniteRingCoins", "/layers/1/objects/0/custom/1", nlohmann::ordered_json::array({"num_coins", "inf"}),
+                   "layers[1].objects[0] (\"rect_5\").custom[1]: \"num_coins\" is \"inf\", more than 1000"},
+        OutOfRange{"CountAtTheBound", "/layers/1/objects/0/custom/1", nlohmann::ordered_json::array({"num_coins", "1000"}),
+                   ""},
+        OutOfRange{"CountNamedElsewhere", "/layers/1/objects/0/custom/1",
+                   nlohmann::ordered_json::array({"radius", "100000"}), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The checker a level author runs says the same and fails.
+TEST(LayoutFile, TheCheckerReportsANumberOutOfRange) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("wb_layout_range_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "Far.json";
+  std::ofstream(file, std::ios::binary) << mini_level_with("/layers/1/objects/2/x", 1e8);
+  const std::string cmd = std::string("'") + WB_LAYOUT_CHECK_BIN + "' '" + file.string() + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  const int status = pclose(p);
+  fs::remove_all(dir);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(out.find("(\"img_8\").x: out of range -10000000 to 10000000"), std::string::npos) << out;
+}
 
 // Inputs a fuzzer or a careless editor may produce: none may crash the reader.
 TEST(LayoutFile, SurvivesHostileInput) {

@@ -547,6 +547,22 @@ TEST_F(Npc, RandomSpreadsWithinItsRangeAndTurretsWaitForTheHero) {
   EXPECT_EQ(rt().bullets.size(), 1u);
 }
 
+// A script may set any count at run time: a volley stays within the layout bound.
+TEST_F(Npc, AVolleyNeverExceedsTheCountBound) {
+  const std::pair<double, std::size_t> cases[] = {{1e300, 1000}, {-5, 1}, {std::nan(""), 1}, {1000.9, 1000}};
+  for (const auto& [shots, want] : cases) {
+    SCOPED_TRACE(shots);
+    DisplayRef v = npc("monster", 400, 300, {{"fire_mode", "left"}, {"bullet_type", "funny_monster"},
+                                             {"refire_delay", "700"}});
+    v->fields.set("num_shots", shots);
+    npc_add(game, v);
+    const std::size_t before = rt().bullets.size();
+    frames(22);
+    EXPECT_EQ(rt().bullets.size() - before, want);
+    v->fields.erase("fire_mode");
+  }
+}
+
 TEST_F(Npc, VolleysFollowTheRefireDelayAndStopWhenCleared) {
   DisplayRef v = npc("monster", 400, 300, {{"fire_mode", "left"}, {"bullet_type", "funny_monster"},
                                            {"refire_delay", "700"}, {"num_shots", "3"}});
