@@ -280,6 +280,7 @@ TEST(WingbeatPlay, CommandLine) {
     std::string args;
     int status;
     std::string out;  // expected stdout ("" = nothing)
+    std::string has = "";  // and a part of it
   };
   const std::string data = std::string(" --data '") + WB_SOURCE_DIR + "'";
   const Case cases[] = {
@@ -292,6 +293,11 @@ TEST(WingbeatPlay, CommandLine) {
       {" --bogus", 2, ""},
       {" --data /nonexistent/wingbeat", 2, ""},
       {data + " --layout 'No Such Level'", 1, ""},
+      // A shot that cannot be written fails the run and is not counted.
+      {data + " --frames 3 --shot 1:" + png + " --shot 2:/dev/full", 1, "{\"layout\":\"\",", "\"shots\":1,"},
+      {data + " --frames 3 --shot 2:/nonexistent/wingbeat/x.png", 1, "{\"layout\":\"\",", "\"shots\":0,"},
+      {data + " --layout 'Level Template' --frames 3 --shot 1:/dev/full", 1, "{\"layout\":\"Level Template\",",
+       "\"shots\":0,"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -307,9 +313,24 @@ TEST(WingbeatPlay, CommandLine) {
       EXPECT_EQ(out, "");
     else
       EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+    EXPECT_NE(out.find(c.has), std::string::npos) << out;
   }
   EXPECT_TRUE(std::filesystem::exists(png));
   std::filesystem::remove(png);
+}
+
+// An empty WINGBEAT_SAVE_DIR counts as unset: the run keeps its save in
+// memory instead of writing the player's own.
+TEST(WingbeatPlay, EmptySaveFolderVariableKeepsTheSaveInMemory) {
+  if (!std::filesystem::exists("wingbeat-play")) GTEST_SKIP() << "run from the build folder";
+  const auto home = std::filesystem::temp_directory_path() / ("wb_play_home_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  const std::string cmd = "HOME='" + home.string() + "' XDG_DATA_HOME= WINGBEAT_SAVE_DIR= ./wingbeat-play --data '" +
+                          WB_SOURCE_DIR + "' --layout Level1 --frames 400 >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << "nothing written under " << home;
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// WINGBEAT_SAVE_DIR names a save folder only when set to something: an empty
+// value must not send a headless run to the player's own save.
+bool save_dir_from_environment() {
+  const char* env = std::getenv("WINGBEAT_SAVE_DIR");
+  return env && *env;
+}
+
 int usage(const std::string& problem) {
   std::fprintf(stderr,
                "wingbeat-play: %s\n"
@@ -174,13 +181,15 @@ int scene_main(int argc, char** argv) {
     }
     return true;
   };
-  if (!take(0)) return 1;
+  // A shot that cannot be written ends the run: the final line still says
+  // how many were written, and the exit status says it failed.
+  bool shot_failed = !take(0);
   unsigned long long f = 0;
-  while (frames_given ? f < frames : running()) {
+  while (!shot_failed && (frames_given ? f < frames : running())) {
     if (skip_given && f == skip_at && !card) story.scenes.skip();
     engine.run_frames(1);
     ++f;
-    if (!take(f)) return 1;
+    shot_failed = !take(f);
   }
   nlohmann::ordered_json out;
   out["scene"] = scene;
@@ -190,7 +199,7 @@ int scene_main(int argc, char** argv) {
   out["shots"] = written;
   out["seed"] = opts.seed;
   std::printf("%s\n", out.dump().c_str());
-  return 0;
+  return shot_failed ? 1 : 0;
 }
 }  // namespace
 // ----------------------------------------------------------------------------
@@ -277,7 +286,7 @@ int main(int argc, char** argv) {
     return usage("--drive needs a playable --layout (one with a Player layer)");
   if (!layout.empty() && wb::is_playable_layout(engine, layout)) {
     wb::GameOptions go;
-    if (!save_dir.empty() || std::getenv("WINGBEAT_SAVE_DIR")) go.save_dir = wb::default_save_dir(save_dir);
+    if (!save_dir.empty() || save_dir_from_environment()) go.save_dir = wb::default_save_dir(save_dir);
     wb::Game game(engine, go);
     play.layout = layout;
     if (frames_given) play.frames = frames;
@@ -317,21 +326,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "wingbeat-play: layout \"%s\": %s\n", layout.c_str(), error.c_str());
       return 1;
     }
-    if (shot_failed) return 1;
     game.leave_level();
     out["time_ms"] = engine.clock.now_ms();
     out["shots"] = written;
     out["seed"] = opts.seed;
     std::printf("%s\n", out.dump().c_str());
     std::fflush(stdout);
-    return 0;
+    return shot_failed ? 1 : 0;
   }
   // --screen: the game's own screens, driven by their controllers.
   std::unique_ptr<wb::Game> screen_game;
   std::unique_ptr<wb::ScreensFlow> screen_flow;
   if (!screen.empty()) {
     wb::GameOptions go;
-    if (!save_dir.empty() || std::getenv("WINGBEAT_SAVE_DIR")) go.save_dir = wb::default_save_dir(save_dir);
+    if (!save_dir.empty() || save_dir_from_environment()) go.save_dir = wb::default_save_dir(save_dir);
     screen_game = std::make_unique<wb::Game>(engine, go);
     screen_flow = std::make_unique<wb::ScreensFlow>(*screen_game);
     if (!wb::show_screen(*screen_flow, *screen_game, screen, int(screen_page), &error)) {
@@ -356,10 +364,10 @@ int main(int argc, char** argv) {
     return true;
   };
   // Frame 0 is the scene as loaded, before any frame ran.
-  if (!take(0)) return 1;
-  for (unsigned long long f = 1; f <= frames; ++f) {
+  bool shot_failed = !take(0);
+  for (unsigned long long f = 1; !shot_failed && f <= frames; ++f) {
     engine.run_frames(1);
-    if (!take(f)) return 1;
+    shot_failed = !take(f);
     if (engine.quit_requested()) break;
   }
   nlohmann::ordered_json out;
@@ -369,5 +377,5 @@ int main(int argc, char** argv) {
   out["shots"] = shots_written;
   out["seed"] = opts.seed;
   std::printf("%s\n", out.dump().c_str());
-  return 0;
+  return shot_failed ? 1 : 0;
 }
