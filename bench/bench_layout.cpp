@@ -11,6 +11,8 @@
 #include "layout/layout_file.h"
 #include "layout/runtime.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,5 +71,28 @@ void BM_LoadLargestLayout(benchmark::State& state) {
   state.SetLabel(name);
 }
 BENCHMARK(BM_LoadLargestLayout)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The same bytes parsed by nlohmann alone, into its plain and its
+// order-keeping document: what reading the file costs before our checks.
+template <class Doc>
+void BM_BareParseLargestLayout(benchmark::State& state) {
+  std::string name = largest_layout();
+  std::ifstream in(fs::path(WB_SOURCE_DIR) / "levels" / (name + ".json"), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  for (auto _ : state) {
+    auto doc = Doc::parse(text);
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetLabel(name);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_TEMPLATE(BM_BareParseLargestLayout, nlohmann::json)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_BareParseLargestLayout, nlohmann::ordered_json)->Unit(benchmark::kMillisecond);
 
 }  // namespace

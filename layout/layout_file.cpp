@@ -673,18 +673,35 @@ ReadResult read_layout_text(std::string_view text, const std::string& shown_name
   Json doc;
   try {
     // Duplicate keys would silently hide a field; refuse them while parsing.
-    std::vector<std::set<std::string>> keys;
-    std::string dup;
-    Json::parser_callback_t cb = [&](int depth, nlohmann::json::parse_event_t ev, Json& parsed) {
+    // An object that ends with fewer members than keys were read had one
+    // written twice; only then is the text read again to name it.
+    std::vector<std::size_t> counts;
+    bool twice = false;
+    Json::parser_callback_t count = [&](int depth, nlohmann::json::parse_event_t ev, Json& parsed) {
       using E = nlohmann::json::parse_event_t;
       if (depth > kMaxDepth) throw LayoutError("unreadable JSON: nested deeper than " + std::to_string(kMaxDepth));
-      if (ev == E::object_start) keys.emplace_back();
-      if (ev == E::object_end && !keys.empty()) keys.pop_back();
-      if (ev == E::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
-        throw LayoutError("field " + qt(parsed.get<std::string>()) + " written twice");
+      if (ev == E::object_start) counts.push_back(0);
+      if (ev == E::key && !counts.empty()) ++counts.back();
+      if (ev == E::object_end && !counts.empty()) {
+        if (parsed.size() != counts.back()) twice = true;
+        counts.pop_back();
+      }
       return true;
     };
-    doc = Json::parse(text.begin(), text.end(), cb);
+    doc = Json::parse(text.begin(), text.end(), count);
+    if (twice) {
+      std::vector<std::set<std::string>> keys;
+      Json::parser_callback_t name = [&](int, nlohmann::json::parse_event_t ev, Json& parsed) {
+        using E = nlohmann::json::parse_event_t;
+        if (ev == E::object_start) keys.emplace_back();
+        if (ev == E::object_end && !keys.empty()) keys.pop_back();
+        if (ev == E::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+          throw LayoutError("field " + qt(parsed.get<std::string>()) + " written twice");
+        return true;
+      };
+      (void)Json::parse(text.begin(), text.end(), name);
+      throw LayoutError("a field is written twice");
+    }
     r.file = read_document(doc);
   } catch (const LayoutError& e) {
     r.error = shown_name + ": " + e.what();

@@ -47,6 +47,7 @@ int usage(const std::string& problem) {
   std::fprintf(stderr,
                "wingbeat-play: %s\n"
                "usage: wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...\n"
+               "       [--draw] (draw every frame off-screen, writing nothing: times drawing)\n"
                "       a screen with its controller: [--screen NAME [--page N]]\n"
                "       playable levels also: [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die]\n"
                "       [--powerups KIND,...] [--save-dir DIR] [--drive]\n"
@@ -218,14 +219,15 @@ int main(int argc, char** argv) {
   std::string screen;
   unsigned long long screen_page = 1;
   bool drive = false;
+  bool draw = false;  // draw every frame off-screen, to time drawing with the rest
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       usage("options");
       return 0;
     }
-    if (a == "--drive") {
-      drive = true;
+    if (a == "--drive" || a == "--draw") {
+      (a == "--drive" ? drive : draw) = true;
       continue;
     }
     if (a == "--autopilot" || a == "--never-die") {
@@ -282,9 +284,9 @@ int main(int argc, char** argv) {
 
   wb::Engine engine(opts);
   std::string error;
-  if (drive && (layout.empty() || !wb::is_playable_layout(engine, layout)))
-    return usage("--drive needs a playable --layout (one with a Player layer)");
-  if (!layout.empty() && wb::is_playable_layout(engine, layout)) {
+  const bool playable = !layout.empty() && wb::is_playable_layout(engine, layout);
+  if (drive && !playable) return usage("--drive needs a playable --layout (one with a Player layer)");
+  if (playable) {
     wb::GameOptions go;
     if (!save_dir.empty() || save_dir_from_environment()) go.save_dir = wb::default_save_dir(save_dir);
     wb::Game game(engine, go);
@@ -311,6 +313,7 @@ int main(int argc, char** argv) {
     int written = 0;
     bool shot_failed = false;
     auto out = wb::play_level(game, play, [&](std::uint64_t f) {
+      if (draw && f > 0) engine.render();
       auto [lo, hi] = shots.equal_range(f);
       for (auto it = lo; it != hi; ++it) {
         if (!engine.screenshot(it->second)) {
@@ -366,7 +369,7 @@ int main(int argc, char** argv) {
   // Frame 0 is the scene as loaded, before any frame ran.
   bool shot_failed = !take(0);
   for (unsigned long long f = 1; !shot_failed && f <= frames; ++f) {
-    engine.run_frames(1);
+    engine.run_frames(1, draw);
     shot_failed = !take(f);
     if (engine.quit_requested()) break;
   }
