@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "engine/backend.h"
 #include "engine/engine.h"
@@ -12,6 +13,26 @@
 namespace wb {
 
 namespace {
+
+// Whether an accelerated renderer really runs on a CPU rasteriser (Mesa's
+// llvmpipe or softpipe, as on a machine or virtual display with no GPU).
+// SDL_RENDER_DRIVER still picks a renderer outright.
+bool emulated_gl(SDL_Renderer* r) {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return false;
+  const std::string name = info.name;
+  if (name.rfind("opengl", 0) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get) return false;
+  const unsigned char* text = get(0x1F01);  // GL_RENDERER
+  if (!text) return false;
+  const std::string gl = reinterpret_cast<const char*>(text);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (gl.find(soft) != std::string::npos) return true;
+  return false;
+}
 
 constexpr int kContentW = 960, kContentH = 640;
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
@@ -42,6 +63,14 @@ class SdlBackend : public Backend {
       return;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ && emulated_gl(renderer_)) {
+      // Without a graphics card, OpenGL is drawn by the processor anyway,
+      // and SDL's own software renderer (with ours on top) costs far less.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      // Nor may SDL show the drawn picture through that OpenGL.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       report(std::string("cannot draw into the window: ") + SDL_GetError());
