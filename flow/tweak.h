@@ -62,10 +62,13 @@ struct Tweak {
     double active_margin_pct = 1.0;
     // A moving body with a throw (initial_dx, initial_dy, initial_dr) waits
     // longer: it is set moving only when its centre comes this fraction of
-    // the width beyond the screen's right edge (0: as it comes into view), so
-    // a drifting rock or a tossed sweet meets the hero where the layout put it
-    // instead of having spent its flight off screen.
-    double launch_margin_pct = 0.0;
+    // the width beyond the screen's right edge, just before it shows. So a
+    // drifting rock or a tossed sweet meets the hero where the layout put it
+    // instead of having spent its flight off screen. Level7's closing pair
+    // then slams shut a quarter screen ahead of the hero and parts as it
+    // comes through, leaving a hero at mid-height about 40 units to spare;
+    // launched much later they would meet on the hero.
+    double launch_margin_pct = 0.15;
   } npc;
 
   struct Score {

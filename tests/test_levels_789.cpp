@@ -19,6 +19,7 @@
 #include "flow/game.h"
 #include "flow/npc.h"
 #include "flow/play.h"
+#include "flow/tweak.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 
@@ -130,7 +131,7 @@ TEST_F(Levels789, Level7PivotsTurnWithTheScrollAndHoldTheirPipesAsSpokes) {
 }
 
 TEST_F(Levels789, Level7RocksWaitForTheHeroAndTheClosingPairShutsAsItArrives) {
-  const double W = engine.stage.content_width;
+  const double launch_x = engine.stage.content_width * (1 + game.tweak.npc.launch_margin_pct);
   DisplayRef upper, lower, heavy;
   std::vector<DisplayRef> drifting;
   bool looked = false;
@@ -149,13 +150,13 @@ TEST_F(Levels789, Level7RocksWaitForTheHeroAndTheClosingPairShutsAsItArrives) {
       }
       heavy = placed_at(L, 3496, -168)->view;
     }
-    // Until it first comes into view every thrown body rests where the layout put it.
+    // Until it is about to come into view every thrown body rests where the layout put it.
     for (const auto& v : drifting) {
       if (in_view.count(v.get())) continue;
       const auto& rec = *L.find_object(v->name)->record;
       // Where its place in the layout is on the screen (the body may be
       // knocked off it in the frame it starts).
-      if (npc_content_position(*v).x - (v->x - rec.x) <= W) {
+      if (npc_content_position(*v).x - (v->x - rec.x) <= launch_x) {
         in_view.insert(v.get());
         continue;
       }
@@ -177,8 +178,11 @@ TEST_F(Levels789, Level7RocksWaitForTheHeroAndTheClosingPairShutsAsItArrives) {
   // The pair's centres start 1536 apart and their outlines meet at about 1016.
   EXPECT_LT(closest, 1030);
   ASSERT_GT(hero_at_pair, 0u);
-  EXPECT_LE(std::abs(double(pair_met) - double(hero_at_pair)), 15) << "met at frame " << pair_met
-                                                                    << ", hero at the pair at " << hero_at_pair;
+  // They meet a quarter screen ahead of the hero and part as it comes through.
+  EXPECT_GE(double(hero_at_pair) - double(pair_met), 20) << "met at frame " << pair_met << ", hero there at "
+                                                         << hero_at_pair;
+  EXPECT_LE(double(hero_at_pair) - double(pair_met), 35) << "met at frame " << pair_met << ", hero there at "
+                                                         << hero_at_pair;
 }
 
 // ---- Level8 ---------------------------------------------------------------------
