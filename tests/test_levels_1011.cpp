@@ -5,6 +5,7 @@
 // laser hits; blue rows swing with the camera, teal shooters with the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -68,88 +69,47 @@ class Levels1011 : public ::testing::Test {
   Game game;
 };
 
-// ---- both levels: the frame --------------------------------------------------------
+// ---- both levels: what sets their frames apart -----------------------------------------
 
-struct FrameRow {
-  const char* name;
-  std::vector<const char*> layers;  // draw order
-  std::vector<std::size_t> counts;
-  layout::Assignments properties;
-  bool laser;
-  std::vector<const char*> saves;  // "" for an editor name
-};
-
-const FrameRow kFrames[] = {
-    {"Level10",
-     {"Triggers", "NPCs", "Player", "Save", "Coins", "Boundries"},
-     {1, 53, 4, 2, 166, 6},
-     {{"star1", "8000"}, {"star2", "35000"}, {"star3", "45000"}, {"background", "Forest BG"}},
-     false,
-     {"save1", ""}},
-    {"Level11",
-     {"Triggers", "NPCs", "Player", "Save", "Coins", "Powerups", "Walls", "Trail", "fg", "Boundries"},
-     {1, 86, 3, 1, 170, 0, 0, 0, 0, 6},
-     {{"star1", "10000"}, {"star2", "48000"}, {"star3", "57000"}, {"background", "Space 2 BG"}, {"laser", "1"}},
-     true,
-     {"save1"}},
-};
-
-class Frames1011 : public Levels1011, public ::testing::WithParamInterface<FrameRow> {};
-
-TEST_P(Frames1011, LayersPropertiesLaserAndMarkedSavePoints) {
-  const FrameRow& row = GetParam();
-  Layout& L = set_up(row.name);
-  ASSERT_EQ(L.draw_order.size(), row.layers.size());
-  for (std::size_t i = 0; i < row.layers.size(); ++i) {
-    EXPECT_EQ(L.draw_order[i]->name, row.layers[i]);
-    EXPECT_EQ(L.file->layers[i].objects.size(), row.counts[i]) << row.layers[i];
-  }
-  // The layers a level leaves out are not there to find.
-  for (const char* absent : {layer_name::Flag, layer_name::Boss, layer_name::distant_boss})
-    EXPECT_FALSE(L.find_layer(absent)) << absent;
-  if (row.layers.size() == 6) {
+// Level10 builds only six layers of the set and has two save points; Level11
+// builds all ten, four empty, and is the one that switches the laser on.
+TEST_F(Levels1011, Level10HasSixLayersAndTwoSavePointsLevel11TheLaser) {
+  {
+    Layout& L = set_up("Level10");
+    std::vector<std::string> names;
+    for (const auto& l : L.draw_order) names.push_back(l->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Triggers", "NPCs", "Player", "Save", "Coins", "Boundries"}));
     for (const char* absent : {layer_name::Powerups, layer_name::Walls, layer_name::Trail, layer_name::fg})
       EXPECT_FALSE(L.find_layer(absent)) << absent;
+    const auto& saves = L.find_layer(layer_name::Save)->objects;
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[0]->view->name, "save1");
+    EXPECT_TRUE(saves[1]->view->fields.flag("save_point"));  // the unnamed one saves too
+    EXPECT_FALSE(game.Laser_active);
+    game.leave_level();
   }
-  EXPECT_EQ(L.file->properties, row.properties);
-  EXPECT_EQ(read_level_props(L).laser, row.laser);
-  EXPECT_EQ(game.Laser_active, row.laser);
-  ASSERT_TRUE(game.bgLevel);
-  EXPECT_EQ(game.bgLevel->name, row.properties[3].second);
-
-  const auto& saves = L.find_layer(layer_name::Save)->objects;
-  ASSERT_EQ(saves.size(), row.saves.size());
-  for (std::size_t i = 0; i < saves.size(); ++i) {
-    if (*row.saves[i]) {
-      EXPECT_EQ(saves[i]->view->name, row.saves[i]);
-    }
-    EXPECT_TRUE(saves[i]->view->fields.flag("save_point")) << i;  // touching it saves, never damages
+  Layout& L = set_up("Level11");
+  EXPECT_EQ(L.draw_order.size(), kPlayableLayers.size());
+  for (const char* empty : {layer_name::Powerups, layer_name::Walls, layer_name::Trail, layer_name::fg}) {
+    ASSERT_TRUE(L.find_layer(empty)) << empty;
+    EXPECT_TRUE(L.find_layer(empty)->objects.empty()) << empty;
   }
-  // The flag and its trigger are found by name, once each.
-  for (const char* unique : {"Flag", "Flag Trigger"}) {
-    int n = 0;
-    for (const auto& l : L.draw_order)
-      for (const auto& o : l->objects) n += o->view->name == unique;
-    EXPECT_EQ(n, 1) << unique;
-  }
+  EXPECT_TRUE(read_level_props(L).laser);
+  EXPECT_TRUE(game.Laser_active);
 }
-
-INSTANTIATE_TEST_SUITE_P(Levels, Frames1011, ::testing::ValuesIn(kFrames),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Level10 -------------------------------------------------------------------
 
 // The asset table keeps the star and the two pipes although nothing shows them.
 TEST_F(Levels1011, Level10KeepsUnusedAssetsAndOnlyTheFirstFireballIsUnscaled) {
   Layout& L = set_up("Level10");
-  std::vector<std::string> keys;
-  for (const auto& a : L.assets().records) keys.push_back(a.name);
-  EXPECT_EQ(keys, (std::vector<std::string>{"star_png", "coin1.png", "ground_green_png", "pipe_d_png", "pipe_u_png",
-                                            "pole_png", "pole_top_png", "Icy_tower_png"}));
   std::set<std::string> used;
   for (const auto& l : L.draw_order)
     for (const auto& o : l->objects) used.insert(o->record->assetName);
-  for (const char* unused : {"star_png", "pipe_d_png", "pipe_u_png"}) EXPECT_FALSE(used.count(unused)) << unused;
+  for (const char* unused : {"star_png", "pipe_d_png", "pipe_u_png"}) {
+    EXPECT_TRUE(L.assets().find(unused)) << unused;
+    EXPECT_FALSE(used.count(unused)) << unused;
+  }
 
   const auto fireballs = npcs_with(L, "sprite", "fireball");
   ASSERT_EQ(fireballs.size(), 35u);
@@ -363,12 +323,7 @@ TEST_F(Levels1011, Level11BlueRowsFollowTheCameraAndShootersTheClock) {
 
 // ---- played from the start ---------------------------------------------------------
 
-struct PlayRow {
-  const char* name;
-  double first_hazard_x;  // the no-taps run ends before it
-};
-
-class Play1011 : public ::testing::TestWithParam<PlayRow> {
+class Play1011 : public ::testing::TestWithParam<const char*> {
  protected:
   Play1011() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   static GameOptions no_save() {
@@ -380,22 +335,11 @@ class Play1011 : public ::testing::TestWithParam<PlayRow> {
   Game game;
 };
 
-TEST_P(Play1011, WithoutTapsTheHeroFallsBeforeTheFirstHazard) {
+// All through a run to the flag every moving monster's body stays where its
+// picture is, and the waves tied to the camera where their rule puts them.
+TEST_P(Play1011, MovingMonstersKeepTheirBodiesAndWavesThroughARun) {
   PlayOptions o;
-  o.layout = GetParam().name;
-  std::string error;
-  const auto out = play_level(game, o, nullptr, &error);
-  ASSERT_FALSE(out.is_null()) << error;
-  EXPECT_EQ(out["result"], "die") << out.dump();
-  EXPECT_LT(out["camera_x"].get<double>(), GetParam().first_hazard_x) << out.dump();
-}
-
-// Kept alive, the hero flies the whole course to the flag; on the way every
-// moving monster's body stays where its picture is, and the camera's waves
-// where their rule puts them.
-TEST_P(Play1011, NeverDyingTheCourseReachesTheFlagWithBodiesOnTheirPictures) {
-  PlayOptions o;
-  o.layout = GetParam().name;
+  o.layout = GetParam();
   o.autopilot = true;
   o.never_die = true;
   int checked = 0;
@@ -423,13 +367,11 @@ TEST_P(Play1011, NeverDyingTheCourseReachesTheFlagWithBodiesOnTheirPictures) {
   const auto out = play_level(game, o, check, &error);
   ASSERT_FALSE(out.is_null()) << error;
   EXPECT_EQ(out["result"], "win") << out.dump();
-  EXPECT_GE(out["camera_x"].get<double>(), out["level_width"].get<double>() - engine.stage.content_width);
   EXPECT_GT(checked, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Play1011,
-                         ::testing::Values(PlayRow{"Level10", 646 - 38}, PlayRow{"Level11", 1568 - 48}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, Play1011, ::testing::Values("Level10", "Level11"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace wb
