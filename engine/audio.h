@@ -16,6 +16,8 @@ class Audio {
   virtual void play_music(const std::string& path, int loops = -1) = 0;
   virtual void stop_music() = 0;
   virtual std::string current_music() const = 0;
+  // The music's loudness, 0 to 1 (the game ducks it while paused).
+  virtual void set_music_volume(double volume) = 0;
   // What was played, for tests: "effect:<path>", "music:<path>", "stop".
   virtual const std::vector<std::string>& history() const = 0;
 };

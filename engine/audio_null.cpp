@@ -17,6 +17,7 @@ class NullAudio : public Audio {
     history_.push_back("stop");
   }
   std::string current_music() const override { return music_; }
+  void set_music_volume(double v) override { history_.push_back("volume:" + std::to_string(int(v * 100 + 0.5))); }
   const std::vector<std::string>& history() const override { return history_; }
 
  private:

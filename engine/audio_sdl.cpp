@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <set>
@@ -58,6 +59,10 @@ class SdlAudio : public Audio {
   }
 
   std::string current_music() const override { return current_; }
+  void set_music_volume(double v) override {
+    history_.push_back("volume:" + std::to_string(int(v * 100 + 0.5)));
+    Mix_VolumeMusic(int(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME));
+  }
   const std::vector<std::string>& history() const override { return history_; }
 
  private:

@@ -565,7 +565,10 @@ void Stage::tick(double dt_seconds) {
   const std::size_t n = tickers_.size();
   for (std::size_t i = 0; i < n && i < tickers_.size(); ++i) {
     auto o = tickers_[i].lock();
-    if (o && !o->is_removed()) o->tick(dt_seconds);
+    if (!o || o->is_removed()) continue;
+    bool frozen = false;
+    for (auto p = o; p && !frozen; p = p->parent()) frozen = p->frozen;
+    if (!frozen) o->tick(dt_seconds);
   }
   std::erase_if(tickers_, [](const std::weak_ptr<DisplayObject>& w) {
     auto o = w.lock();

@@ -99,6 +99,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
 
   // Group.
   bool anchorChildren = false;  // when true, anchorX/Y apply to the children's bounds
+  // While set, nothing inside ticks: animations and emitters hold (a pause).
+  bool frozen = false;
 
   std::string name;
   std::string cls;  // the layout "class"

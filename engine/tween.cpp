@@ -290,7 +290,7 @@ void TweenManager::resume_tag(const std::string& tag) {
   if (tag.empty()) return;
   const double now = current();
   for (auto& t : tweens_)
-    if (t->tag == tag) release(*t, now);
+    if (t->tag == tag) wb::release(*t, now);
 }
 
 void TweenManager::pause_all() {
@@ -300,7 +300,24 @@ void TweenManager::pause_all() {
 
 void TweenManager::resume_all() {
   const double now = current();
-  for (auto& t : tweens_) release(*t, now);
+  for (auto& t : tweens_) wb::release(*t, now);
+}
+
+std::vector<TweenId> TweenManager::hold_running() {
+  const double now = current();
+  std::vector<TweenId> held;
+  for (auto& t : tweens_)
+    if (!t->paused && !t->dead) {
+      hold(*t, now);
+      held.push_back(t->id);
+    }
+  return held;
+}
+
+void TweenManager::release(const std::vector<TweenId>& ids) {
+  const double now = current();
+  for (auto& t : tweens_)
+    if (std::find(ids.begin(), ids.end(), t->id) != ids.end()) wb::release(*t, now);
 }
 
 std::size_t TweenManager::active() const {
@@ -360,6 +377,20 @@ void Timers::resume(TimerId id) {
     t->paused = false;
     t->due = current() + t->remaining;
   }
+}
+
+std::vector<TimerId> Timers::hold_running() {
+  std::vector<TimerId> held;
+  for (auto& t : timers_)
+    if (!t->paused && !t->dead) {
+      pause(t->id);
+      held.push_back(t->id);
+    }
+  return held;
+}
+
+void Timers::release(const std::vector<TimerId>& ids) {
+  for (TimerId id : ids) resume(id);
 }
 
 void Timers::cancel_all() {

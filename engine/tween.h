@@ -64,6 +64,10 @@ class TweenManager {
   void resume_tag(const std::string& tag);
   void pause_all();
   void resume_all();
+  // Pauses every tween running now and names them, so resuming those alone
+  // leaves alone what was paused already (and what starts meanwhile runs).
+  std::vector<TweenId> hold_running();
+  void release(const std::vector<TweenId>& ids);
   std::size_t active() const;
   // Advances all tweens to `now_ms` (called once per frame by the engine).
   void update(double now_ms);
@@ -93,6 +97,9 @@ class Timers {
   void pause(TimerId id);
   void resume(TimerId id);
   void cancel_all();
+  // As TweenManager::hold_running and release.
+  std::vector<TimerId> hold_running();
+  void release(const std::vector<TimerId>& ids);
   void update(double now_ms);
   std::size_t active() const;
   // As TweenManager::time_source: when a timer made between updates starts.

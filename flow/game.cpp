@@ -129,11 +129,20 @@ std::string Game::avatar_state() const {
   return Avatar->fields.string("state");
 }
 
+void Game::freeze_views(bool frozen) {
+  for (const auto* l : {&myLevel, &bgLevel, &reverseLevel, &hudLevel})
+    if (*l && (*l)->view) (*l)->view->frozen = frozen;
+}
+
 void Game::pause() {
   if (paused_) return;
   paused_ = true;
   ctrans.pauseAll();
   physics.set_paused(true);
+  held_tweens_ = engine.tweens.hold_running();
+  held_timers_ = engine.timers.hold_running();
+  freeze_views(true);
+  sounds.duck_music(true);
 }
 
 void Game::resume() {
@@ -141,13 +150,20 @@ void Game::resume() {
   paused_ = false;
   ctrans.resumeAll();
   physics.set_paused(false);
+  engine.tweens.release(held_tweens_);
+  engine.timers.release(held_timers_);
+  held_tweens_.clear();
+  held_timers_.clear();
+  freeze_views(false);
+  sounds.duck_music(false);
 }
 
 // ---- frames ----
 
 void Game::on_frame() {
   Frametime = engine.clock.frame_seconds();
-  Frametime_total_ms += Frametime * 1000;
+  // The game's own clock stands still through a pause.
+  if (!paused_) Frametime_total_ms += Frametime * 1000;
   if (level_running_ && !paused_ && !Intro_is_playing) play_step();
   // The cursor works on every page (menus, dialogs, the about screen).
   if (hooks.cursor_do_frame) hooks.cursor_do_frame(Frametime);

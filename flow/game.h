@@ -226,7 +226,10 @@ class Game {
   // How the level ended: "" while it runs, "win" or "die".
   const std::string& result() const { return result_; }
 
-  // Pausing play: ctrans, the physics and the play step stop together.
+  // Pausing play: the game's clock, ctrans, the platform's tweens and
+  // timers that were running, the physics, the level's animations and
+  // emitters and the play step stop together, and the music ducks; resuming
+  // goes on from the very frame.
   void pause();
   void resume();
   bool paused() const { return paused_; }
@@ -247,6 +250,9 @@ class Game {
   bool level_running_ = false;
   bool paused_ = false;
   bool run_started_ = false;  // game_start has come
+  std::vector<TweenId> held_tweens_;  // what the pause stopped
+  std::vector<TimerId> held_timers_;
+  void freeze_views(bool frozen);
   std::string level_name_;
   std::string result_;
   Point level_gravity_{0, 9.80000019073486};

@@ -329,6 +329,8 @@ void Game::build_coin_rings() {
 
 void Game::leave_level() {
   if (!level_running_ && !myLevel) return;
+  // Whatever the pause held runs out as it would have without it.
+  resume();
   level_running_ = false;
   // The NPCs go first: their behaviours read the playing hero.
   if (hooks.npc_deinit) hooks.npc_deinit();
@@ -347,10 +349,6 @@ void Game::leave_level() {
     l->reset();
   }
   physics.set_reference(nullptr);
-  if (paused_) {
-    paused_ = false;
-    physics.set_paused(false);
-  }
   if (Game_page == "game") Game_page = "menu";
   if (!save.save()) log("save: " + save.last_error());
 }

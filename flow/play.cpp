@@ -361,6 +361,11 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
   Point held_at{cx, cy};
   auto world_to_screen = [&](double x, double y) { return game.physics.world_to_content(x, y); };
   while (ok && frame < limit) {
+    if (opts.pause_at && opts.pause_at->first == frame + 1) {
+      game.pause();
+      engine.run_frames(int(std::min<std::uint64_t>(opts.pause_at->second, kPlayMaxFrames)));
+      game.resume();
+    }
     DriveReply reply;
     if (opts.drive) {
       reply = opts.drive(frame + 1);

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,9 @@ struct PlayOptions {
   bool autopilot = false;
   // The autopilot's first frame: the level waits untouched until then.
   std::uint64_t autopilot_from = 1;
+  // {F, N}: the game pauses before frame F and stays paused for N frames of
+  // the engine (nobody is asked or taps meanwhile), then resumes.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> pause_at;
   bool never_die = false;
   std::vector<std::string> powerups;   // Pending_powerups
   // Exactly this many frames; unset: until game_win or game_die has run,

@@ -34,6 +34,11 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   eh.next = [this] { next_level(); };
   lose_ = std::make_unique<LoseScreen>(game_, eh);
   win_ = std::make_unique<WinScreen>(game_, eh);
+  PauseHooks ph;
+  ph.resume = [this] { resume_game(); };
+  ph.retry = [this] { retry(); };
+  ph.menu = [this] { to_level_screen(); };
+  pause_ = std::make_unique<PauseScreen>(game_, ph);
   startup_ = std::make_unique<LogoLoading>(game_);
   settings_ = std::make_unique<SettingsScreen>(game_);
 
@@ -72,10 +77,16 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
     on_key(e);
     return false;
   });
+  // A level left in play when the window loses focus waits under the panel.
+  system_listener_ = game_.engine.runtime.add("system", [this](Event& e) {
+    if (e.type == "applicationSuspend") pause_game();
+    return false;
+  });
 }
 
 ScreensFlow::~ScreensFlow() {
   game_.engine.runtime.remove(key_listener_);
+  game_.engine.runtime.remove(system_listener_);
   if (quit_timer_) game_.engine.timers.cancel(quit_timer_);
   if (quit_notice_) quit_notice_->remove();
 }
@@ -99,6 +110,9 @@ void ScreensFlow::intro_stop() {
 }
 
 void ScreensFlow::leave_everything() {
+  pause_->close();
+  if (pause_button_) pause_button_->remove();
+  pause_button_ = nullptr;
   lose_->close();
   win_->close();
   settings_->close();
@@ -155,6 +169,10 @@ bool ScreensFlow::enter_level(int level) {
   if (game_.myLevel) coins_total_ = int(game_.myLevel->objects_with_class("Coin").size());
   for (const auto& ring : game_.coin_rings()) coins_total_ += int(ring.coins.size());
   screen_ = "game";
+  // The pause button, in the HUD's top corner, out of the level's way.
+  auto& st = game_.engine.stage;
+  pause_button_ = make_pause_button(st, game_.hudLevel ? game_.hudLevel->view : st.root(), st.content_width - 44, 42,
+                                    [this] { pause_game(); });
   return true;
 }
 
@@ -185,6 +203,23 @@ void ScreensFlow::next_level() {
     start_level(next);
   else
     to_level_screen();
+}
+
+void ScreensFlow::pause_game() {
+  if (screen_ != "game" || !game_.level_running() || game_.paused() || !game_.result().empty()) return;
+  game_.pause();
+  screen_ = "paused";
+  flap_down_ = false;
+  pause_->show();
+}
+
+void ScreensFlow::resume_game() {
+  if (screen_ != "paused") return;
+  pause_->close();
+  screen_ = "game";
+  // A key that pressed Resume is no flap.
+  swallow_key_ = in_key_press_;
+  game_.resume();
 }
 
 void ScreensFlow::on_die() {
@@ -256,7 +291,15 @@ void ScreensFlow::back_key() {
     settings_->close();
     return;
   }
-  if (screen_ == "game" || screen_ == "lost" || screen_ == "won") {
+  if (screen_ == "game") {
+    pause_game();
+    return;
+  }
+  if (screen_ == "paused") {
+    resume_game();
+    return;
+  }
+  if (screen_ == "lost" || screen_ == "won") {
     to_level_screen();
     return;
   }
@@ -313,10 +356,22 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     f.intro_demo->start();
     return game.myLevel != nullptr || fail("the title cannot be loaded");
   }
-  if (name == "HUD" || name == "LoseScreen") {
+  if (name == "HUD" || name == "LoseScreen" || name == "Pause") {
     if (!flow.enter_level(1)) return fail("Level1 cannot be set up");
-    // A little play first, so the level has moved on under the overlay.
-    game.engine.run_frames(45);
+    // A little play first, so the level has moved on under the overlay (the
+    // HUD alone shows the level waiting for its first tap).
+    auto& st = game.engine.stage;
+    for (int f = 0; f < 45; ++f) {
+      if (name != "HUD" && f % 9 == 0) {
+        game.engine.touch("began", st.content_width / 2, st.content_height / 2);
+        game.engine.touch("ended", st.content_width / 2, st.content_height / 2);
+      }
+      game.engine.run_frames(1);
+    }
+    if (name == "Pause") {
+      flow.pause_game();
+      if (!flow.pause_panel().is_open()) return fail("the pause panel cannot be loaded");
+    }
     if (name == "LoseScreen") {
       if (game.game_die) game.game_die();
       if (!flow.lose().is_open()) return fail("the lose screen cannot be loaded");
@@ -329,7 +384,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     // The stage keeps its display objects; the record itself may go.
     return true;
   }
-  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, LoseScreen, Logo Screen, Loading Screen)");
+  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Logo Screen, Loading Screen)");
 }
 
 // ---- settings ----

@@ -8,8 +8,9 @@
 //                   and saved; Next Level / Main Menu / Level Screen / Retry
 //
 // The back key steps back a page, on the title page asks for a second press
-// to quit ("Game Quit Confirm"), and during play leaves for the level
-// choice. Space, the game pad's A and the up arrow flap the hero during play
+// to quit ("Game Quit Confirm"); during play it pauses (as do the HUD's
+// pause button and the window losing focus), and on the pause panel it
+// resumes. Space, the game pad's A and the up arrow flap the hero during play
 // (the focus cursor has nothing on its stack then), so keys alone play.
 #pragma once
 
@@ -21,6 +22,7 @@
 #include "layout/runtime.h"
 #include "screens/lose_screen.h"
 #include "screens/main_menu.h"
+#include "screens/pause_screen.h"
 
 namespace wb {
 
@@ -52,9 +54,12 @@ class ScreensFlow {
   void to_main_menu();
   void to_level_screen();
   void back_key();
+  // Pauses a level in play under the pause panel; resumes it from the very frame.
+  void pause_game();
+  void resume_game();
 
   // "logo", "loading", "menu", "story" (a scene or card before a level),
-  // "game", "lost", "won", "" before start.
+  // "game", "paused", "lost", "won", "" before start.
   const std::string& screen() const { return screen_; }
   int level() const { return level_; }
   const WinResult& last_win() const { return last_win_; }
@@ -62,6 +67,9 @@ class ScreensFlow {
   MainMenu& menu() { return *menu_; }
   LoseScreen& lose() { return *lose_; }
   WinScreen& win() { return *win_; }
+  PauseScreen& pause_panel() { return *pause_; }
+  // The HUD's pause button while a level is played.
+  const std::shared_ptr<Button>& pause_button() const { return pause_button_; }
   SettingsScreen& settings() { return *settings_; }
   bool quit_notice_shown() const { return quit_notice_ != nullptr; }
 
@@ -73,6 +81,9 @@ class ScreensFlow {
   std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<LoseScreen> lose_;
   std::unique_ptr<WinScreen> win_;
+  std::unique_ptr<PauseScreen> pause_;
+  std::shared_ptr<Button> pause_button_;
+  ListenerId system_listener_ = 0;
   std::unique_ptr<LogoLoading> startup_;
   std::unique_ptr<SettingsScreen> settings_;
   std::string screen_;
@@ -97,8 +108,8 @@ class ScreensFlow {
 
 // Puts one screen up with its controller, as a player would see it: "Main
 // Menu" at `page` (1 title, 2 hero, 3 world, 4 level, 5 customize), "Title"
-// (the intro demo alone), "HUD" (over Level1 in play), "LoseScreen" (after a
-// crash in Level1), "Logo Screen", "Loading Screen". False, with `error`,
+// (the intro demo alone), "HUD" (over Level1 waiting for its first tap),
+// "Pause" (Level1 paused in play), "LoseScreen" (after a crash in Level1), "Logo Screen", "Loading Screen". False, with `error`,
 // for any other name or a screen that cannot be built.
 bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error);
 

@@ -95,6 +95,8 @@ void Sounds::stop_music() {
   if (g_.bgLevel) g_.bgLevel->fields.set("cur_music", std::string());
 }
 
+void Sounds::duck_music(bool ducked) { g_.engine.audio().set_music_volume(ducked ? kDuckedVolume : 1.0); }
+
 // ---- save points ----
 
 bool SavePoints::save(const DisplayRef& sp) {

@@ -65,6 +65,9 @@ class Sounds {
   // kept in cur_music of bgLevel whether or not it sounds.
   bool play_music(const std::string& name, bool keep_if_same = false, bool loop = false);
   void stop_music();
+  // A paused game plays its music quietly underneath the pause panel.
+  static constexpr double kDuckedVolume = 0.3;
+  void duck_music(bool ducked);
   const std::string& current() const { return current_; }
 
   bool sound_on() const;

@@ -4,6 +4,7 @@
 // A playable level (a layout with a Player layer) is set up as the game does
 // and played, with these too:
 //   [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die] [--powerups a,b] [--save-dir DIR]
+//   [--pause-at F:N] (paused before frame F for N frames)
 // Without --frames a level plays until it is won or lost, at most five
 // minutes of game time. The save record stays in memory unless --save-dir
 // or WINGBEAT_SAVE_DIR names a folder. The autopilot steers the playing
@@ -50,7 +51,7 @@ int usage(const std::string& problem) {
                "       [--draw] (draw every frame off-screen, writing nothing: times drawing)\n"
                "       a screen with its controller: [--screen NAME [--page N]]\n"
                "       playable levels also: [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die]\n"
-               "       [--powerups KIND,...] [--save-dir DIR] [--drive]\n"
+               "       [--powerups KIND,...] [--save-dir DIR] [--drive] [--pause-at F:N]\n"
                "       The first tap only starts a run: with no --taps (or an empty list), no\n"
                "       --autopilot and no --drive, one tap at frame 1 starts it and the hero never\n"
                "       flaps again; --taps 0 never touches (the hero waits in its ready hover).\n",
@@ -238,7 +239,8 @@ int main(int argc, char** argv) {
       if (!parse_screen_option(a, argv[++i], screen, screen_page)) return usage(a + " needs a screen name or page number");
       continue;
     }
-    const bool play_option = a == "--hero" || a == "--taps" || a == "--powerups" || a == "--save-dir";
+    const bool play_option =
+        a == "--hero" || a == "--taps" || a == "--powerups" || a == "--save-dir" || a == "--pause-at";
     if (a != "--data" && a != "--layout" && a != "--frames" && a != "--shot" && a != "--seed" && !play_option)
       return usage("unknown option " + a);
     if (i + 1 >= argc) return usage(a + " needs a value");
@@ -252,6 +254,13 @@ int main(int argc, char** argv) {
                             : wb::parse_frame_list(v);
       if (!list) return usage("--taps needs frame numbers like 1,5,30, not \"" + v + "\"");
       play.taps = *list;
+    } else if (a == "--pause-at") {
+      auto colon = v.find(':');
+      unsigned long long f = 0;
+      if (colon == std::string::npos || !parse_whole(v.substr(0, colon), f) || f < 1 ||
+          !parse_whole(v.substr(colon + 1), n))
+        return usage("--pause-at needs FRAME:FRAMES, not \"" + v + "\"");
+      play.pause_at = std::make_pair(std::uint64_t(f), std::uint64_t(n));
     } else if (a == "--powerups") {
       play.powerups = wb::parse_name_list(v);
     } else if (a == "--save-dir") {
@@ -330,7 +339,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     game.leave_level();
-    out["time_ms"] = engine.clock.now_ms();
+    // The game's own time, which a pause holds.
+    out["time_ms"] = game.Frametime_total_ms;
     out["shots"] = written;
     out["seed"] = opts.seed;
     std::printf("%s\n", out.dump().c_str());

@@ -1,0 +1,227 @@
+// The pause: a run paused for a while and resumed plays on exactly as one
+// never paused; in the game's flow Escape, the HUD's button and a lost
+// window focus pause under a panel whose Resume, Retry and Menu work by
+// touch and by keys, while the level's world stands still.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/play.h"
+#include "flow/screens_flow.h"
+#include "screens/frontend.h"
+#include "services/cursor.h"
+
+namespace wb {
+namespace {
+
+EngineOptions shipped() {
+  EngineOptions o;
+  o.headless = true;
+  o.data_dir = WB_SOURCE_DIR;
+  return o;
+}
+
+struct Played {
+  std::vector<std::string> lines;  // the driver's state lines, frame by frame
+  std::string end;                 // the summary line
+};
+
+Played play_level1(const std::optional<std::pair<std::uint64_t, std::uint64_t>>& pause_at) {
+  Engine engine(shipped());
+  engine.system.quiet = true;
+  GameOptions go;
+  go.load_save = false;
+  Game game(engine, go);
+  Played run;
+  PlayOptions o;
+  o.layout = "Level1";
+  o.autopilot = true;
+  o.pause_at = pause_at;
+  o.drive = [&](std::uint64_t f) {
+    run.lines.push_back(drive_state(game, f).dump());
+    return DriveReply{};
+  };
+  std::string error;
+  const auto out = play_level(game, o, nullptr, &error);
+  EXPECT_FALSE(out.is_null()) << error;
+  run.end = out.dump();
+  return run;
+}
+
+TEST(PauseRun, PausedAndResumedEndsAsNeverPaused) {
+  const Played plain = play_level1(std::nullopt);
+  ASSERT_NE(plain.end.find("\"result\":\"win\""), std::string::npos) << plain.end;
+  // Before the first tap, mid-flight, and around the first cage and coins.
+  for (std::uint64_t at : {1u, 37u, 240u, 700u}) {
+    SCOPED_TRACE(at);
+    const Played paused = play_level1(std::make_pair(at, std::uint64_t(100)));
+    EXPECT_EQ(paused.end, plain.end);
+    ASSERT_EQ(paused.lines.size(), plain.lines.size());
+    const auto diff = std::mismatch(paused.lines.begin(), paused.lines.end(), plain.lines.begin());
+    EXPECT_TRUE(diff.first == paused.lines.end()) << "first differs at frame " << (diff.first - paused.lines.begin() + 1)
+                                                  << ":\n" << *diff.first << "\n" << *diff.second;
+  }
+}
+
+// The runner's --pause-at: the same summary line, to the byte.
+TEST(PauseRun, RunnerOptionKeepsTheSummaryLine) {
+  if (!std::filesystem::exists("wingbeat-play")) GTEST_SKIP() << "run from the build folder";
+  auto run = [](const std::string& args, int* status) {
+    const std::string cmd = std::string("./wingbeat-play --data '") + WB_SOURCE_DIR +
+                            "' --layout Level1 --autopilot " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[1024];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    *status = p ? WEXITSTATUS(pclose(p)) : -1;
+    return out;
+  };
+  int a = 0, b = 0, bad = 0;
+  const std::string plain = run("", &a), paused = run("--pause-at 150:100", &b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_FALSE(plain.empty());
+  EXPECT_EQ(paused, plain);
+  for (const char* wrong : {"--pause-at 5", "--pause-at 0:10", "--pause-at x:1", "--pause-at 5:"}) {
+    run(wrong, &bad);
+    EXPECT_EQ(bad, 2) << wrong;
+  }
+}
+
+class PauseFlow : public ::testing::Test {
+ protected:
+  PauseFlow() : engine(shipped()), game(engine, GameOptions{}), flow(game) { engine.system.quiet = true; }
+
+  // Level 1 in play: entered, started by a tap and flown a little.
+  void play() {
+    ASSERT_TRUE(flow.enter_level(1));
+    for (int f = 0; f < 40; ++f) {
+      if (f % 9 == 0) tap();
+      engine.run_frames(1);
+    }
+    ASSERT_EQ(game.avatar_state(), "normal");
+  }
+  void tap(double x = 480, double y = 320) {
+    engine.touch("began", x, y);
+    engine.touch("ended", x, y);
+  }
+  void key(const std::string& k) {
+    engine.key(k, true);
+    engine.run_frames(1);
+    engine.key(k, false);
+    engine.run_frames(1);
+  }
+  std::string focused() {
+    const auto& stack = frontend_of(game).cursor->stack();
+    if (stack.empty() || !stack.back().target) return "";
+    return stack.back().target.view()->name;
+  }
+  // Everything of the level a pause must hold.
+  std::string world() {
+    const Point v = game.physics.linear_velocity(*game.Avatar);
+    return std::to_string(game.myLevel->cameraPos.x) + " " + std::to_string(game.Avatar->y) + " " +
+           std::to_string(v.y) + " " + std::to_string(game.Frametime_total_ms) + " " + std::to_string(game.Score);
+  }
+  bool heard(const std::string& what) {
+    const auto& h = engine.audio().history();
+    return std::find(h.begin(), h.end(), what) != h.end();
+  }
+  Engine engine;
+  Game game;
+  ScreensFlow flow;
+};
+
+TEST_F(PauseFlow, EscapeTheButtonAndLostFocusPauseAndTheWorldStandsStill) {
+  play();
+  struct Way {
+    const char* name;
+    std::function<void()> pause;
+  };
+  const std::vector<Way> ways{
+      {"escape", [&] { key("back"); }},
+      {"pause button",
+       [&] {
+         ASSERT_TRUE(flow.pause_button());
+         const Point at = flow.pause_button()->local_to_content(0, 0);
+         tap(at.x, at.y);
+         engine.run_frames(1);
+       }},
+      {"focus lost", [&] {
+         engine.suspend();
+         engine.run_frames(1);
+         engine.resume();
+       }}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    const double vy_before = game.physics.linear_velocity(*game.Avatar).y;
+    w.pause();
+    ASSERT_EQ(flow.screen(), "paused");
+    EXPECT_TRUE(game.paused());
+    EXPECT_TRUE(flow.pause_panel().is_open());
+    EXPECT_EQ(focused(), "btn_resume");
+    EXPECT_TRUE(heard("volume:30")) << "the music ducks";
+    const std::string held = world();
+    engine.run_frames(90);
+    tap(100, 600);  // touches reach the panel's shade, not the hero
+    engine.run_frames(5);
+    EXPECT_EQ(world(), held);
+    EXPECT_NE(vy_before, 0);
+    // Escape on the panel resumes, from the very frame.
+    key("back");
+    EXPECT_EQ(flow.screen(), "game");
+    EXPECT_FALSE(game.paused());
+    EXPECT_FALSE(flow.pause_panel().is_open());
+    EXPECT_TRUE(heard("volume:100"));
+    EXPECT_NE(world(), held);
+    tap();
+    engine.run_frames(3);
+  }
+}
+
+TEST_F(PauseFlow, ThePanelResumesRetriesOrLeavesByTouchAndByKeys) {
+  // Resume by keys: the cursor presses it, and that press is no flap.
+  play();
+  key("back");
+  ASSERT_EQ(flow.screen(), "paused");
+  key("space");  // the first key shows the cursor on Resume
+  EXPECT_EQ(flow.screen(), "paused");
+  const double vy = game.physics.linear_velocity(*game.Avatar).y;
+  engine.key("space", true);
+  EXPECT_EQ(flow.screen(), "game");
+  EXPECT_EQ(game.physics.linear_velocity(*game.Avatar).y, vy) << "the key that resumed gave no flap";
+  engine.key("space", false);
+  engine.run_frames(2);
+
+  // Retry by touch: the level afresh, waiting for its first tap.
+  key("back");
+  ASSERT_TRUE(flow.pause_panel().press("btn_retry"));
+  EXPECT_EQ(flow.screen(), "game");
+  EXPECT_FALSE(game.paused());
+  EXPECT_EQ(game.avatar_state(), "ready");
+  EXPECT_EQ(game.myLevel->cameraPos.x, 0);
+
+  // Menu: back to the level page, nothing paused any more.
+  play();
+  key("back");
+  key("down");  // shows the cursor
+  key("down");
+  key("down");
+  EXPECT_EQ(focused(), "btn_menu");
+  key("space");
+  EXPECT_EQ(flow.screen(), "menu");
+  EXPECT_EQ(flow.menu().page(), MenuPage::Level);
+  EXPECT_FALSE(game.paused());
+  EXPECT_FALSE(flow.pause_panel().is_open());
+}
+
+}  // namespace
+}  // namespace wb
