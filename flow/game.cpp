@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "flow/darkness.h"
 #include "flow/start_prompt.h"
 #include "flow/tweak.h"
 
@@ -53,6 +54,11 @@ Game::Game(Engine& e, GameOptions o)
   touch_listener_ = engine.stage.global_touch.add("touch", [this](Event& ev) {
     if (Game_page != "game" || paused_ || !hooks.avatar_on_touch) return false;
     return hooks.avatar_on_touch(ev);
+  });
+  // After the world's step, so the dark level's light is where the hero has just moved to.
+  std::weak_ptr<int> alive = alive_;
+  engine.step_hooks.push_back([alive, this](double) {
+    if (!alive.expired()) darkness_frame(*this);
   });
   install_default_modules(*this);
 }

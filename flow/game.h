@@ -159,6 +159,7 @@ class Game {
   bool Intro_is_playing = false;
   // The "tap to flap" prompt while the hero waits for the first tap.
   DisplayRef start_prompt;
+  DisplayRef darkness_shade;  // a dark level's shade with its light about the hero (flow/darkness.h)
   std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
   // Particle-emitter parameters by effect name, read once at start-up.
   std::map<std::string, nlohmann::json> Emitter_params;
@@ -258,6 +259,8 @@ class Game {
   Point level_gravity_{0, 9.80000019073486};
   std::vector<CoinRing> coin_rings_;
   ListenerId frame_listener_ = 0, key_listener_ = 0, touch_listener_ = 0;
+  // Lives as long as this game: the engine's step hooks that reach it check it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   void on_frame();
   void play_step();

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/darkness.h"
 #include "flow/start_prompt.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
@@ -92,13 +93,8 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
       log("reverse level: " + why);
     }
   }
-  if (props.darkness) {
-    // A dark level: the whole view dimmed, under the HUD.
-    auto shade = engine.stage.new_rect(myLevel->view, engine.stage.content_width / 2, engine.stage.content_height / 2,
-                                       engine.stage.content_width, engine.stage.content_height);
-    shade->fill.color = {0, 0, 0.05, 0.45};
-    shade->name = "darkness shade";
-  }
+  // A dark level: the view in shade over the level and under the HUD, lit about the hero.
+  if (props.darkness) darkness_show(*this, myLevel->view);
   hudLevel = load_named(*this, options.hud_layout, false, false, &why);
   if (!hudLevel) log("hud: " + why);
 
@@ -343,6 +339,7 @@ void Game::leave_level() {
   if (hooks.effect_rainbow_clear) hooks.effect_rainbow_clear();
   ctrans.cancelAll();
   start_prompt_clear(*this);
+  darkness_shade.reset();
   coin_rings_.clear();
   for (auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel}) {
     if (*l) (*l)->remove();

@@ -217,8 +217,14 @@ TEST_F(FlowGame, CompanionLayoutPlaysAlongAndDarkLevelsAreDimmed) {
   EXPECT_NEAR(game.physics.gravity().y, 0.980000019073486, 1e-6) << "the companion does not set the gravity";
   auto shade = game.myLevel->view->children().back();
   EXPECT_EQ(shade->name, "darkness shade");
-  EXPECT_GT(shade->fill.color.a, 0);
   engine.run_frames(3);
+  // The light sits on the hero, on the screen.
+  ASSERT_TRUE(game.Avatar);
+  const Point hero = game.Avatar->local_to_content(0, 0), light = shade->local_to_content(0, 0);
+  EXPECT_NEAR(light.x, hero.x, 1e-6);
+  EXPECT_NEAR(light.y, hero.y, 1e-6);
+  EXPECT_GT(shade->fields.number("alpha"), 0);
+  EXPECT_LT(shade->fields.number("lit_radius"), shade->fields.number("fade_radius"));
   EXPECT_NEAR(game.reverseLevel->cameraPos.x, game.myLevel->cameraPos.x, 1e-9);
   auto companion = game.reverseLevel;
   game.leave_level();
