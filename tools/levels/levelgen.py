@@ -169,15 +169,16 @@ class Names:
 
     BASE = 2000
 
-    def __init__(self, base=BASE):
+    def __init__(self, base=BASE, repeats=()):
         self.base = base
         self.count = 0
         self.given = set()
+        self.repeats = set(repeats)  # editor names a level gives two objects
 
     def next(self, given, prefix):
         self.count += 1
         name = given if given is not None else "%s_%d" % (prefix, self.base + self.count)
-        assert name not in self.given, "name %s twice" % name
+        assert name not in self.given or name in self.repeats, "name %s twice" % name
         self.given.add(name)
         return name
 
@@ -185,9 +186,9 @@ class Names:
 class Level:
     """One level under construction: its names and its asset table."""
 
-    def __init__(self, name, name_base=Names.BASE):
+    def __init__(self, name, name_base=Names.BASE, repeats=()):
         self.name = name
-        self.names = Names(name_base)
+        self.names = Names(name_base, repeats)
 
     def common(self, name, obj_type, prefix, cls, w, h, x, y, xs=1, ys=1, rot=0, alpha=1, visible=True, asset=""):
         return object_head(self.names.next(name, prefix), obj_type, cls, w, h, x, y, xs, ys, rot, alpha, visible,
@@ -386,14 +387,18 @@ def document(name, assets, content, properties, only=None, gravity=GRAVITY, laye
     }
 
 
-def check_frame(doc, counts, unique=("Flag", "Flag Trigger", "Hero", "ceiling")):
-    """Checks every level's tables must pass: layer counts, unique names,
-    nothing past the trigger's right edge but the bounds, pictures exactly
-    their asset size times their scales."""
+def check_frame(doc, counts, unique=("Flag", "Flag Trigger", "Hero", "ceiling"), repeats=()):
+    """Checks every level's tables must pass: layer counts, unique names
+    (but the `repeats`, each borne by exactly two objects), nothing past the
+    trigger's right edge but the bounds, pictures exactly their asset size
+    times their scales."""
     got = [len(l["objects"]) for l in doc["layers"]]
     assert got == list(counts), "layer counts %s, not %s" % (got, list(counts))
     objs = [o for l in doc["layers"] for o in l["objects"]]
     names = [o["name"] for o in objs]
+    for r in repeats:
+        assert names.count(r) == 2, "%s is not borne twice" % r
+    names = [n for n in names if n not in repeats]
     assert len(set(names)) == len(names), "names repeat"
     for u in unique:
         assert names.count(u) == 1, "%s is not unique" % u
