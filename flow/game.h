@@ -87,6 +87,8 @@ struct LevelRequest {
   int level_index = 0;  // Level_index
   int hero_index = 1;   // the chosen hero, an index into the catalogue
   std::vector<std::string> powerups;  // Pending_powerups
+  // Continue from this checkpoint of the same run instead of the start.
+  std::optional<Checkpoint> checkpoint;
 };
 
 struct GameOptions {
@@ -183,6 +185,9 @@ class Game {
     std::function<void(double)> avatar_do_frame;
     std::function<bool(Event&)> avatar_on_touch;  // touches while Game_page is "game"
     std::function<void(const std::string&, double)> avatar_apply_powerup;
+    // A caged hero joins the line at once, its cage gone without a word
+    // (a run continued from a checkpoint).
+    std::function<void(const DisplayRef&)> avatar_join_line;
     // HUD, dust field, effects
     std::function<void()> hud_game_init;
     std::function<void()> hud_doframe;

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/checkpoint.h"
 #include "flow/darkness.h"
 #include "flow/start_prompt.h"
 #include "flow/tweak.h"
@@ -169,6 +170,8 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
 
   // 10. Laser levels fire all the way.
   if (props.laser) Laser_active = true;
+
+  if (req.checkpoint) continue_from_checkpoint(*this, *req.checkpoint);
 
   // The level waits for the first tap, and says so.
   if (waiting_for_first_tap()) start_prompt_show(*this);

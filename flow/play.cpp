@@ -343,6 +343,33 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
   req.hero_index = opts.hero;
   req.powerups = opts.powerups;
   if (!game.setup_level(req, error)) return nullptr;
+  nlohmann::ordered_json continued;
+  if (opts.from_checkpoint > 0) {
+    // The way there, flown by the autopilot that cannot die.
+    PlayOptions there;
+    there.layout = opts.layout;
+    there.hero = opts.hero;
+    there.autopilot = true;
+    there.never_die = true;
+    there.powerups = opts.powerups;
+    const std::uint64_t want = opts.from_checkpoint;
+    auto reached = play_level(game, there, [&](std::uint64_t) { return game.save_point.stored() < want; }, error);
+    if (reached.is_null()) return nullptr;
+    if (game.save_point.stored() < want || !game.save_point.last()) {
+      if (error) *error = "the run met " + std::to_string(game.save_point.stored()) + " save points, not " +
+                          std::to_string(want);
+      return nullptr;
+    }
+    req.checkpoint = game.save_point.last();
+    game.Never_die = opts.never_die;
+    if (!game.setup_level(req, error)) return nullptr;
+    const Checkpoint& c = *req.checkpoint;
+    continued["save_point"] = c.save_point;
+    continued["camera_x"] = c.camera_x;
+    continued["score"] = c.score;
+    continued["coins"] = c.coins;
+    continued["followers"] = c.followers;
+  }
 
   // The first tap only starts the run (the hero hovers in "ready" until it
   // comes), so a run given no taps gets that one at frame 1: no taps means
@@ -423,6 +450,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
   out["state"] = state.empty() ? "none" : state;
   out["level_width"] = game.Level_width;
   out["camera_x"] = game.myLevel ? game.myLevel->cameraPos.x : 0.0;
+  if (!continued.is_null()) out["checkpoint"] = continued;
   return out;
 }
 

@@ -42,6 +42,10 @@ struct PlayOptions {
   // {F, N}: the game pauses before frame F and stays paused for N frames of
   // the engine (nobody is asked or taps meanwhile), then resumes.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> pause_at;
+  // N > 0: first the autopilot, kept alive, flies to the Nth save point;
+  // then the level is set up afresh from that checkpoint, as Continue does
+  // after a death, and played as asked from there.
+  std::uint64_t from_checkpoint = 0;
   bool never_die = false;
   std::vector<std::string> powerups;   // Pending_powerups
   // Exactly this many frames; unset: until game_win or game_die has run,
@@ -84,8 +88,10 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame);
 // Sets the level up on `game` and runs it. `after_frame` is called with 0
 // before the first frame and then with each frame's number; answering false
 // stops the run. Returns the summary: "layout", "frames", "result" ("win",
-// "die" or "running"), "score", "coins", "followers", "state". On a level
-// that cannot be set up, returns null and fills `error`.
+// "die" or "running"), "score", "coins", "followers", "state", and from a
+// checkpoint "checkpoint" (its "save_point", "camera_x", "score", "coins",
+// "followers"). On a level that cannot be set up, or with fewer save points
+// than from_checkpoint asks for, returns null and fills `error`.
 nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
                                   const std::function<bool(std::uint64_t)>& after_frame, std::string* error);
 

@@ -32,6 +32,7 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   eh.level_screen = [this] { to_level_screen(); };
   eh.retry = [this] { retry(); };
   eh.next = [this] { next_level(); };
+  eh.continue_run = [this] { continue_level(); };
   lose_ = std::make_unique<LoseScreen>(game_, eh);
   win_ = std::make_unique<WinScreen>(game_, eh);
   PauseHooks ph;
@@ -142,7 +143,7 @@ void ScreensFlow::to_level_screen() { show_menu(MenuPage::Level, std::max(1, mr:
 
 // ---- levels ----
 
-bool ScreensFlow::enter_level(int level) {
+bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkpoint) {
   const int hero = mr::chosen_hero(game_.save.savedata);
   menu_->close();
   leave_everything();
@@ -151,6 +152,7 @@ bool ScreensFlow::enter_level(int level) {
   req.layout = mr::level_name(level);
   req.level_index = level;
   req.hero_index = hero;
+  req.checkpoint = checkpoint;
   std::string why;
   if (!game_.setup_level(req, &why)) {
     game_.log("screens: " + req.layout + ": " + why);
@@ -197,6 +199,13 @@ void ScreensFlow::retry() {
     enter_level(level_);
 }
 
+void ScreensFlow::continue_level() {
+  // A copy: setting the level up again clears the run's own.
+  const auto cp = game_.save_point.last();
+  if (!level_ || !cp) return;
+  enter_level(level_, cp);
+}
+
 void ScreensFlow::next_level() {
   const int next = last_win_.next_level;
   if (next && mr::level_unlocked(game_.save.savedata, next))
@@ -225,7 +234,8 @@ void ScreensFlow::resume_game() {
 void ScreensFlow::on_die() {
   if (screen_ != "game") return;
   screen_ = "lost";
-  lose_->show();
+  if (pause_button_) pause_button_->isVisible = false;
+  lose_->show(game_.save_point.last().has_value());
 }
 
 WinResult ScreensFlow::on_win_result() {
@@ -247,6 +257,7 @@ WinResult ScreensFlow::on_win_result() {
 void ScreensFlow::on_win() {
   if (screen_ != "game") return;
   screen_ = "won";
+  if (pause_button_) pause_button_->isVisible = false;
   last_win_ = on_win_result();
   win_->show(last_win_);
 }
@@ -356,7 +367,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     f.intro_demo->start();
     return game.myLevel != nullptr || fail("the title cannot be loaded");
   }
-  if (name == "HUD" || name == "LoseScreen" || name == "Pause") {
+  if (name == "HUD" || name == "LoseScreen" || name == "Continue" || name == "Pause") {
     if (!flow.enter_level(1)) return fail("Level1 cannot be set up");
     // A little play first, so the level has moved on under the overlay (the
     // HUD alone shows the level waiting for its first tap).
@@ -372,7 +383,9 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
       flow.pause_game();
       if (!flow.pause_panel().is_open()) return fail("the pause panel cannot be loaded");
     }
-    if (name == "LoseScreen") {
+    if (name == "Continue")
+      if (auto sp = game.myLevel->find_object("save1")) game.save_point.save(sp->view);
+    if (name == "LoseScreen" || name == "Continue") {
       if (game.game_die) game.game_die();
       if (!flow.lose().is_open()) return fail("the lose screen cannot be loaded");
     }
@@ -384,7 +397,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     // The stage keeps its display objects; the record itself may go.
     return true;
   }
-  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Logo Screen, Loading Screen)");
+  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Continue, Logo Screen, Loading Screen)");
 }
 
 // ---- settings ----

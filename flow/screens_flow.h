@@ -15,10 +15,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/events.h"
 #include "engine/tween.h"
+#include "flow/services.h"
 #include "layout/runtime.h"
 #include "screens/lose_screen.h"
 #include "screens/main_menu.h"
@@ -45,7 +47,9 @@ class ScreensFlow {
   void show_menu(MenuPage page = MenuPage::Title, int world = 1);
   // Leaves whatever is shown and plays the level; false (back on the level
   // page, with a message) when it cannot be set up.
-  bool enter_level(int level);
+  bool enter_level(int level, const std::optional<Checkpoint>& checkpoint = std::nullopt);
+  // After a death: the same level again from the run's checkpoint.
+  void continue_level();
   // The player's way into a level: the story due before it (the world's
   // scene the first time, a boss's card), then enter_level.
   void start_level(int level);
@@ -109,8 +113,10 @@ class ScreensFlow {
 // Puts one screen up with its controller, as a player would see it: "Main
 // Menu" at `page` (1 title, 2 hero, 3 world, 4 level, 5 customize), "Title"
 // (the intro demo alone), "HUD" (over Level1 waiting for its first tap),
-// "Pause" (Level1 paused in play), "LoseScreen" (after a crash in Level1), "Logo Screen", "Loading Screen". False, with `error`,
-// for any other name or a screen that cannot be built.
+// "Pause" (Level1 paused in play), "LoseScreen" (after a crash in Level1),
+// "Continue" (the same after its save point stored a checkpoint), "Logo
+// Screen", "Loading Screen". False, with `error`, for any other name or a
+// screen that cannot be built.
 bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error);
 
 // The options screen: sound, music and lite graphics switches, the credits.

@@ -108,9 +108,15 @@ bool SavePoints::save(const DisplayRef& sp) {
   c.camera_x = g_.myLevel ? g_.myLevel->cameraPos.x : 0;
   c.score = g_.Score;
   c.coins = g_.Coins_collected;
+  c.followers = int(g_.Followers.size());
   c.boss = sp->fields.flag("boss_save_point");
   last_ = c;
   return true;
+}
+
+void SavePoints::restore(const Checkpoint& c, const DisplayRef& sp) {
+  last_ = c;
+  if (sp) stored_.insert(sp.get());
 }
 
 void SavePoints::reset() {

@@ -79,12 +79,15 @@ class Sounds {
 };
 
 // Checkpoints at save points. A save point stores once per level run; the
-// checkpoint keeps where the camera was, the score and the coins.
+// checkpoint keeps where the camera was, the score, the coins and how many
+// followers flew in the line. It lives for the run only, never in the save
+// record.
 struct Checkpoint {
   std::string save_point;  // the view's name
   double x = 0, y = 0;     // the save point's place in its layer
   double camera_x = 0;
   double score = 0, coins = 0;
+  int followers = 0;
   bool boss = false;       // a boss_save_point: continuing starts the fight afresh
 };
 
@@ -95,6 +98,11 @@ class SavePoints {
   // save point is met in the level (then the caller plays `checkpoint`).
   bool save(const DisplayRef& save_point);
   const std::optional<Checkpoint>& last() const { return last_; }
+  // How many save points stored a checkpoint in this run.
+  std::size_t stored() const { return stored_.size(); }
+  // A run continued from `c`: it is the run's checkpoint again, and its save
+  // point (when given) counts as met.
+  void restore(const Checkpoint& c, const DisplayRef& save_point);
   void reset();
 
  private:

@@ -170,6 +170,15 @@ void avatar_install(Game& g) {
     return avatar_create_from_data(*gp, *rec, r.group, r.cage, r.show_name);
   };
   h.avatar_set_active = [gp](const DisplayRef& hero) { avatar_set_active(*gp, hero); };
+  h.avatar_join_line = [gp](const DisplayRef& hero) {
+    if (!hero) return;
+    if (auto* cage = avatar_cage(*hero)) {
+      for (const auto& bar : *cage)
+        if (bar) bar->remove();
+      hero->fields.erase("cage");
+    }
+    avatar_add_follower(*gp, hero);
+  };
   h.avatar_group_destroy = [gp] { avatar_group_destroy(*gp); };
   h.avatar_do_frame = [gp](double dt) { avatar_do_frame(*gp, dt); };
   h.avatar_on_touch = [gp](Event& ev) { return avatar_on_touch(*gp, ev).value_or(false); };

@@ -53,6 +53,25 @@ void bind_release(const ObjectRef& o, std::function<void()> fn) {
   };
 }
 
+// A green caption button of the result row.
+std::shared_ptr<Button> caption_button(Stage& st, const DisplayRef& parent, double x, double y,
+                                       const std::string& caption) {
+  auto b = st.new_button(parent);
+  for (const auto& c : std::vector<DisplayRef>(b->children())) c->remove();
+  b->x = x, b->y = y, b->width = 176, b->height = 64;
+  b->normal = st.new_image(nullptr, "BtnGreen.png", 176, 64);
+  b->normal->x = b->normal->y = 0;
+  b->insert(b->normal);
+  b->pressed = st.new_image(nullptr, "BtnGrey.png", 176, 64);
+  b->pressed->x = b->pressed->y = 0;
+  b->pressed->isVisible = false;
+  b->insert(b->pressed);
+  b->label = st.new_text(nullptr, caption, 0, 0, kFont, 28);
+  b->label->fill.color = {0, 0, 0, 1};
+  b->insert(b->label);
+  return b;
+}
+
 }  // namespace
 
 // ---- lose screen ----
@@ -61,7 +80,7 @@ LoseScreen::LoseScreen(Game& game, EndScreenHooks hooks) : game_(game), hooks_(s
 
 LoseScreen::~LoseScreen() { close(); }
 
-bool LoseScreen::show() {
+bool LoseScreen::show(bool can_continue) {
   close();
   std::string why;
   auto& st = game_.engine.stage;
@@ -94,6 +113,17 @@ bool LoseScreen::show() {
   auto& cursor = *frontend_of(game_).cursor;
   cursor.push_level(level_);
   cursor_offer_buttons(cursor, level_, level_->find_object("btn_retry"));
+  if (can_continue) {
+    continue_ = caption_button(st, level_->view, 728, 552, "Continue");
+    continue_->name = "btn_continue";
+    continue_->onRelease = [this](Event& e) {
+      if (e.phase == "ended")
+        if (auto fn = hooks_.continue_run) fn();
+      return true;
+    };
+    cursor.add_objects(level_.get(), std::vector<Focusable>{Focusable(DisplayRef(continue_))});
+    cursor.set_target(level_.get(), Focusable(DisplayRef(continue_)));
+  }
   return true;
 }
 
@@ -105,10 +135,21 @@ void LoseScreen::close() {
   }
   if (shade_) shade_->remove();
   shade_ = heading_ = nullptr;
+  continue_ = nullptr;
 }
 
 bool LoseScreen::press(const std::string& name) {
   if (!level_) return false;
+  if (name == "btn_continue") {
+    if (!continue_) return false;
+    Event e;
+    e.name = "touch";
+    e.phase = "ended";
+    e.target = continue_;
+    auto fn = continue_->onRelease;
+    fn(e);
+    return true;
+  }
   auto o = level_->find_object(name);
   if (!o || !o->on_button_release) return false;
   Event e;
@@ -194,19 +235,7 @@ void WinScreen::show(const WinResult& r) {
   }
   if (r.next_level) {
     // A green caption button in the row, after Retry.
-    auto b = st.new_button(group_);
-    for (const auto& c : std::vector<DisplayRef>(b->children())) c->remove();
-    b->x = 728, b->y = 552, b->width = 176, b->height = 64;
-    b->normal = st.new_image(nullptr, "BtnGreen.png", 176, 64);
-    b->normal->x = b->normal->y = 0;
-    b->insert(b->normal);
-    b->pressed = st.new_image(nullptr, "BtnGrey.png", 176, 64);
-    b->pressed->x = b->pressed->y = 0;
-    b->pressed->isVisible = false;
-    b->insert(b->pressed);
-    b->label = st.new_text(nullptr, "Next Level", 0, 0, kFont, 28);
-    b->label->fill.color = {0, 0, 0, 1};
-    b->insert(b->label);
+    auto b = caption_button(st, group_, 728, 552, "Next Level");
     b->name = "btn_next";
     b->onRelease = [this](Event& e) {
       if (e.phase == "ended")

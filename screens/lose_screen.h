@@ -18,6 +18,7 @@ class Game;
 
 struct EndScreenHooks {
   std::function<void()> main_menu, level_screen, retry, next;
+  std::function<void()> continue_run;  // from the run's checkpoint
 };
 
 class LoseScreen {
@@ -30,8 +31,11 @@ class LoseScreen {
   LoseScreen(const LoseScreen&) = delete;
   LoseScreen& operator=(const LoseScreen&) = delete;
 
-  // Loads the layout over everything, Retry focused; false when it is missing.
-  bool show();
+  // Loads the layout over everything, Retry focused; with `can_continue` a
+  // "Continue" button beside Retry, focused instead. False when the layout
+  // is missing.
+  bool show(bool can_continue = false);
+  bool offers_continue() const { return continue_ != nullptr; }
   void close();
   bool is_open() const { return level_ != nullptr; }
   const std::shared_ptr<Layout>& level() const { return level_; }
@@ -43,6 +47,7 @@ class LoseScreen {
   EndScreenHooks hooks_;
   std::shared_ptr<Layout> level_;
   DisplayRef shade_, heading_;
+  std::shared_ptr<Button> continue_;
 };
 
 // The won-level result: the lose screen's three buttons with a "Next Level"

@@ -5,6 +5,7 @@
 // and played, with these too:
 //   [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die] [--powerups a,b] [--save-dir DIR]
 //   [--pause-at F:N] (paused before frame F for N frames)
+//   [--from-checkpoint N] (continued from the Nth save point, as after a death)
 // Without --frames a level plays until it is won or lost, at most five
 // minutes of game time. The save record stays in memory unless --save-dir
 // or WINGBEAT_SAVE_DIR names a folder. The autopilot steers the playing
@@ -51,7 +52,7 @@ int usage(const std::string& problem) {
                "       [--draw] (draw every frame off-screen, writing nothing: times drawing)\n"
                "       a screen with its controller: [--screen NAME [--page N]]\n"
                "       playable levels also: [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die]\n"
-               "       [--powerups KIND,...] [--save-dir DIR] [--drive] [--pause-at F:N]\n"
+               "       [--powerups KIND,...] [--save-dir DIR] [--drive] [--pause-at F:N] [--from-checkpoint N]\n"
                "       The first tap only starts a run: with no --taps (or an empty list), no\n"
                "       --autopilot and no --drive, one tap at frame 1 starts it and the hero never\n"
                "       flaps again; --taps 0 never touches (the hero waits in its ready hover).\n",
@@ -240,7 +241,8 @@ int main(int argc, char** argv) {
       continue;
     }
     const bool play_option =
-        a == "--hero" || a == "--taps" || a == "--powerups" || a == "--save-dir" || a == "--pause-at";
+        a == "--hero" || a == "--taps" || a == "--powerups" || a == "--save-dir" || a == "--pause-at" ||
+        a == "--from-checkpoint";
     if (a != "--data" && a != "--layout" && a != "--frames" && a != "--shot" && a != "--seed" && !play_option)
       return usage("unknown option " + a);
     if (i + 1 >= argc) return usage(a + " needs a value");
@@ -261,6 +263,9 @@ int main(int argc, char** argv) {
           !parse_whole(v.substr(colon + 1), n))
         return usage("--pause-at needs FRAME:FRAMES, not \"" + v + "\"");
       play.pause_at = std::make_pair(std::uint64_t(f), std::uint64_t(n));
+    } else if (a == "--from-checkpoint") {
+      if (!parse_whole(v, n) || n < 1 || n > 1000) return usage("--from-checkpoint needs a save point number, not \"" + v + "\"");
+      play.from_checkpoint = n;
     } else if (a == "--powerups") {
       play.powerups = wb::parse_name_list(v);
     } else if (a == "--save-dir") {

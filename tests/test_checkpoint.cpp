@@ -1,0 +1,145 @@
+// Continuing from a checkpoint: Level 1 continued from its save point by the
+// runner reaches the flag with the stored score and coins carried on and
+// nothing behind it counted twice; in the game's flow the lose screen offers
+// Continue only once a save point stored one, Continue sets the level up
+// there, and Retry forgets it; the save record never holds it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/play.h"
+#include "flow/screens_flow.h"
+#include "screens/frontend.h"
+#include "services/cursor.h"
+
+namespace wb {
+namespace {
+
+EngineOptions shipped() {
+  EngineOptions o;
+  o.headless = true;
+  o.data_dir = WB_SOURCE_DIR;
+  return o;
+}
+
+TEST(CheckpointRun, Level1FromItsSavePointReachesTheFlagWithTheStoredScore) {
+  Engine engine(shipped());
+  engine.system.quiet = true;
+  GameOptions go;
+  go.load_save = false;
+  Game game(engine, go);
+  PlayOptions o;
+  o.layout = "Level1";
+  o.autopilot = true;
+  o.from_checkpoint = 1;
+  double camera0 = -1, score0 = -1, coins0 = -1;
+  std::size_t followers0 = 99, hidden = 0, passed = 0;
+  std::string error;
+  const auto out = play_level(game, o, [&](std::uint64_t f) {
+    if (f != 0) return true;
+    camera0 = game.myLevel->cameraPos.x;
+    score0 = game.Score;
+    coins0 = game.Coins_collected;
+    followers0 = game.Followers.size();
+    const double hero_x = engine.stage.content_width * game.Avatar_globals->restrict_x_pct;
+    for (const auto& c : game.myLevel->objects_with_class("Coin")) {
+      const bool behind = c->view->local_to_content(0, 0).x < hero_x;
+      passed += behind;
+      hidden += behind && !c->view->isVisible && !game.physics.is_active(*c->view);
+    }
+    EXPECT_EQ(game.avatar_state(), "ready");
+    EXPECT_TRUE(game.start_prompt) << "a continued run waits for its first tap too";
+    return true;
+  }, &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  const auto& cp = out["checkpoint"];
+  EXPECT_EQ(cp["save_point"], "save1");
+  EXPECT_GT(cp["camera_x"].get<double>(), 4000);
+  EXPECT_EQ(camera0, cp["camera_x"].get<double>());
+  EXPECT_EQ(score0, cp["score"].get<double>());
+  EXPECT_EQ(coins0, cp["coins"].get<double>());
+  EXPECT_GT(score0, 0);
+  EXPECT_EQ(followers0, cp["followers"].get<std::size_t>());
+  EXPECT_GT(passed, 10u);
+  EXPECT_EQ(hidden, passed) << "every coin behind the hero stays taken";
+  EXPECT_EQ(out["result"], "win") << out.dump();
+  EXPECT_GT(out["score"].get<double>(), score0);
+  EXPECT_GE(out["coins"].get<double>(), coins0);
+
+  // A level with fewer save points than asked for says so.
+  o.from_checkpoint = 2;
+  EXPECT_TRUE(play_level(game, o, nullptr, &error).is_null());
+  EXPECT_NE(error.find("save points"), std::string::npos) << error;
+}
+
+class CheckpointFlow : public ::testing::Test {
+ protected:
+  CheckpointFlow() : engine(shipped()), game(engine, GameOptions{}), flow(game) { engine.system.quiet = true; }
+  void start_and_fly(int frames) {
+    for (int f = 0; f < frames; ++f) {
+      if (f % 9 == 0) {
+        engine.touch("began", 480, 320);
+        engine.touch("ended", 480, 320);
+      }
+      engine.run_frames(1);
+    }
+  }
+  std::string focused() {
+    const auto& stack = frontend_of(game).cursor->stack();
+    if (stack.empty() || !stack.back().target) return "";
+    return stack.back().target.view()->name;
+  }
+  Engine engine;
+  Game game;
+  ScreensFlow flow;
+};
+
+TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
+  // A death before any save point: Retry and the rest, no Continue.
+  ASSERT_TRUE(flow.enter_level(1));
+  start_and_fly(30);
+  game.game_die();
+  ASSERT_TRUE(flow.lose().is_open());
+  EXPECT_FALSE(flow.lose().offers_continue());
+  EXPECT_FALSE(flow.lose().press("btn_continue"));
+  EXPECT_EQ(focused(), "btn_retry");
+
+  // Past the save point (its contact stores the checkpoint), then a death.
+  ASSERT_TRUE(flow.lose().press("btn_retry"));
+  start_and_fly(60);
+  auto sp = game.myLevel->find_object("save1");
+  ASSERT_TRUE(sp);
+  game.Score = 1234;
+  ASSERT_TRUE(game.save_point.save(sp->view));
+  EXPECT_FALSE(game.save_point.save(sp->view)) << "once per save point per run";
+  const Checkpoint cp = *game.save_point.last();
+  game.game_die();
+  ASSERT_TRUE(flow.lose().offers_continue());
+  EXPECT_EQ(focused(), "btn_continue");
+  for (int again = 0; again < 2; ++again) {
+    SCOPED_TRACE(again);
+    ASSERT_TRUE(flow.lose().press("btn_continue"));
+    EXPECT_EQ(flow.screen(), "game");
+    EXPECT_EQ(game.myLevel->cameraPos.x, cp.camera_x);
+    EXPECT_EQ(game.Score, 1234);
+    EXPECT_EQ(game.avatar_state(), "ready");
+    start_and_fly(20);
+    EXPECT_GT(game.myLevel->cameraPos.x, cp.camera_x);
+    game.game_die();
+    EXPECT_TRUE(flow.lose().offers_continue()) << "the checkpoint holds for the run";
+  }
+  EXPECT_EQ(game.save.savedata.dump().find("save1"), std::string::npos) << "never in the save record";
+
+  // Retry starts the run over: its checkpoint is gone.
+  ASSERT_TRUE(flow.lose().press("btn_retry"));
+  EXPECT_EQ(game.myLevel->cameraPos.x, 0);
+  EXPECT_EQ(game.Score, 0);
+  start_and_fly(20);
+  game.game_die();
+  EXPECT_FALSE(flow.lose().offers_continue());
+}
+
+}  // namespace
+}  // namespace wb
