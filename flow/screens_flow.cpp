@@ -51,6 +51,8 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   };
   auto won = game_.game_win;
   game_.game_win = [this, won] {
+    // The best before this run, for the result's "New best!".
+    best_before_ = mr::level_best_score(game_.save.savedata, level_);
     if (won) won();
     on_win();
   };
@@ -243,6 +245,8 @@ WinResult ScreensFlow::on_win_result() {
   r.level = level_;
   r.score = game_.Score;
   r.coins = game_.Coins_collected;
+  r.followers = int(game_.Followers.size());
+  r.new_best = std::floor(game_.Score) > best_before_;
   mr::StarThresholds t;
   if (game_.myLevel)
     for (int i = 0; i < 3; ++i) t.star[i] = game_.myLevel->properties.number_opt("star" + std::to_string(i + 1));
@@ -367,7 +371,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     f.intro_demo->start();
     return game.myLevel != nullptr || fail("the title cannot be loaded");
   }
-  if (name == "HUD" || name == "LoseScreen" || name == "Continue" || name == "Pause") {
+  if (name == "HUD" || name == "LoseScreen" || name == "Continue" || name == "Pause" || name == "Won") {
     if (!flow.enter_level(1)) return fail("Level1 cannot be set up");
     // A little play first, so the level has moved on under the overlay (the
     // HUD alone shows the level waiting for its first tap).
@@ -383,6 +387,13 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
       flow.pause_game();
       if (!flow.pause_panel().is_open()) return fail("the pause panel cannot be loaded");
     }
+    if (name == "Won") {
+      // Two of Level1's three stars' worth.
+      game.Score = 16000;
+      game.Coins_collected = 23;
+      if (game.game_win) game.game_win();
+      if (!flow.win().is_open()) return fail("the result cannot be shown");
+    }
     if (name == "Continue")
       if (auto sp = game.myLevel->find_object("save1")) game.save_point.save(sp->view);
     if (name == "LoseScreen" || name == "Continue") {
@@ -397,7 +408,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     // The stage keeps its display objects; the record itself may go.
     return true;
   }
-  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Continue, Logo Screen, Loading Screen)");
+  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Continue, Won, Logo Screen, Loading Screen)");
 }
 
 // ---- settings ----

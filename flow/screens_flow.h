@@ -93,6 +93,7 @@ class ScreensFlow {
   std::string screen_;
   int level_ = 0;
   int coins_total_ = 0;
+  double best_before_ = 0;
   WinResult last_win_;
   std::shared_ptr<Layout> quit_notice_;
   TimerId quit_timer_ = 0;
@@ -114,8 +115,8 @@ class ScreensFlow {
 // Menu" at `page` (1 title, 2 hero, 3 world, 4 level, 5 customize), "Title"
 // (the intro demo alone), "HUD" (over Level1 waiting for its first tap),
 // "Pause" (Level1 paused in play), "LoseScreen" (after a crash in Level1),
-// "Continue" (the same after its save point stored a checkpoint), "Logo
-// Screen", "Loading Screen". False, with `error`, for any other name or a
+// "Continue" (the same after its save point stored a checkpoint), "Won"
+// (Level1 won with 16,000 points), "Logo Screen", "Loading Screen". False, with `error`, for any other name or a
 // screen that cannot be built.
 bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error);
 

@@ -44,6 +44,8 @@ double ScoreService::add(const ScoreAdd& a, DisplayRef* shown) {
                                        "Freaky Paper Cutouts", size);
   text->embossed = true;
   text->fill.color = {1, 0.9, 0.2, 1};
+  text->strokeWidth = std::max(1.5, size / 14);
+  text->stroke = {0.16, 0.09, 0.04, 1};
   // Floats up and fades with the game's own clock, so a pause holds it.
   CtransParams p;
   p.to = {{"y", a.text_position.y - kRiseUnits}, {"alpha", 0}};

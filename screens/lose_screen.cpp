@@ -204,11 +204,29 @@ void WinScreen::show(const WinResult& r) {
       p.time = 350;
       p.delay = 250 + 300 * i;
       p.transition = easing::out_back;
+      Game* g = &game_;
+      p.onStart = [g] { g->sounds.kaching(); };
       game_.engine.tweens.to(s, p);
     }
     stars_.push_back(s);
   }
-  heading_text(st, group_, "Score " + number_comma_format(std::floor(r.score)), 480, 290, 34, {1, 1, 1, 1});
+  // The score counts up from nothing.
+  score_text_ = heading_text(st, group_, "Score 0", 480, 282, 34, {1, 1, 1, 1});
+  const double final_score = std::floor(std::max(0.0, r.score));
+  auto step = std::make_shared<int>(0);
+  DisplayRef shown = score_text_, best;
+  if (r.new_best) {
+    best = heading_text(st, group_, "New best!", 690, 252, 30, {1, 0.45, 0.65, 1});
+    best->rotation = -12;
+    best->isVisible = false;
+    new_best_ = best;
+  }
+  count_timer_ = game_.engine.timers.after(kCountMs / kCountSteps, [shown, best, step, final_score] {
+    ++*step;
+    const double v = *step >= kCountSteps ? final_score : std::floor(final_score * *step / kCountSteps);
+    shown->text = "Score " + number_comma_format(v);
+    if (*step >= kCountSteps && best) best->isVisible = true;
+  }, kCountSteps);
   // The full coin: frame 1 of the coin sheet.
   auto sheet = std::make_shared<ImageSheet>();
   sheet->file = st.images_dir.empty() ? "coin_sheet.png" : st.images_dir + "/coin_sheet.png";
@@ -216,8 +234,11 @@ void WinScreen::show(const WinResult& r) {
   sheet->sheetContentWidth = 144;
   sheet->sheetContentHeight = 47;
   auto coin = st.new_sheet_image(group_, sheet, 1, 34, 35);
-  coin->x = 440, coin->y = 340;
-  heading_text(st, group_, "+" + format_number(r.coins), 500, 342, 32, {1, 0.84, 0.27, 1});
+  coin->x = 350, coin->y = 340;
+  heading_text(st, group_, "+" + format_number(r.coins), 410, 342, 32, {1, 0.84, 0.27, 1});
+  // The heroes freed from their cages on the way.
+  heading_text(st, group_, std::to_string(r.followers) + (r.followers == 1 ? " friend" : " friends") + " rescued",
+               600, 342, 30, {0.6, 1, 1, 1});
 
   buttons_.clear();
   if (level_) {
@@ -258,6 +279,9 @@ void WinScreen::show(const WinResult& r) {
 }
 
 void WinScreen::close() {
+  if (count_timer_) game_.engine.timers.cancel(count_timer_);
+  count_timer_ = 0;
+  score_text_ = new_best_ = nullptr;
   if (level_) {
     if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
     level_->remove();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/tween.h"
 #include "layout/runtime.h"
 
 namespace wb {
@@ -58,12 +59,16 @@ struct WinResult {
   int stars = 0;
   double score = 0;
   double coins = 0;
-  int next_level = 0;  // 0: that was the last level
+  int followers = 0;      // rescued heroes in the line at the flag
+  bool new_best = false;  // the score beat the level's best before it
+  int next_level = 0;     // 0: that was the last level
 };
 
 class WinScreen {
  public:
   static constexpr double kFadeMs = 300;
+  static constexpr double kCountMs = 1000;  // the score counts up this long
+  static constexpr int kCountSteps = 30;
 
   WinScreen(Game& game, EndScreenHooks hooks);
   ~WinScreen();
@@ -77,6 +82,9 @@ class WinScreen {
   bool press(const std::string& name);  // "btn_next", "btn_retry", "btn_level_select", "btn_home"
   // The three stars, lit or dim.
   const std::vector<DisplayRef>& stars() const { return stars_; }
+  // The score as it counts up, and "New best!" once it has (when it is one).
+  const DisplayRef& score_text() const { return score_text_; }
+  const DisplayRef& new_best() const { return new_best_; }
 
  private:
   Game& game_;
@@ -86,6 +94,8 @@ class WinScreen {
   std::shared_ptr<Layout> level_;
   DisplayRef shade_;
   std::vector<DisplayRef> stars_;
+  DisplayRef score_text_, new_best_;
+  TimerId count_timer_ = 0;
   std::vector<std::pair<std::string, std::shared_ptr<Button>>> buttons_;
 };
 

@@ -14,6 +14,7 @@
 #include "screens/keyboard.h"
 #include "screens/main_menu_rules.h"
 #include "services/cursor.h"
+#include "services/helpers.h"
 #include "services/interstatal_ads.h"
 
 namespace wb {
@@ -660,12 +661,21 @@ void MainMenu::build_level_choice() {
       star->alpha = s < stars ? 1 : 0.3;
       if (s >= stars) star->tint = {0.3, 0.3, 0.3, 1};
     }
+    if (const double best = mr::level_best_score(sd, level); best > 0) {
+      auto t = st.new_text(level_marks_, number_comma_format(best), x, y + 70, kFont, 20);
+      t->fill.color = {1, 1, 1, 1};
+      t->strokeWidth = 2;
+      t->stroke = {0.1, 0.1, 0.15, 1};
+      t->name = "best_" + std::to_string(level);
+    }
     if (!open) {
       auto lock = st.new_image(level_marks_, "padlock.png", 26, 41);
       lock->x = x + 38;
       lock->y = y - 34;
     }
   }
+  // The marks go over the buttons they sit on.
+  level_marks_->to_front();
   if (game_.frontend) game_.frontend->cursor->add_objects(level_.get(), focus);
 }
 

@@ -82,6 +82,11 @@ int level_stars(const json& sd, int level) {
   return checked_int(number_of(level_rec(sd, level), "stars"), 0, 3, 0);
 }
 
+double level_best_score(const json& sd, int level) {
+  const double best = number_of(level_rec(sd, level), "best_score");
+  return std::isfinite(best) && best > 0 ? std::floor(best) : 0;
+}
+
 int world_stars(const json& sd, int world) {
   if (world < 1 || world > kWorlds) return 0;
   int n = 0;

@@ -42,6 +42,8 @@ bool level_unlocked(const nlohmann::json& sd, int level);
 bool level_completed(const nlohmann::json& sd, int level);
 bool world_unlocked(const nlohmann::json& sd, int world);
 int level_stars(const nlohmann::json& sd, int level);
+// The level's best score, 0 when it has none (or a broken one).
+double level_best_score(const nlohmann::json& sd, int level);
 int world_stars(const nlohmann::json& sd, int world);
 // "07 / 30": the stars won in the world over the most it can give.
 std::string world_stars_text(const nlohmann::json& sd, int world);
