@@ -494,7 +494,7 @@ Recipe candy_cane() {
       float a = kPi + i * kPi / 16;
       pts.push_back({W / 2 - std::cos(a) * hr, pad + t + hr + std::sin(a) * hr});
     }
-    pts.push_back({W / 2 - hr, pad + t + hr + W * 0.3f});
+    pts.push_back({W / 2 - hr, pad + t + hr + W * 0.12f});  // the tip stops where the body's hook does
     std::vector<Pt> all = {{W / 2 + hr, H - pad - t}};
     all.insert(all.end(), pts.begin(), pts.end());
     Shape cane = stroke(all, t);
