@@ -177,6 +177,11 @@ void avatar_install(Game& g) {
         if (bar) bar->remove();
       hero->fields.erase("cage");
     }
+    // Its name was read when it was freed the first time.
+    if (auto name = hero->fields.object("name_text")) {
+      name->remove();
+      hero->fields.erase("name_text");
+    }
     avatar_add_follower(*gp, hero);
   };
   h.avatar_group_destroy = [gp] { avatar_group_destroy(*gp); };

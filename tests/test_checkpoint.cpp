@@ -74,6 +74,44 @@ TEST(CheckpointRun, Level1FromItsSavePointReachesTheFlagWithTheStoredScore) {
   EXPECT_NE(error.find("save points"), std::string::npos) << error;
 }
 
+// Level 12's second save point is a boss one: the run continues just before
+// the boss trigger, with the followers it had in line.
+TEST(CheckpointRun, ABossSavePointContinuesRightBeforeTheBossTrigger) {
+  Engine engine(shipped());
+  engine.system.quiet = true;
+  GameOptions go;
+  go.load_save = false;
+  Game game(engine, go);
+  PlayOptions o;
+  o.layout = "Level12";
+  o.taps = {0};
+  o.frames = 30;
+  o.from_checkpoint = 2;
+  double trigger_ahead = -1;
+  std::size_t followers0 = 0;
+  std::string error;
+  const auto out = play_level(game, o, [&](std::uint64_t f) {
+    if (f != 0) return true;
+    followers0 = game.Followers.size();
+    for (const auto& t : game.myLevel->objects_with_class("Trigger"))
+      if (t->view->fields.has("boss_battle")) {
+        double x0, y0, x1, y1;
+        if (!t->view->content_bounds(x0, y0, x1, y1)) continue;
+        trigger_ahead = x0 - engine.stage.content_width * game.Avatar_globals->restrict_x_pct;
+      }
+    return true;
+  }, &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  const auto& cp = out["checkpoint"];
+  ASSERT_FALSE(cp.is_null());
+  EXPECT_GT(out["camera_x"].get<double>(), cp["camera_x"].get<double>()) << "past where it was stored";
+  EXPECT_GT(trigger_ahead, 0.2 * engine.stage.content_width) << "the trigger still ahead";
+  EXPECT_LT(trigger_ahead, 0.5 * engine.stage.content_width) << "and close";
+  EXPECT_EQ(followers0, cp["followers"].get<std::size_t>());
+  EXPECT_GT(followers0, 0u);
+  EXPECT_EQ(out["state"], "ready");
+}
+
 class CheckpointFlow : public ::testing::Test {
  protected:
   CheckpointFlow() : engine(shipped()), game(engine, GameOptions{}), flow(game) { engine.system.quiet = true; }
