@@ -2,7 +2,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <iostream>
+#include "engine/log.h"
 #include <map>
 #include <set>
 
@@ -78,7 +78,7 @@ class SdlAudio : public Audio {
     if (log_)
       log_(line);
     else
-      std::cerr << line << '\n';
+      emit_log(LogArea::Audio, LogLevel::Warn, line);
   }
 };
 
@@ -89,7 +89,7 @@ std::unique_ptr<Audio> make_sdl_audio(std::function<void(const std::string&)> lo
     if (log)
       log(line);
     else
-      std::cerr << line << '\n';
+      emit_log(LogArea::Audio, LogLevel::Warn, line);
   };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     say(std::string("no audio device, playing silently (") + SDL_GetError() + ")");

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
+#include "engine/log.h"
 #include <string>
 
 #include "engine/backend.h"
@@ -18,7 +18,7 @@ void Backend::report(const std::string& line) const {
   if (log)
     log(line);
   else
-    std::cerr << line << '\n';
+    emit_log(LogArea::Render, LogLevel::Warn, line);
 }
 
 namespace {

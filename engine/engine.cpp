@@ -22,13 +22,18 @@ Engine::Engine(EngineOptions opts)
     : options(std::move(opts)), clock(options.headless, options.fps), random(options.seed) {
   // Absolute, so image paths built from it stay valid whatever the working folder.
   options.data_dir = absolute_dir(options.data_dir);
+  system.log_filter = options.log;
   system.data_dir = options.data_dir;
   if (!options.headless) {
     backend = make_sdl_backend(options.data_dir, options.window);
     if (!backend) system.log("no window could be opened; running without one");
   }
   if (!backend) backend = make_headless_backend(options.data_dir);
-  backend->log = [this](const std::string& line) { system.log(line); };
+  // The back end speaks of pictures, fonts, the window and the sound device.
+  backend->log = [this](const std::string& line) {
+    const bool sound = line.find("audio") != std::string::npos || line.find("sound") != std::string::npos;
+    system.log(sound ? LogArea::Audio : LogArea::Render, LogLevel::Warn, line);
+  };
   stage.resources = &backend->resources();
   stage.images_dir = options.data_dir + "/images";
   // Tweens and timers made inside a frame start at that frame's time.

@@ -12,6 +12,7 @@
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/events.h"
+#include "engine/log.h"
 #include "engine/system.h"
 #include "engine/tween.h"
 
@@ -23,6 +24,7 @@ struct EngineOptions {
   std::uint64_t seed = 1;
   int fps = 30;
   WindowOptions window;
+  LogFilter log;  // what the log shows (warnings and errors unless asked)
 };
 
 class Engine {

@@ -197,7 +197,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 
   Impl(PhysicsWorld& s, Engine& e) : self(s), engine(e) { world.SetContactListener(this); }
 
-  void log(const std::string& line) { engine.system.log("physics: " + line); }
+  void log(const std::string& line) { engine.system.log(LogArea::Physics, LogLevel::Warn, "physics: " + line); }
 
   static PhysicsBody* owner(b2Fixture* f) {
     return reinterpret_cast<PhysicsBody*>(f->GetBody()->GetUserData().pointer);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
+#include "engine/log.h"
 
 namespace wb {
 
@@ -62,7 +62,7 @@ void SdlResources::report_once(const std::string& key, const std::string& line) 
   if (log)
     log(line);
   else
-    std::cerr << line << '\n';
+    emit_log(LogArea::Render, LogLevel::Warn, line);
 }
 
 std::string SdlResources::resolve(const std::string& path) const {

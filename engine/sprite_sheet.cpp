@@ -84,14 +84,14 @@ SheetData load_sheet_module(Engine& engine, const std::string& module, const She
   std::optional<std::string> text;
   if (path) text = engine.system.read_file(*path);
   if (!text) {
-    engine.system.log("sheet " + module + ": no frame table images/" + module + ".json, using built-in frames");
+    engine.system.log(LogArea::Render, LogLevel::Warn, "sheet " + module + ": no frame table images/" + module + ".json, using built-in frames");
     return fallback;
   }
   try {
     auto j = nlohmann::json::parse(*text);
     return SheetData::from_json(j, engine.system.data_dir + "/images");
   } catch (const std::exception& e) {
-    engine.system.log("sheet " + module + ": bad frame table (" + e.what() + "), using built-in frames");
+    engine.system.log(LogArea::Render, LogLevel::Warn, "sheet " + module + ": bad frame table (" + e.what() + "), using built-in frames");
     return fallback;
   }
 }

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 namespace wb {
@@ -41,9 +40,10 @@ std::optional<std::string> System::read_file(const std::string& path) const {
   return ss.str();
 }
 
-void System::log(const std::string& line) {
-  log_.push_back(line);
-  if (!quiet) std::cerr << line << '\n';
+void System::log(LogArea area, LogLevel level, const std::string& line) {
+  // Bounded: a long run must not grow without end through its diagnostics.
+  if (log_.size() < 100000) log_.push_back(line);
+  if (!quiet && log_filter.shows(area, level)) emit_log(area, level, line);
 }
 
 }  // namespace wb

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
+
 namespace wb {
 
 class System {
@@ -22,9 +24,13 @@ class System {
   std::optional<std::string> resource_path(const std::string& folder, const std::string& name) const;
   std::optional<std::string> read_file(const std::string& path) const;
 
-  void log(const std::string& line);  // diagnostic lines go to stderr and are kept
+  // Every line is kept (log_lines); those the filter shows go to SDL's log,
+  // which writes them to stderr unless a test catches them.
+  void log(LogArea area, LogLevel level, const std::string& line);
+  void log(const std::string& line) { log(LogArea::General, LogLevel::Warn, line); }
   const std::vector<std::string>& log_lines() const { return log_; }
-  bool quiet = false;                 // keep lines but print nothing
+  bool quiet = false;  // keep lines but print nothing
+  LogFilter log_filter;
 
  private:
   std::vector<std::string> log_;

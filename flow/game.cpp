@@ -28,7 +28,7 @@ Game::Game(Engine& e, GameOptions o)
       physics(e),
       ctrans(e),
       Sprite_factory(e),
-      save(options.save_dir, [this](const std::string& line) { log(line); }),
+      save(options.save_dir, [this](const std::string& line) { log(LogArea::Save, LogLevel::Warn, line); }),
       tweak_storage(std::make_unique<Tweak>()),
       tweak(*tweak_storage),
       score(*this),
@@ -69,7 +69,8 @@ Game::~Game() {
   engine.stage.global_touch.remove(touch_listener_);
 }
 
-void Game::log(const std::string& line) { engine.system.log(line); }
+void Game::log(const std::string& line) { engine.system.log(LogArea::Flow, LogLevel::Warn, line); }
+void Game::log(LogArea area, LogLevel level, const std::string& line) { engine.system.log(area, level, line); }
 
 void Game::install_default_callbacks() {
   game_start = [this] {
@@ -123,7 +124,11 @@ void Game::record_result(const std::string& how) {
 void Game::startup() {
   if (started_) return;
   started_ = true;
-  if (options.load_save && !options.save_dir.empty()) log("save: " + save.load());
+  if (options.load_save && !options.save_dir.empty()) {
+    // A clean start is news only to those who ask; a recovered one is a warning.
+    const std::string how = save.load();
+    log(LogArea::Save, how == "loaded" || how == "fresh" ? LogLevel::Info : LogLevel::Warn, "save: " + how);
+  }
   if (hooks.achievements_init) hooks.achievements_init();
   if (hooks.cursor_init) hooks.cursor_init();
   if (hooks.ads_init) hooks.ads_init();

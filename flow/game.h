@@ -21,6 +21,7 @@
 
 #include "engine/display.h"
 #include "engine/events.h"
+#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
 #include "engine/value.h"
@@ -249,7 +250,8 @@ class Game {
   // The level's own gravity as it is in force during play (m/s²).
   Point level_gravity() const { return level_gravity_; }
 
-  void log(const std::string& line);
+  void log(const std::string& line);  // a warning of the game flow
+  void log(LogArea area, LogLevel level, const std::string& line);
 
  private:
   bool started_ = false;

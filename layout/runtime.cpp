@@ -271,11 +271,11 @@ void Layout::add_body(const layout::ObjectRecord& o, const DisplayRef& view) {
   AddBodyResult r = physics_->add_body(view, def);
   for (const auto& e : r.errors) {
     warnings.push_back(name + ": object " + o.name + ": " + e);
-    engine_.system.log("layout " + warnings.back());
+    engine_.system.log(LogArea::Layout, LogLevel::Warn, "layout " + warnings.back());
   }
   if (!r.body) {
     warnings.push_back(name + ": object " + o.name + ": no body");
-    engine_.system.log("layout " + warnings.back());
+    engine_.system.log(LogArea::Layout, LogLevel::Warn, "layout " + warnings.back());
   }
 }
 
@@ -506,20 +506,20 @@ LoadResult load_layout(Engine& engine, const std::string& name, const LoadOption
   if (is_plain_name(name)) path = engine.system.resource_path("levels", name + ".json");
   if (!path) {
     r.error = "layout name \"" + name + "\" is not a plain name inside levels/";
-    engine.system.log(r.error);
+    engine.system.log(LogArea::Layout, LogLevel::Warn, r.error);
     return r;
   }
   std::string shown = "levels/" + name + ".json";
   auto text = engine.system.read_file(*path);
   if (!text) {
     r.error = shown + ": no such layout";
-    engine.system.log(r.error);
+    engine.system.log(LogArea::Layout, LogLevel::Warn, r.error);
     return r;
   }
   auto read = layout::read_layout_text(*text, shown);
   if (!read) {
     r.error = read.error;
-    engine.system.log(r.error);
+    engine.system.log(LogArea::Layout, LogLevel::Warn, r.error);
     return r;
   }
   return build_layout(engine, read.file, opts);

@@ -375,7 +375,7 @@ void MainMenu::save() {
 }
 
 void MainMenu::say(const std::string& title, const std::string& text) {
-  game_.log("menu: " + title + ": " + text);
+  game_.log(LogArea::Flow, LogLevel::Info, "menu: " + title + ": " + text);
   if (hooks_.message) {
     hooks_.message(title, text);
     return;

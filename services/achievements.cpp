@@ -72,7 +72,7 @@ void Achievements::init() {
   service_.init(provider, [this](const ServiceEvent& e) {
     if (e.type != "init") return;
     if (e.isError)
-      engine_.system.log("Error Code: " + std::to_string(e.errorCode));
+      engine_.system.log(LogArea::Flow, LogLevel::Debug, "Error Code: " + std::to_string(e.errorCode));
     else
       service_.login();
   });

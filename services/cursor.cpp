@@ -71,7 +71,7 @@ void Cursor::log_stack(const std::string& what, const Layout* level) {
   std::string line = "cursor " + what + " " + (level ? level->name : std::string("?")) + ":";
   for (std::size_t i = 0; i < stack_.size(); ++i)
     line += " [" + std::to_string(i + 1) + "] " + (stack_[i].level ? stack_[i].level->name : "?");
-  engine_.system.log(line);
+  engine_.system.log(LogArea::Input, LogLevel::Debug, line);
 }
 
 void Cursor::push_level(const std::shared_ptr<Layout>& level) {
@@ -225,7 +225,7 @@ Focusable Cursor::choose(const CursorEntry& entry, const std::string& key) const
 
 void Cursor::key_pressed(const std::string& key) {
   if (!enabled_ || stack_.empty()) return;
-  engine_.system.log("cursor key " + key);
+  engine_.system.log(LogArea::Input, LogLevel::Debug, "cursor key " + key);
   const bool select = is_select(key), arrow = is_arrow(key);
   if (!select && !arrow) return;
   if (!active_) {
@@ -257,7 +257,7 @@ void Cursor::do_frame(double dt) {
   CursorEntry& top = stack_.back();
   if (top.target && top.target.removed()) {
     top.target = {};
-    engine_.system.log("cursor target of " + (top.level ? top.level->name : std::string("?")) + " was removed");
+    engine_.system.log(LogArea::Input, LogLevel::Debug, "cursor target of " + (top.level ? top.level->name : std::string("?")) + " was removed");
   }
   if (!top.target) return;
   DisplayRef v = top.target.view();

@@ -19,7 +19,7 @@ DeviceFlags detect_device(const std::string& model, const std::string& environme
   }
   d.isAndroid = true;
   d.isGoogle = true;
-  if (log) log->log("model = " + model);
+  if (log) log->log(LogArea::General, LogLevel::Debug, "model = " + model);
   d.isOuya = model == "OUYA Console";
   if (model == "Kindle Fire" || model == "WFJWI" || starts_with(model, "KF")) {
     d.isKindleFire = true;

@@ -18,6 +18,8 @@
 // input is quit). A bad reply is reported on stderr and counts as none. The
 // run ends at a win or a death, at the frame limit or on quit, with the usual
 // final line.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +52,8 @@ int usage(const std::string& problem) {
                "wingbeat-play: %s\n"
                "usage: wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...\n"
                "       [--draw] (draw every frame off-screen, writing nothing: times drawing)\n"
+               "       [--memory] (add the peak resident memory, \"peak_rss_kb\")\n"
+               "       [--verbose] [--log LEVEL or AREA=LEVEL,...] (also WINGBEAT_LOG; default: warnings)\n"
                "       a screen with its controller: [--screen NAME [--page N]]\n"
                "       playable levels also: [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die]\n"
                "       [--powerups KIND,...] [--save-dir DIR] [--drive] [--pause-at F:N] [--from-checkpoint N]\n"
@@ -58,6 +62,12 @@ int usage(const std::string& problem) {
                "       flaps again; --taps 0 never touches (the hero waits in its ready hover).\n",
                problem.c_str());
   return 2;
+}
+
+// The most memory the process has held, as the kernel counts it.
+long peak_rss_kb() {
+  rusage u{};
+  return getrusage(RUSAGE_SELF, &u) == 0 ? u.ru_maxrss : 0;
 }
 
 bool parse_whole(const std::string& s, unsigned long long& out) {
@@ -130,8 +140,14 @@ int scene_main(int argc, char** argv) {
   unsigned long long frames = 0, skip_at = 0, hero = 17;
   bool frames_given = false, skip_given = false;
   std::multimap<unsigned long long, std::string> shots;
+  std::vector<std::string> log_args;
+  bool memory = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--verbose" || a == "--memory") {
+      (a == "--verbose" ? log_args.push_back(a) : void(memory = true));
+      continue;
+    }
     if (i + 1 >= argc) return usage(a + " needs a value");
     const std::string v = argv[++i];
     unsigned long long n = 0;
@@ -150,6 +166,8 @@ int scene_main(int argc, char** argv) {
     } else if (a == "--skip-at" && whole) {
       skip_at = n;
       skip_given = true;
+    } else if (a == "--log") {
+      log_args.insert(log_args.end(), {a, v});
     } else if (a == "--shot") {
       auto colon = v.find(':');
       if (colon == std::string::npos || !parse_whole(v.substr(0, colon), n) || colon + 1 >= v.size())
@@ -159,6 +177,7 @@ int scene_main(int argc, char** argv) {
       return usage("with --scene: bad option " + a + " " + v);
     }
   }
+  if (std::string why; !wb::log_filter_from(std::getenv("WINGBEAT_LOG"), log_args, opts.log, &why)) return usage(why);
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
   wb::Engine engine(opts);
   wb::Game game(engine);
@@ -201,6 +220,7 @@ int scene_main(int argc, char** argv) {
   out["ended"] = !running();
   out["shots"] = written;
   out["seed"] = opts.seed;
+  if (memory) out["peak_rss_kb"] = peak_rss_kb();
   std::printf("%s\n", out.dump().c_str());
   return shot_failed ? 1 : 0;
 }
@@ -222,14 +242,21 @@ int main(int argc, char** argv) {
   unsigned long long screen_page = 1;
   bool drive = false;
   bool draw = false;  // draw every frame off-screen, to time drawing with the rest
+  bool memory = false;  // report the peak resident memory
+  std::vector<std::string> log_args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       usage("options");
       return 0;
     }
-    if (a == "--drive" || a == "--draw") {
-      (a == "--drive" ? drive : draw) = true;
+    if (a == "--drive" || a == "--draw" || a == "--memory") {
+      (a == "--drive" ? drive : a == "--draw" ? draw : memory) = true;
+      continue;
+    }
+    if (a == "--verbose" || (a == "--log" && i + 1 < argc)) {
+      log_args.push_back(a);
+      if (a == "--log") log_args.push_back(argv[++i]);
       continue;
     }
     if (a == "--autopilot" || a == "--never-die") {
@@ -292,6 +319,7 @@ int main(int argc, char** argv) {
   }
   for (auto& [f, file] : shots)
     if (f > frames && frames_given) return usage("--shot frame " + std::to_string(f) + " is after the last frame " + std::to_string(frames));
+  if (std::string why; !wb::log_filter_from(std::getenv("WINGBEAT_LOG"), log_args, opts.log, &why)) return usage(why);
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
   std::error_code ec;
   if (!fs::is_directory(opts.data_dir, ec)) return usage("no such folder: " + opts.data_dir);
@@ -348,6 +376,7 @@ int main(int argc, char** argv) {
     out["time_ms"] = game.Frametime_total_ms;
     out["shots"] = written;
     out["seed"] = opts.seed;
+    if (memory) out["peak_rss_kb"] = peak_rss_kb();
     std::printf("%s\n", out.dump().c_str());
     std::fflush(stdout);
     return shot_failed ? 1 : 0;
@@ -394,6 +423,7 @@ int main(int argc, char** argv) {
   out["time_ms"] = engine.clock.now_ms();
   out["shots"] = shots_written;
   out["seed"] = opts.seed;
+  if (memory) out["peak_rss_kb"] = peak_rss_kb();
   std::printf("%s\n", out.dump().c_str());
   return shot_failed ? 1 : 0;
 }

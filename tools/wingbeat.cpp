@@ -1,12 +1,15 @@
 // The game in a window. Options: --data DIR (where levels/, images/, sounds/
 // and fonts/ are), --save-dir DIR (where progress is kept), --fullscreen,
-// --frames N (quit after N frames; smoke tests).
+// --frames N (quit after N frames; smoke tests), --verbose and --log SPEC
+// (what the log shows; also WINGBEAT_LOG, warnings and errors by default).
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "flow/game.h"
@@ -17,8 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage(const char* argv0, const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\nusage: %s [--data DIR] [--save-dir DIR] [--fullscreen] [--frames N]\n", argv0, problem.c_str(),
-               argv0);
+  std::fprintf(stderr,
+               "%s: %s\nusage: %s [--data DIR] [--save-dir DIR] [--fullscreen] [--frames N] [--verbose]\n"
+               "       [--log LEVEL or AREA=LEVEL,...] (also WINGBEAT_LOG; levels error, warn, info, debug;\n"
+               "       areas general, render, audio, layout, save, input, flow, physics)\n",
+               argv0, problem.c_str(), argv0);
   return 2;
 }
 
@@ -54,6 +60,7 @@ int main(int argc, char** argv) {
   opts.data_dir.clear();
   long frames = -1;
   std::string save_dir;
+  std::vector<std::string> log_args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -68,6 +75,11 @@ int main(int argc, char** argv) {
     } else if (a == "--save-dir") {
       if (!value(v) || v.empty()) return usage(argv[0], "--save-dir needs a folder");
       save_dir = v;
+    } else if (a == "--verbose") {
+      log_args.push_back(a);
+    } else if (a == "--log") {
+      if (!value(v)) return usage(argv[0], "--log needs a setting such as debug or save=debug");
+      log_args.insert(log_args.end(), {a, v});
     } else if (a == "--fullscreen") {
       opts.window.fullscreen = true;
     } else if (a == "--frames") {
@@ -79,6 +91,8 @@ int main(int argc, char** argv) {
       return usage(argv[0], "unknown option " + a);
     }
   }
+  if (std::string why; !wb::log_filter_from(std::getenv("WINGBEAT_LOG"), log_args, opts.log, &why))
+    return usage(argv[0], why);
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir(argv[0]);
   std::error_code ec;
   if (!fs::is_directory(opts.data_dir, ec)) return usage(argv[0], "no such folder: " + opts.data_dir);
@@ -99,5 +113,8 @@ int main(int argc, char** argv) {
   screens.start();
   for (long n = 0; frames < 0 || n < frames; ++n)
     if (!engine.frame()) break;
+  rusage u{};
+  if (getrusage(RUSAGE_SELF, &u) == 0)
+    engine.system.log(wb::LogArea::General, wb::LogLevel::Info, "peak resident memory " + std::to_string(u.ru_maxrss) + " KB");
   return 0;
 }
