@@ -42,8 +42,10 @@ class CursorTest : public ::testing::Test {
     auto o = std::make_shared<LayoutObject>();
     o->view = b;
     o->owner = owner.get();
-    o->on_button_event = [this, o](Event& e) {
-      if (e.phase == "ended") presses.push_back(o);
+    // Weakly: the object holds its own handler, which must not hold it back.
+    o->on_button_event = [this, w = std::weak_ptr<LayoutObject>(o)](Event& e) {
+      if (e.phase == "ended")
+        if (auto self = w.lock()) presses.push_back(self);
       return true;
     };
     return o;

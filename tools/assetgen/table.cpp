@@ -354,9 +354,10 @@ std::vector<ImageSpec> image_table() {
 Recipe recipe_by_name(const std::string& raw) {
   std::string n;
   for (char c : raw) n += char(std::tolower(static_cast<unsigned char>(c)));
-  int seed = 0;
-  for (char c : n) seed = seed * 31 + c;
-  seed &= 0xFFFF;
+  // Unsigned, so the hash wraps instead of overflowing; the same low bits as ever.
+  unsigned hash = 0;
+  for (char c : n) hash = hash * 31 + static_cast<unsigned>(c);
+  const int seed = static_cast<int>(hash & 0xFFFF);
   auto has = [&](const char* k) { return n.find(k) != std::string::npos; };
   if (has("monster")) return monster(monster_colour(n), seed % 5);
   if (has("coin")) return coin_frame();
