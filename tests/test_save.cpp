@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flow/save.h"
+#include "flow/save_schema.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -294,6 +295,33 @@ TEST_F(SaveTest, FailedWriteIsReported) {
   EXPECT_FALSE(s.save());
   EXPECT_FALSE(s.last_error().empty());
   ASSERT_FALSE(log.empty());
+}
+
+// Saves the fuzzer once found troublesome still load into a record every
+// reader can trust, which writes and reads back unchanged.
+TEST_F(SaveTest, ReadsEveryFuzzRegressionIntoATrustedRecord) {
+  const fs::path regressions = fs::path(WB_SOURCE_DIR) / "tests" / "fuzz" / "save-regressions";
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(regressions)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(entry.path(), dir / "savedata.json");
+    auto s = make();
+    const std::string how = s.load();
+    EXPECT_TRUE(how == "loaded" || how == "loaded (damaged fields reset)" || how == "fresh (corrupt file kept aside)")
+        << how;
+    json copy = s.savedata;
+    EXPECT_EQ(wb::save_schema::check(copy), std::vector<std::string>{});
+    const json defaults = wb::Save::default_record();
+    for (const auto& [key, value] : defaults.items()) EXPECT_TRUE(s.savedata.contains(key)) << key;
+    ASSERT_TRUE(s.save());
+    auto again = make();
+    EXPECT_EQ(again.load(), "loaded");
+    EXPECT_EQ(again.savedata, s.savedata);
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 TEST(SaveDir, OptionThenEnvironment) {
