@@ -1054,6 +1054,57 @@ double PhysicsWorld::mass(const DisplayObject& obj) const {
   return b ? b->GetMass() : 0;
 }
 
+double PhysicsWorld::gravity_scale(const DisplayObject& obj) const {
+  b2Body* b = impl_->b2of(obj);
+  return b ? b->GetGravityScale() : 0;
+}
+
+std::vector<FixtureShape> PhysicsWorld::fixtures(const DisplayObject& obj) const {
+  std::vector<FixtureShape> out;
+  b2Body* b = impl_->b2of(obj);
+  if (!b) return out;
+  const b2Transform& xf = b->GetTransform();
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    FixtureShape s;
+    const b2Shape* shape = f->GetShape();
+    s.radius = shape->m_radius * kUnitsPerMetre;
+    if (shape->GetType() == b2Shape::e_circle) {
+      const auto* c = static_cast<const b2CircleShape*>(shape);
+      const b2Vec2 p = b2Mul(xf, c->m_p);
+      s.circle = true;
+      s.centre = {p.x * kUnitsPerMetre, p.y * kUnitsPerMetre};
+    } else if (shape->GetType() == b2Shape::e_polygon) {
+      const auto* poly = static_cast<const b2PolygonShape*>(shape);
+      for (int i = 0; i < poly->m_count; ++i) {
+        const b2Vec2 p = b2Mul(xf, poly->m_vertices[i]);
+        s.points.push_back({p.x * kUnitsPerMetre, p.y * kUnitsPerMetre});
+      }
+      for (const Point& p : s.points) {
+        s.centre.x += p.x / s.points.size();
+        s.centre.y += p.y / s.points.size();
+      }
+    } else {
+      continue;
+    }
+    s.category = f->GetFilterData().categoryBits;
+    s.mask = f->GetFilterData().maskBits;
+    s.sensor = f->IsSensor();
+    s.element = tag_element(f);
+    s.copy = tag_copy(f);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+double PhysicsWorld::tile_period(const DisplayObject& obj) const {
+  PhysicsBody* pb = impl_->find(&obj);
+  if (!pb || !pb->impl_->body || !(pb->impl_->built_period > 0)) return 0;
+  const DisplayObject* parent = pb->impl_->parent;
+  if (!parent) return 0;
+  const Frame f = impl_->fresh_frame(parent);
+  return std::hypot(f.M.a, f.M.b) * pb->impl_->built_period;
+}
+
 void PhysicsWorld::for_each_body(
     const std::function<void(const DisplayRef&, const Aabb&, bool, std::uint16_t)>& fn) const {
   // A copy, so the callback may add or remove bodies.

@@ -79,6 +79,20 @@ struct Aabb {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// One fixture as the world holds it now: its shape in the world frame
+// (canvas units), filter and sensor flag. A tiled layer's body has one
+// fixture per tile copy (copy 0 is the primary tile).
+struct FixtureShape {
+  bool circle = false;
+  Point centre{0, 0};          // circle
+  double radius = 0;           // circle; polygons: Box2D's skin, ignored by contacts here
+  std::vector<Point> points;   // polygon, convex, in order
+  std::uint16_t category = 0, mask = 0;
+  bool sensor = false;
+  int element = 1;  // counted from 1 in the order given to add_body
+  int copy = 0;
+};
+
 class PhysicsWorld;
 
 // The body of one display object; stored in DisplayObject::body. Operations go
@@ -174,6 +188,11 @@ class PhysicsWorld {
   Point body_position(const DisplayObject& obj) const;
   double body_angle(const DisplayObject& obj) const;
   double mass(const DisplayObject& obj) const;  // kg
+  double gravity_scale(const DisplayObject& obj) const;  // 0 without a body
+  // The body's fixtures as they stand now (nothing without a body).
+  std::vector<FixtureShape> fixtures(const DisplayObject& obj) const;
+  // The world frame's period along x of a tiled body (0: not tiled).
+  double tile_period(const DisplayObject& obj) const;
 
   // Every body: its object, its box (primary tile only), whether it is a
   // sensor and its first fixture's category.

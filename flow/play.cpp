@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "flow/autopilot.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
 #include "layout/layout_file.h"
@@ -239,99 +240,6 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame) {
   return st;
 }
 
-namespace {
-
-// The autopilot: a test aid that flies like a steady player. Near a gate it
-// aims at the middle of its gap (the binder sits there); before that at what
-// lies on the way: just above the next stompable enemy, else the next caged
-// hero, else the next coins; else at the coming gate or the middle of the
-// screen. It taps only while the hero falls below that aim: a flap gives a
-// fixed rise, so tapping on the way down never stacks flaps, and the hero
-// swings evenly about the aim instead of overshooting. Distances ahead are
-// seconds at the level's speed.
-struct Autopilot {
-  static constexpr double kFallingSpeed = 20;       // units/s: slower is the top of a hop
-  static constexpr double kGateAhead = 1.4;         // s
-  static constexpr double kEnemyAhead = 1.2;        // s; they fly at the hero too
-  static constexpr double kPickupAhead = 0.8;       // s, cages and coins
-  static constexpr double kGateBehind = 110;        // pipe half width + hero radius: still in the gate
-  static constexpr double kEnemyBehind = 60;
-  static constexpr double kGateLookSeconds = 0.2;
-  static constexpr double kGateCommit = 0.6;        // s: from here on only the gap counts
-  static constexpr double kLeadSeconds = 1.0 / 30;  // a tap acts on the next frame
-
-  // The aim in content coordinates (y grows downwards on the screen).
-  static double aim(Game& g, const Point& hero) {
-    const double speed = std::max(60.0, g.myLevel->fields.number("level_speed", 0));
-    double best = 1e18, target = g.engine.stage.content_height / 2;
-    auto consider = [&](const DisplayObject& v, double behind, double ahead, double rise) {
-      const Point p = v.local_to_content(0, 0);
-      const double dx = p.x - hero.x;
-      if (dx > -behind && dx < ahead && dx < best) {
-        best = dx;
-        target = p.y - rise;
-        return true;
-      }
-      return false;
-    };
-    // The next gate. A tilted gate's gap is a slanted band: its middle at
-    // the hero's x lies off the binder's height by the slope (taken a little
-    // ahead, where the hero will be as a flap acts, within the pipe's width).
-    double gate_dx = 1e18, gate_y = target;
-    for (const auto& o : g.myLevel->objects_with_class(class_name::binder)) {
-      const auto& v = o->view;
-      if (!v || v->is_removed()) continue;
-      const Point p = v->local_to_content(0, 0);
-      const double dx = p.x - hero.x;
-      if (dx <= -kGateBehind || dx >= kGateAhead * speed || dx >= gate_dx) continue;
-      gate_dx = dx;
-      const double along = std::clamp(-dx + kGateLookSeconds * speed, -kGateBehind, kGateBehind);
-      gate_y = p.y + along * std::tan(v->rotation * M_PI / 180);
-    }
-    // Close to a gate nothing else counts; before that, what lies on the way.
-    if (gate_dx < kGateCommit * speed) return gate_y;
-    best = gate_dx;
-    bool found = false;
-    for (const auto& o : g.myLevel->objects_with_class(class_name::NPC)) {
-      const auto& v = o->view;
-      if (!v || v->is_removed() || v->fields.string("stomp") != "above" || v->fields.flag("dying")) continue;
-      // High enough to meet it from above, low enough for the swing to land on it.
-      found |= consider(*v, kEnemyBehind, kEnemyAhead * speed, std::max(v->width, v->height) / 2 + g.tweak.avatar.size / 4);
-    }
-    if (found) return target;
-    if (g.Avatar_group)
-      for (const auto& c : g.Avatar_group->children())
-        if (c != g.Avatar && c->cls == class_name::Hero && !c->fields.flag("is_follower") &&
-            !c->fields.flag("pending_follower"))
-          found |= consider(*c, 0, kPickupAhead * speed, 0);
-    if (found) return target;
-    for (const auto& o : g.myLevel->objects_with_class(class_name::Coin))
-      if (o->view && !o->view->is_removed()) found |= consider(*o->view, 0, kPickupAhead * speed, 0);
-    if (found) return target;
-    return gate_dx < 1e18 ? gate_y : target;
-  }
-
-  // Whether to tap before this frame.
-  static bool wants_tap(Game& g, bool reversed) {
-    const std::string state = g.avatar_state();
-    if (state == "ready") return true;  // the first tap starts the run
-    if (state != "normal" || !g.physics.has_body(*g.Avatar)) return false;
-    const Point hero = g.Avatar->local_to_content(0, 0);
-    // Flap height J^2 / 2g: flapping half of it below the aim centres the swing.
-    const double jump = g.tweak.avatar.jump_speed;
-    const double gravity = std::abs(g.physics.gravity().y) * kUnitsPerMetre * g.tweak.avatar.gravity_scale;
-    const double half_hop = gravity > 0 ? jump * jump / (4 * gravity) : 0;
-    const double down = reversed ? -1 : 1;  // which way is down for the hero
-    const double vy = down * g.physics.linear_velocity(*g.Avatar).y;
-    if (vy <= kFallingSpeed) return false;
-    const double y = down * (hero.y + down * vy * kLeadSeconds);
-    const double target = down * aim(g, hero);
-    return y > target + half_hop;
-  }
-};
-
-}  // namespace
-
 nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
                                   const std::function<bool(std::uint64_t)>& after_frame, std::string* error) {
   Engine& engine = game.engine;
@@ -379,8 +287,8 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
   if (taps.empty() && !opts.autopilot && !opts.drive) taps.insert(1);
   const std::uint64_t limit = opts.frames.value_or(kPlayMaxFrames);
   const double cx = engine.stage.content_width / 2, cy = engine.stage.content_height / 2;
-  std::uint64_t frame = 0, last_auto_tap = 0;
-  const bool reversed = read_level_props(*game.myLevel).gravity_reverse;
+  std::uint64_t frame = 0;
+  Autopilot pilot;
   bool ok = !after_frame || after_frame(0);
   // A driver's touch stays down from "touch" to "release" (touch id 0; its
   // taps use id 1 so they never end it).
@@ -424,14 +332,14 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
         break;
     }
     bool tap = taps.count(frame) > 0;
-    if (!tap && opts.autopilot && frame >= opts.autopilot_from && game.Avatar && !game.Avatar->is_removed() &&
-        frame > last_auto_tap + 1)
-      tap = Autopilot::wants_tap(game, reversed);
+    if (!tap && opts.autopilot && frame >= opts.autopilot_from && game.Avatar && !game.Avatar->is_removed())
+      tap = pilot.wants_tap(game);
     if (tap) {
-      if (!taps.count(frame)) last_auto_tap = frame;
+      pilot.tapped();
       engine.touch("began", cx, cy);
     }
     engine.run_frames(1);
+    pilot.frame_ran();
     if (tap) engine.touch("ended", cx, cy);
     if (reply.kind == DriveReply::Kind::Tap) engine.touch("ended", drive_tap_at.x, drive_tap_at.y, 1);
     if (after_frame && !after_frame(frame)) break;

@@ -33,9 +33,8 @@ struct PlayOptions {
   // the run, so with none (and no autopilot or driver) one comes at frame 1:
   // the hero starts and then never flaps. {0} never touches at all.
   std::vector<std::uint64_t> taps;
-  // A steady player: it flaps only while the hero falls below its aim (the
-  // next gate's gap, else just above the next stompable enemy, else the next
-  // cage or coins). It steers the playing hero only: without one it does nothing.
+  // A planning player (flow/autopilot.h). It steers the playing hero only:
+  // without one it does nothing.
   bool autopilot = false;
   // The autopilot's first frame: the level waits untouched until then.
   std::uint64_t autopilot_from = 1;

@@ -118,6 +118,16 @@ void avatar_end_shield(Game& g);
 // ---- contacts ----
 
 void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev);
+
+// What a contact with `other` would do to the playing hero as it is now, by
+// the rules avatar_on_collision applies (whether the two fixtures meet at all
+// is the filters' business). Stomp: harmless from the side the object's
+// "stomp" field names, deadly from any other; BoundDeadly and BoundSafe are
+// floors and ceilings; Harmless covers the rest that does nothing (a dying
+// enemy, a save point, a knock-off while supersized, a collected coin).
+enum class ContactHarm { Harmless, Deadly, Stomp, Pickup, Cage, BoundDeadly, BoundSafe, Trigger };
+ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other);
+const char* contact_harm_name(ContactHarm h);
 void avatar_on_post_collision(Game& g, const DisplayRef& hero, Event& ev);
 void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev);
 void avatar_dislodge(Game& g, const DisplayRef& obj);

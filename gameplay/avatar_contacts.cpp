@@ -376,6 +376,46 @@ void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev) {
   }
 }
 
+ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other) {
+  const bool big = g.Avatar && g.Avatar->fields.flag("supersized");
+  const std::string& cls = other.cls;
+  if (cls == class_name::Coin)
+    return other.fields.flag("point_awarded") ? ContactHarm::Harmless : ContactHarm::Pickup;
+  if (cls == class_name::powerup)
+    return other.fields.flag("powerup_awarded") ? ContactHarm::Harmless : ContactHarm::Pickup;
+  if (cls == class_name::Hero)
+    return other.fields.flag("is_follower") || other.fields.flag("pending_follower") ? ContactHarm::Harmless
+                                                                                     : ContactHarm::Cage;
+  if (cls == class_name::Trigger) return ContactHarm::Trigger;
+  if (cls == class_name::ceiling) return ContactHarm::BoundSafe;
+  if (cls == class_name::floor) return big ? ContactHarm::BoundSafe : ContactHarm::BoundDeadly;
+  if (cls == class_name::NPC || cls == class_name::binder) {
+    if (other.fields.flag("save_point") || big || other.fields.flag("dying")) return ContactHarm::Harmless;
+    if (auto head = other.fields.object("snake_boss"); head && head->fields.flag("falling")) return ContactHarm::Harmless;
+    if (other.fields.has("stomp")) {
+      const std::string side = other.fields.string("stomp");
+      return side == "above" || side == "below" ? ContactHarm::Stomp : ContactHarm::Deadly;
+    }
+    return ContactHarm::Deadly;
+  }
+  if (cls == class_name::star_castle || big) return ContactHarm::Harmless;
+  return ContactHarm::Deadly;
+}
+
+const char* contact_harm_name(ContactHarm h) {
+  switch (h) {
+    case ContactHarm::Deadly: return "deadly";
+    case ContactHarm::Stomp: return "stomp";
+    case ContactHarm::Pickup: return "pickup";
+    case ContactHarm::Cage: return "cage";
+    case ContactHarm::BoundDeadly: return "bound_deadly";
+    case ContactHarm::BoundSafe: return "bound_safe";
+    case ContactHarm::Trigger: return "trigger";
+    case ContactHarm::Harmless: break;
+  }
+  return "harmless";
+}
+
 // ---- the hit puff ----
 
 void avatar_on_post_collision(Game& g, const DisplayRef& hero, Event& ev) {

@@ -1,0 +1,242 @@
+#include "flow/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/tweak.h"
+#include "layout/level_contract.h"
+#include "layout/runtime.h"
+
+namespace wb {
+
+namespace {
+
+constexpr int kBeam = 96;
+constexpr int kTapGap = 2;        // frames between taps: a tap's touch ends after its frame
+constexpr double kYBucket = 4;    // units: paths closer than this in place and speed are one
+constexpr double kVBucket = 30;   // units/s
+constexpr double kNear = 40;      // units: closer than this to a hazard costs
+constexpr double kMarginBase = 3;     // units of safety at once ...
+constexpr double kMarginGrowth = 0.2; // ... and this much more a frame ahead (the guess ages)
+
+// One fixture the hero may meet in the horizon, at each frame it is near.
+struct Piece {
+  ContactHarm harm;
+  double reach;        // the radius of the hero fixture that meets it
+  double value;        // pick-ups: what taking it is worth
+  std::uint64_t body;  // body id (one stomp or pick-up per body)
+  int slot;            // pick-ups and stomps: the bit that marks them taken
+  bool stomp_above;
+  FixtureShape shape;  // where it is at that frame
+  double anchor_y;     // the body's anchor then (stomps: above or below it)
+  double y0, y1;       // the hero's y range that can reach it then
+};
+
+struct Node {
+  double y, vy;
+  int since_tap;
+  bool first_tap;
+  double score;
+  std::uint64_t taken;  // slots taken on this path
+};
+
+double pickup_value(const CourseBody& b) {
+  if (b.harm == ContactHarm::Cage) return 12;
+  if (b.obj->cls == class_name::powerup) return 4;
+  const double n = b.obj->fields.number("coins", 1);
+  return std::isfinite(n) && n > 0 ? std::min(n, 20.0) : 1;
+}
+
+}  // namespace
+
+bool Autopilot::wants_tap(Game& g) {
+  const std::string state = g.avatar_state();
+  if (state == "ready") return true;  // the first tap starts the run
+  if (state != "normal" || !g.myLevel) return false;
+  course_.update(g);
+  const CourseHero& hero = course_.hero();
+  if (!hero.obj || !(hero.body_radius > 0)) return false;
+  if (hero.obj->fields.flag("dying")) return false;
+
+  const double dt = 1.0 / std::max(1, g.engine.clock.fps());
+  const double speed = g.myLevel->fields.number("level_speed", 0);
+  const bool reversed = g.myLevel->flag("gravity_reverse");
+  const bool big = hero.obj->fields.flag("supersized");
+  const double gy = g.physics.gravity().y * kUnitsPerMetre * g.physics.gravity_scale(*hero.obj);
+  const double jump = g.tweak.avatar.jump_speed * (big ? 2 : 1);
+  const double bounce = g.tweak.npc.bounce_speed, lowest = g.tweak.avatar.jump_lowest_speed;
+  const Point top_left = g.physics.content_to_world(0, 0);
+  const Point bottom_right = g.physics.content_to_world(g.engine.stage.content_width, g.engine.stage.content_height);
+  const double top = std::min(top_left.y, bottom_right.y), bottom = std::max(top_left.y, bottom_right.y);
+  const double mid = (top + bottom) / 2, r = hero.body_radius;
+  const double x0 = hero.pos.x;
+  const double span = speed * dt * (kHorizon + 1);
+
+  // What lies on the way, frame by frame.
+  std::vector<std::vector<Piece>> at(kHorizon);
+  int slots = 0;
+  std::unordered_map<std::uint64_t, int> slot_of;
+  for (const CourseBody& b : course_.bodies()) {
+    if (!(b.reach > 0)) continue;
+    const bool deadly = b.harm == ContactHarm::Deadly || b.harm == ContactHarm::BoundDeadly;
+    const bool stomp = b.harm == ContactHarm::Stomp;
+    const bool pickup = b.harm == ContactHarm::Pickup || b.harm == ContactHarm::Cage;
+    if (!deadly && !stomp && !pickup) continue;
+    const double drift = std::hypot(b.v.x, b.v.y) * dt * (kHorizon + 1);
+    const double reach_any = b.reach + kNear + drift;
+    for (const FixtureShape& f : b.fixtures) {
+      // The body's reach is that of the widest hero fixture meeting any of its
+      // fixtures; one fixture's own filter may meet only the solid one.
+      double reach = 0;
+      for (const auto& h : hero.fixtures)
+        if (fixtures_meet(f.category, f.mask, h.category, h.mask)) reach = std::max(reach, h.radius);
+      if (!(reach > 0)) continue;
+      double fx0 = f.centre.x - f.radius, fx1 = f.centre.x + f.radius;
+      for (const Point& p : f.points) {
+        fx0 = std::min(fx0, p.x);
+        fx1 = std::max(fx1, p.x);
+      }
+      if (fx1 + reach_any < x0 - r || fx0 - reach_any > x0 + span + r) continue;
+      int slot = -1;
+      if ((pickup || stomp) && slots < 64) {
+        auto [it, fresh] = slot_of.emplace(b.id, slots);
+        if (fresh) ++slots;
+        slot = it->second;
+      }
+      for (int j = 0; j < kHorizon; ++j) {
+        const double t = dt * (j + 1);
+        const double hx = x0 + speed * t;
+        const double room = reach + (deadly || stomp ? kNear : 0) + drift;
+        if (fx1 + room < hx || fx0 - room > hx) continue;
+        Piece p{b.harm, reach, pickup ? pickup_value(b) : 3, b.id, slot, b.stomp_above, f, 0, 0, 0};
+        double y0 = 1e18, y1 = -1e18, px0 = 1e18, px1 = -1e18;
+        auto grow = [&](Point q) {
+          y0 = std::min(y0, q.y);
+          y1 = std::max(y1, q.y);
+          px0 = std::min(px0, q.x);
+          px1 = std::max(px1, q.x);
+        };
+        if (f.circle) {
+          p.shape.centre = course_predict(b, f.centre, t);
+          grow({p.shape.centre.x - f.radius, p.shape.centre.y - f.radius});
+          grow({p.shape.centre.x + f.radius, p.shape.centre.y + f.radius});
+        } else {
+          for (Point& q : p.shape.points) {
+            q = course_predict(b, q, t);
+            grow(q);
+          }
+        }
+        const double pad = reach + (deadly || stomp ? kNear : 0);
+        if (px1 + pad < hx || px0 - pad > hx) continue;
+        p.anchor_y = course_predict(b, b.pos, t).y;
+        p.y0 = y0 - pad;
+        p.y1 = y1 + pad;
+        at[j].push_back(std::move(p));
+      }
+    }
+  }
+
+  // The search: every path alive at a frame, merged when alike, the best kept.
+  std::vector<Node> beam{{hero.pos.y, hero.v.y, since_tap_, false, 0, 0}};
+  std::vector<Node> next;
+  Node best_dead{};
+  int best_dead_frame = -1;
+  bool survived = false;
+  std::unordered_map<long long, std::size_t> merged;
+  for (int j = 0; j < kHorizon; ++j) {
+    const double hx = x0 + speed * dt * (j + 1);
+    const double margin = kMarginBase + kMarginGrowth * j;
+    next.clear();
+    merged.clear();
+    for (Node n : beam) {
+      // Contacts are tested where the hero stands as the frame's step begins.
+      bool dead = false;
+      for (const Piece& p : at[j]) {
+        if (n.y < p.y0 - margin || n.y > p.y1 + margin) continue;
+        if (p.slot >= 0 && (n.taken >> p.slot & 1)) continue;  // taken, or stomped and falling
+        const double d = fixture_distance(p.shape, {hx, n.y}) - p.reach;
+        if (p.harm == ContactHarm::Pickup || p.harm == ContactHarm::Cage) {
+          if (d < -2 && p.slot >= 0) {
+            n.taken |= std::uint64_t(1) << p.slot;
+            n.score += 50 * p.value * (1 - 0.01 * j);
+          }
+          continue;
+        }
+        if (p.harm == ContactHarm::Stomp) {
+          // Higher on the screen than its middle is above, whichever way gravity pulls.
+          const bool from_side = p.stomp_above ? n.y < p.anchor_y - r / 2 : n.y > p.anchor_y + r / 2;
+          if (from_side && p.slot >= 0) {
+            if (d < 0) {
+              n.taken |= std::uint64_t(1) << p.slot;
+              n.score += 60 * p.value;
+              double vy = n.vy + (p.stomp_above ? -bounce : bounce);
+              if (p.stomp_above) vy = std::min(vy, -lowest);
+              n.vy = reversed ? -vy : vy;
+            }
+            continue;
+          }
+        }
+        if (d < margin) {
+          dead = true;
+          break;
+        }
+        if (d < kNear) n.score -= (kNear - d) * 0.4;
+      }
+      // Above the screen nothing is seen; below it the fall ends.
+      if (n.y < top - r || n.y > bottom + r) dead = true;
+      if (dead) {
+        if (j > best_dead_frame || (j == best_dead_frame && n.score > best_dead.score)) {
+          best_dead = n;
+          best_dead_frame = j;
+        }
+        continue;
+      }
+      n.score -= std::abs(n.y - mid) / (bottom - top) * 2;
+      for (int tap = 0; tap < 2; ++tap) {
+        if (tap && n.since_tap < kTapGap) continue;
+        Node c = n;
+        if (tap) {
+          c.vy = reversed ? std::max(c.vy + jump, jump) : std::min(c.vy - jump, -jump);
+          c.since_tap = 0;
+          c.score -= 0.5;
+        }
+        if (j == 0) c.first_tap = tap;
+        ++c.since_tap;
+        c.vy += gy * dt;
+        c.y += c.vy * dt;
+        const long long key = (static_cast<long long>(std::floor(c.y / kYBucket)) * 4096 +
+                               static_cast<long long>(std::floor(c.vy / kVBucket))) * 4 +
+                              std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
+        auto [it, fresh] = merged.emplace(key, next.size());
+        if (fresh) next.push_back(c);
+        else if (c.score > next[it->second].score) next[it->second] = c;
+      }
+    }
+    if (next.empty()) break;
+    if (next.size() > static_cast<std::size_t>(kBeam)) {
+      std::nth_element(next.begin(), next.begin() + kBeam, next.end(),
+                       [](const Node& a, const Node& b) { return a.score > b.score; });
+      next.resize(kBeam);
+    }
+    beam.swap(next);
+    if (j == kHorizon - 1) survived = true;
+  }
+  bool tap = false;
+  if (survived) {
+    double best = -1e300;
+    for (const Node& n : beam)
+      if (n.score > best) {
+        best = n.score;
+        tap = n.first_tap;
+      }
+  } else {
+    tap = best_dead.first_tap;  // nothing lives through the horizon: last the longest
+  }
+  return tap;
+}
+
+}  // namespace wb

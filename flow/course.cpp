@@ -1,0 +1,162 @@
+#include "flow/course.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "layout/level_contract.h"
+#include "layout/runtime.h"
+
+namespace wb {
+
+namespace {
+
+bool inside(const DisplayObject* obj, const DisplayObject* group) {
+  for (; obj;) {
+    if (obj == group) return true;
+    auto p = obj->parent();
+    obj = p.get();
+  }
+  return false;
+}
+
+double wrap_pi(double a) {
+  while (a > M_PI) a -= 2 * M_PI;
+  while (a < -M_PI) a += 2 * M_PI;
+  return a;
+}
+
+}  // namespace
+
+void Course::update(Game& g) {
+  bodies_.clear();
+  hero_ = CourseHero{};
+  PhysicsWorld& physics = g.physics;
+  const std::uint64_t frame = g.engine.clock.frame();
+  const double fps = std::max(1, g.engine.clock.fps());
+
+  const DisplayRef hero = g.Avatar && !g.Avatar->is_removed() && physics.has_body(*g.Avatar) ? g.Avatar : nullptr;
+  if (hero) {
+    hero_.obj = hero;
+    hero_.pos = physics.body_position(*hero);
+    hero_.v = physics.linear_velocity(*hero);
+    hero_.fixtures = physics.fixtures(*hero);
+    for (const auto& f : hero_.fixtures) {
+      if (!f.circle) continue;
+      if (f.category & category_hero) hero_.body_radius = std::max(hero_.body_radius, f.radius);
+      else hero_.ring_radius = std::max(hero_.ring_radius, f.radius);
+    }
+  }
+
+  // Which layer a body's object lies in decides a sensor's old class: the
+  // Boundries layer's ceilings and floors are bounds, other sensors triggers.
+  const DisplayObject* bounds_layer = nullptr;
+  if (g.myLevel)
+    if (Layer* l = g.myLevel->find_layer(layer_name::Boundries)) bounds_layer = l->view.get();
+
+  std::unordered_map<const DisplayObject*, Seen> seen_now;
+  physics.for_each_body([&](const DisplayRef& obj, const Aabb& box, bool, std::uint16_t category) {
+    if (!obj || category == category_none || (category & category_hero)) return;
+    if (!physics.is_active(*obj)) return;
+    if (hero && inside(obj.get(), hero.get())) return;
+    for (const auto& f : g.Followers)
+      if (f && inside(obj.get(), f.get())) return;
+    CourseBody b;
+    b.obj = obj;
+    b.box = box;
+    b.fixtures = physics.fixtures(*obj);
+    b.pos = physics.body_position(*obj);
+    b.angle = physics.body_angle(*obj);
+    b.period = physics.tile_period(*obj);
+    if (category & category_hazard) b.kind = "hazard";
+    else if (category & category_pickup) b.kind = "pickup";
+    else if (obj->cls == class_name::ceiling || obj->cls == class_name::floor ||
+             (bounds_layer && inside(obj.get(), bounds_layer)))
+      b.kind = "bound";
+    else b.kind = "trigger";
+    b.harm = avatar_contact_harm(g, *obj);
+    b.stomp_above = obj->fields.string("stomp") != "below";
+    for (const auto& f : b.fixtures)
+      for (const auto& h : hero_.fixtures)
+        if (fixtures_meet(f.category, f.mask, h.category, h.mask)) {
+          b.reach = std::max(b.reach, h.radius);
+          if (h.category & category_hero) b.solid_reach = std::max(b.solid_reach, h.radius);
+        }
+
+    // Motion, measured since the last call; a tiled body's jump to its next
+    // copy is no motion.
+    Seen s;
+    auto it = seen_.find(obj.get());
+    if (it != seen_.end() && it->second.obj.lock() == obj && it->second.frame < frame) {
+      s = it->second;
+      const double dt = double(frame - s.frame) / fps;
+      Point d{b.pos.x - s.pos.x, b.pos.y - s.pos.y};
+      if (b.period > 0 && std::abs(d.x) > b.period / 2) d.x -= std::round(d.x / b.period) * b.period;
+      const Point v{d.x / dt, d.y / dt};
+      b.v = v;
+      b.spin = wrap_pi((b.angle - s.angle) * M_PI / 180) / dt;
+      if (s.has_v && std::hypot(v.x, v.y) > 5 && std::hypot(s.v.x, s.v.y) > 5) {
+        const double a = std::atan2(s.v.x * v.y - s.v.y * v.x, s.v.x * v.x + s.v.y * v.y);
+        // A sharp turn is a bounce or a reversal, not an orbit.
+        if (std::abs(a) < 0.5) b.turn = a / dt;
+      }
+      s.has_v = true;
+    } else if (it != seen_.end() && it->second.obj.lock() == obj) {
+      s = it->second;  // called twice in one frame: keep what was measured
+      b.v = s.v;
+    } else {
+      s = Seen{};
+      s.obj = obj;
+      s.id = next_id_++;
+      b.v = physics.linear_velocity(*obj);
+      b.spin = physics.angular_velocity(*obj) * M_PI / 180;
+    }
+    b.id = s.id;
+    s.pos = b.pos;
+    s.angle = b.angle;
+    s.v = b.v;
+    s.frame = frame;
+    seen_now[obj.get()] = s;
+    bodies_.push_back(std::move(b));
+  });
+  seen_ = std::move(seen_now);
+  // The world's own order changes as bodies come and go: ids keep the list steady.
+  std::sort(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; });
+}
+
+Point course_predict(const CourseBody& b, Point p, double t) {
+  if (b.spin != 0) {
+    const double a = b.spin * t, c = std::cos(a), s = std::sin(a);
+    const double dx = p.x - b.pos.x, dy = p.y - b.pos.y;
+    p = {b.pos.x + c * dx - s * dy, b.pos.y + s * dx + c * dy};
+  }
+  const double w = b.turn;
+  if (std::abs(w * t) < 1e-6) return {p.x + b.v.x * t, p.y + b.v.y * t};
+  const double sn = std::sin(w * t) / w, cs = (1 - std::cos(w * t)) / w;
+  return {p.x + sn * b.v.x - cs * b.v.y, p.y + sn * b.v.y + cs * b.v.x};
+}
+
+double fixture_distance(const FixtureShape& f, Point p) {
+  if (f.circle) return std::hypot(p.x - f.centre.x, p.y - f.centre.y) - f.radius;
+  const std::size_t n = f.points.size();
+  if (n == 0) return 1e18;
+  double best = 1e18;
+  bool in = n >= 3;
+  double sign = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = f.points[i], b = f.points[(i + 1) % n];
+    const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+    double k = len2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0;
+    k = std::clamp(k, 0.0, 1.0);
+    best = std::min(best, std::hypot(p.x - (a.x + k * ex), p.y - (a.y + k * ey)));
+    const double cross = ex * (p.y - a.y) - ey * (p.x - a.x);
+    if (cross != 0) {
+      if (sign == 0) sign = cross;
+      else if ((cross > 0) != (sign > 0)) in = false;
+    }
+  }
+  return in ? -best : best;
+}
+
+}  // namespace wb
