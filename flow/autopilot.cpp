@@ -74,7 +74,10 @@ bool Autopilot::wants_tap(Game& g) {
   const double top = std::min(top_left.y, bottom_right.y), bottom = std::max(top_left.y, bottom_right.y);
   const double mid = (top + bottom) / 2, r = hero.body_radius;
   const double x0 = hero.pos.x;
-  const double span = speed * dt * (kHorizon + 1);
+  // Across the screen the hero keeps the pace it had (the camera's, or a
+  // fight's move to the other side).
+  const double vx = hero.moved ? hero.moved->x : speed;
+  const double xlo = std::min(x0, x0 + vx * dt * (kHorizon + 1)), xhi = std::max(x0, x0 + vx * dt * (kHorizon + 1));
 
   // What lies on the way, frame by frame.
   std::vector<std::vector<Piece>> at(kHorizon);
@@ -100,7 +103,7 @@ bool Autopilot::wants_tap(Game& g) {
         fx0 = std::min(fx0, p.x);
         fx1 = std::max(fx1, p.x);
       }
-      if (fx1 + reach_any < x0 - r || fx0 - reach_any > x0 + span + r) continue;
+      if (fx1 + reach_any < xlo - r || fx0 - reach_any > xhi + r) continue;
       int slot = -1;
       if ((pickup || stomp) && slots < 64) {
         auto [it, fresh] = slot_of.emplace(b.id, slots);
@@ -109,7 +112,7 @@ bool Autopilot::wants_tap(Game& g) {
       }
       for (int j = 0; j < kHorizon; ++j) {
         const double t = dt * (j + 1);
-        const double hx = x0 + speed * t;
+        const double hx = x0 + vx * t;
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
         Piece p{b.harm, reach, pickup ? pickup_value(b) : 3, b.id, slot, b.stomp_above, f, 0, 0, 0};
@@ -148,7 +151,7 @@ bool Autopilot::wants_tap(Game& g) {
   bool survived = false;
   std::unordered_map<long long, std::size_t> merged;
   for (int j = 0; j < kHorizon; ++j) {
-    const double hx = x0 + speed * dt * (j + 1);
+    const double hx = x0 + vx * dt * (j + 1);
     const double margin = kMarginBase + kMarginGrowth * j;
     next.clear();
     merged.clear();

@@ -47,6 +47,15 @@ void Course::update(Game& g) {
       if (f.category & category_hero) hero_.body_radius = std::max(hero_.body_radius, f.radius);
       else hero_.ring_radius = std::max(hero_.ring_radius, f.radius);
     }
+    if (hero_was_.lock() == hero && hero_frame_ < frame) {
+      const double dt = double(frame - hero_frame_) / fps;
+      hero_.moved = Point{(hero_.pos.x - hero_at_.x) / dt, (hero_.pos.y - hero_at_.y) / dt};
+    }
+    if (hero_frame_ < frame || hero_was_.lock() != hero) {
+      hero_was_ = hero;
+      hero_at_ = hero_.pos;
+      hero_frame_ = frame;
+    }
   }
 
   // Which layer a body's object lies in decides a sensor's old class: the

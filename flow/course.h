@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct CourseBody {
 struct CourseHero {
   DisplayRef obj;            // null without a playing hero
   Point pos{0, 0}, v{0, 0};
+  // How fast the body's place moved since the last call (units/s): across
+  // the screen it runs on with the camera (or a fight's tween) while v.x stays 0.
+  std::optional<Point> moved;
   std::vector<FixtureShape> fixtures;
   double body_radius = 0;    // the solid fixture
   double ring_radius = 0;    // the pick-up ring
@@ -66,6 +70,9 @@ class Course {
   };
   std::vector<CourseBody> bodies_;
   CourseHero hero_;
+  std::weak_ptr<DisplayObject> hero_was_;
+  Point hero_at_{0, 0};
+  std::uint64_t hero_frame_ = 0;
   std::unordered_map<const DisplayObject*, Seen> seen_;
   std::uint64_t next_id_ = 1;
 };
