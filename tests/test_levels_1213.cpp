@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "flow/autopilot.h"
 #include "flow/game.h"
 #include "flow/npc.h"
 #include "flow/play.h"
@@ -310,11 +311,21 @@ TEST_F(Level1213, CavePipesBindAcrossToTheirOwnGateAndTiltWithIt) {
 }
 
 // The light follows whoever plays: the hero, then the follower that takes
-// over when it dies.
+// over when it dies. The autopilot flies (unhurt) until a caged hero has
+// joined, then nobody taps: the hero falls and the follower takes over.
 TEST_F(Level1213, CaveLightStaysOnThePlayingHero) {
   PlayOptions o;
   o.layout = "Level13";
-  o.autopilot = true;
+  o.never_die = true;
+  Autopilot pilot;
+  o.drive = [&](std::uint64_t) {
+    DriveReply r;
+    game.Never_die = game.Followers.empty();
+    if (game.Never_die && pilot.wants_tap(game)) r.kind = DriveReply::Kind::Tap;
+    if (r.kind == DriveReply::Kind::Tap) pilot.tapped();
+    pilot.frame_ran();
+    return r;
+  };
   int checked = 0, handovers = 0;
   DisplayRef last_hero;
   auto after = [&](std::uint64_t frame) {
