@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -13,6 +14,17 @@
 namespace wb {
 
 namespace {
+
+// A Linux machine with no DRM device has no graphics card for OpenGL to use.
+bool no_graphics_device() {
+#ifdef __linux__
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+  std::error_code ec;
+  return !std::filesystem::exists("/dev/dri", ec);
+#else
+  return false;
+#endif
+}
 
 // Whether an accelerated renderer really runs on a CPU rasteriser (Mesa's
 // llvmpipe or softpipe, as on a machine or virtual display with no GPU).
@@ -62,7 +74,12 @@ class SdlBackend : public Backend {
       report(std::string("cannot open a window: ") + SDL_GetError());
       return;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (no_graphics_device()) {
+      // Not even worth loading OpenGL (and the compiler it would bring) to find out.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    }
     if (renderer_ && emulated_gl(renderer_)) {
       // Without a graphics card, OpenGL is drawn by the processor anyway,
       // and SDL's own software renderer (with ours on top) costs far less.

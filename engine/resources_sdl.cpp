@@ -15,6 +15,7 @@ constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char* kDisplayFontFile = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";
 // A text not drawn for this many frames gives its texture back.
 constexpr std::uint64_t kTextKeepFrames = 90;
+constexpr std::uint64_t kImageKeepFrames = 300;
 
 bool file_exists(const std::string& p) {
   std::error_code ec;
@@ -46,8 +47,8 @@ SdlResources::SdlResources(SDL_Renderer* renderer, std::string data_dir)
 }
 
 SdlResources::~SdlResources() {
-  for (auto& [k, t] : images_)
-    if (t.tex) SDL_DestroyTexture(t.tex);
+  for (auto& [k, e] : images_)
+    if (e.t.tex) SDL_DestroyTexture(e.t.tex);
   for (auto& [k, e] : texts_)
     if (e.t.tex) SDL_DestroyTexture(e.t.tex);
   for (auto& [k, e] : scaled_)
@@ -100,7 +101,10 @@ bool fully_opaque(SDL_Surface* s) {
 
 const SdlResources::Texture& SdlResources::image(const std::string& path) {
   auto it = images_.find(path);
-  if (it != images_.end()) return it->second;
+  if (it != images_.end()) {
+    it->second.used = frame_;
+    return it->second.t;
+  }
   Texture t;
   std::string file = resolve(path);
   if (!path.empty() && renderer_) {
@@ -118,7 +122,7 @@ const SdlResources::Texture& SdlResources::image(const std::string& path) {
     report_once("image:" + path, "image not readable: " + (path.empty() ? std::string("(no file)") : file) +
                                      (path.empty() ? "" : std::string(" (") + IMG_GetError() + ")"));
   }
-  return images_.emplace(path, t).first->second;
+  return images_.emplace(path, ImageEntry{t, frame_}).first->second.t;
 }
 
 bool SdlResources::image_size(const std::string& path, int& w, int& h) {
@@ -233,6 +237,26 @@ void SdlResources::end_frame() {
   };
   sweep(texts_);
   sweep(scaled_);
+  // Pictures not drawn for a while (a background the title moved on from)
+  // are freed and read again when next shown, so memory follows the screen.
+  if (frame_ % 30 != 0) return;
+  for (auto it = images_.begin(); it != images_.end();) {
+    ImageEntry& e = it->second;
+    if (!e.t.tex || frame_ - e.used <= kImageKeepFrames) {
+      ++it;
+      continue;
+    }
+    for (auto s = scaled_.begin(); s != scaled_.end();) {
+      if (s->first.from == e.t.tex) {
+        if (s->second.t.tex) SDL_DestroyTexture(s->second.t.tex);
+        s = scaled_.erase(s);
+      } else {
+        ++s;
+      }
+    }
+    SDL_DestroyTexture(e.t.tex);
+    it = images_.erase(it);
+  }
 }
 
 std::size_t SdlResources::ScaledHash::operator()(const ScaledKey& k) const {

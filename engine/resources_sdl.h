@@ -63,7 +63,11 @@ class SdlResources : public ResourceProvider {
  private:
   SDL_Renderer* renderer_;
   std::string data_dir_;
-  std::unordered_map<std::string, Texture> images_;
+  struct ImageEntry {
+    Texture t;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, ImageEntry> images_;
   struct TextEntry {
     Texture t;
     std::uint64_t used = 0;
