@@ -1,6 +1,7 @@
 #include "flow/autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -15,10 +16,10 @@ namespace wb {
 
 namespace {
 
-constexpr int kBeam = 96;
+constexpr int kBeam = 128;
 constexpr int kTapGap = 2;        // frames between taps: a tap's touch ends after its frame
-constexpr double kYBucket = 4;    // units: paths closer than this in place and speed are one
-constexpr double kVBucket = 30;   // units/s
+constexpr double kYBucket = 10;   // units: paths closer than this in place and speed are one
+constexpr double kVBucket = 60;   // units/s
 constexpr double kNear = 40;      // units: closer than this to a hazard costs
 constexpr double kMarginBase = 3;     // units of safety at once ...
 constexpr double kMarginGrowth = 0.2; // ... and this much more a frame ahead (the guess ages)
@@ -74,10 +75,25 @@ bool Autopilot::wants_tap(Game& g) {
   const double top = std::min(top_left.y, bottom_right.y), bottom = std::max(top_left.y, bottom_right.y);
   const double mid = (top + bottom) / 2, r = hero.body_radius;
   const double x0 = hero.pos.x;
-  // Across the screen the hero keeps the pace it had (the camera's, or a
-  // fight's move to the other side).
-  const double vx = hero.moved ? hero.moved->x : speed;
-  const double xlo = std::min(x0, x0 + vx * dt * (kHorizon + 1)), xhi = std::max(x0, x0 + vx * dt * (kHorizon + 1));
+  // Across the screen: the hero is held at its place, which runs on with the
+  // camera; away from it (coming back after a save point, a fight moving it
+  // to the other side) it closes in at the pace it had. Held there, the pace
+  // it had is the camera's, whatever the level's speed says.
+  const Layer* player = g.myLevel->find_layer(layer_name::Player);
+  const double place = (player ? player->offset.x : 0) + g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
+  const double gap = place - hero.obj->x;
+  std::array<double, kHorizon> hxs{};
+  for (int j = 0; j < kHorizon; ++j) {
+    const double t = dt * (j + 1);
+    if (std::abs(gap) < 2) {
+      hxs[j] = x0 + (hero.moved ? hero.moved->x : speed) * t;
+    } else {
+      const double closing = hero.moved ? std::max(0.0, (gap > 0 ? 1 : -1) * (hero.moved->x - speed)) : 0;
+      hxs[j] = x0 + speed * t + (gap > 0 ? 1 : -1) * std::min(std::abs(gap), closing * t);
+    }
+  }
+  const double xlo = std::min(x0, *std::min_element(hxs.begin(), hxs.end())),
+               xhi = std::max(x0, *std::max_element(hxs.begin(), hxs.end()));
 
   // What lies on the way, frame by frame.
   std::vector<std::vector<Piece>> at(kHorizon);
@@ -112,7 +128,7 @@ bool Autopilot::wants_tap(Game& g) {
       }
       for (int j = 0; j < kHorizon; ++j) {
         const double t = dt * (j + 1);
-        const double hx = x0 + vx * t;
+        const double hx = hxs[j];
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
         Piece p{b.harm, reach, pickup ? pickup_value(b) : 3, b.id, slot, b.stomp_above, f, 0, 0, 0};
@@ -151,7 +167,7 @@ bool Autopilot::wants_tap(Game& g) {
   bool survived = false;
   std::unordered_map<long long, std::size_t> merged;
   for (int j = 0; j < kHorizon; ++j) {
-    const double hx = x0 + vx * dt * (j + 1);
+    const double hx = hxs[j];
     const double margin = kMarginBase + kMarginGrowth * j;
     next.clear();
     merged.clear();
