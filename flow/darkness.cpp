@@ -52,7 +52,9 @@ DisplayRef darkness_show(Game& g, const DisplayRef& parent, const DarknessLook& 
     const double a = step * i - step / 2, b = step * i + step / 2;
     auto to_square = [&](double angle) {
       const Point u = along(angle, 1);
-      return along(angle, square / std::max(std::abs(u.x), std::abs(u.y)));
+      // A unit into the bands: where a polygon meets a band, a hairline
+      // drawn twice is darker, one drawn by neither would be a light seam.
+      return along(angle, (square + 1) / std::max(std::abs(u.x), std::abs(u.y)));
     };
     const double corner = r1 / std::cos(step / 2);
     auto outside = st.new_polygon(shade, {along(a, corner), along(b, corner), to_square(b), to_square(a)});
