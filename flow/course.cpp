@@ -134,6 +134,14 @@ void Course::update(Game& g) {
   std::sort(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; });
 }
 
+std::uint64_t Course::id_of(const DisplayRef& obj) {
+  std::erase_if(others_, [](const auto& e) { return e.first.expired(); });
+  for (const auto& [w, id] : others_)
+    if (w.lock() == obj) return id;
+  others_.push_back({obj, next_id_});
+  return next_id_++;
+}
+
 Point course_predict(const CourseBody& b, Point p, double t) {
   if (b.spin != 0) {
     const double a = b.spin * t, c = std::cos(a), s = std::sin(a);

@@ -57,6 +57,8 @@ class Course {
   void update(Game& g);
   const std::vector<CourseBody>& bodies() const { return bodies_; }
   const CourseHero& hero() const { return hero_; }
+  // A stable number for an object that has no body (a shooter).
+  std::uint64_t id_of(const DisplayRef& obj);
 
  private:
   struct Seen {
@@ -75,6 +77,7 @@ class Course {
   std::uint64_t hero_frame_ = 0;
   std::unordered_map<const DisplayObject*, Seen> seen_;
   std::uint64_t next_id_ = 1;
+  std::vector<std::pair<std::weak_ptr<DisplayObject>, std::uint64_t>> others_;
 };
 
 // Where a point fixed to the body will be `t` seconds on, its motion kept.

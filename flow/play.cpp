@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "engine/engine.h"
 #include "flow/autopilot.h"
+#include "flow/course.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
 #include "layout/layout_file.h"
@@ -143,17 +145,69 @@ struct AheadItem {
   Aabb box;
   const char* kind;
   std::string name;
+  std::uint64_t id = 0;
+  Point v{0, 0};
+  double angle = 0;
+  const char* harm = "harmless";
+  const char* stomp_from = nullptr;
+  std::vector<const FixtureShape*> shapes;
+  bool hazard = false;
 };
+
+bool hazard_harm(const std::string& h) {
+  return h == "deadly" || h == "stomp" || h == "bound_deadly" || h == "shooter";
+}
 
 }  // namespace
 
-nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame) {
+nlohmann::ordered_json drive_hello(Game& game) {
   Engine& engine = game.engine;
+  nlohmann::ordered_json h;
+  h["protocol"] = kDriveProtocol;
+  h["level"] = game.myLevel ? game.myLevel->name : "";
+  h["level_width"] = drive_number(game.Level_width);
+  const DisplayRef hero = game.Avatar && !game.Avatar->is_removed() ? game.Avatar : nullptr;
+  const Point gw = game.physics.gravity();
+  const double scale = hero && game.physics.has_body(*hero) ? game.physics.gravity_scale(*hero) : game.tweak.avatar.gravity_scale;
+  h["gravity"] = {{"x", drive_number(gw.x * kUnitsPerMetre * scale)}, {"y", drive_number(gw.y * kUnitsPerMetre * scale)}};
+  const bool reversed = game.myLevel && game.myLevel->flag("gravity_reverse");
+  nlohmann::ordered_json flap;
+  flap["speed"] = drive_number(game.tweak.avatar.jump_speed);
+  flap["reversed"] = reversed;
+  flap["supersized_factor"] = 2;
+  flap["rule"] = reversed ? "vy = max(vy + speed, speed)" : "vy = min(vy - speed, -speed)";
+  h["flap"] = std::move(flap);
+  double body = 0, ring = 0;
+  if (hero)
+    for (const auto& f : game.physics.fixtures(*hero)) {
+      if (!f.circle) continue;
+      if (f.category & category_hero) body = std::max(body, f.radius);
+      else ring = std::max(ring, f.radius);
+    }
+  if (!(body > 0)) body = game.tweak.avatar.size / 2;
+  if (!(ring > 0)) ring = game.tweak.avatar.size;
+  h["hero_radius"] = drive_number(body);
+  h["pickup_reach"] = drive_number(ring);
+  h["screen"] = {{"w", drive_number(engine.stage.content_width)}, {"h", drive_number(engine.stage.content_height)}};
+  h["level_speed"] = drive_number(game.myLevel ? game.myLevel->fields.number("level_speed", 0) : 0.0);
+  h["frame_seconds"] = drive_number(1.0 / std::max(1, engine.clock.fps()));
+  nlohmann::ordered_json out;
+  out["hello"] = std::move(h);
+  return out;
+}
+
+nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* course) {
+  Engine& engine = game.engine;
+  Course own;
+  if (!course) course = &own;
+  course->update(game);
   nlohmann::ordered_json st;
   st["frame"] = frame;
   const std::string state = game.avatar_state();
   st["state"] = state.empty() ? "none" : state;
   const DisplayRef hero = game.Avatar && !game.Avatar->is_removed() ? game.Avatar : nullptr;
+  const double dt = 1.0 / std::max(1, engine.clock.fps());
+  const double speed = game.myLevel ? game.myLevel->fields.number("level_speed", 0) : 0.0;
   Point at{0, 0};
   if (hero) {
     const Point c = hero->local_to_content(0, 0);
@@ -163,67 +217,81 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame) {
     st["y"] = drive_number(at.y);
     st["vx"] = drive_number(v.x);
     st["vy"] = drive_number(v.y);
+    // The coming step tests contacts where the body stands as it begins:
+    // the hero's x already moved on by one scroll step, its y not yet.
+    st["test_x"] = drive_number(at.x + speed * dt);
+    st["test_y"] = drive_number(at.y);
   } else {
-    st["x"] = st["y"] = st["vx"] = st["vy"] = nullptr;
+    st["x"] = st["y"] = st["vx"] = st["vy"] = st["test_x"] = st["test_y"] = nullptr;
   }
   st["camera_x"] = drive_number(game.myLevel ? game.myLevel->cameraPos.x : 0.0);
-  st["level_speed"] = drive_number(game.myLevel ? game.myLevel->fields.number("level_speed", 0) : 0.0);
+  st["level_speed"] = drive_number(speed);
   st["score"] = drive_number(game.Score);
   st["coins"] = drive_number(game.Coins_collected);
   st["followers"] = game.Followers.size();
   st["boss_hp"] = drive_number(game.Boss_enemy_hp);
 
   std::vector<AheadItem> items;
+  const double radius = course->hero().body_radius > 0 ? course->hero().body_radius : game.tweak.avatar.size / 2;
   if (hero && std::isfinite(at.x)) {
-    // Which layer a body's object lies in decides a sensor's kind: the
-    // Boundries layer's ceilings and floors are bounds, other sensors triggers.
-    const DisplayObject* bounds_layer = nullptr;
-    if (game.myLevel)
-      if (Layer* l = game.myLevel->find_layer(layer_name::Boundries)) bounds_layer = l->view.get();
-    const double from = at.x, to = at.x + 2 * engine.stage.content_width;
-    game.physics.for_each_body([&](const DisplayRef& obj, const Aabb& box, bool, std::uint16_t category) {
-      if (!obj || category == category_none || (category & category_hero)) return;
-      if (!game.physics.is_active(*obj)) return;
-      if (inside(obj.get(), hero.get())) return;
-      for (const auto& f : game.Followers)
-        if (f && inside(obj.get(), f.get())) return;
-      const char* kind = nullptr;
-      if (category & category_hazard) {
-        kind = "hazard";
-      } else if (category & category_pickup) {
-        kind = "pickup";
-      } else if (obj->cls == class_name::ceiling || obj->cls == class_name::floor ||
-                 (bounds_layer && inside(obj.get(), bounds_layer))) {
-        kind = "bound";
-      } else {
-        kind = "trigger";
-      }
-      // A tiled layer's body stands for its copies one period apart: report
-      // the ones that reach into the look-ahead.
-      double step = 0;
-      if (auto parent = obj->parent()) {
-        const double period = parent->fields.number("repeat_width", 0);
-        if (std::isfinite(period) && period > 0) {
-          const Point a = parent->local_to_content(0, 0), b = parent->local_to_content(period, 0);
-          step = game.physics.content_to_world(b.x, b.y).x - game.physics.content_to_world(a.x, a.y).x;
+    const double from = at.x - radius, to = at.x + 2 * engine.stage.content_width;
+    const bool hero_fixtures = !course->hero().fixtures.empty();
+    for (const CourseBody& b : course->bodies()) {
+      AheadItem base;
+      base.kind = b.kind;
+      base.name = b.obj->name;
+      base.id = b.id;
+      base.v = b.v;
+      base.angle = b.angle;
+      base.harm = hero_fixtures && !(b.reach > 0) ? "harmless" : contact_harm_name(b.harm);
+      if (b.harm == ContactHarm::Stomp) base.stomp_from = b.stomp_above ? "above" : "below";
+      base.hazard = hazard_harm(base.harm);
+      // One item per tile copy, except that a bound's copies make one item.
+      std::map<int, AheadItem> copies;
+      for (const FixtureShape& f : b.fixtures) {
+        double x0 = f.circle ? f.centre.x - f.radius : 1e18, x1 = f.circle ? f.centre.x + f.radius : -1e18;
+        double y0 = f.circle ? f.centre.y - f.radius : 1e18, y1 = f.circle ? f.centre.y + f.radius : -1e18;
+        for (const Point& p : f.points) {
+          x0 = std::min(x0, p.x);
+          x1 = std::max(x1, p.x);
+          y0 = std::min(y0, p.y);
+          y1 = std::max(y1, p.y);
         }
+        if (x1 < from || x0 > to) continue;
+        const int key = std::string(b.kind) == "bound" ? 0 : f.copy;
+        auto [it, fresh] = copies.emplace(key, base);
+        AheadItem& item = it->second;
+        if (fresh) item.box = {x0, y0, x1, y1};
+        item.box = {std::min(item.box.x0, x0), std::min(item.box.y0, y0), std::max(item.box.x1, x1),
+                    std::max(item.box.y1, y1)};
+        item.shapes.push_back(&f);
       }
-      if (!(std::abs(step) > 1)) {
-        if (box.x1 >= from && box.x0 <= to) items.push_back({box, kind, obj->name});
-        return;
+      for (auto& [k, item] : copies) items.push_back(std::move(item));
+    }
+    // Shooters without a body of their own.
+    if (game.myLevel)
+      for (const auto& o : game.myLevel->objects_with_class(class_name::NPC)) {
+        const DisplayRef& v = o->view;
+        if (!v || v->is_removed() || v->fields.string("bullet_type").empty() || game.physics.has_body(*v)) continue;
+        const Point c = v->local_to_content(0, 0);
+        const Point w = game.physics.content_to_world(c.x, c.y);
+        if (w.x < from || w.x > to) continue;
+        AheadItem item;
+        item.box = {w.x, w.y, w.x, w.y};
+        item.kind = "hazard";
+        item.name = v->name;
+        item.id = course->id_of(v);
+        item.harm = "shooter";
+        item.hazard = true;
+        items.push_back(std::move(item));
       }
-      step = std::abs(step);
-      Aabb b = box;
-      const double k = std::floor((from - b.x1) / step) + 1;  // the first copy reaching past the hero
-      b.x0 += k * step;
-      b.x1 += k * step;
-      for (int n = 0; n < 8 && b.x0 <= to; ++n, b.x0 += step, b.x1 += step) items.push_back({b, kind, obj->name});
-    });
   }
+  // Hazards first, then the rest, each nearest first.
   std::stable_sort(items.begin(), items.end(), [](const AheadItem& a, const AheadItem& b) {
+    if (a.hazard != b.hazard) return a.hazard;
     if (a.box.x0 != b.box.x0) return a.box.x0 < b.box.x0;
     if (a.box.y0 != b.box.y0) return a.box.y0 < b.box.y0;
-    return a.name < b.name;
+    return a.id < b.id;
   });
   if (items.size() > kDriveAheadMax) items.resize(kDriveAheadMax);
   nlohmann::ordered_json ahead = nlohmann::ordered_json::array();
@@ -234,6 +302,34 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame) {
     o["w"] = drive_number(it.box.x1 - it.box.x0);
     o["h"] = drive_number(it.box.y1 - it.box.y0);
     o["kind"] = it.kind;
+    o["id"] = it.id;
+    o["vx"] = drive_number(it.v.x);
+    o["vy"] = drive_number(it.v.y);
+    o["angle"] = drive_number(it.angle);
+    o["harm"] = it.harm;
+    if (it.stomp_from) o["stomp_from"] = it.stomp_from;
+    if (it.shapes.size() == 1 && it.shapes[0]->circle) {
+      o["shape"] = "circle";
+      o["cx"] = drive_number(it.shapes[0]->centre.x);
+      o["cy"] = drive_number(it.shapes[0]->centre.y);
+      o["r"] = drive_number(it.shapes[0]->radius);
+    } else if (it.shapes.empty()) {
+      o["shape"] = "point";
+    } else {
+      o["shape"] = "poly";
+      nlohmann::ordered_json polys = nlohmann::ordered_json::array(), circles = nlohmann::ordered_json::array();
+      for (const FixtureShape* f : it.shapes) {
+        if (f->circle) {
+          circles.push_back({drive_number(f->centre.x), drive_number(f->centre.y), drive_number(f->radius)});
+          continue;
+        }
+        nlohmann::ordered_json pts = nlohmann::ordered_json::array();
+        for (const Point& p : f->points) pts.push_back({drive_number(p.x), drive_number(p.y)});
+        polys.push_back(std::move(pts));
+      }
+      o["points"] = std::move(polys);
+      if (!circles.empty()) o["circles"] = std::move(circles);
+    }
     ahead.push_back(std::move(o));
   }
   st["ahead"] = std::move(ahead);

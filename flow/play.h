@@ -16,6 +16,7 @@ namespace wb {
 
 class Engine;
 class Game;
+class Course;
 
 // One reply of an outside driver, given before a frame runs (see drive_state).
 struct DriveReply {
@@ -71,18 +72,31 @@ std::vector<std::string> parse_name_list(const std::string& text);
 // CR ignored); nullopt and `error` for anything else.
 std::optional<DriveReply> parse_drive_reply(const std::string& line, std::string* error);
 
-// At most this many obstacles in a state line's "ahead".
-constexpr std::size_t kDriveAheadMax = 12;
+// At most this many items in a state line's "ahead".
+constexpr std::size_t kDriveAheadMax = 32;
+// The drive protocol's version, in the hello line.
+constexpr int kDriveProtocol = 2;
+
+// The line a driver gets before frame 1: {"hello":{...}} with "protocol",
+// "level", "level_width", "gravity" {x, y} (units/s² on the hero), "flap"
+// {speed, reversed, supersized_factor, rule}, "hero_radius", "pickup_reach",
+// "screen" {w, h}, "level_speed", "frame_seconds".
+nlohmann::ordered_json drive_hello(Game& game);
 
 // The state line before `frame` runs: "frame", "state" ("none" without a
 // hero), the playing hero's "x", "y" (Player layer's frame, which is also the
-// physics world's) and "vx", "vy" (units a second; null without a hero),
-// "camera_x", "level_speed", "score", "coins", "followers", "boss_hp", and
-// "ahead": the bodies other than the hero's own within two screens ahead of
-// it (reaching past its x), nearest first, each "x", "y", "w", "h" of its box
-// and "kind" ("hazard", "pickup", "trigger", "bound"). Numbers are rounded to
-// three decimals so equal runs print equal lines.
-nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame);
+// physics world's), "vx", "vy" (units a second; null without a hero) and
+// "test_x", "test_y" (where its body stands when the coming step tests
+// contacts), "camera_x", "level_speed", "score", "coins", "followers",
+// "boss_hp", and "ahead": the bodies other than the hero's own within two
+// screens ahead of it and one hero radius behind, hazards first, then the
+// rest, each nearest first. Each has "x", "y", "w", "h" of its box, "kind"
+// ("hazard", "pickup", "trigger", "bound"), a stable "id", "vx", "vy",
+// "angle", "harm" (see README) and its shape. Numbers are rounded to three
+// decimals so equal runs print equal lines. `course` keeps ids and measured
+// motion from call to call (without one, ids start afresh and motion is the
+// physics velocity).
+nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* course = nullptr);
 
 // Sets the level up on `game` and runs it. `after_frame` is called with 0
 // before the first frame and then with each frame's number; answering false

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -149,6 +151,7 @@ struct Played {
   std::vector<std::string> replies;
   std::string final_line;
   json final;
+  json hello;  // the line before frame 1
   int status = -1;
   std::string errors;
 };
@@ -163,6 +166,10 @@ Played play(const std::vector<std::string>& args, const Policy& policy) {
     json j = json::parse(*line, nullptr, false);
     EXPECT_FALSE(j.is_discarded()) << "not JSON: " << *line;
     if (j.is_discarded()) break;
+    if (j.contains("hello")) {  // needs no reply
+      p.hello = j["hello"];
+      continue;
+    }
     if (j.contains("result")) {
       p.final_line = *line;
       p.final = j;
@@ -416,11 +423,79 @@ TEST(Drive, QuitAndClosedPipesEndTheRunCleanly) {
   // A driver that stops reading: the runner ends by itself, not by SIGPIPE.
   Runner r(course_args("Level Template"));
   ASSERT_TRUE(r.started());
+  ASSERT_TRUE(r.read_line());  // the hello line
   ASSERT_TRUE(r.read_line());
   r.close_output();
   r.send("tap");
   r.send("none");
   EXPECT_EQ(r.wait(), 0) << r.error_text();
+}
+
+// What the lines tell of the course as it is: the hello line's rules, where
+// contacts are tested, each body's id, motion, harm and real shape, shooters.
+TEST(Drive, StateShowsTheCourseAsItIs) {
+  int frames = 0;
+  Played p = play({"--data", WB_SOURCE_DIR, "--layout", "Level3", "--drive", "--never-die", "--frames", "90"},
+                  [&](const json& st) -> std::optional<std::string> {
+                    ++frames;
+                    if (st["state"] == "ready") return "tap";
+                    return st["vy"].is_number() && st["vy"].get<double>() > 150 ? "tap" : "none";
+                  });
+  ASSERT_EQ(p.status, 0) << p.errors;
+  ASSERT_TRUE(p.hello.is_object());
+  EXPECT_EQ(p.hello["protocol"], kDriveProtocol);
+  EXPECT_EQ(p.hello["level"], "Level3");
+  EXPECT_GT(p.hello["level_width"].get<double>(), 0);
+  EXPECT_GT(p.hello["gravity"]["y"].get<double>(), 0);
+  EXPECT_GT(p.hello["flap"]["speed"].get<double>(), 0);
+  EXPECT_GT(p.hello["pickup_reach"].get<double>(), p.hello["hero_radius"].get<double>());
+  EXPECT_EQ(p.hello["screen"]["w"], 960.0);
+
+  std::map<std::uint64_t, json> last;  // id -> the item in the previous line
+  bool shooter = false, moving_kept = false;
+  for (std::size_t i = 1; i < p.states.size(); ++i) {
+    const json st = json::parse(p.states[i]);
+    if (st["state"] != "normal") continue;
+    // Contacts are tested one scroll step on.
+    EXPECT_NEAR(st["test_x"].get<double>() - st["x"].get<double>(), st["level_speed"].get<double>() / 30, 1e-2);
+    EXPECT_EQ(st["test_y"], st["y"]);
+    ASSERT_LE(st["ahead"].size(), kDriveAheadMax);
+    std::map<std::uint64_t, json> now;
+    bool rest = false;
+    for (const json& a : st["ahead"]) {
+      const std::string harm = a["harm"];
+      const bool hazard = harm == "deadly" || harm == "stomp" || harm == "bound_deadly" || harm == "shooter";
+      EXPECT_FALSE(hazard && rest) << "hazards come first: " << a.dump();
+      rest = rest || !hazard;
+      shooter = shooter || harm == "shooter";
+      // A polygon's points lie on its box.
+      const double x = a["x"], y = a["y"], w = a["w"], h = a["h"];
+      if (a["shape"] == "poly")
+        for (const json& poly : a["points"])
+          for (const json& pt : poly) {
+            EXPECT_GE(pt[0].get<double>(), x - 1e-2);
+            EXPECT_LE(pt[0].get<double>(), x + w + 1e-2);
+            EXPECT_GE(pt[1].get<double>(), y - 1e-2);
+            EXPECT_LE(pt[1].get<double>(), y + h + 1e-2);
+          }
+      if (a["shape"] == "circle") EXPECT_NEAR(a["r"].get<double>() * 2, w, 1e-2) << a.dump();
+      const std::uint64_t id = a["id"];
+      now[id] = a;
+      // A moving body keeps its id, and where it went is where its velocity said.
+      if (auto it = last.find(id); it != last.end() && a["shape"] == "circle" && a["kind"] != "bound") {
+        const json& b = it->second;
+        const double vx = a["vx"], vy = a["vy"];
+        if (std::hypot(vx, vy) > 30) {
+          EXPECT_NEAR(a["cx"].get<double>() - b["cx"].get<double>(), vx / 30, 0.05) << a.dump();
+          EXPECT_NEAR(a["cy"].get<double>() - b["cy"].get<double>(), vy / 30, 0.05) << a.dump();
+          moving_kept = true;
+        }
+      }
+    }
+    last = std::move(now);
+  }
+  EXPECT_TRUE(shooter) << "Level3's shooters have no body and are still listed";
+  EXPECT_TRUE(moving_kept) << "a moving body seen across frames";
 }
 
 TEST(Drive, DriveNeedsAPlayableLayout) {

@@ -32,6 +32,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "flow/course.h"
 #include "flow/game.h"
 #include "flow/play.h"
 #include "flow/screens_flow.h"
@@ -340,8 +341,10 @@ int main(int argc, char** argv) {
       std::signal(SIGPIPE, SIG_IGN);
       wb::DriveReply quit;
       quit.kind = wb::DriveReply::Kind::Quit;
-      play.drive = [&, quit](std::uint64_t f) {
-        const std::string line = wb::drive_state(game, f).dump();
+      auto course = std::make_shared<wb::Course>();
+      play.drive = [&, quit, course](std::uint64_t f) {
+        if (f == 1 && std::printf("%s\n", wb::drive_hello(game).dump().c_str()) < 0) return quit;
+        const std::string line = wb::drive_state(game, f, course.get()).dump();
         if (std::printf("%s\n", line.c_str()) < 0 || std::fflush(stdout) != 0) return quit;
         std::string reply;
         if (!std::getline(std::cin, reply)) return quit;
