@@ -278,8 +278,8 @@ TEST_P(DriveCourse, SimplePolicyPlaysItThroughThePipe) {
     for (const auto& a : st["ahead"]) {
       const std::string kind = a["kind"];
       ASSERT_TRUE(kind == "hazard" || kind == "pickup" || kind == "trigger" || kind == "bound") << kind;
-      // Within two screens ahead, and not yet behind the hero.
-      EXPECT_GE(a["x"].get<double>() + a["w"].get<double>(), x - 0.01) << p.states[i];
+      // Within two screens ahead, and not yet a hero radius behind the hero.
+      EXPECT_GE(a["x"].get<double>() + a["w"].get<double>(), x - 36 - 0.01) << p.states[i];
       EXPECT_LE(a["x"].get<double>(), x + 2 * 960 + 0.01) << p.states[i];
       EXPECT_GE(a["w"].get<double>(), 0);
       EXPECT_GE(a["h"].get<double>(), 0);
