@@ -1,4 +1,6 @@
-// How long the largest layout in levels/ takes to read and to build with its bodies.
+// How long the largest screen layout ("Main Menu", the biggest of the
+// screens, menus and backgrounds) takes to read and to build with its bodies,
+// beside a bare nlohmann parse of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,19 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The biggest file of levels/ by size, as a layout name.
-std::string largest_layout() {
-  std::string best;
-  std::uintmax_t best_size = 0;
-  for (const auto& e : fs::directory_iterator(fs::path(WB_SOURCE_DIR) / "levels")) {
-    if (e.path().extension() != ".json") continue;
-    if (e.file_size() > best_size) {
-      best_size = e.file_size();
-      best = e.path().stem().string();
-    }
-  }
-  return best;
-}
+// The largest layout the game loads at start-up, the same one every run.
+std::string largest_layout() { return "Main Menu"; }
 
 void BM_ReadLargestLayout(benchmark::State& state) {
   std::string name = largest_layout();
