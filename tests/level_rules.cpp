@@ -101,7 +101,8 @@ const std::vector<Filter>* allowed_filters(const std::string& cls, const std::st
        {{category_hazard, category_hero}, {category_hazard, category_hero | category_hazard}, {category_pickup, category_hero},
         {0, 0}}},
       {class_name::binder, {{category_pickup, category_hero}, {category_hazard, category_hero}}},
-      {"", {{category_hazard, category_hero}, {category_hazard, category_hero | category_hazard}}},
+      // A rock's piece of category 0 and mask 0 meets nothing: rock drawn but not solid (Level17's shoulder).
+      {"", {{category_hazard, category_hero}, {category_hazard, category_hero | category_hazard}, {0, 0}}},
       {class_name::CoinGenerator, {}},
   };
   auto it = table.find(cls == class_name::Hero && name == "Hero" ? "start" : cls);
@@ -119,6 +120,7 @@ struct BodyException {
 const BodyException kBodyExceptions[] = {
     {"", class_name::Trigger, "", "a trigger shows nothing; its box is where it acts"},
     {"Level11", "", "monster_yellow.png", "the yellow giant's outline reaches 37 below and 12 right of its picture"},
+    {"Level17", "", "", "the long ridges' lowest piece reaches 13 past their box, below the floor"},
 };
 
 // ---- pictures -----------------------------------------------------------------------

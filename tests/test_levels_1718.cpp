@@ -1,0 +1,101 @@
+// Levels 17 and 18 as the game builds them. The rock cave: a wall's body
+// sits where its outline is drawn whatever offset its stored points carry;
+// the broad mound under the first overhang has no body, and the second's
+// right shoulder is drawn but not solid, while its left flank is.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "layout/level_contract.h"
+#include "layout/runtime.h"
+
+namespace wb {
+namespace {
+
+EngineOptions source_options() {
+  EngineOptions o;
+  o.headless = true;
+  o.data_dir = WB_SOURCE_DIR;  // the shipped levels/ and images/
+  return o;
+}
+
+class CaveBodies : public ::testing::Test {
+ protected:
+  CaveBodies() : engine(source_options()), world(engine) { engine.system.quiet = true; }
+
+  std::shared_ptr<Layout> load(const char* name) {
+    LoadOptions opts;
+    opts.physics = &world;
+    auto r = load_layout(engine, name, opts);
+    EXPECT_TRUE(r) << r.error;
+    if (!r) return nullptr;
+    world.set_gravity(0, 0);  // the probes look, nothing should move
+    world.set_reference(r.layout->find_layer(layer_name::Player)->view);
+    return r.layout;
+  }
+  // The names a small probe of the hero's filter meets at (x, y).
+  std::set<std::string> meets(double x, double y) {
+    DisplayRef probe = engine.stage.new_rect(world.reference(), x, y, 4, 4);
+    probe->name = "probe";
+    BodyDef def;
+    def.type = "dynamic";
+    def.gravityScale = 0;
+    def.isSensor = true;
+    FixtureDef f;
+    f.shape = FixtureDef::Shape::Round;
+    f.radius = 2;
+    f.categoryBits = category_hero;
+    f.maskBits = 0xffff;
+    def.fixtures = {f};
+    EXPECT_TRUE(world.add_body(probe, def).ok());
+    auto seen = std::make_shared<std::set<std::string>>();
+    probe->listeners.add("collision", [seen](Event& e) {
+      if (e.phase == "began" && e.other) seen->insert(e.other->name);
+      return false;
+    });
+    world.step();
+    world.step();
+    world.remove_body(probe);
+    probe->remove();
+    return *seen;
+  }
+
+  Engine engine;
+  PhysicsWorld world;
+};
+
+TEST_F(CaveBodies, Level17WallsAreSolidWhereDrawnButTheBodilessMoundAndTheInertShoulder) {
+  auto L = load("Level17");
+  ASSERT_TRUE(L);
+  struct Case {
+    double x, y;
+    const char* wall;  // "" where the hero meets no wall
+  };
+  const Case cases[] = {
+      {1032 - 100, 504 + 60, "poly_80"},   // inside the first mound; its points carry an offset of (2, -1)
+      {17056 + 58, 168 + 150, "poly_190"},  // just above the last stalactite's tip; offset (-76, -91)
+      {17056 + 58, 168 + 240, ""},          // just below that tip
+      {5672, 608 - 100, ""},                // inside the drawn broad mound that has no body
+      {7272 - 300, 624 - 40, "poly_155"},   // the solid left flank of the other broad mound
+      {7272 + 420, 624 - 60, ""},           // its drawn right shoulder, above the solid
+      {4168 - 114, 416 - 200, "poly_130"},  // the high mound's crest
+      {4168 - 114, 150, ""},                // the passage over it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    std::set<std::string> walls;
+    for (const auto& n : meets(c.x, c.y))
+      if (n.rfind("poly_", 0) == 0) walls.insert(n);
+    if (*c.wall)
+      EXPECT_EQ(walls, std::set<std::string>{c.wall});
+    else
+      EXPECT_TRUE(walls.empty()) << *walls.begin();
+  }
+}
+
+}  // namespace
+}  // namespace wb
