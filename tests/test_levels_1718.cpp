@@ -1,7 +1,9 @@
 // Levels 17 and 18 as the game builds them. The rock cave: a wall's body
 // sits where its outline is drawn whatever offset its stored points carry;
 // the broad mound under the first overhang has no body, and the second's
-// right shoulder is drawn but not solid, while its left flank is.
+// right shoulder is drawn but not solid, while its left flank is. The pipe
+// cave: every pipe is tied to its own gate's binder, also where another
+// gate's binder lies nearer, and the gate leans about it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +12,9 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "flow/game.h"
+#include "flow/npc.h"
+#include "flow/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 
@@ -94,6 +99,59 @@ TEST_F(CaveBodies, Level17WallsAreSolidWhereDrawnButTheBodilessMoundAndTheInertS
       EXPECT_EQ(walls, std::set<std::string>{c.wall});
     else
       EXPECT_TRUE(walls.empty()) << *walls.begin();
+  }
+}
+
+class PipeCave : public ::testing::Test {
+ protected:
+  PipeCave() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
+  ~PipeCave() override {
+    if (game.myLevel) game.leave_level();
+  }
+  static GameOptions no_save() {
+    GameOptions g;
+    g.load_save = false;
+    return g;
+  }
+  Engine engine;
+  Game game;
+};
+
+TEST_F(PipeCave, Level18PipesHoldToTheirOwnGateAndLeanAboutIt) {
+  LevelRequest req;
+  req.layout = "Level18";
+  req.level_index = level_index_of("Level18");
+  req.hero_index = 1;
+  std::string error;
+  ASSERT_TRUE(game.setup_level(req, &error)) << error;
+  const auto npcs = game.myLevel->find_layer(layer_name::NPCs)->objects;
+  DisplayRef binder;
+  int pipes = 0;
+  for (const auto& o : npcs) {
+    if (o->record->cls == "binder") {
+      binder = o->view;
+    } else if (o->view->fields.string("ai") == "bind") {
+      ++pipes;
+      EXPECT_EQ(o->view->fields.object("bind_target"), binder) << o->record->name;
+    }
+  }
+  EXPECT_EQ(pipes, 84);
+  game.myLevel->cameraPos.x = 0;
+  for (const auto& o : npcs)
+    if (o->view->fields.has("ai")) npc_process_ai(game, o->view);
+  struct Want {
+    const char* name;
+    double x, y, rotation;
+  };
+  // Gate 1 leans 12; img_1163 (gate 15, 15) lies nearer gate 14's binder than its own.
+  for (const Want& w : {Want{"img_19", 949.86, -56.66, 12}, Want{"img_266", 803.49, 631.96, 12},
+                        Want{"img_1163", 6822.96, 59.45, 15}}) {
+    SCOPED_TRACE(w.name);
+    auto o = game.myLevel->find_object(w.name);
+    ASSERT_TRUE(o);
+    EXPECT_NEAR(o->view->x, w.x, 0.01);
+    EXPECT_NEAR(o->view->y, w.y, 0.01);
+    EXPECT_NEAR(o->view->rotation, w.rotation, 1e-9);
   }
 }
 
