@@ -23,6 +23,13 @@ constexpr double kVBucket = 60;   // units/s
 constexpr double kNear = 40;      // units: closer than this to a hazard costs
 constexpr double kMarginBase = 3;     // units of safety at once ...
 constexpr double kMarginGrowth = 0.2; // ... and this much more a frame ahead (the guess ages)
+// Cost a frame of being a whole screen from its middle. Shooters aim at the
+// hero and their shots are unseen until fired: a hero lured to the top by
+// coins has no room left to dodge one coming up at it. In a boss fight, or
+// with something to stomp on the way, the pull is weak: it must climb to
+// what it fights.
+constexpr double kMidPull = 15;
+constexpr double kMidPullStomp = 2;
 
 // One fixture the hero may meet in the horizon, at each frame it is near.
 struct Piece {
@@ -159,6 +166,11 @@ bool Autopilot::wants_tap(Game& g) {
     }
   }
 
+  bool stomp_ahead = static_cast<bool>(g.Boss_npc);
+  for (const auto& pieces : at)
+    for (const Piece& p : pieces) stomp_ahead = stomp_ahead || p.harm == ContactHarm::Stomp;
+  const double mid_pull = stomp_ahead ? kMidPullStomp : kMidPull;
+
   // The search: every path alive at a frame, merged when alike, the best kept.
   std::vector<Node> beam{{hero.pos.y, hero.v.y, since_tap_, false, 0, 0}};
   std::vector<Node> next;
@@ -214,7 +226,7 @@ bool Autopilot::wants_tap(Game& g) {
         }
         continue;
       }
-      n.score -= std::abs(n.y - mid) / (bottom - top) * 2;
+      n.score -= std::abs(n.y - mid) / (bottom - top) * mid_pull;
       for (int tap = 0; tap < 2; ++tap) {
         if (tap && n.since_tap < kTapGap) continue;
         Node c = n;
