@@ -120,7 +120,7 @@ struct BtnProps {
 
 struct PointProps {
   std::string outputType;
-  std::vector<double> xPoints, yPoints;  // absolute canvas coordinates
+  std::vector<double> xPoints, yPoints;  // canvas coordinates; drawn with their box centred on the object
 };
 
 enum class ObjType { Image, Ellipse, Rectangle, Text, Button, Polygon };

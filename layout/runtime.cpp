@@ -27,8 +27,9 @@ double wrap(double x, double period) {
 void record_extent(const layout::ObjectRecord& o, double& x0, double& x1) {
   if (o.pointProps && !o.pointProps->xPoints.empty()) {
     auto [lo, hi] = std::minmax_element(o.pointProps->xPoints.begin(), o.pointProps->xPoints.end());
-    x0 = *lo;
-    x1 = *hi;
+    // Drawn with its box centred on the object.
+    x0 = o.x - (*hi - *lo) / 2;
+    x1 = o.x + (*hi - *lo) / 2;
     return;
   }
   x0 = o.x - o.anchorX * o.width;
@@ -147,8 +148,13 @@ DisplayRef Layout::build_view(const layout::ObjectRecord& o, const DisplayRef& p
       std::vector<Point> pts;
       const auto& pp = *o.pointProps;
       for (std::size_t i = 0; i < pp.xPoints.size(); ++i) pts.push_back({pp.xPoints[i], pp.yPoints[i]});
+      // The editor may store an outline a little off its object; only its shape counts,
+      // and it shows with its box centred on the object, where the body is.
+      auto [x0, x1] = std::minmax_element(pp.xPoints.begin(), pp.xPoints.end());
+      auto [y0, y1] = std::minmax_element(pp.yPoints.begin(), pp.yPoints.end());
+      double cx = (*x0 + *x1) / 2, cy = (*y0 + *y1) / 2;
+      for (auto& p : pts) p = {p.x - cx + o.x, p.y - cy + o.y};
       v = st.new_polygon(parent, pts);
-      // The outline is written in canvas coordinates; keep it there about the record's anchor.
       for (auto& p : pts) p = {p.x - o.x, p.y - o.y};
       v->points = std::move(pts);
       break;
