@@ -109,18 +109,19 @@ const std::vector<Filter>* allowed_filters(const std::string& cls, const std::st
   return it == table.end() ? nullptr : &it->second;
 }
 
-// Bodies that may reach past the box their object shows, and why.
-// Bodies that may reach past the box their object shows ("" matches any).
+// Bodies that may reach past the box their object shows, and why ("" matches any).
 struct BodyException {
   const char* layout;
   const char* cls;
   const char* asset;
   const char* why;
+  const char* object = "";
 };
 const BodyException kBodyExceptions[] = {
     {"", class_name::Trigger, "", "a trigger shows nothing; its box is where it acts"},
     {"Level11", "", "monster_yellow.png", "the yellow giant's outline reaches 37 below and 12 right of its picture"},
-    {"Level17", "", "", "the long ridges' lowest piece reaches 13 past their box, below the floor"},
+    {"Level17", "", "", "the long ridges' first piece reaches 13 past their box, below the floor", "poly_87"},
+    {"Level17", "", "", "the long ridges' first piece reaches 13 past their box, below the floor", "poly_181"},
 };
 
 // ---- pictures -----------------------------------------------------------------------
@@ -430,7 +431,9 @@ std::vector<Fault> Loaded::bodies() const {
     const auto rec = record_of.find(v.get());
     const std::string asset = rec == record_of.end() ? "" : rec->second->assetName;
     for (const auto& e : kBodyExceptions)
-      if ((!*e.layout || name == e.layout) && (!*e.cls || v->cls == e.cls) && (!*e.asset || asset == e.asset)) return;
+      if ((!*e.layout || name == e.layout) && (!*e.cls || v->cls == e.cls) && (!*e.asset || asset == e.asset) &&
+          (!*e.object || v->name == e.object))
+        return;
     // The shown box: the object's own rectangle, turned and scaled as drawn.
     // An outline is traced on a picture at the picture's own size and does
     // not scale with the object, so a picture shown smaller than its own size
