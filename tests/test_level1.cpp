@@ -17,16 +17,10 @@
 #include "flow/npc.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/shipped_data.h"
 
 namespace wb {
 namespace {
-
-EngineOptions source_options() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;  // the shipped levels/ and images/
-  return o;
-}
 
 class Level1 : public ::testing::Test {
  protected:

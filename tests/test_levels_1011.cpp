@@ -20,18 +20,12 @@
 #include "flow/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/shipped_data.h"
 
 namespace wb {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-
-EngineOptions source_options() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;  // the shipped levels/ and images/
-  return o;
-}
 
 class Levels1011 : public ::testing::Test {
  protected:

@@ -22,16 +22,10 @@
 #include "gameplay/boss_dragon.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/shipped_data.h"
 
 namespace wb {
 namespace {
-
-EngineOptions source_options() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;
-  return o;
-}
 
 GameOptions no_save() {
   GameOptions g;

@@ -21,18 +21,12 @@
 #include "flow/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/shipped_data.h"
 
 namespace wb {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-EngineOptions source_options() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;  // the shipped levels/ and images/
-  return o;
-}
 
 class Levels46 : public ::testing::Test {
  protected:
