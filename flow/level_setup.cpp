@@ -133,14 +133,17 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   // 6. Caged heroes.
   build_caged_heroes(req.hero_index);
 
-  // 7. The NPC runtime takes every NPC and binder of every layer.
+  // 7. The NPC runtime takes every NPC and binder of every layer, and the
+  // pong balls, so that it sets each going (its initial_dx, initial_dy) as
+  // the camera brings it near, after the paddles of its court have started.
   if (hooks.npc_add) {
     for (const auto* level : {&myLevel, &reverseLevel}) {
       if (!*level) continue;
       for (const auto& layer : (*level)->draw_order) {
         const auto objs = layer->objects;  // registration may replace placeholders
         for (const auto& o : objs)
-          if (o && o->view && (o->view->cls == class_name::NPC || o->view->cls == class_name::binder))
+          if (o && o->view &&
+              (o->view->cls == class_name::NPC || o->view->cls == class_name::binder || o->view->cls == class_name::ball))
             hooks.npc_add(o);
       }
     }

@@ -298,9 +298,17 @@ std::vector<Fault> Loaded::contract() const {
   }
 
   // The flag and the trigger that wins the level, nothing but bounds beyond it.
+  // The retro levels end at a plain red flag beside a grey divider the full
+  // height of the field, in place of the flag sprite on its pole.
+  const bool retro = name == "Level25" || name == "Level26" || name == "Level27";
   if (ObjectRef flag = unique("Flag", "flag")) {
-    if (flag->record->cls != class_name::NPC || flag->view->fields.string("sprite") != "flag")
+    if (retro) {
+      if (flag->record->cls != class_name::NPC || flag->record->objType != layout::ObjType::Rectangle ||
+          flag->view->fields.has("sprite"))
+        out.push_back({"flag", "Flag is not a plain NPC rectangle"});
+    } else if (flag->record->cls != class_name::NPC || flag->view->fields.string("sprite") != "flag") {
       out.push_back({"flag", "Flag is not an NPC wearing the sprite flag"});
+    }
     if (flag->record->physics.isEnabled) out.push_back({"flag", "Flag has a body"});
   }
   if (ObjectRef trigger = unique("Flag Trigger", "flag")) {
@@ -313,7 +321,9 @@ std::vector<Fault> Loaded::contract() const {
     for (const auto& [n, o] : by_name)
       if (o->record->assetName == "pole_png")
         at_pole = at_pole || std::abs(o->record->x - left) <= o->record->width / 2 + 0.5;
-    if (!at_pole) out.push_back({"flag", "Flag Trigger's left edge " + num(left) + " is at no pole"});
+      else if (retro && !o->record->physics.isEnabled && o->record->height >= L.canvasHeight)
+        at_pole = at_pole || std::abs(o->record->x + o->record->width / 2 - left) < 0.5;
+    if (!at_pole) out.push_back({"flag", "Flag Trigger's left edge " + num(left) + (retro ? " is at no divider" : " is at no pole")});
     const double edge = t.x + t.width / 2;
     for (const auto& l : L.draw_order) {
       if (l->name == layer_name::Boundries) continue;
