@@ -86,6 +86,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   std::string image;                  // resolved path
   std::shared_ptr<ImageSheet> sheet;  // when set, `frame` picks the rectangle
   int frame = 0;
+  // > 0: the frame size the box was made for (a sequence sprite's first
+  // frame). Every frame then shows at its own size relative to that one,
+  // about the box's centre, as trimmed sheet frames must: a coin turning
+  // edge-on narrows instead of stretching its thin frame over the box.
+  double frameRefWidth = 0, frameRefHeight = 0;
 
   // Text.
   std::string text;

@@ -708,7 +708,7 @@ void SdlRenderer::placeholder(const Affine& m, double x0, double y0, double x1, 
 }
 
 void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alpha) {
-  const Box b = own_box(o);
+  Box b = own_box(o);
   std::string path = o.image;
   if (path.empty() && o.sheet) path = o.sheet->file;
   const SdlResources::Texture& t = res_.image(path);
@@ -722,6 +722,12 @@ void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alp
     src = o.sheet->frames[static_cast<std::size_t>(o.frame) - 1];
     if (o.sheet->sheetContentWidth > 0) sw = o.sheet->sheetContentWidth;
     if (o.sheet->sheetContentHeight > 0) sh = o.sheet->sheetContentHeight;
+    if (o.frameRefWidth > 0 && o.frameRefHeight > 0) {
+      const double kx = src.width / o.frameRefWidth, ky = src.height / o.frameRefHeight;
+      const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+      const double hw = (b.x1 - b.x0) * kx / 2, hh = (b.y1 - b.y0) * ky / 2;
+      b = {cx - hw, cy - hh, cx + hw, cy + hh};
+    }
   }
   Color c = with_alpha(o.tint, alpha);
   if (o.fill.type == Paint::Type::Color) c = mul(c, o.fill.color);

@@ -128,8 +128,8 @@ SequenceSprite::SequenceSprite(std::shared_ptr<ImageSheet> s, std::vector<Sequen
   current_ = sequences_.front();
   show_index();
   if (sheet && frame >= 1 && frame <= static_cast<int>(sheet->frames.size())) {
-    width = sheet->frames[frame - 1].width;
-    height = sheet->frames[frame - 1].height;
+    width = frameRefWidth = sheet->frames[frame - 1].width;
+    height = frameRefHeight = sheet->frames[frame - 1].height;
   }
 }
 

@@ -408,7 +408,18 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     // The stage keeps its display objects; the record itself may go.
     return true;
   }
-  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Continue, Won, Logo Screen, Loading Screen)");
+  if (name == "Settings" || name == "Achievements") {
+    flow.show_menu(MenuPage::Title, 1);
+    if (!game.menuLevel) return fail("the main menu cannot be loaded");
+    if (name == "Settings") {
+      flow.settings().show();
+      return flow.settings().is_open() || fail("the settings cannot be shown");
+    }
+    frontend_of(game).achievements->show();
+    return true;
+  }
+  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Continue, Won, Logo Screen, "
+              "Loading Screen, Settings, Achievements)");
 }
 
 // ---- settings ----
@@ -463,14 +474,17 @@ void SettingsScreen::build() {
   auto& st = game_.engine.stage;
   group_ = st.new_group(level_->view);
   buttons_.clear();
+  // Four rows between the title and the dialog frame's check button, a
+  // little slimmer than a full button so that none overlaps another.
+  constexpr double kRowH = 50, kRowStep = 56;
   auto make = [&](const std::string& name, double x, double y, double w, const std::string& caption, bool green) {
     auto b = st.new_button(group_);
     for (const auto& c : std::vector<DisplayRef>(b->children())) c->remove();
-    b->x = x, b->y = y, b->width = w, b->height = 56;
-    b->normal = st.new_image(nullptr, green ? "BtnGreen.png" : "BtnOrange.png", w, 56);
+    b->x = x, b->y = y, b->width = w, b->height = kRowH;
+    b->normal = st.new_image(nullptr, green ? "BtnGreen.png" : "BtnOrange.png", w, kRowH);
     b->normal->x = b->normal->y = 0;
     b->insert(b->normal);
-    b->pressed = st.new_image(nullptr, "BtnGrey.png", w, 56);
+    b->pressed = st.new_image(nullptr, "BtnGrey.png", w, kRowH);
     b->pressed->x = b->pressed->y = 0;
     b->pressed->isVisible = false;
     b->insert(b->pressed);
@@ -482,7 +496,7 @@ void SettingsScreen::build() {
     return b;
   };
   const auto& opts = game_.save.savedata["options"];
-  double y = 228;
+  double y = 218;
   for (const auto& op : kOptions) {
     const bool on = opts.value(op.key, false) == true;
     auto b = make(op.name, 480, y, 300, std::string(op.caption) + (on ? ": On" : ": Off"), on);
@@ -491,7 +505,7 @@ void SettingsScreen::build() {
       if (e.phase == "ended") toggle(key);
       return true;
     };
-    y += 64;
+    y += kRowStep;
   }
   auto about = make("btn_about", 480, y, 220, "About", true);
   about->onRelease = [this](Event& e) {

@@ -116,8 +116,9 @@ class ScreensFlow {
 // (the intro demo alone), "HUD" (over Level1 waiting for its first tap),
 // "Pause" (Level1 paused in play), "LoseScreen" (after a crash in Level1),
 // "Continue" (the same after its save point stored a checkpoint), "Won"
-// (Level1 won with 16,000 points), "Logo Screen", "Loading Screen". False, with `error`, for any other name or a
-// screen that cannot be built.
+// (Level1 won with 16,000 points), "Logo Screen", "Loading Screen",
+// "Settings" and "Achievements" (each over the title). False, with `error`,
+// for any other name or a screen that cannot be built.
 bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error);
 
 // The options screen: sound, music and lite graphics switches, the credits.

@@ -121,6 +121,8 @@ DisplayRef Layout::build_view(const layout::ObjectRecord& o, const DisplayRef& p
           std::vector<wb::SequenceRecord> seqs;
           for (const auto& r : a->sequenceData) seqs.push_back({r.name, r.start, r.count, r.time, r.loopCount});
           auto s = new_sequence_sprite(engine_, parent, sheet, std::move(seqs));
+          // The object's box is shown for the asset's own frame.
+          if (a->width > 0 && a->height > 0) s->frameRefWidth = a->width, s->frameRefHeight = a->height;
           if (!a->sequenceDefault.empty() && s->set_sequence(a->sequenceDefault)) {
             if (a->sequencePlay) s->play();
           } else {

@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
+#include "engine/sprite_sheet.h"
 
 using namespace wb;
 namespace fs = std::filesystem;
@@ -392,6 +393,42 @@ TEST_F(Render, PaintsShapesAndTransforms) {
     for (const auto& ch : old) ch->remove();
     st().wireframe = false;
     c.build(st(), root());
+    expect_probes(shot(), c.probes, c.name);
+  }
+}
+
+// Trimmed sheet frames: a sequence sprite sized for its first frame shows a
+// narrower frame at that frame's own width, centred, never stretched over the
+// box (a coin turning edge-on narrows to a sliver), also mirrored and scaled.
+TEST_F(Render, SequenceFramesShowAtTheirOwnSizeAboutTheCentre) {
+  auto sheet = std::make_shared<ImageSheet>();
+  sheet->file = st().images_dir + "/quarters.png";
+  // The 4x4 quarters, then its left half alone (blue over cyan), 2 wide.
+  sheet->frames = {{4, 0, 4, 4}, {4, 0, 2, 4}};
+  struct Case {
+    const char* name;
+    double sx;
+    int index;
+    std::vector<Probe> probes;
+  };
+  const std::vector<Case> cases = {
+      {"first frame fills the box", 1, 1, {{405, 225, kBlue}, {555, 225, kRed}, {405, 415, kCyan}, {555, 415, kYellow}}},
+      // Box 200x200 for the 4x4 frame: the 2-wide frame shows 100 wide, 430..530.
+      {"narrow frame keeps its width, centred", 1, 2,
+       {{435, 225, kBlue}, {525, 225, kBlue}, {435, 415, kCyan}, {525, 415, kCyan}, {420, 320, kBg},
+        {540, 320, kBg}, {405, 225, kBg}, {555, 225, kBg}}},
+      {"mirrored and doubled, still centred", -2, 2,
+       {{385, 225, kBlue}, {575, 225, kBlue}, {370, 320, kBg}, {590, 320, kBg}}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& ch : std::vector<DisplayRef>(root()->children())) ch->remove();
+    auto s = std::make_shared<SequenceSprite>(sheet, std::vector<SequenceRecord>{{"spin", 1, 2, 200, 0}});
+    EXPECT_DOUBLE_EQ(s->frameRefWidth, 4);
+    root()->insert(s);
+    s->width = s->height = 200;
+    s->x = 480, s->y = 320, s->xScale = c.sx;
+    s->set_frame_index(c.index);
+    ASSERT_EQ(s->frame, c.index);
     expect_probes(shot(), c.probes, c.name);
   }
 }
