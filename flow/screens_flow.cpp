@@ -1,6 +1,7 @@
 #include "flow/screens_flow.h"
 #include "engine/checked_int.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -8,8 +9,10 @@
 #include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
 #include "screens/about_screen.h"
+#include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
+#include "screens/keyboard.h"
 #include "screens/intro_demo.h"
 #include "screens/logo_loading.h"
 #include "screens/main_menu_rules.h"
@@ -408,18 +411,54 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     // The stage keeps its display objects; the record itself may go.
     return true;
   }
-  if (name == "Settings" || name == "Achievements") {
-    flow.show_menu(MenuPage::Title, 1);
+  // The modal screens, each over the title page as the menu opens them.
+  static const char* const kDialogs[][3] = {
+      // name, layout, "q" for a question
+      {"Message", "DialogScreen", ""},
+      {"Question", "DialogScreen", "q"},
+      {"Feedback", "Dialog Feedback Screen", "q"},
+      {"Last Level", "Last Level Dialog", ""},
+      {"Freebee", "Freebee Screen", ""},
+  };
+  const bool modal = name == "Settings" || name == "Achievements" || name == "About" || name == "Daily Gift" ||
+                     name == "Keyboard" || name == "Quit Confirm" ||
+                     std::any_of(std::begin(kDialogs), std::end(kDialogs), [&](auto& d) { return name == d[0]; });
+  if (modal) {
+    flow.show_menu(name == "Keyboard" ? MenuPage::Customize : MenuPage::Title, 1);
     if (!game.menuLevel) return fail("the main menu cannot be loaded");
+    auto& f = frontend_of(game);
     if (name == "Settings") {
       flow.settings().show();
       return flow.settings().is_open() || fail("the settings cannot be shown");
     }
-    frontend_of(game).achievements->show();
+    if (name == "Achievements") f.achievements->show();
+    if (name == "About" && !f.about_screen->show()) return fail("the about screen cannot be loaded");
+    if (name == "Daily Gift") {
+      f.daily_gift_screen->show();
+      if (!f.daily_gift_screen->get_dialog_level()) return fail("the daily gift cannot be loaded");
+    }
+    if (name == "Keyboard") {
+      KeyboardOptions k;
+      k.label = "Noun";
+      k.value = "Eagle";
+      f.keyboard->show(k);
+      if (!f.keyboard->is_open()) return fail("the keyboard cannot be loaded");
+    }
+    if (name == "Quit Confirm") flow.back_key();
+    for (const auto& d : kDialogs) {
+      if (name != d[0]) continue;
+      DialogOptions o;
+      o.level = d[1];
+      o.yesno = d[2][0] == 'q';
+      o.title = name == "Question" ? "Quit?" : "Wingbeat";
+      o.msg = name == "Freebee" ? "Pick one power-up for free!" : "Thanks for playing!  More levels are on their way.";
+      if (!f.dialog->show_dialog(o)) return fail("the dialog cannot be loaded");
+    }
     return true;
   }
   return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Continue, Won, Logo Screen, "
-              "Loading Screen, Settings, Achievements)");
+              "Loading Screen, Settings, Achievements, About, Daily Gift, Keyboard, Quit Confirm, Message, Question, "
+              "Feedback, Last Level, Freebee)");
 }
 
 // ---- settings ----

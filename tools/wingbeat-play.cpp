@@ -36,6 +36,7 @@
 #include "flow/game.h"
 #include "flow/play.h"
 #include "flow/screens_flow.h"
+#include "tools/play/contact_sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,7 @@ int usage(const std::string& problem) {
                "       [--memory] (add the peak resident memory, \"peak_rss_kb\")\n"
                "       [--verbose] [--log LEVEL or AREA=LEVEL,...] (also WINGBEAT_LOG; default: warnings)\n"
                "       a screen with its controller: [--screen NAME [--page N]]\n"
+               "       everything at once: [--contact-sheet OUT.png] (every screen, scene and level)\n"
                "       playable levels also: [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die]\n"
                "       [--powerups KIND,...] [--save-dir DIR] [--drive] [--pause-at F:N] [--from-checkpoint N]\n"
                "       The first tap only starts a run: with no --taps (or an empty list), no\n"
@@ -228,7 +230,32 @@ int scene_main(int argc, char** argv) {
 }  // namespace
 // ----------------------------------------------------------------------------
 
+// wingbeat-play --contact-sheet OUT.png [--data DIR] [--seed N]
+static int contact_sheet_main(int argc, char** argv) {
+  wb::contact_sheet::Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage(a + " needs a value");
+    const std::string v = argv[++i];
+    unsigned long long n = 0;
+    if (a == "--contact-sheet" && !v.empty())
+      o.out = v;
+    else if (a == "--data" && !v.empty())
+      o.data_dir = v;
+    else if (a == "--seed" && parse_whole(v, n))
+      o.seed = n;
+    else
+      return usage("with --contact-sheet: bad option " + a + " " + v);
+  }
+  if (o.data_dir.empty()) o.data_dir = default_data_dir();
+  std::error_code ec;
+  if (!fs::is_directory(o.data_dir, ec)) return usage("no such folder: " + o.data_dir);
+  return wb::contact_sheet::run(o);
+}
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--contact-sheet") return contact_sheet_main(argc, argv);
   if (wants_scene(argc, argv)) return scene_main(argc, argv);
   wb::EngineOptions opts;
   opts.headless = true;
