@@ -334,13 +334,17 @@ std::vector<Fault> Loaded::contract() const {
     }
   }
 
-  // A ceiling whose bottom edge is the top of the field, a floor whose top edge is its bottom.
+  // A ceiling whose bottom edge is the top of the field, a floor whose top edge is its bottom;
+  // the other way round in a level flown upside down.
+  const bool reversed = L.flag("gravity_reverse");
+  const std::string& over = reversed ? class_name::floor : class_name::ceiling;
+  const std::string& under = reversed ? class_name::ceiling : class_name::floor;
   bool top = false, bottom = false;
   for (const auto& [n, o] : by_name) {
     const auto& r = *o->record;
     if (!r.physics.isEnabled || !o->layer || o->layer->name != layer_name::Boundries) continue;
-    top = top || (r.cls == class_name::ceiling && std::abs(r.y + r.height / 2) < 0.5);
-    bottom = bottom || (r.cls == class_name::floor && std::abs(r.y - r.height / 2 - L.canvasHeight) < 0.5);
+    top = top || (r.cls == over && std::abs(r.y + r.height / 2) < 0.5);
+    bottom = bottom || (r.cls == under && std::abs(r.y - r.height / 2 - L.canvasHeight) < 0.5);
   }
   for (const auto& [n, o] : by_name) {
     const auto& r = *o->record;
@@ -351,20 +355,26 @@ std::vector<Fault> Loaded::contract() const {
         out.push_back({"bounds", n + ": a " + r.cls + " with friction " + num(sh.friction) + " and bounce " +
                                      num(sh.bounce) + "; should be " + (ceiling ? "0" : "0.7") + " and 0"});
   }
-  if (!top) out.push_back({"bounds", "no ceiling in Boundries has its bottom edge at y 0"});
-  if (!bottom) out.push_back({"bounds", "no floor in Boundries has its top edge at y " + num(L.canvasHeight)});
+  if (!top) out.push_back({"bounds", "no " + over + " in Boundries has its bottom edge at y 0"});
+  if (!bottom) out.push_back({"bounds", "no " + under + " in Boundries has its top edge at y " + num(L.canvasHeight)});
 
-  // Coins lie in the field: below its top and above the ground the bounds show.
-  double ground = L.canvasHeight;
+  // Coins lie in the field: between its edges and clear of the ground the
+  // bounds show (a strip turned over hangs from the top).
+  double field_top = 0, field_bottom = L.canvasHeight;
   if (Layer* b = L.find_layer(layer_name::Boundries))
     for (const auto& o : b->objects)
-      if (o->record->objType == layout::ObjType::Image && !o->record->physics.isEnabled)
-        ground = std::min(ground, o->record->y - o->record->height / 2);
+      if (o->record->objType == layout::ObjType::Image && !o->record->physics.isEnabled) {
+        if (o->record->yScale < 0)
+          field_top = std::max(field_top, o->record->y + o->record->height / 2);
+        else
+          field_bottom = std::min(field_bottom, o->record->y - o->record->height / 2);
+      }
   if (Layer* coins = L.find_layer(layer_name::Coins))
     for (const auto& o : coins->objects) {
       const auto& r = *o->record;
-      if (r.cls == class_name::Coin && (r.y - r.height / 2 < -0.5 || r.y + r.height / 2 > ground + 0.5))
-        out.push_back({"coins", r.name + " at y " + num(r.y) + " reaches out of the field (0 to " + num(ground) + ")"});
+      if (r.cls == class_name::Coin && (r.y - r.height / 2 < field_top - 0.5 || r.y + r.height / 2 > field_bottom + 0.5))
+        out.push_back({"coins", r.name + " at y " + num(r.y) + " reaches out of the field (" + num(field_top) + " to " +
+                                    num(field_bottom) + ")"});
     }
 
   // Each body carries its class's category and mask.

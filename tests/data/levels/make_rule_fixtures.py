@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the small layouts the shared level test is tried on: "Rules Base", a
-short course that keeps every rule of a playable level, and three copies of
-it that each break one rule ("Rules Moved Body": an obstacle's outline lies
+short course that keeps every rule of a playable level, and copies of it
+that each break one rule ("Rules Moved Body": an obstacle's outline lies
 beside its picture; "Rules No Flag": the flag is gone; "Rules Bad Category":
-a coin carries the hazard category).
+a coin carries the hazard category; "Rules Upside Down": flown upside down,
+but its bounds are the right way up).
 
 Run:    python3 tests/data/levels/make_rule_fixtures.py  (--check compares)
 """
@@ -33,9 +34,10 @@ def base():
     return doc
 
 
-def variant(name, change):
+def variant(name, change, properties=()):
     doc = copy.deepcopy(base())
     doc["name"] = name
+    doc["properties"] += [list(p) for p in properties]
     objects = {o["name"]: (l["objects"], o) for l in doc["layers"] for o in l["objects"]}
     change(objects)
     return doc
@@ -56,9 +58,14 @@ def bad_category(objects):
     objects["coin"][1]["physics"]["shapes"][0]["maskBits"] = CAT_HERO
 
 
+def upside_down(objects):
+    pass  # the property alone: the floor should now lie on top
+
+
 def main():
     docs = [base(), variant("Rules Moved Body", moved_body), variant("Rules No Flag", no_flag),
-            variant("Rules Bad Category", bad_category)]
+            variant("Rules Bad Category", bad_category),
+            variant("Rules Upside Down", upside_down, [("gravity_reverse", "1")])]
     return G.write_layouts(docs, folder=HERE)
 
 

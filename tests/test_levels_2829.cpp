@@ -1,0 +1,170 @@
+// Level 28 as the game builds and plays it: the upside-down level. Gravity
+// pulls up once the level is set up, the hurting floor lies along the top
+// with the grass hanging from it, every hero shows upside down, the hero
+// waits high, falls up without taps and is kicked down by each one, and at
+// the flag gravity and heroes come right side up again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "flow/game.h"
+#include "flow/play.h"
+#include "flow/tweak.h"
+#include "layout/level_contract.h"
+#include "layout/runtime.h"
+#include "tests/shipped_data.h"
+
+namespace wb {
+namespace {
+
+GameOptions no_save() {
+  GameOptions g;
+  g.load_save = false;
+  return g;
+}
+
+class Level28 : public ::testing::Test {
+ protected:
+  Level28() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
+  ~Level28() override {
+    if (game.myLevel) game.leave_level();
+  }
+  void set_up() {
+    LevelRequest req;
+    req.layout = "Level28";
+    req.level_index = level_index_of("Level28");
+    req.hero_index = 1;
+    std::string error;
+    ASSERT_TRUE(game.setup_level(req, &error)) << error;
+  }
+  Engine engine;
+  Game game;
+};
+
+TEST_F(Level28, TheLayoutAloneKeepsGravityDownTheSetUpLevelTurnsItUp) {
+  PhysicsWorld world(engine);
+  LoadOptions opts;
+  opts.physics = &world;
+  auto r = load_layout(engine, "Level28", opts);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r.layout->properties.string("gravity_reverse"), "1");
+  EXPECT_NEAR(world.gravity().y, 9.8, 1e-6);  // as every layout sets it
+
+  set_up();
+  EXPECT_NEAR(game.physics.gravity().x, 0, 1e-12);
+  EXPECT_NEAR(game.physics.gravity().y, -9.8, 1e-6);
+}
+
+TEST_F(Level28, TheFloorHangsOverheadAndEveryHeroIsUpsideDown) {
+  set_up();
+  int floors = 0, ceilings = 0, strips = 0;
+  for (const auto& o : game.myLevel->find_layer(layer_name::Boundries)->objects) {
+    const auto& v = *o->view;
+    if (v.cls == class_name::floor) {
+      ++floors;
+      EXPECT_LE(v.y + v.content_height() / 2, 0) << v.name;  // wholly above the screen's top edge
+    } else if (v.cls == class_name::ceiling) {
+      ++ceilings;
+      EXPECT_GE(v.y - v.content_height() / 2, 640) << v.name;
+    } else {
+      ++strips;
+      EXPECT_LT(v.yScale, 0) << v.name;  // the grass hangs from the top
+      EXPECT_LT(v.y, 0) << v.name;
+    }
+  }
+  EXPECT_EQ(floors, 2);
+  EXPECT_EQ(ceilings, 2);
+  EXPECT_EQ(strips, 2);
+
+  ASSERT_TRUE(game.Avatar);
+  EXPECT_LT(game.Avatar->yScale, 0);
+  int cages = 0;
+  for (const auto& k : game.Avatar_group->children()) {
+    if (k == game.Avatar || k->cls != class_name::Hero) continue;
+    ++cages;
+    EXPECT_LT(k->yScale, 0) << k->name;
+    EXPECT_FALSE(k->fields.has("hero_id")) << k->name;
+  }
+  EXPECT_EQ(cages, 3);
+}
+
+// Real frames: the hero waits about 30% of the height down, a tap while it rises
+// kicks it down at exactly the flap speed (and one more frame of gravity),
+// and left alone it falls up into the floor and dies there.
+TEST(Level28Play, TheHeroWaitsHighIsKickedDownByATapAndFallsUpIntoTheFloor) {
+  EngineOptions eo = source_options();
+  eo.seed = 1;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  PlayOptions o;
+  o.layout = "Level28";
+  constexpr std::uint64_t kStart = 40, kKick = 52;
+  o.taps = {kStart, kKick};
+  const double H = engine.stage.content_height;
+  double ready_lo = 1e9, ready_hi = -1e9, vy_before = 0, vy_after = 0, lowest_y = 1e9;
+  std::string error;
+  const auto out = play_level(
+      game, o,
+      [&](std::uint64_t f) {
+        if (!game.Avatar) return true;
+        const DisplayObject& hero = *game.Avatar;
+        if (f >= 2 && f < kStart) {
+          ready_lo = std::min(ready_lo, hero.y);
+          ready_hi = std::max(ready_hi, hero.y);
+        }
+        const double vy = game.physics.linear_velocity(hero).y;
+        if (f == kKick - 1) vy_before = vy;
+        if (f == kKick) vy_after = vy;
+        if (f > kKick) lowest_y = std::min(lowest_y, hero.y);
+        return true;
+      },
+      &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  // A bob of 2% about 30% of the height; the physics step after each placing
+  // carries the body on by a unit or so.
+  EXPECT_GE(ready_lo, 0.28 * H - 2);
+  EXPECT_LE(ready_hi, 0.32 * H + 2);
+  EXPECT_NEAR((ready_lo + ready_hi) / 2, 0.30 * H, 2);
+  EXPECT_LT(vy_before, 0);  // rising toward the top
+  const double J = game.tweak.avatar.jump_speed;
+  const double g_frame = std::abs(game.physics.gravity().y) * kUnitsPerMetre * game.tweak.avatar.gravity_scale /
+                         engine.clock.fps();
+  EXPECT_NEAR(vy_after, J - g_frame, 0.05 * J);
+  EXPECT_EQ(out["result"], "die") << out.dump();
+  EXPECT_LT(lowest_y, game.tweak.avatar.size);  // it died against the top, not the bottom
+}
+
+// Played to the flag: the finish turns gravity and every hero the right way up.
+TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
+  EngineOptions eo = source_options();
+  eo.seed = 1;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  PlayOptions o;
+  o.layout = "Level28";
+  o.autopilot = true;
+  o.never_die = true;
+  bool upside_down_in_play = true;
+  std::string error;
+  const auto out = play_level(
+      game, o,
+      [&](std::uint64_t) {
+        if (game.Avatar && game.avatar_state() == "normal") upside_down_in_play &= game.Avatar->yScale < 0;
+        return true;
+      },
+      &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  ASSERT_EQ(out["result"], "win") << out.dump();
+  EXPECT_TRUE(upside_down_in_play);
+  EXPECT_NEAR(game.physics.gravity().y, 9.8, 1e-6);
+  ASSERT_TRUE(game.Avatar);
+  EXPECT_GT(game.Avatar->yScale, 0);
+}
+
+}  // namespace
+}  // namespace wb
