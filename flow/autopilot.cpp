@@ -30,6 +30,12 @@ constexpr double kMarginGrowth = 0.2; // ... and this much more a frame ahead (t
 // what it fights.
 constexpr double kMidPull = 15;
 constexpr double kMidPullStomp = 2;
+// Upright followers (ai "follow", follow_no_rotate) close on the hero's
+// height each frame: each path carries where the nearest few would be had the
+// hero flown it. (One that turns toward the hero changes shape as it goes and
+// is taken at its measured motion, as before.)
+constexpr int kFollowMax = 4;
+constexpr double kFollowBucket = 20;  // units: paths with followers this close are one
 
 // One fixture the hero may meet in the horizon, at each frame it is near.
 struct Piece {
@@ -42,6 +48,12 @@ struct Piece {
   FixtureShape shape;  // where it is at that frame
   double anchor_y;     // the body's anchor then (stomps: above or below it)
   double y0, y1;       // the hero's y range that can reach it then
+  int follow = -1;     // a follower: its index; the shape stands at anchor_y, moved to the path's follower
+};
+
+// A body that moves only to keep the hero's height, follow_speed a frame.
+struct Follower {
+  double y, speed;
 };
 
 struct Node {
@@ -50,6 +62,7 @@ struct Node {
   bool first_tap;
   double score;
   std::uint64_t taken;  // slots taken on this path
+  std::array<double, kFollowMax> fy{};  // the followers' anchors on this path
 };
 
 double pickup_value(const CourseBody& b) {
@@ -104,6 +117,7 @@ bool Autopilot::wants_tap(Game& g) {
 
   // What lies on the way, frame by frame.
   std::vector<std::vector<Piece>> at(kHorizon);
+  std::vector<Follower> followers;
   int slots = 0;
   std::unordered_map<std::uint64_t, int> slot_of;
   for (const CourseBody& b : course_.bodies()) {
@@ -112,7 +126,23 @@ bool Autopilot::wants_tap(Game& g) {
     const bool stomp = b.harm == ContactHarm::Stomp;
     const bool pickup = b.harm == ContactHarm::Pickup || b.harm == ContactHarm::Cage;
     if (!deadly && !stomp && !pickup) continue;
-    const double drift = std::hypot(b.v.x, b.v.y) * dt * (kHorizon + 1);
+    // A follower's measured climb or dive is its chase of the hero so far:
+    // the paths say where it goes next.
+    int follow = -1;
+    const bool near = b.box.x1 + b.reach + kNear >= xlo - r && b.box.x0 - b.reach - kNear <= xhi + r;
+    if (deadly && near && b.obj->fields.string("ai") == "follow" && b.obj->fields.flag("follow_no_rotate") &&
+        !b.obj->fields.flag("dying") && followers.size() < kFollowMax) {
+      follow = int(followers.size());
+      followers.push_back({b.pos.y, b.obj->fields.number("follow_speed", 0)});
+    }
+    CourseBody still;
+    if (follow >= 0) {
+      still = b;
+      still.v.y = 0;  // it may drift along x as it goes
+      still.turn = 0;
+    }
+    const CourseBody& m = follow >= 0 ? still : b;
+    const double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
     const double reach_any = b.reach + kNear + drift;
     for (const FixtureShape& f : b.fixtures) {
       // The body's reach is that of the widest hero fixture meeting any of its
@@ -147,20 +177,24 @@ bool Autopilot::wants_tap(Game& g) {
           px1 = std::max(px1, q.x);
         };
         if (f.circle) {
-          p.shape.centre = course_predict(b, f.centre, t);
+          p.shape.centre = course_predict(m, f.centre, t);
           grow({p.shape.centre.x - f.radius, p.shape.centre.y - f.radius});
           grow({p.shape.centre.x + f.radius, p.shape.centre.y + f.radius});
         } else {
           for (Point& q : p.shape.points) {
-            q = course_predict(b, q, t);
+            q = course_predict(m, q, t);
             grow(q);
           }
         }
         const double pad = reach + (deadly || stomp ? kNear : 0);
         if (px1 + pad < hx || px0 - pad > hx) continue;
-        p.anchor_y = course_predict(b, b.pos, t).y;
+        p.anchor_y = course_predict(m, b.pos, t).y;
         p.y0 = y0 - pad;
         p.y1 = y1 + pad;
+        if (follow >= 0) {
+          p.follow = follow;
+          p.y0 = -1e18, p.y1 = 1e18;  // anywhere its chase takes it
+        }
         at[j].push_back(std::move(p));
       }
     }
@@ -172,7 +206,8 @@ bool Autopilot::wants_tap(Game& g) {
   const double mid_pull = stomp_ahead ? kMidPullStomp : kMidPull;
 
   // The search: every path alive at a frame, merged when alike, the best kept.
-  std::vector<Node> beam{{hero.pos.y, hero.v.y, since_tap_, false, 0, 0}};
+  std::vector<Node> beam{{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}}};
+  for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
   std::vector<Node> next;
   Node best_dead{};
   int best_dead_frame = -1;
@@ -184,12 +219,26 @@ bool Autopilot::wants_tap(Game& g) {
     next.clear();
     merged.clear();
     for (Node n : beam) {
+      // The followers take this frame's step toward the hero's height.
+      for (std::size_t k = 0; k < followers.size(); ++k) {
+        const double s = followers[k].speed;
+        n.fy[k] = n.fy[k] < n.y ? std::min(n.fy[k] + s, n.y) : std::max(n.fy[k] - s, n.y);
+      }
       // Contacts are tested where the hero stands as the frame's step begins.
       bool dead = false;
       for (const Piece& p : at[j]) {
         if (n.y < p.y0 - margin || n.y > p.y1 + margin) continue;
         if (p.slot >= 0 && (n.taken >> p.slot & 1)) continue;  // taken, or stomped and falling
-        const double d = fixture_distance(p.shape, {hx, n.y}) - p.reach;
+        double d;
+        if (p.follow >= 0) {
+          FixtureShape moved = p.shape;
+          const double dy = n.fy[p.follow] - p.anchor_y;
+          moved.centre.y += dy;
+          for (Point& q : moved.points) q.y += dy;
+          d = fixture_distance(moved, {hx, n.y}) - p.reach;
+        } else {
+          d = fixture_distance(p.shape, {hx, n.y}) - p.reach;
+        }
         if (p.harm == ContactHarm::Pickup || p.harm == ContactHarm::Cage) {
           if (d < -2 && p.slot >= 0) {
             n.taken |= std::uint64_t(1) << p.slot;
@@ -239,9 +288,11 @@ bool Autopilot::wants_tap(Game& g) {
         ++c.since_tap;
         c.vy += gy * dt;
         c.y += c.vy * dt;
-        const long long key = (static_cast<long long>(std::floor(c.y / kYBucket)) * 4096 +
-                               static_cast<long long>(std::floor(c.vy / kVBucket))) * 4 +
-                              std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
+        long long key = (static_cast<long long>(std::floor(c.y / kYBucket)) * 4096 +
+                         static_cast<long long>(std::floor(c.vy / kVBucket))) * 4 +
+                        std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
+        if (!followers.empty())
+          key = key * 64 + std::clamp(static_cast<long long>(std::floor((c.fy[0] - c.y) / kFollowBucket)), -31LL, 31LL) + 32;
         auto [it, fresh] = merged.emplace(key, next.size());
         if (fresh) next.push_back(c);
         else if (c.score > next[it->second].score) next[it->second] = c;

@@ -38,6 +38,7 @@ void PrintTo(const Retro& r, std::ostream* os) { *os << r.layout; }
 const Retro kRetro[] = {
     {"Level25", true, false, 122, 1, 1},
     {"Level26", false, false, 155, 0, 1},
+    {"Level27", true, true, 143, 2, 0},
 };
 
 GameOptions no_save() {
@@ -152,6 +153,48 @@ TEST_P(RetroLevel, BallsBounceBetweenCeilingAndFloorAllAlongTheCourse) {
   EXPECT_GT(lowest, 0);
   EXPECT_LT(highest, 640);
   EXPECT_GT(far_camera, 8000) << "balls were seen far along the course";
+}
+
+// Level27's two gates: each pipe is held to the binder at its own x, at its
+// placed distance and upright, so the gap (176 high, its middle 8 above the
+// binder) rides the binder's swing whole.
+TEST(RetroGates, Level27PipesHoldToTheBinderAtTheirX) {
+  Engine engine(source_options());
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  LevelRequest req;
+  req.layout = "Level27";
+  req.level_index = level_index_of(req.layout);
+  req.hero_index = 1;
+  std::string error;
+  ASSERT_TRUE(game.setup_level(req, &error)) << error;
+  struct Tie {
+    const char* pipe;
+    const char* binder;
+    double dist, revolution;
+  };
+  for (const Tie& t : {Tie{"img_1550", "rect_105", 336, 0}, Tie{"img_1551", "rect_105", 352, 180},
+                       Tie{"img_1556", "rect_1558", 336, 0}, Tie{"img_1557", "rect_1558", 352, 180}}) {
+    SCOPED_TRACE(t.pipe);
+    auto pipe = game.myLevel->find_object(t.pipe);
+    auto binder = game.myLevel->find_object(t.binder);
+    ASSERT_TRUE(pipe && binder);
+    const DisplayObject& v = *pipe->view;
+    EXPECT_EQ(v.fields.object("bind_target"), binder->view);
+    EXPECT_NEAR(v.fields.number("bind_dist"), t.dist, 1e-9);
+    const double revolution = v.fields.number("bind_revolution_angle");
+    EXPECT_NEAR(std::fabs(revolution), t.revolution, 1e-9);
+    EXPECT_NEAR(v.fields.number("bind_rotation") + revolution, 0, 1e-9);  // upright
+  }
+  // Half a swing later (the camera moved on), both pipes moved with their binder.
+  auto binder = game.myLevel->find_object("rect_105")->view;
+  game.myLevel->cameraPos.x = 2000;
+  for (const char* n : {"rect_105", "img_1550", "img_1551"}) npc_process_ai(game, game.myLevel->find_object(n)->view);
+  EXPECT_NE(binder->y, 384);
+  EXPECT_NEAR(game.myLevel->find_object("img_1550")->view->y - binder->y, 336, 1e-6);
+  EXPECT_NEAR(binder->y - game.myLevel->find_object("img_1551")->view->y, 352, 1e-6);
+  EXPECT_NEAR(game.myLevel->find_object("img_1551")->view->rotation, 0, 1e-9);
+  game.leave_level();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RetroLevel, ::testing::ValuesIn(kRetro),
