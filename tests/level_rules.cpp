@@ -122,6 +122,8 @@ const BodyException kBodyExceptions[] = {
     {"Level11", "", "monster_yellow.png", "the yellow giant's outline reaches 37 below and 12 right of its picture"},
     {"Level17", "", "", "the long ridges' first piece reaches 13 past their box, below the floor", "poly_87"},
     {"Level17", "", "", "the long ridges' first piece reaches 13 past their box, below the floor", "poly_181"},
+    {"Level29", class_name::NPC, "pastry_cookie01.png", "the cookie's circle of 80 reaches a unit past its 158-high picture",
+     "img_1439"},
 };
 
 // ---- pictures -----------------------------------------------------------------------

@@ -1,8 +1,11 @@
-// Level 28 as the game builds and plays it: the upside-down level. Gravity
-// pulls up once the level is set up, the hurting floor lies along the top
-// with the grass hanging from it, every hero shows upside down, the hero
-// waits high, falls up without taps and is kicked down by each one, and at
-// the flag gravity and heroes come right side up again.
+// Levels 28 and 29 as the game builds and plays them. Level 28, the
+// upside-down level: gravity pulls up once the level is set up, the hurting
+// floor lies along the top with the grass hanging from it, every hero shows
+// upside down, the hero waits high, falls up without taps and is kicked down
+// by each one, and at the flag gravity and heroes come right side up again.
+// Level 29: a second course on the layer "Reverse" overtakes the hero from
+// behind, its pastries spinning from the set-up although far off the camera;
+// the hero flies at mid-screen, and two triggers speed the level up and down.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "flow/game.h"
+#include "flow/npc.h"
 #include "flow/play.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
@@ -26,16 +30,16 @@ GameOptions no_save() {
   return g;
 }
 
-class Level28 : public ::testing::Test {
+class SetUp2829 : public ::testing::Test {
  protected:
-  Level28() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
-  ~Level28() override {
+  SetUp2829() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
+  ~SetUp2829() override {
     if (game.myLevel) game.leave_level();
   }
-  void set_up() {
+  void set_up(const char* level = "Level28") {
     LevelRequest req;
-    req.layout = "Level28";
-    req.level_index = level_index_of("Level28");
+    req.layout = level;
+    req.level_index = level_index_of(level);
     req.hero_index = 1;
     std::string error;
     ASSERT_TRUE(game.setup_level(req, &error)) << error;
@@ -44,7 +48,7 @@ class Level28 : public ::testing::Test {
   Game game;
 };
 
-TEST_F(Level28, TheLayoutAloneKeepsGravityDownTheSetUpLevelTurnsItUp) {
+TEST_F(SetUp2829, Level28TheLayoutAloneKeepsGravityDownTheSetUpLevelTurnsItUp) {
   PhysicsWorld world(engine);
   LoadOptions opts;
   opts.physics = &world;
@@ -58,7 +62,7 @@ TEST_F(Level28, TheLayoutAloneKeepsGravityDownTheSetUpLevelTurnsItUp) {
   EXPECT_NEAR(game.physics.gravity().y, -9.8, 1e-6);
 }
 
-TEST_F(Level28, TheFloorHangsOverheadAndEveryHeroIsUpsideDown) {
+TEST_F(SetUp2829, Level28TheFloorHangsOverheadAndEveryHeroIsUpsideDown) {
   set_up();
   int floors = 0, ceilings = 0, strips = 0;
   for (const auto& o : game.myLevel->find_layer(layer_name::Boundries)->objects) {
@@ -164,6 +168,83 @@ TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
   EXPECT_NEAR(game.physics.gravity().y, 9.8, 1e-6);
   ASSERT_TRUE(game.Avatar);
   EXPECT_GT(game.Avatar->yScale, 0);
+}
+
+// ---- Level 29 ----------------------------------------------------------------
+
+TEST_F(SetUp2829, Level29FliesAtMidScreenAndTheNextLevelAtTheDefaultAgain) {
+  set_up("Level29");
+  EXPECT_DOUBLE_EQ(game.Avatar_globals->restrict_x_pct, 0.5);
+  game.leave_level();
+  set_up();
+  EXPECT_DOUBLE_EQ(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
+}
+
+TEST_F(SetUp2829, Level29PastriesFromBehindSpinFromTheSetUpAndThePieTurnsOnTheClock) {
+  set_up("Level29");
+  Layer* behind = game.myLevel->find_layer("Reverse");
+  ASSERT_TRUE(behind);
+  EXPECT_EQ(behind->speed.x, -1);
+  auto cookie = game.myLevel->find_object("img_189");  // the last pastry from behind, 16576 back
+  auto pie = game.myLevel->find_object("img_1362");
+  ASSERT_TRUE(cookie && pie);
+  EXPECT_NEAR(game.physics.angular_velocity(*cookie->view), -100, 1e-6);
+  EXPECT_TRUE(npc_is_active(game, *cookie->view));
+  EXPECT_EQ(pie->view->fields.number("rotate_base"), 0);
+  game.Frametime_total_ms = 4500;
+  npc_process_ai(game, pie->view);
+  EXPECT_NEAR(pie->view->rotation, 90, 1e-9);  // 20 a second on the game clock
+  // A forward pastry spins too; a cane has no class and is no NPC.
+  EXPECT_NEAR(game.physics.angular_velocity(*game.myLevel->find_layer(layer_name::NPCs)->objects[3]->view), -20, 1e-6);
+  for (const auto& o : behind->objects) {
+    if (o->record->assetName != "candy_cane_png") continue;
+    EXPECT_EQ(o->record->cls, "") << o->record->name;
+  }
+}
+
+// Played: the hero holds the middle of the screen, the level speeds up to
+// 1400 and slows to 300, and the coins from behind are taken where they show.
+TEST(Level29Play, TheCourseFromBehindIsCollectedAtMidScreenThroughBothSpeedChanges) {
+  EngineOptions eo = source_options();
+  eo.seed = 1;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  PlayOptions o;
+  o.layout = "Level29";
+  o.autopilot = true;
+  o.never_die = true;
+  double off_middle = 0, fastest = 0, at_flag = -1;
+  int behind_taken = 0, behind_coins = 0;
+  std::string error;
+  const auto out = play_level(
+      game, o,
+      [&](std::uint64_t) {
+        if (!game.myLevel || !game.Avatar) return true;
+        const double speed = game.myLevel->fields.number("level_speed", 0);
+        fastest = std::max(fastest, speed);
+        const std::string state = game.avatar_state();
+        if (state == "normal") {
+          const Layer* player = game.myLevel->find_layer(layer_name::Player);
+          off_middle = std::max(off_middle, std::abs(game.Avatar->x - player->offset.x - 480));
+        } else if (state == "victory" && at_flag < 0) {
+          at_flag = speed;
+          for (const auto& c : game.myLevel->find_layer("Reverse")->objects) {
+            if (c->record->cls != class_name::Coin) continue;
+            ++behind_coins;
+            behind_taken += c->view->fields.flag("point_awarded");
+          }
+        }
+        return true;
+      },
+      &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  ASSERT_EQ(out["result"], "win") << out.dump();
+  EXPECT_LT(off_middle, 1);
+  EXPECT_NEAR(fastest, 1400, 1e-6);
+  EXPECT_NEAR(at_flag, 300, 1e-6);
+  EXPECT_EQ(behind_coins, 77);
+  EXPECT_GE(behind_taken, 70);
 }
 
 }  // namespace
