@@ -22,6 +22,20 @@ void AvatarGlobals::set_number(std::string_view key, double v) {
     fields.set(key, v);
 }
 
+namespace {
+
+// A broken catalogue is logged and plays no levels: the menus and the runner
+// still come up and say why.
+LevelCatalogue load_catalogue(Engine& e) {
+  std::string why;
+  auto cat = LevelCatalogue::load(e.system, &why);
+  if (cat) return std::move(*cat);
+  e.system.log(LogArea::Flow, LogLevel::Error, why);
+  return {};
+}
+
+}  // namespace
+
 Game::Game(Engine& e, GameOptions o)
     : engine(e),
       options(std::move(o)),
@@ -31,6 +45,7 @@ Game::Game(Engine& e, GameOptions o)
       save(options.save_dir, [this](const std::string& line) { log(LogArea::Save, LogLevel::Warn, line); }),
       tweak_storage(std::make_unique<Tweak>()),
       tweak(*tweak_storage),
+      catalogue(load_catalogue(e)),
       score(*this),
       sounds(*this),
       save_point(*this),

@@ -29,6 +29,7 @@
 #include "flow/services.h"
 #include "layout/runtime.h"
 #include "services/ctrans.h"
+#include "services/level_catalogue.h"
 
 namespace wb {
 
@@ -117,6 +118,8 @@ class Game {
   Save save;
   std::unique_ptr<Tweak> tweak_storage;
   Tweak& tweak;  // read-only after start-up
+  // The levels in play order (levels/catalogue.jsonl), read once at construction.
+  const LevelCatalogue catalogue;
   // The NPC runtime's state for the level; made and filled by the NPC runtime.
   std::shared_ptr<NpcRuntime> npc;
   // The running effects and the HUD's bindings; made by their modules.

@@ -55,7 +55,7 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   auto won = game_.game_win;
   game_.game_win = [this, won] {
     // The best before this run, for the result's "New best!".
-    best_before_ = mr::level_best_score(game_.save.savedata, level_);
+    best_before_ = mr::level_best_score(game_.catalogue, game_.save.savedata, level_);
     if (won) won();
     on_win();
   };
@@ -144,7 +144,7 @@ void ScreensFlow::show_menu(MenuPage page, int world) {
 
 void ScreensFlow::to_main_menu() { show_menu(MenuPage::Title); }
 
-void ScreensFlow::to_level_screen() { show_menu(MenuPage::Level, std::max(1, mr::world_of(level_))); }
+void ScreensFlow::to_level_screen() { show_menu(MenuPage::Level, std::max(1, mr::world_of(game_.catalogue, level_))); }
 
 // ---- levels ----
 
@@ -154,14 +154,14 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
   leave_everything();
   intro_stop();
   LevelRequest req;
-  req.layout = mr::level_name(level);
+  req.layout = mr::level_name(game_.catalogue, level);
   req.level_index = level;
   req.hero_index = hero;
   req.checkpoint = checkpoint;
   std::string why;
   if (!game_.setup_level(req, &why)) {
     game_.log("screens: " + req.layout + ": " + why);
-    show_menu(MenuPage::Level, std::max(1, mr::world_of(level)));
+    show_menu(MenuPage::Level, std::max(1, mr::world_of(game_.catalogue, level)));
     DialogOptions d;
     d.title = "Level " + std::to_string(level);
     d.msg = "This level is still being built.  Try another one!";
@@ -197,7 +197,7 @@ void ScreensFlow::retry() {
   // A retry never plays the world's scene: one not marked seen could not
   // play or was stepped around, so the level is entered at once. A boss's
   // card shows again, as it does before every start of that level.
-  const std::string scene = story_scene_before_level(level_);
+  const std::string scene = story_scene_before_level(game_.catalogue, level_);
   if (scene.empty() || story_scene_seen(game_, scene))
     start_level(level_);
   else
@@ -213,7 +213,7 @@ void ScreensFlow::continue_level() {
 
 void ScreensFlow::next_level() {
   const int next = last_win_.next_level;
-  if (next && mr::level_unlocked(game_.save.savedata, next))
+  if (next && mr::level_unlocked(game_.catalogue, game_.save.savedata, next))
     start_level(next);
   else
     to_level_screen();
@@ -254,8 +254,8 @@ WinResult ScreensFlow::on_win_result() {
   if (game_.myLevel)
     for (int i = 0; i < 3; ++i) t.star[i] = game_.myLevel->properties.number_opt("star" + std::to_string(i + 1));
   r.stars = mr::stars_for(game_.Score, t);
-  r.next_level = mr::record_win(game_.save.savedata, level_, game_.Coins_collected, coins_total_);
-  auto& rec = game_.save.savedata["levels"][mr::level_name(level_)];
+  r.next_level = mr::record_win(game_.catalogue, game_.save.savedata, level_, game_.Coins_collected, coins_total_);
+  auto& rec = game_.save.savedata["levels"][mr::level_name(game_.catalogue, level_)];
   if (r.stars > checked_int(rec.value("stars", 0.0), 0, 3, 0)) rec["stars"] = r.stars;
   if (!game_.save.save()) game_.log("save: " + game_.save.last_error());
   return r;
@@ -365,7 +365,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     if (page < 1 || page > 5) return fail("--page must be 1 to 5 (title, hero, world, level, customize)");
     flow.show_menu(kPages[page - 1], 1);
     if (!game.menuLevel) return fail("the main menu cannot be loaded");
-    if (page == 4) flow.menu().choose_level(1);
+    if (page == 4) flow.menu().choose_level(game.catalogue.first());
     return true;
   }
   if (name == "Title") {
@@ -375,7 +375,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     return game.myLevel != nullptr || fail("the title cannot be loaded");
   }
   if (name == "HUD" || name == "LoseScreen" || name == "Continue" || name == "Pause" || name == "Won") {
-    if (!flow.enter_level(1)) return fail("Level1 cannot be set up");
+    if (!flow.enter_level(game.catalogue.first())) return fail("the first level cannot be set up");
     // A little play first, so the level has moved on under the overlay (the
     // HUD alone shows the level waiting for its first tap).
     auto& st = game.engine.stage;

@@ -105,9 +105,8 @@ void avatar_victory(Game& g) {
 
   // 8. Achievements of a clean run.
   if (!level.fields.flag("received_damage")) {
-    if (g.Level_index == 29) unlock(g, "level_1_9_perfect");
-    if (g.Level_index == 28) unlock(g, "level_2_9_perfect");
-    if (g.Level_index == 10) unlock(g, "level_3_9_perfect");
+    if (const LevelEntry* e = g.catalogue.find(g.Level_index))
+      for (const auto& key : e->perfect) unlock(g, key);
   }
   if (ctl.shield_on) unlock(g, "shield");
 

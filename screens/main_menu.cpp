@@ -157,7 +157,7 @@ bool MainMenu::open(MenuPage first, int world) {
     for (const auto& c : chips_) extra.emplace_back(DisplayRef(c));
     cursor.add_objects(level_.get(), extra);
   }
-  world_ = std::clamp(world, 1, mr::kWorlds);
+  world_ = std::clamp(world, 1, std::max(1, game_.catalogue.worlds()));
   refresh();
   build_level_choice();
   show_page(first, false);
@@ -293,9 +293,9 @@ void MainMenu::bind_all() {
   });
   // World page.
   bind("btn_p3_back", [this] { show_page(MenuPage::Hero); });
-  for (int w = 1; w <= mr::kWorlds; ++w)
+  for (int w = 1; w <= game_.catalogue.worlds(); ++w)
     bind("btn_world_" + std::to_string(w), [this, w] {
-      if (!mr::world_unlocked(game_.save.savedata, w)) {
+      if (!mr::world_unlocked(game_.catalogue, game_.save.savedata, w)) {
         say("World " + std::to_string(w), "Win the last level of world " + std::to_string(w - 1) +
                                                " to open this world.");
         return;
@@ -355,7 +355,7 @@ void MainMenu::focus_page(MenuPage page) {
       // The newest open level, where the player most likely goes on.
       int best = 0;
       for (int i = 0; i < int(level_buttons_.size()); ++i)
-        if (mr::level_unlocked(game_.save.savedata, mr::first_level(world_) + i)) best = i;
+        if (mr::level_unlocked(game_.catalogue, game_.save.savedata, mr::first_level(game_.catalogue, world_) + i)) best = i;
       if (!level_buttons_.empty()) first = Focusable(DisplayRef(level_buttons_[best]));
       break;
     }
@@ -606,16 +606,17 @@ void MainMenu::fill_customize_page() {
 
 void MainMenu::fill_world_page() {
   const auto& sd = game_.save.savedata;
-  for (int w = 1; w <= mr::kWorlds; ++w) {
+  const auto& cat = game_.catalogue;
+  for (int w = 1; w <= cat.worlds(); ++w) {
     const std::string n = std::to_string(w);
-    if (auto v = view("text_w" + n + "_coin_pct")) v->text = std::to_string(mr::world_coin_pct(sd, w)) + "%";
-    if (auto v = view("text_w" + n + "_stars")) v->text = mr::world_stars_text(sd, w);
-    if (auto v = view("text_w" + n + "_padlock")) v->isVisible = !mr::world_unlocked(sd, w);
+    if (auto v = view("text_w" + n + "_coin_pct")) v->text = std::to_string(mr::world_coin_pct(cat, sd, w)) + "%";
+    if (auto v = view("text_w" + n + "_stars")) v->text = mr::world_stars_text(cat, sd, w);
+    if (auto v = view("text_w" + n + "_padlock")) v->isVisible = !mr::world_unlocked(cat, sd, w);
   }
 }
 
 void MainMenu::select_world(int world) {
-  world_ = std::clamp(world, 1, mr::kWorlds);
+  world_ = std::clamp(world, 1, std::max(1, game_.catalogue.worlds()));
   drop_level_choice();
   build_level_choice();
 }
@@ -638,10 +639,13 @@ void MainMenu::build_level_choice() {
     st.measure_text(*v);
   }
   const auto& sd = game_.save.savedata;
+  const auto& cat = game_.catalogue;
   std::vector<Focusable> focus;
-  for (int i = 0; i < mr::kLevelsPerWorld; ++i) {
-    const int level = mr::first_level(world_) + i;
-    const bool open = mr::level_unlocked(sd, level);
+  // The page has room for two rows of five.
+  const int count = std::min(cat.levels_in_world(world_), kLevelButtons);
+  for (int i = 0; i < count; ++i) {
+    const int level = mr::first_level(cat, world_) + i;
+    const bool open = mr::level_unlocked(cat, sd, level);
     const double x = 3360 + (i % 5 - 2) * 136, y = i < 5 ? 196 : 352;
     const Color a = open ? Color{0.55, 1, 0.55, 1} : Color{0.75, 0.75, 0.75, 1};
     const Color z = open ? Color{0.1, 0.65, 0.3, 1} : Color{0.45, 0.45, 0.45, 1};
@@ -653,7 +657,7 @@ void MainMenu::build_level_choice() {
     focus.emplace_back(DisplayRef(b));
     bind_view(b, b->name, [this, level] { choose_level(level); });
     // Stars won, and a padlock on what is still shut.
-    const int stars = mr::level_stars(sd, level);
+    const int stars = mr::level_stars(cat, sd, level);
     for (int s = 0; s < 3; ++s) {
       auto star = st.new_image(level_marks_, "star.png", 26, 25);
       star->x = x + (s - 1) * 28;
@@ -661,7 +665,7 @@ void MainMenu::build_level_choice() {
       star->alpha = s < stars ? 1 : 0.3;
       if (s >= stars) star->tint = {0.3, 0.3, 0.3, 1};
     }
-    if (const double best = mr::level_best_score(sd, level); best > 0) {
+    if (const double best = mr::level_best_score(cat, sd, level); best > 0) {
       auto t = st.new_text(level_marks_, number_comma_format(best), x, y + 70, kFont, 20);
       t->fill.color = {1, 1, 1, 1};
       t->strokeWidth = 2;
@@ -680,8 +684,8 @@ void MainMenu::build_level_choice() {
 }
 
 void MainMenu::choose_level(int level) {
-  if (mr::world_of(level) != world_) return;
-  if (!mr::level_unlocked(game_.save.savedata, level)) {
+  if (mr::world_of(game_.catalogue, level) != world_) return;
+  if (!mr::level_unlocked(game_.catalogue, game_.save.savedata, level)) {
     say("Level " + std::to_string(level), "Win level " + std::to_string(level - 1) + " to open this level.");
     return;
   }
@@ -707,8 +711,8 @@ void MainMenu::drop_level_choice() {
   for (auto* n : {"btn_level_start", "btn_level_cancel"})
     if (auto v = view(n)) v->alpha = 0;
   if (was && game_.frontend && target_ == MenuPage::Level) {
-    const int i = (was - 1) % mr::kLevelsPerWorld;
-    if (i < int(level_buttons_.size()))
+    const int i = was - mr::first_level(game_.catalogue, world_);
+    if (i >= 0 && i < int(level_buttons_.size()))
       game_.frontend->cursor->set_target(level_.get(), Focusable(DisplayRef(level_buttons_[i])));
   }
 }

@@ -50,6 +50,7 @@ class MainMenu {
  public:
   static constexpr double kGlideMs = 450;
   static constexpr int kColourChips = 12;
+  static constexpr int kLevelButtons = 10;  // two rows of five on the level page
 
   MainMenu(Game& game, MainMenuHooks hooks = {});
   ~MainMenu();

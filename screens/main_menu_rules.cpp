@@ -11,16 +11,18 @@ using nlohmann::json;
 
 namespace {
 
-const json* level_rec(const json& sd, int level) {
+const json* level_rec(const Catalogue& cat, const json& sd, int level) {
   auto lv = sd.find("levels");
-  if (lv == sd.end() || !lv->is_object()) return nullptr;
-  auto it = lv->find(level_name(level));
+  const std::string name = level_name(cat, level);
+  if (name.empty() || lv == sd.end() || !lv->is_object()) return nullptr;
+  auto it = lv->find(name);
   return it != lv->end() && it->is_object() ? &*it : nullptr;
 }
 
-json& level_slot(json& sd, int level) {
+// `level` is in the catalogue.
+json& level_slot(const Catalogue& cat, json& sd, int level) {
   if (!sd["levels"].is_object()) sd["levels"] = json::object();
-  json& rec = sd["levels"][level_name(level)];
+  json& rec = sd["levels"][level_name(cat, level)];
   if (!rec.is_object()) rec = json::object();
   return rec;
 }
@@ -60,51 +62,54 @@ bool spend(json& sd, double cost) {
 
 }  // namespace
 
-std::string level_name(int level) { return "Level" + std::to_string(level); }
+std::string level_name(const Catalogue& cat, int level) { return cat.layout_of(level); }
 
-int world_of(int level) { return level >= 1 && level <= kLevels ? (level - 1) / kLevelsPerWorld + 1 : 0; }
+int world_of(const Catalogue& cat, int level) { return cat.world_of(level); }
 
-int first_level(int world) { return (world - 1) * kLevelsPerWorld + 1; }
+int first_level(const Catalogue& cat, int world) { return cat.first_level(world); }
 
-bool level_completed(const json& sd, int level) { return flag_of(level_rec(sd, level), "completed"); }
-
-bool level_unlocked(const json& sd, int level) {
-  if (level < 1 || level > kLevels) return false;
-  if (level == 1) return true;
-  return flag_of(level_rec(sd, level), "unlocked") || level_completed(sd, level) || level_completed(sd, level - 1);
+bool level_completed(const Catalogue& cat, const json& sd, int level) {
+  return flag_of(level_rec(cat, sd, level), "completed");
 }
 
-bool world_unlocked(const json& sd, int world) {
-  return world >= 1 && world <= kWorlds && level_unlocked(sd, first_level(world));
+bool level_unlocked(const Catalogue& cat, const json& sd, int level) {
+  if (!cat.find(level)) return false;
+  if (level == cat.first()) return true;
+  return flag_of(level_rec(cat, sd, level), "unlocked") || level_completed(cat, sd, level) ||
+         level_completed(cat, sd, level - 1);
 }
 
-int level_stars(const json& sd, int level) {
-  return checked_int(number_of(level_rec(sd, level), "stars"), 0, 3, 0);
+bool world_unlocked(const Catalogue& cat, const json& sd, int world) {
+  return cat.levels_in_world(world) > 0 && level_unlocked(cat, sd, first_level(cat, world));
 }
 
-double level_best_score(const json& sd, int level) {
-  const double best = number_of(level_rec(sd, level), "best_score");
+int level_stars(const Catalogue& cat, const json& sd, int level) {
+  return checked_int(number_of(level_rec(cat, sd, level), "stars"), 0, 3, 0);
+}
+
+double level_best_score(const Catalogue& cat, const json& sd, int level) {
+  const double best = number_of(level_rec(cat, sd, level), "best_score");
   return std::isfinite(best) && best > 0 ? std::floor(best) : 0;
 }
 
-int world_stars(const json& sd, int world) {
-  if (world < 1 || world > kWorlds) return 0;
+int world_stars(const Catalogue& cat, const json& sd, int world) {
   int n = 0;
-  for (int l = first_level(world); l < first_level(world) + kLevelsPerWorld; ++l) n += level_stars(sd, l);
+  for (const auto& e : cat.entries())
+    if (e.world == world) n += level_stars(cat, sd, e.level);
   return n;
 }
 
-std::string world_stars_text(const json& sd, int world) {
+std::string world_stars_text(const Catalogue& cat, const json& sd, int world) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d / %d", world_stars(sd, world), 3 * kLevelsPerWorld);
+  std::snprintf(buf, sizeof buf, "%02d / %d", world_stars(cat, sd, world), 3 * cat.levels_in_world(world));
   return buf;
 }
 
-int world_coin_pct(const json& sd, int world) {
-  if (world < 1 || world > kWorlds) return 0;
+int world_coin_pct(const Catalogue& cat, const json& sd, int world) {
   double got = 0, total = 0;
-  for (int l = first_level(world); l < first_level(world) + kLevelsPerWorld; ++l) {
-    const json* r = level_rec(sd, l);
+  for (const auto& e : cat.entries()) {
+    if (e.world != world) continue;
+    const json* r = level_rec(cat, sd, e.level);
     const double t = number_of(r, "coins_total");
     if (t <= 0) continue;
     total += t;
@@ -122,13 +127,14 @@ int stars_for(double score, const StarThresholds& t) {
   return stars;
 }
 
-int record_win(json& sd, int level, double coins, int coins_total) {
-  json& rec = level_slot(sd, level);
+int record_win(const Catalogue& cat, json& sd, int level, double coins, int coins_total) {
+  if (!cat.find(level)) return 0;
+  json& rec = level_slot(cat, sd, level);
   rec["completed"] = true;
   if (coins > number_of(&rec, "best_coins")) rec["best_coins"] = coins;
   if (coins_total > 0) rec["coins_total"] = coins_total;
-  if (level < 1 || level >= kLevels) return 0;
-  level_slot(sd, level + 1)["unlocked"] = true;
+  if (!cat.find(level + 1)) return 0;
+  level_slot(cat, sd, level + 1)["unlocked"] = true;
   return level + 1;
 }
 

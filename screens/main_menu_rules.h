@@ -8,10 +8,11 @@
 //                       adjective, noun, verb, color {r, g, b}}
 //   menu               {hero: the chosen hero}
 //
-// Worlds: world w holds Level(10w-9) to Level(10w), three worlds of ten
-// levels; a fourth world is announced as coming soon and never opens. Level 1
-// is always open; winning a level opens the next one (also across a world's
-// end, which opens the next world). A world is open while its first level is.
+// Worlds and their levels are the level catalogue's (levels/catalogue.jsonl);
+// a world after its last is announced as coming soon and never opens. The
+// first level is always open; winning a level opens the next one (also across
+// a world's end, which opens the next world). A world is open while its first
+// level is.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/heroes.h"
+#include "services/level_catalogue.h"
 
 namespace wb {
 
@@ -27,29 +29,28 @@ class Save;
 
 namespace menu_rules {
 
-constexpr int kWorlds = 3;
-constexpr int kLevelsPerWorld = 10;
-constexpr int kLevels = kWorlds * kLevelsPerWorld;
 constexpr int kRainbowCost = 300;
 constexpr int kMaxHeroLevel = 4;  // the HUD shows four hearts at most
 constexpr int kFreeCoins = 250;   // what the free-coins button grants
 
-std::string level_name(int level);  // 7 -> "Level7"
-int world_of(int level);            // 1..3, 0 outside the worlds
-int first_level(int world);
+using Catalogue = LevelCatalogue;
 
-bool level_unlocked(const nlohmann::json& sd, int level);
-bool level_completed(const nlohmann::json& sd, int level);
-bool world_unlocked(const nlohmann::json& sd, int world);
-int level_stars(const nlohmann::json& sd, int level);
+std::string level_name(const Catalogue& cat, int level);  // 7 -> "Level7", "" outside the catalogue
+int world_of(const Catalogue& cat, int level);            // 0 outside the catalogue
+int first_level(const Catalogue& cat, int world);
+
+bool level_unlocked(const Catalogue& cat, const nlohmann::json& sd, int level);
+bool level_completed(const Catalogue& cat, const nlohmann::json& sd, int level);
+bool world_unlocked(const Catalogue& cat, const nlohmann::json& sd, int world);
+int level_stars(const Catalogue& cat, const nlohmann::json& sd, int level);
 // The level's best score, 0 when it has none (or a broken one).
-double level_best_score(const nlohmann::json& sd, int level);
-int world_stars(const nlohmann::json& sd, int world);
+double level_best_score(const Catalogue& cat, const nlohmann::json& sd, int level);
+int world_stars(const Catalogue& cat, const nlohmann::json& sd, int world);
 // "07 / 30": the stars won in the world over the most it can give.
-std::string world_stars_text(const nlohmann::json& sd, int world);
+std::string world_stars_text(const Catalogue& cat, const nlohmann::json& sd, int world);
 // The share of the coins of the world's played levels that the player has
 // picked up at best, in whole percent; 0 before any level of it was played.
-int world_coin_pct(const nlohmann::json& sd, int world);
+int world_coin_pct(const Catalogue& cat, const nlohmann::json& sd, int world);
 
 // Stars for a score: one for each threshold it reaches (a missing threshold
 // gives none and stops the count).
@@ -62,7 +63,7 @@ int stars_for(double score, const StarThresholds& t);
 // records (coins, completion, best score and stars): the best coin haul, the
 // level's coin count, and the next level opened. Returns the next level's
 // number, 0 when the last level was won.
-int record_win(nlohmann::json& sd, int level, double coins, int coins_total);
+int record_win(const Catalogue& cat, nlohmann::json& sd, int level, double coins, int coins_total);
 
 // ---- heroes ----
 enum class Purchase { Done, AlreadyOwned, TooFewCoins, NotAvailable };

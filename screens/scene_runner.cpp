@@ -19,7 +19,6 @@ namespace wb {
 namespace {
 
 constexpr double kEps = 1e-6;  // frame sums of 1/30 s land a hair short of whole ms
-constexpr int kLevelsPerWorld = 10;
 constexpr const char* kSeenTable = "scenes_seen";
 
 bool is_on(const DisplayObject& v, std::string_view key) {
@@ -330,13 +329,9 @@ void SceneRunner::end(bool call_done) {
 
 // ---- the story plan -----------------------------------------------------------------
 
-std::string story_scene_before_level(int level_index) {
-  switch (level_index) {
-    case 1: return "Cutscene 1";
-    case 1 + kLevelsPerWorld: return "Cutscene 2";
-    case 1 + 2 * kLevelsPerWorld: return "Cutscene 3";
-    default: return "";
-  }
+std::string story_scene_before_level(const LevelCatalogue& cat, int level_index) {
+  const LevelEntry* e = cat.find(level_index);
+  return e ? e->cutscene : "";
 }
 
 bool story_scene_seen(const Game& g, const std::string& scene) {
@@ -362,12 +357,12 @@ Story& story_of(Game& g) {
 void play_story_then(Game& g, int level_index, int hero_index, std::function<void()> start_level) {
   Game* gp = &g;
   auto card = [gp, level_index, hero_index, start_level = std::move(start_level)]() {
-    const std::string vs = vs_screen_for_level(level_index);
+    const std::string vs = vs_screen_for_level(gp->catalogue, level_index);
     if (vs.empty() || !story_of(*gp).cards.show(vs, hero_index, start_level)) {
       if (start_level) start_level();
     }
   };
-  const std::string scene = story_scene_before_level(level_index);
+  const std::string scene = story_scene_before_level(g.catalogue, level_index);
   if (scene.empty() || story_scene_seen(g, scene)) {
     card();
     return;

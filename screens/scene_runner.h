@@ -144,17 +144,16 @@ class SceneRunner {
 
 // ---- when the story plays --------------------------------------------------
 //
-// The rule: each world opens with its scene, the first time the player starts
-// the first level of that world on this save ("Cutscene 1" before Level1,
-// "Cutscene 2" before Level11, "Cutscene 3" before Level21; ten levels to a
-// world, as the world page counts them). Once a scene has ended, by its
+// The rule: each world opens with its scene (the catalogue's `cutscene` of
+// its first level), the first time the player starts that level on this
+// save. Once a scene has ended, by its
 // length or by Skip, it is marked in the save record (table "scenes_seen")
 // and never plays again on that save. A boss level shows its versus card
 // (vs_screen_for_level) right before the level is set up, every time.
 
-// The scene that opens `level_index`'s world when that level is its first;
-// "" for every other level.
-std::string story_scene_before_level(int level_index);
+// The scene the catalogue opens `level_index` with (the first level of each
+// world has one); "" for every other level.
+std::string story_scene_before_level(const LevelCatalogue& cat, int level_index);
 bool story_scene_seen(const Game& g, const std::string& scene);
 void mark_story_scene_seen(Game& g, const std::string& scene);
 

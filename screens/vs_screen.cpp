@@ -18,11 +18,14 @@ constexpr double kEps = 1e-6;
 constexpr const char* kFlame = "snake_fire";
 }  // namespace
 
-std::string vs_screen_for_level(const std::string& level) {
-  if (level == "Level12") return "Boss1 VS Screen";
-  if (level == "Level24") return "Boss2 VS Screen";
-  if (level == "Level30") return "Boss3 VS Screen";
-  return "";
+std::string vs_screen_for_level(const LevelCatalogue& cat, const std::string& level) {
+  const LevelEntry* e = cat.find_layout(level);
+  return e ? e->vs_card : "";
+}
+
+std::string vs_screen_for_level(const LevelCatalogue& cat, int level_index) {
+  const LevelEntry* e = cat.find(level_index);
+  return e ? e->vs_card : "";
 }
 
 std::pair<std::string, std::string> hero_name_words(const Game& g, int hero_index) {

@@ -1,8 +1,8 @@
-// The boss versus cards: "Boss1 VS Screen" (the dragon, before Level12),
-// "Boss2 VS Screen" (the serpent, Level24) and "Boss3 VS Screen" (the chicken
-// in its flying machine, Level30). The cards are numbered in play order, the
-// bosses of those levels otherwise: the card of Level24 shows boss object
-// "boss3", that of Level30 "boss2".
+// The boss versus cards: "Boss1 VS Screen" (the dragon), "Boss2 VS Screen"
+// (the serpent) and "Boss3 VS Screen" (the chicken in its flying machine);
+// the level catalogue's `vs_card` says which level shows which. The cards are
+// numbered in play order, the bosses otherwise: "Boss2 VS Screen" shows boss
+// object "boss3", "Boss3 VS Screen" "boss2".
 //
 // A card stays up for its `duration` while its `music` plays. The player's
 // hero stands on "hero_circle" (its animated figure fitted into the disc),
@@ -22,18 +22,17 @@
 #include "engine/emitter.h"
 #include "engine/events.h"
 #include "layout/runtime.h"
+#include "services/level_catalogue.h"
 
 namespace wb {
 
 class Game;
 class Sprite;
 
-// "Level12" -> "Boss1 VS Screen", "Level24" -> "Boss2 VS Screen",
-// "Level30" -> "Boss3 VS Screen"; "" for any other level.
-std::string vs_screen_for_level(const std::string& level);
-inline std::string vs_screen_for_level(int level_index) {
-  return vs_screen_for_level("Level" + std::to_string(level_index));
-}
+// The versus card the catalogue gives the level (by layout or number); ""
+// for a level without one.
+std::string vs_screen_for_level(const LevelCatalogue& cat, const std::string& level);
+std::string vs_screen_for_level(const LevelCatalogue& cat, int level_index);
 
 // The two words of a hero's name as the player has them (the customised
 // words of the save record where set, else the hero record's).

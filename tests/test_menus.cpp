@@ -14,11 +14,13 @@
 #include "screens/frontend.h"
 #include "screens/main_menu.h"
 #include "screens/main_menu_rules.h"
+#include "shipped_data.h"
 
 namespace wb {
 namespace {
 
 namespace mr = menu_rules;
+const LevelCatalogue& cat = shipped_catalogue();
 using nlohmann::json;
 
 EngineOptions shipped() {
@@ -45,17 +47,17 @@ TEST(MenuRules, LevelsAndWorldsOpenOneWinAtATime) {
   };
   for (const auto& c : cases) {
     json sd = Save::default_record();
-    for (int l : c.completed) sd["levels"][mr::level_name(l)]["completed"] = true;
-    for (int l : c.open) EXPECT_TRUE(mr::level_unlocked(sd, l)) << "level " << l;
-    for (int l : c.shut) EXPECT_FALSE(mr::level_unlocked(sd, l)) << "level " << l;
-    for (int w : c.worlds_open) EXPECT_TRUE(mr::world_unlocked(sd, w)) << "world " << w;
-    for (int w : c.worlds_shut) EXPECT_FALSE(mr::world_unlocked(sd, w)) << "world " << w;
+    for (int l : c.completed) sd["levels"][mr::level_name(cat, l)]["completed"] = true;
+    for (int l : c.open) EXPECT_TRUE(mr::level_unlocked(cat, sd, l)) << "level " << l;
+    for (int l : c.shut) EXPECT_FALSE(mr::level_unlocked(cat, sd, l)) << "level " << l;
+    for (int w : c.worlds_open) EXPECT_TRUE(mr::world_unlocked(cat, sd, w)) << "world " << w;
+    for (int w : c.worlds_shut) EXPECT_FALSE(mr::world_unlocked(cat, sd, w)) << "world " << w;
   }
-  EXPECT_EQ(mr::world_of(1), 1);
-  EXPECT_EQ(mr::world_of(10), 1);
-  EXPECT_EQ(mr::world_of(11), 2);
-  EXPECT_EQ(mr::world_of(30), 3);
-  EXPECT_EQ(mr::world_of(31), 0);
+  EXPECT_EQ(mr::world_of(cat, 1), 1);
+  EXPECT_EQ(mr::world_of(cat, 10), 1);
+  EXPECT_EQ(mr::world_of(cat, 11), 2);
+  EXPECT_EQ(mr::world_of(cat, 30), 3);
+  EXPECT_EQ(mr::world_of(cat, 31), 0);
 }
 
 TEST(MenuRules, StarsAtJustUnderAndOverEachThreshold) {
@@ -76,17 +78,17 @@ TEST(MenuRules, StarsAtJustUnderAndOverEachThreshold) {
 
 TEST(MenuRules, WinRecordsBestCoinsAndOpensTheNextLevel) {
   json sd = Save::default_record();
-  EXPECT_EQ(mr::record_win(sd, 4, 30, 40), 5);
-  EXPECT_TRUE(mr::level_unlocked(sd, 5));
-  EXPECT_EQ(mr::world_coin_pct(sd, 1), 75);
-  mr::record_win(sd, 4, 12, 40);  // a worse run keeps the best
+  EXPECT_EQ(mr::record_win(cat, sd, 4, 30, 40), 5);
+  EXPECT_TRUE(mr::level_unlocked(cat, sd, 5));
+  EXPECT_EQ(mr::world_coin_pct(cat, sd, 1), 75);
+  mr::record_win(cat, sd, 4, 12, 40);  // a worse run keeps the best
   EXPECT_EQ(sd["levels"]["Level4"]["best_coins"], 30);
   sd["levels"]["Level4"]["stars"] = 2;
   sd["levels"]["Level7"]["stars"] = 3;
-  EXPECT_EQ(mr::world_stars_text(sd, 1), "05 / 30");
-  EXPECT_EQ(mr::world_stars_text(sd, 2), "00 / 30");
-  EXPECT_EQ(mr::world_coin_pct(sd, 2), 0);
-  EXPECT_EQ(mr::record_win(sd, 30, 0, 0), 0);  // the last level opens nothing
+  EXPECT_EQ(mr::world_stars_text(cat, sd, 1), "05 / 30");
+  EXPECT_EQ(mr::world_stars_text(cat, sd, 2), "00 / 30");
+  EXPECT_EQ(mr::world_coin_pct(cat, sd, 2), 0);
+  EXPECT_EQ(mr::record_win(cat, sd, 30, 0, 0), 0);  // the last level opens nothing
 }
 
 TEST(MenuRules, BuyingAHeroWithEnoughAndTooFewCoins) {
@@ -284,7 +286,7 @@ TEST_F(MenuPages, HeroPageShowsWhatThePlayerOwns) {
 
 TEST_F(MenuPages, WorldCountersAndPadlocksFollowTheSave) {
   auto& sd = game.save.savedata;
-  for (int l = 1; l <= 10; ++l) mr::record_win(sd, l, 5, 10);
+  for (int l = 1; l <= 10; ++l) mr::record_win(cat, sd, l, 5, 10);
   sd["levels"]["Level3"]["stars"] = 3;
   menu->refresh();
   EXPECT_EQ(menu->view("text_w1_coin_pct")->text, "50%");

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/engine.h"
+#include "shipped_data.h"
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
 #include "flow/game.h"
@@ -848,13 +849,13 @@ TEST_F(SceneTest, VsCardBossFiguresPerCard) {
 TEST(StoryPlan, ScenesOpenTheWorldsAndCardsGoWithTheBossLevels) {
   const std::vector<std::pair<int, std::string>> scenes{
       {1, "Cutscene 1"}, {2, ""}, {10, ""}, {11, "Cutscene 2"}, {12, ""}, {21, "Cutscene 3"}, {30, ""}, {31, ""}, {0, ""}};
-  for (const auto& [level, scene] : scenes) EXPECT_EQ(story_scene_before_level(level), scene) << level;
+  for (const auto& [level, scene] : scenes) EXPECT_EQ(story_scene_before_level(shipped_catalogue(), level), scene) << level;
   const std::vector<std::pair<std::string, std::string>> cards{{"Level12", "Boss1 VS Screen"},
                                                                {"Level24", "Boss2 VS Screen"},
                                                                {"Level30", "Boss3 VS Screen"},
                                                                {"Level1", ""},
                                                                {"Level13", ""}};
-  for (const auto& [level, card] : cards) EXPECT_EQ(vs_screen_for_level(level), card) << level;
+  for (const auto& [level, card] : cards) EXPECT_EQ(vs_screen_for_level(shipped_catalogue(), level), card) << level;
 }
 
 TEST_F(SceneTest, EachSceneOncePerSaveThenTheLevel) {

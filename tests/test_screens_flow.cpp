@@ -249,8 +249,8 @@ TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
   EXPECT_EQ(sd["levels"]["Level1"]["completed"], true);
   EXPECT_EQ(sd["levels"]["Level1"]["stars"], 2);
   EXPECT_EQ(sd["levels"]["Level1"]["best_coins"], 23);
-  EXPECT_TRUE(mr::level_unlocked(sd, 2));
-  EXPECT_FALSE(mr::level_unlocked(sd, 3));
+  EXPECT_TRUE(mr::level_unlocked(game.catalogue, sd, 2));
+  EXPECT_FALSE(mr::level_unlocked(game.catalogue, sd, 3));
 
   // "Next Level" goes on to it.
   ASSERT_TRUE(flow.win().press("btn_next"));
