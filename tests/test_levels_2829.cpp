@@ -2,7 +2,8 @@
 // upside-down level: gravity pulls up once the level is set up, the hurting
 // floor lies along the top with the grass hanging from it, every hero shows
 // upside down, the hero waits high, falls up without taps and is kicked down
-// by each one, and at the flag gravity and heroes come right side up again.
+// by each one (and off the floor when supersized), and at the flag gravity
+// and heroes come right side up again.
 // Level 29: a second course on the layer "Reverse" overtakes the hero from
 // behind, its pastries spinning from the set-up although far off the camera;
 // the hero flies at mid-screen, and two triggers speed the level up and down.
@@ -140,6 +141,40 @@ TEST(Level28Play, TheHeroWaitsHighIsKickedDownByATapAndFallsUpIntoTheFloor) {
   EXPECT_NEAR(vy_after, J - g_frame, 0.05 * J);
   EXPECT_EQ(out["result"], "die") << out.dump();
   EXPECT_LT(lowest_y, game.tweak.avatar.size);  // it died against the top, not the bottom
+}
+
+// Real frames: supersized, the hero that falls up into the floor is kicked
+// down off it (at least the lowest jump speed) instead of being hurt.
+TEST(Level28Play, ASupersizedHeroBouncesDownOffTheFloorOverhead) {
+  EngineOptions eo = source_options();
+  eo.seed = 1;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  PlayOptions o;
+  o.layout = "Level28";
+  o.taps = {10};
+  o.powerups = {"size"};
+  o.frames = 120;  // well inside the supersize's 8 seconds
+  double kicked = 0, highest = 1e9;
+  std::string error;
+  const auto out = play_level(
+      game, o,
+      [&](std::uint64_t f) {
+        if (!game.Avatar || f < 12) return true;
+        highest = std::min(highest, game.Avatar->y);
+        if (game.Avatar->y < 160) kicked = std::max(kicked, game.physics.linear_velocity(*game.Avatar).y);
+        return true;
+      },
+      &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(out["state"], "normal") << out.dump();
+  EXPECT_FALSE(game.myLevel->fields.flag("received_damage"));
+  EXPECT_LT(highest, 160);  // it did reach the top
+  const double lowest_kick = game.tweak.avatar.jump_lowest_speed;
+  const double g_frame = std::abs(game.physics.gravity().y) * kUnitsPerMetre * game.tweak.avatar.gravity_scale /
+                         engine.clock.fps();
+  EXPECT_GE(kicked, lowest_kick - 2 * g_frame);
 }
 
 // Played to the flag: the finish turns gravity and every hero the right way up.
