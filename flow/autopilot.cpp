@@ -65,6 +65,44 @@ struct Node {
   std::array<double, kFollowMax> fy{};  // the followers' anchors on this path
 };
 
+// A height folded back into [lo, hi] as a bounce off both ends would.
+double fold(double y, double lo, double hi) {
+  const double span = hi - lo;
+  if (!(span > 0)) return y;
+  double u = std::fmod(y - lo, 2 * span);
+  if (u < 0) u += 2 * span;
+  return u <= span ? lo + u : hi - (u - span);
+}
+
+// A ball's court: the faces of the paddles (bodies that meet hazards) on
+// either side of it; none found, the whole level.
+struct Court {
+  double x0 = -1e18, x1 = 1e18;
+};
+
+Court court_of(const CourseBody& ball, const std::vector<CourseBody>& bodies) {
+  Court c;
+  for (const CourseBody& o : bodies) {
+    if (&o == &ball || o.obj->cls == class_name::ball) continue;
+    bool paddle = false;
+    for (const auto& f : o.fixtures) paddle = paddle || (f.category & category_hazard && f.mask & category_hazard);
+    if (!paddle) continue;
+    if (o.box.x1 <= ball.box.x0) c.x0 = std::max(c.x0, o.box.x1);
+    if (o.box.x0 >= ball.box.x1) c.x1 = std::min(c.x1, o.box.x0);
+  }
+  return c;
+}
+
+// How far a ball, flown straight on for t, is off where bouncing between the
+// top and the bottom of the screen (the retro bounds, bounce 1) and between
+// its court's paddles puts it.
+Point ball_shift(const CourseBody& b, const Court& c, double t, double top, double bottom) {
+  const double hw = (b.box.x1 - b.box.x0) / 2, hh = (b.box.y1 - b.box.y0) / 2;
+  const Point p = course_predict(b, b.pos, t);
+  const double x = c.x0 > -1e17 && c.x1 < 1e17 ? fold(p.x, c.x0 + hw, c.x1 - hw) : p.x;
+  return {x - p.x, fold(p.y, top + hh, bottom - hh) - p.y};
+}
+
 double pickup_value(const CourseBody& b) {
   if (b.harm == ContactHarm::Cage) return 12;
   if (b.obj->cls == class_name::powerup) return 4;
@@ -135,14 +173,38 @@ bool Autopilot::wants_tap(Game& g) {
       follow = int(followers.size());
       followers.push_back({b.pos.y, b.obj->fields.number("follow_speed", 0)});
     }
+    // A pong paddle chases the height of the ball it chose, within its limits.
+    const bool pong = deadly && b.obj->fields.string("ai") == "pong" && !b.obj->fields.flag("dying");
+    std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
     CourseBody still;
-    if (follow >= 0) {
+    if (follow >= 0 || pong) {
       still = b;
       still.v.y = 0;  // it may drift along x as it goes
       still.turn = 0;
     }
-    const CourseBody& m = follow >= 0 ? still : b;
+    const CourseBody& m = follow >= 0 || pong ? still : b;
     const double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
+    if (b.obj->cls == class_name::ball) {
+      const Court c = court_of(b, course_.bodies());
+      for (int j = 0; j < kHorizon; ++j) lift[j] = ball_shift(b, c, dt * (j + 1), top, bottom);
+    } else if (pong) {
+      const double H = g.engine.stage.content_height, step = b.obj->fields.number("pong_speed", 0);
+      const DisplayRef chosen = b.obj->fields.object("best_ball");
+      const CourseBody* ball = nullptr;
+      for (const CourseBody& o : course_.bodies())
+        if (chosen && o.obj == chosen) ball = &o;
+      double y = b.pos.y;
+      for (int j = 0; j < kHorizon; ++j) {
+        const double t = dt * (j + 1);
+        double target =
+            ball ? course_predict(*ball, ball->pos, t).y + ball_shift(*ball, court_of(*ball, course_.bodies()), t, top,
+                                                                      bottom).y
+                 : 0.5 * H;
+        target = std::clamp(target, 0.1 * H, 0.9 * H);
+        y = y < target ? std::min(y + step, target) : std::max(y - step, target);
+        lift[j] = {0, y - b.pos.y};
+      }
+    }
     const double reach_any = b.reach + kNear + drift;
     for (const FixtureShape& f : b.fixtures) {
       // The body's reach is that of the widest hero fixture meeting any of its
@@ -186,9 +248,19 @@ bool Autopilot::wants_tap(Game& g) {
             grow(q);
           }
         }
+        if (lift[j].x != 0 || lift[j].y != 0) {
+          const Point d = lift[j];
+          p.shape.centre.x += d.x;
+          p.shape.centre.y += d.y;
+          for (Point& q : p.shape.points) q.x += d.x, q.y += d.y;
+          y0 += d.y;
+          y1 += d.y;
+          px0 += d.x;
+          px1 += d.x;
+        }
         const double pad = reach + (deadly || stomp ? kNear : 0);
         if (px1 + pad < hx || px0 - pad > hx) continue;
-        p.anchor_y = course_predict(m, b.pos, t).y;
+        p.anchor_y = course_predict(m, b.pos, t).y + lift[j].y;
         p.y0 = y0 - pad;
         p.y1 = y1 + pad;
         if (follow >= 0) {
