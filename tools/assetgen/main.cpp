@@ -115,7 +115,7 @@ void apply_levels(std::vector<ImageSpec>& table, const LevelNeeds& needs) {
     auto best = std::max_element(sizes.begin(), sizes.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     auto it = index.find(file);
     if (it == index.end()) {
-      table.push_back({file, best.first, best.second, recipe_by_name(file), {}, false});
+      table.push_back({file, best.first, best.second, recipe_by_name(file), {}, false, fit_by_name(file)});
       index[file] = table.size() - 1;
       continue;
     }
@@ -125,7 +125,7 @@ void apply_levels(std::vector<ImageSpec>& table, const LevelNeeds& needs) {
   for (auto& [file, use] : needs.sheets) {
     auto it = index.find(file);
     if (it == index.end()) {
-      ImageSpec s{file, use.w, use.h, nullptr, {}, false};
+      ImageSpec s{file, use.w, use.h, nullptr, {}, false, Fit::Free};
       for (size_t i = 0; i < use.frames.size(); ++i) {
         auto n = use.frame_names.find(int(i) + 1);
         std::string key = n != use.frame_names.end() ? n->second : file;
@@ -265,6 +265,19 @@ int main(int argc, char** argv) {
     else if (a == "--levels") levels = next();
     else if (a == "--contact-sheet") contact = next();
     else if (a == "--no-sounds") do_sounds = false;
+    else if (a == "--fits") {
+      // --fits [--levels DIR]: one JSON line per picture, how it meets its
+      // edges and its frames (for the art tests); draws nothing.
+      auto table = image_table();
+      apply_levels(table, read_levels(levels));
+      for (const auto& spec : table) {
+        nlohmann::json j{{"file", spec.file}, {"w", spec.w}, {"h", spec.h}, {"fit", fit_name(spec.fit)}};
+        j["frames"] = nlohmann::json::array();
+        for (const auto& f : spec.frames) j["frames"].push_back({f.x, f.y, f.w, f.h});
+        std::printf("%s\n", j.dump().c_str());
+      }
+      return 0;
+    }
     else if (a == "--preview") {
       // --preview OUT.png a.png,b.png: look at generated pictures, draw nothing.
       std::string out = next(), list = next();

@@ -45,8 +45,11 @@ Recipe sky_gradient(RGBA top, RGBA bottom) {
 Recipe band(BandStyle s) {
   return [s](View& v, int w, int h) {
     float W = float(w), H = float(h);
-    int period = std::max(1, w / 24);
-    auto profile_at = [&](float x, int seed, float lift) {
+    // The body's noise has a whole number of its cells (about 9 px) across
+    // the strip and wraps there, so the strip's ends join.
+    const int cells = std::max(1, int(std::lround(W / 9)));
+    const float cell = W / cells;
+    auto raw_profile = [&](float x, int seed, float lift) {
       float base = s.base * H + lift, amp = s.amp * H;
       float t = 0;
       switch (s.ridge) {
@@ -61,6 +64,7 @@ Recipe band(BandStyle s) {
         case Ridge::Canopy: {
           float n = 7 + (seed % 4);
           float u = std::fmod(x / W * n + 0.3f * ridge_wave(x, W, seed + 1, 1, 2), 1.f);
+          if (u < 0) u += 1;  // fmod keeps the sign: a wave below zero at one end would break the tiling
           float blob = std::sqrt(std::max(0.f, 1 - (2 * u - 1) * (2 * u - 1)));
           t = blob * 0.7f + 0.5f * ridge_wave(x, W, seed, 2, 5);
           break;
@@ -92,6 +96,22 @@ Recipe band(BandStyle s) {
       return H - base - t * amp;  // the ridge's y; base is the filled fraction
     };
     float ow = std::clamp(H * 0.02f, 2.f, 4.f);
+    // The highest ridge of every layer, outline included, keeps a margin
+    // below the open edge: heights are scaled down towards the base when a
+    // style asks for more than the strip holds, so no crest is sliced flat.
+    // The outline is measured across the slope, so on a steep flank it
+    // reaches up by ow / cos(slope): a sharp crest's outline rises well above it.
+    float top_most = H;
+    for (int layer = 0; layer < s.layers; ++layer)
+      for (int x = 0; x <= w; ++x) {
+        const int seed = s.seed + layer * 17;
+        const float lift = layer * s.amp * H * 0.4f;
+        const float slope = raw_profile(x + 0.5f, seed, lift) - raw_profile(x - 0.5f, seed, lift);
+        top_most = std::min(top_most, raw_profile(float(x), seed, lift) - (ow + 1) * std::sqrt(1 + slope * slope));
+      }
+    const float margin = 3;
+    const float squeeze = top_most < margin ? (H - margin) / (H - top_most) : 1.f;
+    auto profile_at = [&](float x, int seed, float lift) { return H - (H - raw_profile(x, seed, lift)) * squeeze; };
     // Back ridges first, darker and higher.
     for (int layer = s.layers - 1; layer >= 0; --layer) {
       float lift = layer * s.amp * H * 0.4f;
@@ -102,7 +122,7 @@ Recipe band(BandStyle s) {
         float d = profile_at(x, seed, lift);
         return s.hang ? 0.f : d;  // not used when hanging
       };
-      Paint body = noisy(vgrad(top, s.hang ? H : 0, bottom, s.hang ? 0 : H), s.seed + 5, 9, 0.06f, period);
+      Paint body = noisy(vgrad(top, s.hang ? H : 0, bottom, s.hang ? 0 : H), s.seed + 5, cell, 0.06f, cells);
       if (!s.hang) {
         draw_profile(v, top_fn, body, kInk, ow);
       } else {
@@ -157,9 +177,15 @@ Recipe band(BandStyle s) {
     Rng rng(uint64_t(s.seed) * 7 + 3);
     int count = std::max(4, w / 40);
     for (int i = 0; i < count; ++i) {
-      float x = (i + rng.f() * 0.8f) * W / count;
-      float edge = s.hang ? H - profile_at(x, s.seed, 0) : profile_at(x, s.seed, 0);
+      const float x0 = (i + rng.f() * 0.8f) * W / count;
+      float edge = s.hang ? H - profile_at(x0, s.seed, 0) : profile_at(x0, s.seed, 0);
       float inner = s.hang ? -1.f : 1.f;
+      // Drawn again a strip's width to each side: what reaches past one end
+      // comes back in at the other, as where the strip repeats.
+      const Rng before = rng;
+      for (float shift : {0.f, -W, W}) {
+      rng = before;
+      const float x = x0 + shift;
       switch (s.decor) {
         case 1: {  // grass tufts on the ridge
           float th = std::max(4.f, H * 0.08f);
@@ -203,6 +229,7 @@ Recipe band(BandStyle s) {
           break;
         }
         default: break;
+      }
       }
     }
   };

@@ -348,7 +348,54 @@ std::vector<ImageSpec> image_table() {
   }));
   add(plain("tropics_hills.png", 960, 220, band({hex(0x5fd06a), hex(0x2f9a4a), hex(0xa6f07a), Ridge::Hills, 0.6f, 0.3f, 61, false, 1, 2})));
   add(plain("palm.png", 200, 400, tree(62, 4)));
+
+  // Everything else is a free-standing object.
+  static const std::map<std::string, Fit> kFits = {
+      {"ground_green.png", Fit::Strip}, {"cave_stage.png", Fit::Strip}, {"stage.png", Fit::Strip},
+      {"icecream.png", Fit::Strip}, {"mountain.png", Fit::Strip}, {"cave_back_bellow.png", Fit::Strip},
+      {"cave_front_bellow.png", Fit::Strip}, {"cave_back_up.png", Fit::HangingStrip},
+      {"cave_front_up.png", Fit::HangingStrip}, {"layer_desert2.png", Fit::Strip}, {"layer_desert1.png", Fit::Strip},
+      {"layer_desert.png", Fit::Strip}, {"layer_forest_top1.png", Fit::Strip}, {"layer_forest_top3.png", Fit::Strip},
+      {"layer_forest_top4.png", Fit::Strip}, {"layer_hill_grass_dark.png", Fit::Strip},
+      {"layer_hill_green.png", Fit::Strip}, {"layer_cloud2.png", Fit::Strip}, {"layer_water.png", Fit::Strip},
+      {"seabed.png", Fit::Strip}, {"tropics_hills.png", Fit::Strip}, {"bushes.png", Fit::Strip},
+      // Skies and textures cover their picture; pipes, poles and bars run on past their ends.
+      {"space_sky.png", Fit::Fill}, {"underwater_sky.png", Fit::Fill}, {"rock texture 1.png", Fit::Fill},
+      {"rainbow_effect.png", Fit::Fill}, {"obsticle.png", Fit::Fill}, {"obsticle2.png", Fit::Fill},
+      {"pole.png", Fit::Fill}, {"pipe_d.png", Fit::Fill}, {"pipe_u.png", Fit::Fill}, {"pipe.png", Fit::Fill},
+      {"pipe_down.png", Fit::Fill}, {"pipe_atari.png", Fit::Fill}, {"level-sprites.png", Fit::Fill},
+  };
+  for (auto& spec : t)
+    if (auto it = kFits.find(spec.file); it != kFits.end()) spec.fit = it->second;
   return t;
+}
+
+const char* fit_name(Fit f) {
+  switch (f) {
+    case Fit::Free: return "free";
+    case Fit::Strip: return "strip";
+    case Fit::HangingStrip: return "hanging strip";
+    case Fit::Fill: return "fill";
+  }
+  return "free";
+}
+
+Fit fit_by_name(const std::string& raw) {
+  std::string n;
+  for (char c : raw) n += char(std::tolower(static_cast<unsigned char>(c)));
+  auto has = [&](const char* k) { return n.find(k) != std::string::npos; };
+  // The same words that pick a band in recipe_by_name, ahead of the objects they would otherwise be.
+  if (has("monster") || has("coin") || has("gold") || has("palm") || has("tree") || has("bush") || has("cloud") ||
+      has("asteroid") || has("meteor") || has("rock") || has("stone") || has("obsticle") || has("obstacle") ||
+      has("ice") || has("cactus") || has("candy") || has("lolli") || has("lolipop") || has("pastry") ||
+      has("cookie") || has("cake") || has("donut") || has("cherry") || has("star") || has("heart") || has("bird") ||
+      has("enemy") || has("crab") || has("bug"))
+    return has("pipe") ? Fit::Fill : Fit::Free;
+  if (has("pipe")) return Fit::Fill;
+  if (has("water") || has("sea") || has("grass") || has("ground") || has("stage") || has("floor") ||
+      has("mountain") || has("hill") || has("layer") || has("paralax") || has("parallax"))
+    return Fit::Strip;
+  return Fit::Free;
 }
 
 Recipe recipe_by_name(const std::string& raw) {
@@ -393,23 +440,51 @@ Recipe recipe_by_name(const std::string& raw) {
   return generic_prop(seed);
 }
 
+namespace {
+
+// Whether anything shows along an edge of a rectangle of the picture.
+bool touches_edge(const Image& img, int x0, int y0, int w, int h) {
+  constexpr float kClear = 8.f / 255;
+  for (int x = x0; x < x0 + w; ++x)
+    if (img.at(x, y0).a > kClear || img.at(x, y0 + h - 1).a > kClear) return true;
+  for (int y = y0; y < y0 + h; ++y)
+    if (img.at(x0, y).a > kClear || img.at(x0 + w - 1, y).a > kClear) return true;
+  return false;
+}
+
+// Draws a free-standing object into its rectangle. A recipe that reaches an
+// edge would show cut flat in the game, so it is drawn again a little smaller
+// inside a transparent margin until it keeps clear of every edge.
+void draw_free(Image& img, const Recipe& r, int x, int y, int w, int h, bool free) {
+  View v(img, x, y, w, h);
+  r(v, w, h);
+  if (!free) return;
+  for (int m = 2; touches_edge(img, x, y, w, h) && 2 * m < std::min(w, h) / 3; m += 2) {
+    for (int yy = y; yy < y + h; ++yy)
+      for (int xx = x; xx < x + w; ++xx) img.at(xx, yy) = RGBA{};
+    View inner(img, x + m, y + m, w - 2 * m, h - 2 * m);
+    r(inner, w - 2 * m, h - 2 * m);
+  }
+}
+
+}  // namespace
+
 Image render(const ImageSpec& spec) {
   Image img(spec.w, spec.h);
+  const bool free = spec.fit == Fit::Free;
   if (spec.frames.empty()) {
-    View v(img);
-    if (spec.draw) spec.draw(v, spec.w, spec.h);
+    if (spec.draw) draw_free(img, spec.draw, 0, 0, spec.w, spec.h, free);
     return img;
   }
   for (const auto& f : spec.frames) {
     if (f.w <= 0 || f.h <= 0 || f.x < 0 || f.y < 0 || f.x + f.w > spec.w || f.y + f.h > spec.h) continue;
-    View v(img, f.x, f.y, f.w, f.h);
     // Frames that share a rectangle are drawn once.
     bool seen = false;
     for (const auto& g : spec.frames) {
       if (&g == &f) break;
       if (g.x == f.x && g.y == f.y && g.w == f.w && g.h == f.h) seen = true;
     }
-    if (!seen && f.draw) f.draw(v, f.w, f.h);
+    if (!seen && f.draw) draw_free(img, f.draw, f.x, f.y, f.w, f.h, free);
   }
   return img;
 }
