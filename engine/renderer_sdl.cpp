@@ -242,8 +242,12 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
       flush();  // what is batched lies underneath
       // Sampled like the software renderer's triangles, whatever scale
       // quality hint was set when the texture was made: a headless picture
-      // must not depend on what else ran in the process.
-      if (nearest_) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+      // must not depend on what else ran in the process. A turned picture
+      // is filtered, or its edges would step like stairs (its see-through
+      // pixels carry their neighbours' colours, so no halo comes with it).
+      const bool turned = std::fmod(angle, 90) != 0;  // quarter turns map pixels exactly
+      if (nearest_ || turned)
+        SDL_SetTextureScaleMode(tex, nearest_ && !turned ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
       SDL_SetTextureColorMod(tex, byte(c.r), byte(c.g), byte(c.b));
       SDL_SetTextureAlphaMod(tex, byte(c.a));
       if (angle == 0 && flip == SDL_FLIP_NONE) {
@@ -316,6 +320,7 @@ bool SdlRenderer::copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const S
   const int fw = static_cast<int>(std::lround(fw_exact)), fh = static_cast<int>(std::lround(fh_exact));
   if (fw == frame.w && fh == frame.h && flip == 0) return false;  // already a plain copy
   if (angle != 0 && fw * fh > 512 * 512) return false;
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
   const SdlResources::Texture* pre = res_.scaled({tex, tex_w, tex_h, opaque}, frame, fw, fh, flip);
   if (!pre) return false;
   if (angle != 0) {
@@ -325,6 +330,8 @@ bool SdlRenderer::copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const S
                         static_cast<float>(fh)};
     SDL_SetTextureColorMod(pre->tex, byte(c.r), byte(c.g), byte(c.b));
     SDL_SetTextureAlphaMod(pre->tex, byte(c.a));
+    // Turned smoothly, as below; a quarter turn maps its pixels exactly.
+    SDL_SetTextureScaleMode(pre->tex, std::fmod(angle, 90) != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_RenderCopyExF(r_, pre->tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
     triangles_ += 2;
     return true;

@@ -1,5 +1,7 @@
 #include "engine/resources_sdl.h"
 
+#include <vector>
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -97,6 +99,43 @@ bool fully_opaque(SDL_Surface* s) {
   return opaque;
 }
 
+// Fully see-through pixels next to drawn ones take their neighbours' mean
+// colour (staying see-through). Filtering a scaled or turned picture mixes
+// neighbouring pixels colour and alpha alike; with the black that a
+// transparent pixel usually holds, every edge would get a dark halo. Two
+// rings out cover what bilinear filtering reaches. Returns a new surface,
+// or null when the picture needs nothing.
+SDL_Surface* bled_edges(SDL_Surface* s) {
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return nullptr;
+  const int w = rgba->w, h = rgba->h;
+  auto px = [&](int x, int y) { return static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch + 4 * x; };
+  std::vector<Uint8> filled(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) filled[static_cast<std::size_t>(y) * w + x] = px(x, y)[3] != 0;
+  for (int ring = 0; ring < 2; ++ring) {
+    std::vector<Uint8> next = filled;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (filled[static_cast<std::size_t>(y) * w + x]) continue;
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || !filled[static_cast<std::size_t>(ny) * w + nx]) continue;
+            const Uint8* q = px(nx, ny);
+            sum[0] += q[0], sum[1] += q[1], sum[2] += q[2], ++n;
+          }
+        if (n == 0) continue;
+        Uint8* p = px(x, y);
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<Uint8>(sum[c] / n);
+        next[static_cast<std::size_t>(y) * w + x] = 1;
+      }
+    filled.swap(next);
+  }
+  return rgba;
+}
+
 }  // namespace
 
 const SdlResources::Texture& SdlResources::image(const std::string& path) {
@@ -112,7 +151,9 @@ const SdlResources::Texture& SdlResources::image(const std::string& path) {
       t.w = s->w;
       t.h = s->h;
       t.opaque = fully_opaque(s);
-      t.tex = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_Surface* bled = t.opaque ? nullptr : bled_edges(s);
+      t.tex = SDL_CreateTextureFromSurface(renderer_, bled ? bled : s);
+      if (bled) SDL_FreeSurface(bled);
       SDL_FreeSurface(s);
       if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     }

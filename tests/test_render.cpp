@@ -433,6 +433,46 @@ TEST_F(Render, SequenceFramesShowAtTheirOwnSizeAboutTheCentre) {
   }
 }
 
+// A turned picture (a tilted pipe) is filtered: its edges blend into what
+// lies behind in steps finer than its pixels, never stair-stepped, and never
+// through the black its see-through pixels hold (a dark halo).
+TEST_F(Render, TurnedPicturesHaveSmoothEdgesWithoutAHalo) {
+  // A red square inside a see-through margin of black, transparent pixels.
+  {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
+        const bool in = x >= 8 && x < 24 && y >= 8 && y < 24;
+        p[0] = in ? 255 : 0, p[1] = 0, p[2] = 0, p[3] = in ? 255 : 0;
+      }
+    ASSERT_EQ(IMG_SavePNG(s, (dir_ / "images" / "square.png").string().c_str()), 0);
+    SDL_FreeSurface(s);
+  }
+  st().background = {0, 200 / 255.0, 0, 1};
+  for (double turn : {30.0, 12.0}) {
+    for (const auto& ch : std::vector<DisplayRef>(root()->children())) ch->remove();
+    auto i = st().new_image(root(), "square.png", 256, 256);
+    i->x = 480, i->y = 320, i->rotation = turn;
+    const Picture p = shot();
+    ASSERT_EQ(p.w, 960);
+    int blends = 0, dark = 0;
+    // Rows through the square's middle, across its left and right edges.
+    for (int y = 300; y <= 340; y += 4)
+      for (int x = 360; x < 600; ++x) {
+        const Rgb c = p.at(x, y);
+        const bool red = near(c, kRed, 12), green = near(c, {0, 200, 0}, 12);
+        if (!red && !green) ++blends;
+        // A mix of red and green is never darker than the green alone.
+        if (c.r + c.g + c.b < 200 - 24) ++dark;
+      }
+    // Eleven rows cross two edges each: most crossings pass through a blend.
+    EXPECT_GE(blends, 16) << "turned " << turn << ": the edges step from red to green with nothing between";
+    EXPECT_EQ(dark, 0) << "turned " << turn << ": a dark halo along the edges";
+  }
+}
+
 TEST_F(Render, MissingImageShowsCheckerAndIsReportedOnce) {
   auto img = st().new_image(root(), "nope.png", 64, 64);
   img->x = 100, img->y = 100;
