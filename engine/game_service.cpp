@@ -50,7 +50,9 @@ std::vector<std::string> GameService::show_achievements() {
   if (unlocked_.empty()) lines.push_back("none yet");
   for (const auto& id : unlocked_) lines.push_back(id);
 
-  if (engine_) {
+  if (present) {
+    present(lines);
+  } else if (engine_) {
     hide_achievements();
     Stage& st = engine_->stage;
     auto group = st.new_group(st.root());

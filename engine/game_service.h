@@ -42,9 +42,11 @@ class GameService {
   // Records the unlock locally (once per identifier) and answers that it did
   // not reach a service.
   void unlock(const std::string& identifier);
-  // Our own view of the local unlocks: on the stage when there is an engine.
-  // Returns the lines it shows.
+  // Our own view of the local unlocks: through `present` when set (the game
+  // shows them in one of its dialogs), else a plain panel on the stage when
+  // there is an engine. Returns the lines it shows, the heading first.
   std::vector<std::string> show_achievements();
+  std::function<void(const std::vector<std::string>& lines)> present;
   void hide_achievements();
 
   bool logged_in() const { return false; }

@@ -309,6 +309,9 @@ void ScreensFlow::back_key() {
     settings_->close();
     return;
   }
+  // A message or question over the page closes first, as its dismiss (or
+  // "no") button would, instead of the page changing behind it.
+  if (frontend_of(game_).dialog->back()) return;
   if (screen_ == "game") {
     pause_game();
     return;

@@ -119,6 +119,16 @@ std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
   return level;
 }
 
+bool Dialog::back() {
+  if (!current_ || closing_) return false;
+  std::function<void()> fn;
+  for (const char* name : {"btn_dismiss", "btn_no"})
+    if (auto b = current_->find_object(name); b && b->view && !fn) fn = get_action(b->view->fields, "on_select");
+  close_dialog();
+  if (fn) fn();
+  return true;
+}
+
 void Dialog::close_dialog() {
   if (!current_ || closing_) return;
   Engine& e = game_.engine;

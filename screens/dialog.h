@@ -50,6 +50,10 @@ class Dialog {
   std::shared_ptr<Layout> get_dialog_level() const { return current_; }
   // Closes the current dialog as a press would, calling none of its functions.
   void close_dialog();
+  // What Back does: closes the dialog as its dismiss button (a message) or its
+  // "no" (a question) would, calling that button's function. False when no
+  // dialog is open or it is already closing.
+  bool back();
 
   bool closing() const { return current_ && closing_; }
   // The shade of the open dialog (none once closing has handed it to its fade).

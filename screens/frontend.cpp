@@ -34,7 +34,18 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
       keyboard(std::make_unique<Keyboard>(game, *cursor)),
       daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor)),
       about_screen(std::make_unique<AboutScreen>(game, *cursor)),
-      intro_demo(std::make_unique<IntroDemo>(game)) {}
+      intro_demo(std::make_unique<IntroDemo>(game)) {
+  // The unlocks kept on this device, in a message dialog like every other:
+  // its frame and font, its check button, the focus cursor and Back close it.
+  achievements->service().present = [this](const std::vector<std::string>& lines) {
+    DialogOptions o;
+    o.title = "Achievements";
+    std::string msg;
+    for (std::size_t i = 1; i < lines.size(); ++i) msg += (i > 1 ? ", " : "") + lines[i];
+    o.msg = msg == "none yet" ? "None yet: win levels, free friends and try power-ups to earn them." : msg;
+    achievements_view = dialog->show_dialog(o);
+  };
+}
 
 FrontEnd::~FrontEnd() = default;
 

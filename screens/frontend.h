@@ -17,6 +17,7 @@ class Keyboard;
 class DailyGiftScreen;
 class AboutScreen;
 class IntroDemo;
+class Layout;
 
 struct FrontEnd {
   // The device is worked out once, from the engine's facts.
@@ -33,6 +34,9 @@ struct FrontEnd {
   std::unique_ptr<DailyGiftScreen> daily_gift_screen;
   std::unique_ptr<AboutScreen> about_screen;
   std::unique_ptr<IntroDemo> intro_demo;
+  // The dialog listing the achievements while it is up (the menu closes it
+  // when its page changes).
+  std::weak_ptr<Layout> achievements_view;
 };
 
 // The game's front end, made on first use.

@@ -2,8 +2,43 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "layout/layout_file.h"
 
 namespace wb {
+
+namespace {
+
+// The loading screen's layout shows the maker's logo half as big again as
+// the logo screen does and its line small in the system font in a corner, so
+// the logo jumped in size between the two. It takes the logo screen's logo
+// box and the place and display font of its "Presents" line instead.
+void match_logo_screen(Game& game, Layout& loading) {
+  auto path = game.engine.system.resource_path("levels", "Logo Screen.json");
+  if (!path) return;
+  auto logo = layout::read_layout_path(*path, "Logo Screen");
+  if (!logo) return;
+  const layout::ObjectRecord *image = nullptr, *line = nullptr;
+  for (const auto& layer : logo.file->layers)
+    for (const auto& o : layer.objects) {
+      if (o.objType == layout::ObjType::Image && !image) image = &o;
+      if (o.objType == layout::ObjType::Text && o.textProps && !line) line = &o;
+    }
+  for (const auto& layer : loading.draw_order)
+    for (const auto& obj : layer->objects) {
+      DisplayObject& v = *obj->view;
+      if (v.kind == Kind::Image && image) {
+        v.x = image->x, v.y = image->y, v.width = image->width, v.height = image->height;
+      } else if (v.kind == Kind::Text && line) {
+        v.x = line->x, v.y = line->y;
+        v.font = line->textProps->font;
+        v.fontSize = line->textProps->size;
+        v.anchorX = v.anchorY = 0.5;
+        game.engine.stage.measure_text(v);
+      }
+    }
+}
+
+}  // namespace
 
 LogoLoading::LogoLoading(Game& game) : game_(game) {}
 
@@ -27,6 +62,7 @@ std::shared_ptr<Layout> LogoLoading::load_screen(Game& game, const std::string& 
   for (const auto& layer : r.layout->draw_order)
     for (const auto& obj : layer->objects)
       if (obj->view->kind == Kind::Text) obj->view->fill.color = {0.93, 0.93, 0.93, 1};
+  if (name == "Loading Screen") match_logo_screen(game, *r.layout);
   return r.layout;
 }
 

@@ -146,6 +146,17 @@ bool MainMenu::open(MenuPage first, int world) {
           const auto& c = o->record->btnProps->textColor;
           o->button_label->fill.color = {c.r, c.g, c.b, c.a};
         }
+    // The pages lie over the running title demo, whose backgrounds may be
+    // as dark as the dark texts: those take a light outline, as the display
+    // font's lettering has elsewhere, so they read over any of them.
+    for (const auto& layer : level_->draw_order)
+      for (const auto& o : layer->objects) {
+        DisplayObject& v = *o->view;
+        const Color& c = v.fill.color;
+        if (v.kind != Kind::Text || v.strokeWidth > 0 || 0.3 * c.r + 0.59 * c.g + 0.11 * c.b > 0.45) continue;
+        v.strokeWidth = 2;
+        v.stroke = {1, 1, 1, 0.9};
+      }
     hero_ = mr::chosen_hero(game_.save.savedata);
     bind_all();
     build_colour_row();
@@ -317,6 +328,9 @@ void MainMenu::bind_all() {
 
 void MainMenu::show_page(MenuPage page, bool glide) {
   if (!is_open()) return;
+  // The achievements list belongs to the page it was opened on.
+  auto& f = frontend_of(game_);
+  if (auto view = f.achievements_view.lock(); view && view == f.dialog->get_dialog_level()) f.dialog->close_dialog();
   const Point to = page_corner(page);
   if (glide_) game_.engine.tweens.cancel(glide_);
   glide_ = 0;

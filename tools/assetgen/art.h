@@ -16,6 +16,7 @@ struct FrameSpec {
   std::string name;  // frame name for the written frame table ("" when none)
   int x = 0, y = 0, w = 0, h = 0;
   Recipe draw;
+  float shown_aspect = 0;  // > 0: drawn for this width / height, squeezed into the frame
 };
 
 // How a picture meets its edges, which the art tests hold it to.
@@ -34,6 +35,9 @@ struct ImageSpec {
   std::vector<FrameSpec> frames;  // sheet: each frame drawn in its rectangle
   bool write_table = false;       // also write <name>.json with the frame table
   Fit fit = Fit::Free;
+  // > 0: the layouts show the picture at this width / height, far from its
+  // own: it is drawn for that shape and squeezed into its own size.
+  float shown_aspect = 0;
 };
 
 // Every picture the game names, with its default size.

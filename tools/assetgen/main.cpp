@@ -13,6 +13,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +50,9 @@ struct SheetUse {
 struct LevelNeeds {
   std::map<std::string, std::map<std::pair<int, int>, int>> plain;  // file -> size -> count
   std::map<std::string, SheetUse> sheets;                           // file -> sheet
+  // How the layouts' image objects show each picture: file -> sheet frame
+  // (0 for a plain picture) -> shown width and height -> how many objects.
+  std::map<std::string, std::map<int, std::map<std::pair<int, int>, int>>> shown;
   std::vector<std::string> warnings;
 };
 
@@ -102,8 +106,36 @@ LevelNeeds read_levels(const fs::path& dir) {
       }
       known.frame_names[frame] = it.key();
     }
+    for (const auto& layer : j.value("layers", nlohmann::json::array()))
+      for (const auto& o : layer.value("objects", nlohmann::json::array())) {
+        if (o.value("objType", std::string()) != "ObjectImage") continue;
+        const std::string key = o.value("assetName", std::string());
+        if (!assets.contains(key) || !assets[key].is_object()) continue;
+        const auto& rec = assets[key];
+        const std::string file = rec.value("file", std::string());
+        const int frame = rec.value("spriteSheetName", std::string()).empty() ? 0 : rec.value("frame", 0);
+        const int w = int(std::lround(o.value("width", 0.0))), h = int(std::lround(o.value("height", 0.0)));
+        if (!file.empty() && w > 0 && h > 0) out.shown[file][frame][{w, h}]++;
+      }
   }
   return out;
+}
+
+// The shape most of the layouts' objects show a picture (or a sheet frame)
+// at, when that is more than half as wide or tall again as the picture's own
+// shape: it is then drawn for that shape, squeezed into its own size, so it
+// shows unstretched (a cactus shown four times as tall as it is drawn).
+// Buttons are the menus' own pieces and poles a plain stretch, so both keep
+// their shape.
+float shown_aspect(const LevelNeeds& needs, const std::string& file, int frame, int w, int h) {
+  if (file.rfind("Btn", 0) == 0 || file == "pole.png" || w <= 0 || h <= 0) return 0;
+  auto f = needs.shown.find(file);
+  if (f == needs.shown.end()) return 0;
+  auto g = f->second.find(frame);
+  if (g == f->second.end() || g->second.empty()) return 0;
+  auto best = std::max_element(g->second.begin(), g->second.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const float shown = float(best.first) / best.second, own = float(w) / h, k = shown / own;
+  return k > 1.5f || k < 1 / 1.5f ? shown : 0;
 }
 
 // Applies what the layouts record to the table, and adds what it lacks.
@@ -152,6 +184,11 @@ void apply_levels(std::vector<ImageSpec>& table, const LevelNeeds& needs) {
       frames.push_back({name, use.frames[i].x, use.frames[i].y, use.frames[i].w, use.frames[i].h, r});
     }
     s.w = use.w, s.h = use.h, s.frames = std::move(frames);
+  }
+  for (auto& s : table) {
+    s.shown_aspect = shown_aspect(needs, s.file, 0, s.w, s.h);
+    for (std::size_t i = 0; i < s.frames.size(); ++i)
+      s.frames[i].shown_aspect = shown_aspect(needs, s.file, int(i) + 1, s.frames[i].w, s.frames[i].h);
   }
 }
 
@@ -272,8 +309,12 @@ int main(int argc, char** argv) {
       apply_levels(table, read_levels(levels));
       for (const auto& spec : table) {
         nlohmann::json j{{"file", spec.file}, {"w", spec.w}, {"h", spec.h}, {"fit", fit_name(spec.fit)}};
+        if (spec.shown_aspect > 0) j["drawn_for_aspect"] = spec.shown_aspect;
         j["frames"] = nlohmann::json::array();
-        for (const auto& f : spec.frames) j["frames"].push_back({f.x, f.y, f.w, f.h});
+        for (const auto& f : spec.frames) {
+          j["frames"].push_back({f.x, f.y, f.w, f.h});
+          if (f.shown_aspect > 0) j["frames_drawn_for_aspect"][std::to_string(j["frames"].size())] = f.shown_aspect;
+        }
         std::printf("%s\n", j.dump().c_str());
       }
       return 0;

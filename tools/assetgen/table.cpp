@@ -2,6 +2,7 @@
 // list their frame rectangles; each frame is drawn inside its own rectangle.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 
 #include "parts.h"
@@ -467,13 +468,68 @@ void draw_free(Image& img, const Recipe& r, int x, int y, int w, int h, bool fre
   }
 }
 
+// The picture shrunk (or grown) to w by h, each pixel the area average of
+// what it covers, one axis at a time.
+Image resample_area(const Image& src, int w, int h) {
+  auto pass = [](const Image& in, int ow, int oh, bool along_x) {
+    Image out(ow, oh);
+    const int n_in = along_x ? in.w : in.h, n_out = along_x ? ow : oh;
+    const float k = float(n_in) / n_out;
+    for (int o = 0; o < n_out; ++o) {
+      const float a = o * k, b = (o + 1) * k;
+      for (int line = 0; line < (along_x ? oh : ow); ++line) {
+        RGBA acc{};
+        float wsum = 0;
+        for (int i = int(std::floor(a)); i < int(std::ceil(b)) && i < n_in; ++i) {
+          const float cover = std::min(b, float(i + 1)) - std::max(a, float(i));
+          if (cover <= 0) continue;
+          const RGBA& c = along_x ? in.at(i, line) : in.at(line, i);
+          acc.r += c.r * cover, acc.g += c.g * cover, acc.b += c.b * cover, acc.a += c.a * cover;
+          wsum += cover;
+        }
+        if (wsum > 0) acc.r /= wsum, acc.g /= wsum, acc.b /= wsum, acc.a /= wsum;
+        (along_x ? out.at(o, line) : out.at(line, o)) = acc;
+      }
+    }
+    return out;
+  };
+  return pass(pass(src, w, src.h, true), w, h, false);
+}
+
+// Draws a picture into its rectangle, for the shape it is shown at: with an
+// aspect, the recipe draws at that shape (as wide or as tall as the
+// rectangle) and the result is squeezed into the rectangle.
+void draw_shaped(Image& img, const Recipe& r, int x, int y, int w, int h, bool free, float aspect) {
+  if (aspect <= 0) {
+    draw_free(img, r, x, y, w, h, free);
+    return;
+  }
+  int vw = w, vh = h;
+  if (aspect < float(w) / h)
+    vh = std::clamp(int(std::lround(w / aspect)), 1, 8192);
+  else
+    vw = std::clamp(int(std::lround(h * aspect)), 1, 8192);
+  // The margin a free-standing object keeps is counted in the picture's own
+  // pixels, after the squeeze.
+  Image fitted;
+  for (int m = 0; m == 0 || (free && touches_edge(fitted, 0, 0, w, h) && 2 * m < std::min(w, h) / 3); m += 2) {
+    const int mx = int(std::ceil(float(m) * vw / w)), my = int(std::ceil(float(m) * vh / h));
+    Image shaped(vw, vh);
+    View inner(shaped, mx, my, vw - 2 * mx, vh - 2 * my);
+    r(inner, vw - 2 * mx, vh - 2 * my);
+    fitted = resample_area(shaped, w, h);
+  }
+  for (int yy = 0; yy < h; ++yy)
+    for (int xx = 0; xx < w; ++xx) img.at(x + xx, y + yy) = fitted.at(xx, yy);
+}
+
 }  // namespace
 
 Image render(const ImageSpec& spec) {
   Image img(spec.w, spec.h);
   const bool free = spec.fit == Fit::Free;
   if (spec.frames.empty()) {
-    if (spec.draw) draw_free(img, spec.draw, 0, 0, spec.w, spec.h, free);
+    if (spec.draw) draw_shaped(img, spec.draw, 0, 0, spec.w, spec.h, free, spec.shown_aspect);
     return img;
   }
   for (const auto& f : spec.frames) {
@@ -484,7 +540,7 @@ Image render(const ImageSpec& spec) {
       if (&g == &f) break;
       if (g.x == f.x && g.y == f.y && g.w == f.w && g.h == f.h) seen = true;
     }
-    if (!seen && f.draw) draw_free(img, f.draw, f.x, f.y, f.w, f.h, free);
+    if (!seen && f.draw) draw_shaped(img, f.draw, f.x, f.y, f.w, f.h, free, f.shown_aspect);
   }
   return img;
 }
