@@ -456,9 +456,26 @@ AssetTable read_assets(const Json& j, const std::string& path) {
   {
     std::string sp = join(path, "spriteSheetData");
     const Json& sheets = it.value();
-    if (!sheets.is_object()) wrong_type(sp, "an object", sheets);
-    for (auto s = sheets.begin(); s != sheets.end(); ++s)
-      t.spriteSheetData.emplace_back(s.key(), read_sheet(s.value(), keyed(sp, s.key())));
+    if (sheets.is_object()) {
+      for (auto s = sheets.begin(); s != sheets.end(); ++s)
+        t.spriteSheetData.emplace_back(s.key(), read_sheet(s.value(), keyed(sp, s.key())));
+    } else if (sheets.is_array()) {
+      // The sheets as the editor assigned them, in order: a key assigned
+      // again takes the earlier entry's place, so the last table stands.
+      for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const Json& pair = sheets[i];
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string())
+          fail(index(sp, i), "expected a [key, sheet] pair");
+        const std::string key = pair[0].get<std::string>();
+        SheetData sheet = read_sheet(pair[1], index(sp, i));
+        auto same = std::find_if(t.spriteSheetData.begin(), t.spriteSheetData.end(),
+                                 [&](const auto& e) { return e.first == key; });
+        if (same != t.spriteSheetData.end()) same->second = std::move(sheet);
+        else t.spriteSheetData.emplace_back(key, std::move(sheet));
+      }
+    } else {
+      wrong_type(sp, "an object or a list of [key, sheet] pairs", sheets);
+    }
   }
   for (++it; it != j.end(); ++it) {
     if (it.key() == "spriteSheetData") fail(path, "\"spriteSheetData\" written twice");

@@ -87,6 +87,11 @@ Needs layout_needs() {
     if (!j.contains("assets")) continue;
     const auto& assets = j["assets"];
     auto sheets = assets.value("spriteSheetData", nlohmann::json::object());
+    if (sheets.is_array()) {  // [key, sheet] pairs as assigned: the last of a key stands
+      nlohmann::json by_key = nlohmann::json::object();
+      for (const auto& pair : sheets) by_key[pair.at(0).get<std::string>()] = pair.at(1);
+      sheets = std::move(by_key);
+    }
     for (auto it = assets.begin(); it != assets.end(); ++it) {
       if (it.key() == "spriteSheetData" || !it->is_object()) continue;
       std::string file = it->value("file", std::string());

@@ -184,6 +184,40 @@ INSTANTIATE_TEST_SUITE_P(
                    nlohmann::ordered_json::array({"radius", "100000"}), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Sheets written as the editor assigned them, a key twice: the last table
+// stands in the first one's place; a malformed pair is refused at its place.
+TEST(LayoutFile, SheetsAssignedTwiceKeepTheLastTable) {
+  std::ifstream in(kLevels + "Mini Level.json", std::ios::binary);
+  auto doc = nlohmann::ordered_json::parse(in);
+  const auto coin = doc["assets"]["spriteSheetData"]["coin_xml"];
+  auto one_frame = coin;
+  one_frame["frames"]["rects"] = nlohmann::ordered_json::array({coin["frames"]["rects"][0]});
+  auto other = one_frame;
+  other["frames"]["sheetContentWidth"] = 64;
+  using J = nlohmann::ordered_json;
+  doc["assets"]["spriteSheetData"] = J::array({J::array({"coin_xml", one_frame}), J::array({"other_xml", other}),
+                                               J::array({"coin_xml", coin})});
+  auto r = read_layout_text(doc.dump(), "levels/x.json");
+  ASSERT_TRUE(r) << r.error;
+  const auto& sheets = r.file->assets.spriteSheetData;
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].first, "coin_xml");
+  ASSERT_TRUE(r.file->assets.sheet("coin_xml"));
+  // The coin plays frames 1 to 6, which only the last table has.
+  EXPECT_EQ(r.file->assets.sheet("coin_xml")->rects.size(), coin["frames"]["rects"].size());
+
+  for (const auto& [bad, message] : std::vector<std::pair<J, std::string>>{
+           {J::array({J::array({"coin_xml"})}), "assets.spriteSheetData[0]: expected a [key, sheet] pair"},
+           {J::array({J::array({1, coin})}), "assets.spriteSheetData[0]: expected a [key, sheet] pair"},
+           {J::array({J::array({"coin_xml", coin}), "coin_xml"}), "assets.spriteSheetData[1]: expected a [key, sheet] pair"},
+           {J(7), "assets.spriteSheetData: expected an object or a list of [key, sheet] pairs, found a number"}}) {
+    doc["assets"]["spriteSheetData"] = bad;
+    auto refused = read_layout_text(doc.dump(), "levels/x.json");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, "levels/x.json: " + message);
+  }
+}
+
 // The checker a level author runs says the same and fails.
 TEST(LayoutFile, TheCheckerReportsANumberOutOfRange) {
   namespace fs = std::filesystem;

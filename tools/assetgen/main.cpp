@@ -75,6 +75,13 @@ LevelNeeds read_levels(const fs::path& dir) {
     if (!j.is_object() || !j.contains("assets") || !j["assets"].is_object()) continue;
     const auto& assets = j["assets"];
     nlohmann::json sheets = assets.value("spriteSheetData", nlohmann::json::object());
+    if (sheets.is_array()) {  // [key, sheet] pairs as assigned: the last of a key stands
+      nlohmann::json by_key = nlohmann::json::object();
+      for (const auto& pair : sheets)
+        if (pair.is_array() && pair.size() == 2 && pair[0].is_string()) by_key[pair[0].get<std::string>()] = pair[1];
+      sheets = std::move(by_key);
+    }
+    if (!sheets.is_object()) sheets = nlohmann::json::object();
     for (auto it = assets.begin(); it != assets.end(); ++it) {
       if (it.key() == "spriteSheetData" || !it->is_object()) continue;
       const auto& rec = *it;
