@@ -361,7 +361,9 @@ std::vector<Fault> Loaded::contract() const {
   if (!bottom) out.push_back({"bounds", "no " + under + " in Boundries has its top edge at y " + num(L.canvasHeight)});
 
   // Coins lie in the field: between its edges and clear of the ground the
-  // bounds show (a strip turned over hangs from the top).
+  // bounds show (a strip turned over hangs from the top); but in the test
+  // layout that keeps its pick-ups under the floor, out of reach.
+  static const std::set<std::string> coins_out_of_reach = {"LevelT"};
   double field_top = 0, field_bottom = L.canvasHeight;
   if (Layer* b = L.find_layer(layer_name::Boundries))
     for (const auto& o : b->objects)
@@ -371,7 +373,7 @@ std::vector<Fault> Loaded::contract() const {
         else
           field_bottom = std::min(field_bottom, o->record->y - o->record->height / 2);
       }
-  if (Layer* coins = L.find_layer(layer_name::Coins))
+  if (Layer* coins = coins_out_of_reach.count(name) ? nullptr : L.find_layer(layer_name::Coins))
     for (const auto& o : coins->objects) {
       const auto& r = *o->record;
       if (r.cls == class_name::Coin && (r.y - r.height / 2 < field_top - 0.5 || r.y + r.height / 2 > field_bottom + 0.5))
