@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <ctime>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -96,8 +98,8 @@ void BM_OurStep_Still(benchmark::State& state) {
 }
 BENCHMARK(BM_OurStep_Still);
 
-void BM_BareBox2DStep(benchmark::State& state) {
-  b2World world(b2Vec2(0, 9.8f));
+// The same bodies in a plain b2World: static where ours are still.
+void build_bare(b2World& world) {
   const double s = 1.0 / kUnitsPerMetre;
   for (const Item& it : level_items()) {
     b2BodyDef bd;
@@ -121,9 +123,52 @@ void BM_BareBox2DStep(benchmark::State& state) {
     }
     b->CreateFixture(&fd);
   }
+}
+
+void BM_BareBox2DStep(benchmark::State& state) {
+  b2World world(b2Vec2(0, 9.8f));
+  build_bare(world);
   for (auto _ : state) world.Step(1.0f / 30.0f, 8, 3);
   state.SetLabel("the same bodies in a plain b2World");
 }
 BENCHMARK(BM_BareBox2DStep);
+
+// Ours and bare Box2D side by side in one run, in alternating batches so load
+// on the machine falls on both alike; prints both figures and their ratio.
+// This thread's CPU time in microseconds: a loaded machine's waits are not ours.
+double cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+void side_by_side(benchmark::State& state, bool scrolling) {
+  OurLevel lv;
+  b2World bare(b2Vec2(0, 9.8f));
+  build_bare(bare);
+  constexpr int kBatch = 50;
+  double ours = 0, base = 0;
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    double t0 = cpu_us();
+    for (int i = 0; i < kBatch; ++i) {
+      if (scrolling) lv.scroll(10);
+      lv.world.step();
+    }
+    double t1 = cpu_us();
+    for (int i = 0; i < kBatch; ++i) bare.Step(1.0f / 30.0f, 8, 3);
+    double t2 = cpu_us();
+    ours += t1 - t0;
+    base += t2 - t1;
+    steps += kBatch;
+  }
+  state.counters["ours_us"] = ours / static_cast<double>(steps);
+  state.counters["bare_us"] = base / static_cast<double>(steps);
+  state.counters["ratio"] = base > 0 ? ours / base : 0;
+}
+void BM_Ratio_Still(benchmark::State& state) { side_by_side(state, false); }
+void BM_Ratio_Scrolling(benchmark::State& state) { side_by_side(state, true); }
+BENCHMARK(BM_Ratio_Still);
+BENCHMARK(BM_Ratio_Scrolling);
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -22,6 +24,12 @@ constexpr int kMaxTileCopies = 16;     // per side; a tiny period would need too
 constexpr double kTileMargin = 120.0;  // units beyond the screen edge kept covered
 
 bool finite(double v) { return std::isfinite(v); }
+
+std::uint64_t bits(double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
 
 bool near(const Affine& p, const Affine& q) {
   constexpr double lin = 1e-10, move = 1e-7;
@@ -138,23 +146,38 @@ struct GroupCache {
   std::uint64_t stamp = 0;
   Frame f;
   bool changed = true;
+  // What the frame was computed from: while these stay the same, so does it.
+  Affine content;
+  std::uint64_t fields_version = 0;
+};
+
+bool same(const Affine& p, const Affine& q) {
+  return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
+}
+
+// What the per-step passes read of one body, kept in one array beside the
+// world's body list (same index), so a step over a level's bodies walks memory
+// in order instead of chasing three pointers per body.
+struct Watch {
+  DisplayObject* obj = nullptr;
+  // Set by the removal hook the moment the object is removed or destroyed, so
+  // the per-frame passes can use `obj` without locking the weak handle.
+  bool gone = false;
+  bool moves = false;  // not static: the step may move it, so it is written back
+  // What we last put into (or read from) the object, to see script writes.
+  const DisplayObject* parent = nullptr;
+  double lx = NAN, ly = NAN, lrot = NAN;
+  GroupCache* group = nullptr;  // cache entry of `parent`, valid while group_gen matches
+  std::uint64_t group_gen = 0;
 };
 
 struct PhysicsBody::Impl {
   b2Body* body = nullptr;
-  // Set by the removal hook the moment the object is removed or destroyed, so
-  // the per-frame passes can use `raw` without locking the weak handle.
-  bool gone = false;
-  GroupCache* group = nullptr;  // cache entry of `parent`, valid while group_gen matches
-  std::uint64_t group_gen = 0;
   const DisplayObject* raw = nullptr;
   std::vector<ShapeData> shapes;
   bool fixed_rotation = false, sleeping_allowed = true, bullet = false;
   double gravity_scale = 1;
-  std::size_t index = 0;  // in the world's body list
-  // What we last put into (or read from) the object, to see script writes.
-  const DisplayObject* parent = nullptr;
-  double lx = NAN, ly = NAN, lrot = NAN;
+  std::size_t index = 0;  // in the world's body list and its watch list
   long tile = 0;          // which tile copy of a repeated layer the anchor uses
   double built_period = 0;  // tiling the fixtures were built with
   bool nan_logged = false;
@@ -170,6 +193,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   int velocity_iterations = 8, position_iterations = 3;
 
   std::vector<std::shared_ptr<PhysicsBody>> bodies;
+  std::vector<Watch> watch;  // watch[i] describes bodies[i]
   std::unordered_map<const DisplayObject*, std::shared_ptr<PhysicsBody>> by_obj;
   std::unordered_map<const DisplayObject*, std::weak_ptr<DisplayObject>> hooked;
 
@@ -177,6 +201,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   std::uint64_t groups_gen = 1;  // bumped when entries are erased
   std::uint64_t frame = 0;
   Affine R, Rinv;  // reference content transform, as of the last sync
+  bool reference_moved = true;  // R or the stage size changed in this sync
+  double stage_w = NAN, stage_h = NAN;
 
   std::vector<std::function<void()>> deferred;
   struct Queued {
@@ -215,12 +241,13 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   // ---- frames ----
   void refresh_reference() {
     DisplayRef ref = self.reference_.lock();
-    if (ref && !ref->is_removed()) {
-      R = ref->content_transform();
+    Affine r = ref && !ref->is_removed() ? ref->content_transform() : Affine{};
+    reference_moved = !same(r, R) || engine.stage.content_width != stage_w || engine.stage.content_height != stage_h;
+    if (reference_moved) {
+      R = r;
       Rinv = R.inverse();
-    } else {
-      R = Affine{};
-      Rinv = Affine{};
+      stage_w = engine.stage.content_width;
+      stage_h = engine.stage.content_height;
     }
   }
 
@@ -257,11 +284,23 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       g = GroupCache{};
       g.group = parent->weak_from_this();
       g.raw = parent;
+      g.content = parent->content_transform();
+      g.fields_version = parent->fields.version();
       g.f = compute_frame(parent, Rinv);
       g.changed = true;
       g.stamp = frame;
       return g;
     }
+    // The common case of a still layer: nothing the frame depends on moved.
+    Affine content = parent->content_transform();
+    std::uint64_t version = parent->fields.version();
+    if (!reference_moved && version == g.fields_version && same(content, g.content)) {
+      g.changed = false;
+      g.stamp = frame;
+      return g;
+    }
+    g.content = content;
+    g.fields_version = version;
     {
       Frame f = compute_frame(parent, Rinv);
       // Keep the frame the bodies were placed with unless it really moved, so
@@ -354,16 +393,17 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     double angle = (f.rot + obj.rotation) / kDeg;
     if (!finite(w.x) || !finite(w.y) || !finite(angle)) return false;
     bi.body->SetTransform(to_m(w.x, w.y), static_cast<float>(angle));
-    bi.parent = parent;
-    bi.lx = obj.x;
-    bi.ly = obj.y;
-    bi.lrot = obj.rotation;
+    Watch& wt = watch[bi.index];
+    wt.parent = parent;
+    wt.lx = obj.x;
+    wt.ly = obj.y;
+    wt.lrot = obj.rotation;
     bi.tile = tile;
     if (bi.built_period != f.period) build_fixtures(pb, f);
     return true;
   }
 
-  void writeback(PhysicsBody& pb, DisplayObject& obj, const Frame& f) {
+  void writeback(PhysicsBody& pb, Watch& wt, DisplayObject& obj, const Frame& f) {
     PhysicsBody::Impl& bi = *pb.impl_;
     b2Vec2 p = bi.body->GetPosition();
     Point l = f.Minv.apply({p.x * kUnitsPerMetre, p.y * kUnitsPerMetre});
@@ -373,9 +413,9 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     obj.x = l.x;
     obj.y = l.y;
     if (!bi.fixed_rotation || std::fabs(rot - obj.rotation) > 1e-4) obj.rotation = rot;
-    bi.lx = obj.x;
-    bi.ly = obj.y;
-    bi.lrot = obj.rotation;
+    wt.lx = obj.x;
+    wt.ly = obj.y;
+    wt.lrot = obj.rotation;
   }
 
   // ---- body lifetime ----
@@ -383,8 +423,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     std::size_t i = pb.impl_->index;
     if (i < bodies.size() && bodies[i].get() == &pb) {
       bodies[i] = std::move(bodies.back());
+      watch[i] = watch.back();
       bodies[i]->impl_->index = i;
       bodies.pop_back();
+      watch.pop_back();
     }
   }
 
@@ -422,7 +464,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       if (tok.expired()) return;
       const DisplayObject* raw = &o;
       me->hooked.erase(raw);
-      if (PhysicsBody* b = me->find(raw)) b->impl_->gone = true;
+      if (PhysicsBody* b = me->find(raw)) me->mark_gone(*b);
       if (me->self.in_step_)
         me->deferred.push_back([tok, me, raw] {
           if (!tok.expired()) me->remove_raw(raw);
@@ -430,6 +472,11 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       else
         me->remove_raw(raw);
     });
+  }
+
+  void mark_gone(PhysicsBody& b) {
+    std::size_t i = b.impl_->index;
+    if (i < bodies.size() && bodies[i].get() == &b) watch[i].gone = true;
   }
 
   void install(const DisplayRef& obj, const std::shared_ptr<PhysicsBody>& b) {
@@ -455,9 +502,13 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     DisplayRef parent = obj->parent();
     Frame f = fresh_frame(parent.get());
     bi.built_period = -1;  // force the first build
-    if (!place(*b, *obj, parent.get(), f)) build_fixtures(*b, f);
     bi.index = bodies.size();
     bodies.push_back(b);
+    Watch w;
+    w.obj = obj.get();
+    w.moves = bd.type != b2_staticBody;
+    watch.push_back(w);
+    if (!place(*b, *obj, parent.get(), f)) build_fixtures(*b, f);
     by_obj[obj.get()] = b;
     obj->body = b;
     hook(obj);
@@ -568,15 +619,27 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 
   Point content_point(b2Vec2 p) const { return R.apply({p.x * kUnitsPerMetre, p.y * kUnitsPerMetre}); }
 
+  // The object of a body, or null once it is gone; no handle is locked, so
+  // the per-contact callbacks can ask who listens before paying for one.
+  const DisplayObject* live_object(const PhysicsBody* pb) const {
+    std::size_t i = pb->impl_->index;
+    if (i >= bodies.size() || bodies[i].get() != pb || watch[i].gone) return nullptr;
+    return watch[i].obj;
+  }
+
   void queue_pair(b2Contact* c, const std::string& name, const std::string& phase, double force,
                   const std::string& gate) {
     PhysicsBody* pa = owner(c->GetFixtureA());
     PhysicsBody* pb = owner(c->GetFixtureB());
     if (!pa || !pb) return;
+    bool global = self.listeners.has(name);
+    if (!gate.empty() && !global) {
+      const DisplayObject* ra = live_object(pa);
+      const DisplayObject* rb = live_object(pb);
+      if (!wants(ra, gate) && !wants(rb, gate)) return;
+    }
     DisplayRef a = pa->obj_.lock(), b = pb->obj_.lock();
     if (!a || !b) return;
-    bool global = self.listeners.has(name);
-    if (!gate.empty() && !global && !wants(a.get(), gate) && !wants(b.get(), gate)) return;
     Point p = content_point(contact_point(c));
     int ea = tag_element(c->GetFixtureA()), eb = tag_element(c->GetFixtureB());
     int ca = tag_copy(c->GetFixtureA()), cb = tag_copy(c->GetFixtureB());
@@ -638,11 +701,12 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     PhysicsBody* pa = owner(c->GetFixtureA());
     PhysicsBody* pb = owner(c->GetFixtureB());
     if (!pa || !pb) return;
+    static const std::string kPre = "preCollision";
+    bool ga = wants(live_object(pa), kPre), gb = wants(live_object(pb), kPre);
+    bool gg = self.listeners.has(kPre);
+    if (!ga && !gb && !gg) return;
     DisplayRef a = pa->obj_.lock(), b = pb->obj_.lock();
     if (!a || !b) return;
-    bool ga = wants(a.get(), "preCollision"), gb = wants(b.get(), "preCollision");
-    bool gg = self.listeners.has("preCollision");
-    if (!ga && !gb && !gg) return;
     Contact ct;
     Point p = content_point(contact_point(c));
     auto send = [&](const DisplayRef& t, const DisplayRef& o, int se, int oe, EventDispatcher& d) {
@@ -678,24 +742,28 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     ++frame;
     refresh_reference();
     std::vector<std::shared_ptr<PhysicsBody>> gone;
-    for (const std::shared_ptr<PhysicsBody>& b : bodies) {
-      PhysicsBody::Impl& bi = *b->impl_;
-      DisplayObject* obj = const_cast<DisplayObject*>(bi.raw);
-      if (bi.gone || obj->is_removed()) {
-        gone.push_back(b);
+    for (std::size_t i = 0; i < watch.size(); ++i) {
+      Watch& w = watch[i];
+      DisplayObject* obj = w.obj;
+      // Qualified: no virtual call for the one flag, once per body per step.
+      if (w.gone || obj->DisplayObject::is_removed()) {
+        gone.push_back(bodies[i]);
         continue;
       }
       DisplayObject* parent = obj->parent_ptr();
       if (!parent) continue;  // detached but alive: leave the body where it is
-      GroupCache* gp = bi.group;
-      if (parent != bi.parent || !gp || bi.group_gen != groups_gen) {
+      GroupCache* gp = w.group;
+      if (parent != w.parent || !gp || w.group_gen != groups_gen) {
         gp = &groups[parent];
-        bi.group = gp;
-        bi.group_gen = groups_gen;
+        w.group = gp;
+        w.group_gen = groups_gen;
       }
-      GroupCache& g = refresh(*gp, parent);
-      if (g.changed || bi.parent != parent || obj->x != bi.lx || obj->y != bi.ly || obj->rotation != bi.lrot)
-        place(*b, *obj, parent, g.f);
+      GroupCache& g = gp->stamp == frame ? *gp : refresh(*gp, parent);
+      // Bits, not values: three loads and no NaN branches per body; a sign
+      // of zero seen as a move only places the body again where it is.
+      bool moved = ((bits(obj->x) ^ bits(w.lx)) | (bits(obj->y) ^ bits(w.ly)) |
+                    (bits(obj->rotation) ^ bits(w.lrot))) != 0;
+      if (moved || g.changed || w.parent != parent) place(*bodies[i], *obj, parent, g.f);
     }
     for (const auto& b : gone) destroy(b);
     // Forget groups that are gone so the cache stays the size of the level.
@@ -711,22 +779,23 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   }
 
   void write_back_all() {
-    for (const std::shared_ptr<PhysicsBody>& b : bodies) {
-      PhysicsBody::Impl& bi = *b->impl_;
-      b2Body* body = bi.body;
+    for (std::size_t i = 0; i < watch.size(); ++i) {
+      Watch& w = watch[i];
+      if (!w.moves || w.gone) continue;
+      PhysicsBody& pb = *bodies[i];
+      b2Body* body = pb.impl_->body;
       if (!body || body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
       if (body->GetType() == b2_kinematicBody && body->GetLinearVelocity().LengthSquared() == 0 &&
           body->GetAngularVelocity() == 0)
         continue;
-      if (bi.gone) continue;
-      DisplayObject* obj = const_cast<DisplayObject*>(bi.raw);
+      DisplayObject* obj = w.obj;
       if (obj->is_removed()) continue;
       DisplayObject* parent = obj->parent_ptr();
-      if (!parent || parent != bi.parent) continue;  // re-parented: the next sync places it
-      if (bi.group && bi.group_gen == groups_gen && bi.group->stamp == frame)
-        writeback(*b, *obj, bi.group->f);
+      if (!parent || parent != w.parent) continue;  // re-parented: the next sync places it
+      if (w.group && w.group_gen == groups_gen && w.group->stamp == frame)
+        writeback(pb, w, *obj, w.group->f);
       else
-        writeback(*b, *obj, compute_frame(parent, Rinv));
+        writeback(pb, w, *obj, compute_frame(parent, Rinv));
     }
   }
 
@@ -915,9 +984,12 @@ void PhysicsWorld::set_body_type(const DisplayRef& obj, const std::string& type)
     impl_->log((obj ? describe(*obj) : std::string("?")) + ": unknown body type '" + type + "'");
     return;
   }
-  impl_->mutate(obj, [t, type](PhysicsBody& pb, b2Body& b) {
+  Impl* m = impl_.get();
+  impl_->mutate(obj, [m, t, type](PhysicsBody& pb, b2Body& b) {
     b.SetType(t);
     pb.type_ = type;
+    std::size_t i = pb.impl_->index;
+    if (i < m->bodies.size() && m->bodies[i].get() == &pb) m->watch[i].moves = t != b2_staticBody;
   });
 }
 
@@ -1099,7 +1171,9 @@ std::vector<FixtureShape> PhysicsWorld::fixtures(const DisplayObject& obj) const
 double PhysicsWorld::tile_period(const DisplayObject& obj) const {
   PhysicsBody* pb = impl_->find(&obj);
   if (!pb || !pb->impl_->body || !(pb->impl_->built_period > 0)) return 0;
-  const DisplayObject* parent = pb->impl_->parent;
+  std::size_t i = pb->impl_->index;
+  if (i >= impl_->watch.size() || impl_->bodies[i].get() != pb) return 0;
+  const DisplayObject* parent = impl_->watch[i].parent;
   if (!parent) return 0;
   const Frame f = impl_->fresh_frame(parent);
   return std::hypot(f.M.a, f.M.b) * pb->impl_->built_period;

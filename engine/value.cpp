@@ -46,6 +46,7 @@ const Value* PropStore::get(std::string_view key) const {
 }
 
 void PropStore::set(std::string_view key, Value v) {
+  ++version_;
   auto it = map_.find(key);
   if (it == map_.end())
     map_.emplace(std::string(key), std::move(v));
@@ -55,7 +56,10 @@ void PropStore::set(std::string_view key, Value v) {
 
 void PropStore::erase(std::string_view key) {
   auto it = map_.find(key);
-  if (it != map_.end()) map_.erase(it);
+  if (it != map_.end()) {
+    map_.erase(it);
+    ++version_;
+  }
 }
 
 std::optional<double> PropStore::number_opt(std::string_view key) const {

@@ -2,7 +2,9 @@
 // Layouts write strings; scripts write numbers, flags and references.
 #pragma once
 
+#include <algorithm>
 #include <any>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +25,25 @@ std::optional<double> parse_number(std::string_view s);
 
 class PropStore {
  public:
+  PropStore() = default;
+  PropStore(const PropStore&) = default;
+  PropStore(PropStore&&) noexcept = default;
+  // An assigned store counts as changed, whatever version it came with.
+  PropStore& operator=(const PropStore& o) {
+    if (this != &o) {
+      map_ = o.map_;
+      version_ = std::max(version_, o.version_) + 1;
+    }
+    return *this;
+  }
+  PropStore& operator=(PropStore&& o) noexcept {
+    if (this != &o) {
+      map_ = std::move(o.map_);
+      version_ = std::max(version_, o.version_) + 1;
+    }
+    return *this;
+  }
+
   bool has(std::string_view key) const;
   const Value* get(std::string_view key) const;
   void set(std::string_view key, Value v);
@@ -46,10 +67,17 @@ class PropStore {
   }
 
   const std::map<std::string, Value, std::less<>>& all() const { return map_; }
-  void clear() { map_.clear(); }
+  void clear() {
+    map_.clear();
+    ++version_;
+  }
+  // Bumped by every write, so a reader can keep what it converted from a
+  // field and read it again only when the store changed.
+  std::uint64_t version() const { return version_; }
 
  private:
   std::map<std::string, Value, std::less<>> map_;
+  std::uint64_t version_ = 0;
 };
 
 // Anything whose numeric properties a tween may animate by name.

@@ -472,6 +472,32 @@ TEST_F(PhysicsTest, FloorInARepeatedLayerStopsTheHeroScreensLater) {
   }
 }
 
+// A still layer costs the step nothing until something it depends on
+// changes: a script making the layer repeat, or the stage changing size,
+// must still reach its bodies.
+TEST_F(PhysicsTest, AStillLayerThatStartsRepeatingIsTiledAtTheNextStep) {
+  Engine eng;
+  PhysicsWorld w{eng};
+  Layers lv(eng);
+  w.set_reference(lv.player);
+  DisplayRef bounds = lv.add(0, 1);
+  DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);
+  w.add_body(floor, body("static", {box_fixture(8, 1)}));
+  for (int f = 0; f < 3; ++f) w.step();
+  EXPECT_EQ(w.tile_period(*floor), 0);
+  bounds->fields.set("repeat_width", 1000.0);
+  w.step();
+  EXPECT_DOUBLE_EQ(w.tile_period(*floor), 1000);
+  bounds->fields.erase("repeat_width");
+  w.step();
+  EXPECT_EQ(w.tile_period(*floor), 0);
+  PropStore other;
+  other.set("repeat_width", 500.0);
+  bounds->fields = other;  // a whole store assigned counts as a change too
+  w.step();
+  EXPECT_DOUBLE_EQ(w.tile_period(*floor), 500);
+}
+
 // ---- bad data ----
 
 struct BadShape {
