@@ -251,10 +251,23 @@ void SdlResources::text_size(const std::string& text, const std::string& font, d
     return;
   }
   if (box_width <= 0 && text.find('\n') == std::string::npos) {
+    constexpr std::size_t kMaxMeasured = 4096;
+    std::string key = font;
+    key += '\0';
+    key += std::to_string(pixel_size(size));
+    key += '\0';
+    key += text;
+    if (auto it = measured_.find(key); it != measured_.end()) {
+      w = it->second.first;
+      h = it->second.second;
+      return;
+    }
     int tw = 0, th = 0;
     if (TTF_SizeUTF8(f, text.c_str(), &tw, &th) == 0) {
       w = tw;
       h = th;
+      if (measured_.size() >= kMaxMeasured) measured_.clear();
+      measured_.emplace(std::move(key), std::make_pair(tw, th));
     }
     return;
   }

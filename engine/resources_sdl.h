@@ -83,6 +83,10 @@ class SdlResources : public ResourceProvider {
   };
   std::unordered_map<ScaledKey, TextEntry, ScaledHash> scaled_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  // Single-line measures by font, pixel size and text: a layout's buttons
+  // and labels repeat their captions, and every visit to a screen builds it
+  // again. Bounded: cleared when full.
+  std::unordered_map<std::string, std::pair<int, int>> measured_;
   std::set<std::string> reported_;
   std::uint64_t frame_ = 0;
   bool ttf_ok_ = false;
