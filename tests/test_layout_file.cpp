@@ -275,3 +275,41 @@ TEST(LayoutFile, RefusesEveryFuzzRegression) {
 }
 
 }  // namespace
+
+// Keys written twice are found wherever they sit, whatever came before them,
+// and only they: the same key in two objects is not a repeat. Nesting is
+// refused past 64 levels, counted the same for lists and objects.
+TEST(LayoutFileText, RepeatedKeysAndDeepNestingAreFoundWhereverTheySit) {
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* message;  // "" when the text must get past these two checks
+  };
+  const Case cases[] = {
+      {"repeat after a value with objects in it", R"({"a": {"x": {"y": 1}}, "a": 2})",
+       "t.json: field \"a\" written twice"},
+      {"repeat in a later item of a list", R"({"l": [{"p": {"q": 1}}, {"k": 1, "k": 2}]})",
+       "t.json: field \"k\" written twice"},
+      {"repeat in the last object of many", R"({"a": {}, "b": [[{}], {"c": {}}], "d": {"e": 1, "f": 2, "e": 3}})",
+       "t.json: field \"e\" written twice"},
+      {"one key in two objects", R"({"a": {"k": 1}, "b": {"k": 2}})", ""},
+      {"65 levels of lists", nested(65), ""},
+      {"66 levels of lists", nested(66), "t.json: unreadable JSON: nested deeper than 64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = read_layout_text(c.text, "t.json");
+    EXPECT_FALSE(r);  // none of them is a layout
+    if (*c.message) {
+      EXPECT_EQ(r.error, c.message);
+    } else {
+      EXPECT_EQ(r.error.find("twice"), std::string::npos) << r.error;
+      EXPECT_EQ(r.error.find("nested deeper"), std::string::npos) << r.error;
+    }
+  }
+  std::string objects;
+  for (int i = 0; i < 70; ++i) objects += "{\"k\":";
+  objects += "1" + std::string(70, '}');
+  EXPECT_EQ(read_layout_text(objects, "t.json").error, "t.json: unreadable JSON: nested deeper than 64");
+}
