@@ -173,6 +173,7 @@ bool SceneRunner::play(const std::string& scene, std::function<void()> done, std
     rider_sprites_.push_back(s);
     if (is_on(*obj->view, "captive")) add_cage(obj->view);
   }
+  separate_cages();
   gather_vehicles();
   flyers_ = scene_->objects_with_class("NPC");
 
@@ -210,6 +211,33 @@ void SceneRunner::add_cage(const DisplayRef& view) {
     img->yScale = 1.6;
   }
   for (double y : {-45.0, 45.0}) st.new_sheet_image(cage, hero_sheet_->getSheet(), top)->y = y;
+  cages_.push_back(cage);
+}
+
+// A scene packs its captives close together on their vehicle, and cages as
+// roomy as in play (a third wider than the captive) would overlap: each pair
+// of cages that would is drawn in by the same factor until they just meet,
+// never below kCageShrinkMin of their size.
+void SceneRunner::separate_cages() {
+  struct Box {
+    DisplayRef cage;
+    double cx, cy, hx, hy, k = 1;
+  };
+  std::vector<Box> boxes;
+  for (const auto& weak : cages_) {
+    auto c = weak.lock();
+    double x0, y0, x1, y1;
+    if (!c || !c->content_bounds(x0, y0, x1, y1)) continue;
+    boxes.push_back({c, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2});
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      Box &a = boxes[i], &b = boxes[j];
+      const double fx = std::abs(a.cx - b.cx) / (a.hx + b.hx), fy = std::abs(a.cy - b.cy) / (a.hy + b.hy);
+      const double fit = std::clamp(std::max(fx, fy), kCageShrinkMin, 1.0);
+      a.k = std::min(a.k, fit), b.k = std::min(b.k, fit);
+    }
+  for (Box& b : boxes) b.cage->xScale *= b.k, b.cage->yScale *= b.k;
 }
 
 void SceneRunner::gather_vehicles() {

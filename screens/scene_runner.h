@@ -139,6 +139,9 @@ class SceneRunner {
   void move_camera();
   void gather_vehicles();
   void add_cage(const DisplayRef& view);
+  void separate_cages();
+  static constexpr double kCageShrinkMin = 0.7;
+  std::vector<std::weak_ptr<DisplayObject>> cages_;  // this scene's, while it runs
   void end(bool call_done);
 };
 

@@ -64,6 +64,16 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
   if (!music.empty()) game_.sounds.play_music(music, false, true);
 
   place_hero(hero_index);
+  // The card's panels are strong reds and blues, darkest behind the boss's
+  // name: every line of it (the names, the V and the S) takes a warm light
+  // outline, so black lettering reads on all of them.
+  for (const auto& layer : layout_->draw_order)
+    for (const auto& obj : layer->objects) {
+      DisplayObject& v = *obj->view;
+      if (v.kind != Kind::Text || v.strokeWidth > 0) continue;
+      v.strokeWidth = std::clamp(v.fontSize * 0.06, 2.0, 5.0);
+      v.stroke = {1, 0.94, 0.78, 1};
+    }
 
   const bool lite = lite_graphics_on(game_);
   for (const auto& obj : layout_->objects_with_class("sprite")) {

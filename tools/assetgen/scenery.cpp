@@ -683,8 +683,26 @@ Recipe boat(bool longboat) {
     draw(v, rrect(pad + 2, deck, W - 2 * pad - 4, std::max(3.f, H * 0.06f), 2), hex(0xe0a25a));
     if (longboat) {
       for (int i = 0; i < 5; ++i) draw(v, circle(W * (0.2f + 0.15f * i), deck + H * 0.2f, std::max(2.f, H * 0.06f)), hex(0xf2e3c0), kInk, ow * 0.6f);
-      draw(v, capsule(W * 0.5f, deck, W * 0.5f, pad + 2, std::max(1.5f, W * 0.01f)), hex(0x6b4526), kInk, ow * 0.6f);
-      draw(v, polygon({{W * 0.5f + 2, pad + 4}, {W * 0.78f, deck * 0.55f}, {W * 0.5f + 2, deck - 4}}), hex(0xf5f0e6), kInk, ow);
+      // A mast standing up from the deck near the bow, a yard across it and a
+      // square sail hanging from the yard, bellied by the wind, a pennant at
+      // the top. Scenes seat captives along the middle of the deck, drawn
+      // under the boat, so that stays open sky.
+      const float mast_w = std::max(2.5f, H * 0.05f), mx = W * 0.86f, top = pad + 2;
+      const float yard_y = top + (deck - top) * 0.3f, foot_y = deck - (deck - top) * 0.3f;
+      const float half = std::min(W * 0.045f, (deck - top) * 0.4f);
+      draw(v, rrect(mx - mast_w / 2, top, mast_w, deck - top + 2, mast_w / 2), hex(0x7a4a26), kInk, ow * 0.6f);
+      std::vector<Pt> sail;
+      for (int i = 0; i <= 12; ++i) sail.push_back({mx - half + 2 * half * i / 12.f, yard_y});
+      for (int i = 0; i <= 12; ++i) {
+        const float t = i / 12.f;
+        sail.push_back({mx + half * 1.06f - 2 * half * 1.06f * t, foot_y - std::sin(t * 3.14159265f) * (deck - top) * 0.05f});
+      }
+      Shape cloth = polygon(sail);
+      draw(v, cloth, vgrad(hex(0xfffaf0), yard_y, hex(0xe8dcc4), foot_y), kInk, ow * 0.8f);
+      shade_inside(v, rrect(mx - half * 0.12f, yard_y, half * 0.24f, foot_y - yard_y, 0), hex(0xe85a4a), 0.9f);
+      draw(v, rrect(mx - half * 1.12f, yard_y - mast_w * 0.4f, half * 2.24f, mast_w * 0.8f, mast_w * 0.4f), hex(0x7a4a26), kInk, ow * 0.5f);
+      draw(v, polygon({{mx + mast_w / 2, top + 1}, {mx + mast_w / 2 + half * 0.45f, top + (yard_y - top) * 0.45f}, {mx + mast_w / 2, yard_y - mast_w}}),
+           hex(0xe85a4a), kInk, ow * 0.5f);
     } else {
       draw(v, capsule(W * 0.5f, deck, W * 0.5f, pad + 2, std::max(1.5f, W * 0.025f)), hex(0x6b4526), kInk, ow * 0.6f);
       draw(v, polygon({{W * 0.5f - 2, pad + 4}, {W * 0.5f - 2, deck - 6}, {pad + 4, deck - 6}}), hex(0xfff6e8), kInk, ow);
