@@ -52,6 +52,20 @@ void hud_install(Game& game) {
   game.hooks.hud_doframe = [g] { hud_doframe(*g); };
 }
 
+namespace {
+
+// The level's own "score" on its layer "Hud" takes over from the HUD
+// layout's, which stands in the same corner.
+void bind_level_score(Game& game, Hud& hud) {
+  if (!game.myLevel) return;
+  auto own = game.myLevel->find_layer_object("Hud", "score");
+  if (!own || !own->view || own->view->kind != Kind::Text) return;
+  hud.level_score = own->view;
+  if (hud.score) hud.score->isVisible = false;
+}
+
+}  // namespace
+
 void hud_game_init(Game& game) {
   Hud& hud = hud_of(game);
   hud = Hud{};
@@ -81,6 +95,7 @@ void hud_game_init(Game& game) {
     if (hud.health[i]) hud.health[i]->isVisible = false;
   }
   if (!missing.empty()) game.log("hud: layer Hud of " + game.hudLevel->name + " lacks " + missing);
+  bind_level_score(game, hud);
   hud.initialized = true;
 }
 
@@ -93,7 +108,9 @@ void hud_doframe(Game& game) {
   Hud& hud = hud_of(game);
   if (!hud.initialized) return;
 
-  set_text(game, hud.score, number_comma_format(std::floor(game.Score)));
+  const std::string score = number_comma_format(std::floor(game.Score));
+  set_text(game, hud.score, score);
+  set_text(game, hud.level_score, score);
   set_text(game, hud.coins, std::to_string(static_cast<long long>(game.Coins_collected)));
   const double p = hud_progress(game);
 

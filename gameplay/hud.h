@@ -4,6 +4,10 @@
 // layout (game.hudLevel); this module only changes their texts, places,
 // visibility and opacity.
 //
+// A level may lay out a score text of its own ("score" on its own layer
+// "Hud"); the running score is written there too, and the HUD layout's score
+// is hidden so the number shows once.
+//
 // The rest of the gameplay writes game.Coins_collected and
 // game.Boss_enemy_hp; this module advances game.Boss_time during a fight.
 #pragma once
@@ -21,6 +25,7 @@ struct Hud {
   static constexpr int kMarks = 4;  // boss marks and hearts shown at most
 
   DisplayRef score, coins, map, map_player, text_boss_time;
+  DisplayRef level_score;  // the playing level's own score text, if it has one
   std::array<DisplayRef, kMarks> enemy{}, health{};
   // True until the first frame of a boss fight has swapped the progress bar
   // for the fight timer.
@@ -33,7 +38,8 @@ Hud& hud_of(Game& game);
 
 // Binds the thirteen objects of the HUD layout by name, hides the marks and
 // hearts, and starts the boss fight bookkeeping afresh. Score and coins are
-// left alone. Missing objects are logged and skipped.
+// left alone. Missing objects are logged and skipped. Also binds the playing
+// level's own score text when it has one.
 void hud_game_init(Game& game);
 // Brings the overlay up to date; once a frame of play.
 void hud_doframe(Game& game);

@@ -41,7 +41,7 @@ void insert_after(std::vector<LayerWant>& set, const std::string& after, LayerWa
 }
 
 // The layers a level shows, back first: the standard set, or the variant
-// its course needs (darkness, a boss, a reverse layer, bounds fixed on screen).
+// its course needs (darkness, a boss, a reverse layer, bounds fixed on screen, a score text of its own).
 std::vector<LayerWant> layers_of(const std::string& level) {
   static const std::set<std::string> dark = {"Level13", "Level14", "Level15", "Level17", "Level18", "Level21"};
   std::vector<LayerWant> set = standard_layers();
@@ -72,6 +72,8 @@ std::vector<LayerWant> layers_of(const std::string& level) {
     insert_after(set, layer_name::NPCs, {"reverse", -1, 1, std::nullopt});
   } else if (level == "Level29") {
     insert_after(set, layer_name::NPCs, {"Reverse", -1, 1, std::nullopt});
+  } else if (level == "Level1POC" || level == "LevelPOC") {
+    set.push_back({"Hud", 0, 0, false});  // the score text fixed to the screen
   } else if (level == "Level25" || level == "Level26" || level == "Level27") {
     set.back() = {layer_name::Boundries, 0, 1, std::nullopt};
   }
