@@ -14,8 +14,8 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/play.h"
-#include "flow/screens_flow.h"
+#include "app/play.h"
+#include "app/screens_flow.h"
 #include "layout/runtime.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/play.h"
+#include "app/play.h"
 
 namespace {
 

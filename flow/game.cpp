@@ -36,7 +36,7 @@ LevelCatalogue load_catalogue(Engine& e) {
 
 }  // namespace
 
-Game::Game(Engine& e, GameOptions o)
+Game::Game(Engine& e, GameOptions o, NoModules)
     : engine(e),
       options(std::move(o)),
       physics(e),
@@ -75,7 +75,6 @@ Game::Game(Engine& e, GameOptions o)
   engine.step_hooks.push_back([alive, this](double) {
     if (!alive.expired()) darkness_frame(*this);
   });
-  install_default_modules(*this);
 }
 
 Game::~Game() {

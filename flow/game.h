@@ -9,7 +9,9 @@
 //
 // Code of other modules (hero, HUD, dust field, cursor, effects, NPC runtime)
 // plugs in through `hooks`: the flow calls a slot only when it is set, so the
-// flow runs, and tests drive it, before or without those modules.
+// flow runs, and tests drive it, before or without those modules. The flow
+// never names those modules: the constructor that plugs them in is
+// gameplay's (gameplay/modules.cpp).
 #pragma once
 
 #include <functional>
@@ -101,9 +103,14 @@ struct GameOptions {
   bool load_save = true;             // read the save file at start-up
 };
 
+// Asks for the flow alone, every module slot empty.
+struct NoModules {};
+
 class Game {
  public:
+  // The game with its modules in their slots (defined in gameplay/modules.cpp).
   explicit Game(Engine& engine, GameOptions opts = {});
+  Game(Engine& engine, GameOptions opts, NoModules);
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -285,8 +292,5 @@ class Game {
   void record_result(const std::string& how);
 };
 
-// Sets the slots of the modules that exist (NPC runtime, hero, HUD ...);
-// the Game constructor calls it. Tests may replace any slot afterwards.
-void install_default_modules(Game& game);
 
 }  // namespace wb

@@ -14,7 +14,7 @@
 #include "engine/physics.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
-#include "gameplay/heroes.h"
+#include "flow/bullets.h"
 #include "layout/level_contract.h"
 
 namespace wb {

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gameplay/heroes.h"
-#include "screens/main_menu_rules.h"
 
 namespace wb::save_schema {
 
@@ -158,7 +156,7 @@ class Checker {
 
   void hero(json& h, const std::string& p) {
     for (const char* k : {"purchased", "unlocked", "rainbow_effect_unlocked", "rainbow_effect"}) flag(h, p, k);
-    number(h, p, "level", 1, menu_rules::kMaxHeroLevel, true);
+    number(h, p, "level", 1, kMaxHeroLevel, true);
     for (const char* k : {"adjective", "noun", "verb"}) text(h, p, k);
     table(h, p, "color", [&](json& c, const std::string& q) {
       for (const char* k : {"r", "g", "b"}) number(c, q, k, 0, 1, false);

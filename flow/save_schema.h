@@ -9,6 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+namespace wb {
+
+// The heroes a save can own, and the highest level one reaches (the HUD shows
+// four hearts at most). The hero table and the menu's rules use these too.
+constexpr int kHeroCount = 20;
+constexpr int kMaxHeroLevel = 4;
+
+}  // namespace wb
+
 namespace wb::save_schema {
 
 constexpr double kMaxCount = 1e9;   // counters, coins, days

@@ -176,23 +176,6 @@ const std::vector<AdjectiveRecord>& Adjectives() {
   return list;
 }
 
-const std::map<std::string, BulletRecord, std::less<>>& Bullet_types() {
-  static const std::map<std::string, BulletRecord, std::less<>> kinds = {
-      {"fireball_gravity", {"fireball", 2500, 500, 0.7, 20, "dynamic"}},
-      {"fireball", {"fireball", 2500, 400, 0.7, 20, "kinematic"}},
-      {"boss1", {"fireball", 2500, 400, 0.7, 20, "kinematic"}},
-      {"funny_monster", {"enemy_bullet", 2500, 400, 0.5, 5, "kinematic"}},
-      {"laser", {"laser_bullet", 1500, 600, 0.75, 20, "dynamic"}},
-  };
-  return kinds;
-}
-
-const BulletRecord* bullet_type(std::string_view kind) {
-  const auto& kinds = Bullet_types();
-  auto it = kinds.find(kind);
-  return it == kinds.end() ? nullptr : &it->second;
-}
-
 SpriteInfoTable make_sprite_info() {
   SpriteInfoTable t;
   // Every hero entity tints its plumage; all are drawn at the nominal size.

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "flow/bullets.h"
 #include "flow/game.h"  // SpriteInfo, SpriteInfoTable
+#include "flow/save_schema.h"  // kHeroCount
 
 namespace wb {
 
@@ -65,7 +67,7 @@ struct HeroRecord {
 
 // Heroes by number: Hero_defaults()[0] is hero 1.
 const std::vector<HeroRecord>& Hero_defaults();
-constexpr int kHeroCount = 20;
+// kHeroCount: flow/save_schema.h, which checks the save's hero numbers by it.
 // The record of hero `number` (1 to 20); nullptr outside that range.
 const HeroRecord* hero_record(int number);
 
@@ -82,17 +84,7 @@ struct AdjectiveRecord {
 // Twenty-six pairs in menu order; several share a verb.
 const std::vector<AdjectiveRecord>& Adjectives();
 
-struct BulletRecord {
-  std::string sprite;     // animated-sprite entity drawn for the projectile
-  double duration = 0;    // ms before it is removed
-  double speed = 0;       // units per second
-  double scale = 1;       // sprite scale
-  double radius = 0;      // circular body radius, units (not scaled)
-  std::string body_type;  // "dynamic" (falls under gravity) or "kinematic" (flies straight)
-};
-// The five kinds by name: fireball_gravity, fireball, boss1, funny_monster, laser.
-const std::map<std::string, BulletRecord, std::less<>>& Bullet_types();
-const BulletRecord* bullet_type(std::string_view kind);
+// The projectile kinds (Bullet_types, bullet_type) are in flow/bullets.h.
 
 // Colour map and size factor of every hero entity (all twenty) and of the
 // enemy chicken and the feather, which share the heroes' tinting.

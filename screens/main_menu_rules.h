@@ -30,7 +30,7 @@ class Save;
 namespace menu_rules {
 
 constexpr int kRainbowCost = 300;
-constexpr int kMaxHeroLevel = 4;  // the HUD shows four hearts at most
+constexpr int kMaxHeroLevel = wb::kMaxHeroLevel;  // the HUD shows four hearts at most
 constexpr int kFreeCoins = 250;   // what the free-coins button grants
 
 using Catalogue = LevelCatalogue;

@@ -8,7 +8,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/play.h"
+#include "app/play.h"
 
 namespace wb {
 namespace {

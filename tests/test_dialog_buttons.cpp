@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "screen_test_options.h"
-#include "flow/screens_flow.h"
+#include "app/screens_flow.h"
 #include "screens/about_screen.h"
 #include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"

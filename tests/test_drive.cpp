@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/play.h"
+#include "app/play.h"
 
 namespace wb {
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/engine.h"
 #include "engine/sprite_factory.h"
 #include "flow/game.h"
-#include "flow/play.h"
+#include "app/play.h"
 #include "layout/level_contract.h"
 
 namespace wb {

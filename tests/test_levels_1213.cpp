@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "flow/autopilot.h"
+#include "app/autopilot.h"
 #include "flow/game.h"
 #include "flow/npc.h"
-#include "flow/play.h"
+#include "app/play.h"
 #include "gameplay/boss_dragon.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"

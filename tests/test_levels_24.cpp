@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "flow/game.h"
-#include "flow/play.h"
+#include "app/play.h"
 #include "gameplay/avatar.h"
 #include "gameplay/boss_snake.h"
 #include "layout/level_contract.h"

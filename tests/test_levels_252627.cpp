@@ -16,7 +16,7 @@
 #include "engine/physics.h"
 #include "flow/game.h"
 #include "flow/npc.h"
-#include "flow/play.h"
+#include "app/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"

@@ -18,7 +18,7 @@
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/npc.h"
-#include "flow/play.h"
+#include "app/play.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"

@@ -15,7 +15,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/play.h"
+#include "app/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "level_rules.h"

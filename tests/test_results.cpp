@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/screens_flow.h"
+#include "app/screens_flow.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
 

@@ -32,10 +32,10 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "flow/course.h"
+#include "app/course.h"
 #include "flow/game.h"
-#include "flow/play.h"
-#include "flow/screens_flow.h"
+#include "app/play.h"
+#include "app/screens_flow.h"
 #include "tools/play/contact_sheet.h"
 
 namespace fs = std::filesystem;

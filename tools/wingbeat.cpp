@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/screens_flow.h"
+#include "app/screens_flow.h"
 
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/play.h"
-#include "flow/screens_flow.h"
+#include "app/play.h"
+#include "app/screens_flow.h"
 #include "screens/scene_runner.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "flow/play.h"
+#include "app/play.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "engine/engine.h"
-#include "flow/autopilot.h"
-#include "flow/course.h"
+#include "app/autopilot.h"
+#include "app/course.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
 #include "layout/layout_file.h"

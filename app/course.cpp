@@ -1,4 +1,4 @@
-#include "flow/course.h"
+#include "app/course.h"
 
 #include <algorithm>
 #include <cmath>

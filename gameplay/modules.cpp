@@ -1,5 +1,6 @@
-// Which modules the game plugs into the flow's slots. A slot stays empty
-// until its module exists; the flow skips empty slots.
+// Which modules the game plugs into the flow's slots: the game's constructor,
+// kept here so the flow below never names the modules above it. Tests may
+// replace any slot afterwards.
 #include "flow/game.h"
 #include "flow/npc.h"
 #include "gameplay/ai.h"
@@ -23,8 +24,6 @@ void npc_install(Game& game) {
   h.npc_attach_sprite = [g](const DisplayRef& v) { npc_attach_sprite(*g, v); };
 }
 
-}  // namespace
-
 void install_default_modules(Game& game) {
   game.Sprite_info = make_sprite_info();
   game.options.hero_count = int(Hero_defaults().size());
@@ -33,5 +32,9 @@ void install_default_modules(Game& game) {
   hud_install(game);
   avatar_install(game);
 }
+
+}  // namespace
+
+Game::Game(Engine& e, GameOptions o) : Game(e, std::move(o), NoModules{}) { install_default_modules(*this); }
 
 }  // namespace wb

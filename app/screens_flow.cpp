@@ -1,4 +1,4 @@
-#include "flow/screens_flow.h"
+#include "app/screens_flow.h"
 #include "engine/checked_int.h"
 
 #include <algorithm>

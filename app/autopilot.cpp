@@ -1,4 +1,4 @@
-#include "flow/autopilot.h"
+#include "app/autopilot.h"
 
 #include <algorithm>
 #include <array>

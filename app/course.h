@@ -1,0 +1,89 @@
+// The course as the physics world holds it, read once a frame for the
+// autopilot and the drive protocol: every body with its real fixtures, what
+// touching it would do to the playing hero (by the hero's own contact rules
+// and the fixtures' filters), and its motion, measured from frame to frame so
+// that bodies moved by scripts and tweens count as moving too.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/physics.h"
+#include "gameplay/avatar.h"
+
+namespace wb {
+
+class Game;
+
+struct CourseBody {
+  std::uint64_t id = 0;  // stable while the body lives
+  DisplayRef obj;
+  ContactHarm harm = ContactHarm::Harmless;
+  bool stomp_above = true;   // Stomp: the harmless side
+  const char* kind = "";     // the drive protocol's old classes: "hazard", "pickup", "bound", "trigger"
+  Point pos{0, 0};           // the body's anchor, world frame
+  double angle = 0;          // degrees
+  Point v{0, 0};             // units/s
+  double turn = 0;           // rad/s: how fast v turns (an orbit)
+  double spin = 0;           // rad/s: how fast the body itself turns
+  std::vector<FixtureShape> fixtures;  // every tile copy
+  Aabb box;                  // the primary tile's fixtures
+  double period = 0;         // tiled bodies: the tiling period along x
+  // The largest radius of a hero fixture that meets one of the body's
+  // fixtures (0: it never touches the hero as the filters stand).
+  double reach = 0;
+  double solid_reach = 0;    // the same for the hero's solid fixture only
+};
+
+struct CourseHero {
+  DisplayRef obj;            // null without a playing hero
+  Point pos{0, 0}, v{0, 0};
+  // How fast the body's place moved since the last call (units/s): across
+  // the screen it runs on with the camera (or a fight's tween) while v.x stays 0.
+  std::optional<Point> moved;
+  std::vector<FixtureShape> fixtures;
+  double body_radius = 0;    // the solid fixture
+  double ring_radius = 0;    // the pick-up ring
+};
+
+class Course {
+ public:
+  // Reads the world now; called once before each frame, so motion is measured
+  // between calls (the first sight of a body takes the physics velocity).
+  void update(Game& g);
+  const std::vector<CourseBody>& bodies() const { return bodies_; }
+  const CourseHero& hero() const { return hero_; }
+  // A stable number for an object that has no body (a shooter).
+  std::uint64_t id_of(const DisplayRef& obj);
+
+ private:
+  struct Seen {
+    std::weak_ptr<DisplayObject> obj;
+    std::uint64_t id = 0;
+    Point pos{0, 0};
+    double angle = 0;
+    Point v{0, 0};
+    bool has_v = false;
+    std::uint64_t frame = 0;
+  };
+  std::vector<CourseBody> bodies_;
+  CourseHero hero_;
+  std::weak_ptr<DisplayObject> hero_was_;
+  Point hero_at_{0, 0};
+  std::uint64_t hero_frame_ = 0;
+  std::unordered_map<const DisplayObject*, Seen> seen_;
+  std::uint64_t next_id_ = 1;
+  std::vector<std::pair<std::weak_ptr<DisplayObject>, std::uint64_t>> others_;
+};
+
+// Where a point fixed to the body will be `t` seconds on, its motion kept.
+Point course_predict(const CourseBody& b, Point p, double t);
+
+// Distance from p to a fixture's outline (negative inside a polygon).
+double fixture_distance(const FixtureShape& f, Point p);
+
+}  // namespace wb

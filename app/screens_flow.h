@@ -1,0 +1,144 @@
+// The game's screens and the moves between them:
+//
+//   logo -> loading -> title (the intro demo with the main menu over it)
+//   menu -> a level (the demo stops; the world's scene the first time, a
+//           boss's card; then the level, its background and the HUD)
+//   a lost level -> the lose screen: Main Menu / Level Screen / Retry Level
+//   a won level  -> the result: stars, score, coins; the next level opened
+//                   and saved; Next Level / Main Menu / Level Screen / Retry
+//
+// The back key steps back a page, on the title page asks for a second press
+// to quit ("Game Quit Confirm"); during play it pauses (as do the HUD's
+// pause button and the window losing focus), and on the pause panel it
+// resumes. Space, the game pad's A and the up arrow flap the hero during play
+// (the focus cursor has nothing on its stack then), so keys alone play.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/events.h"
+#include "engine/tween.h"
+#include "flow/services.h"
+#include "layout/runtime.h"
+#include "screens/lose_screen.h"
+#include "screens/main_menu.h"
+#include "screens/pause_screen.h"
+
+namespace wb {
+
+class Game;
+class LogoLoading;
+class SettingsScreen;
+
+class ScreensFlow {
+ public:
+  static constexpr double kQuitNoticeMs = 2000;
+
+  explicit ScreensFlow(Game& game);
+  ~ScreensFlow();
+  ScreensFlow(const ScreensFlow&) = delete;
+  ScreensFlow& operator=(const ScreensFlow&) = delete;
+
+  // Start-up: the game's services, then logo, loading and the title.
+  void start();
+  // The title scene with the main menu over it, at `page` (world for the level page).
+  void show_menu(MenuPage page = MenuPage::Title, int world = 1);
+  // Leaves whatever is shown and plays the level; false (back on the level
+  // page, with a message) when it cannot be set up.
+  bool enter_level(int level, const std::optional<Checkpoint>& checkpoint = std::nullopt);
+  // After a death: the same level again from the run's checkpoint.
+  void continue_level();
+  // The player's way into a level: the story due before it (the world's
+  // scene the first time, a boss's card), then enter_level.
+  void start_level(int level);
+  void retry();
+  void next_level();
+  void to_main_menu();
+  void to_level_screen();
+  void back_key();
+  // Pauses a level in play under the pause panel; resumes it from the very frame.
+  void pause_game();
+  void resume_game();
+
+  // "logo", "loading", "menu", "story" (a scene or card before a level),
+  // "game", "paused", "lost", "won", "" before start.
+  const std::string& screen() const { return screen_; }
+  int level() const { return level_; }
+  const WinResult& last_win() const { return last_win_; }
+
+  MainMenu& menu() { return *menu_; }
+  LoseScreen& lose() { return *lose_; }
+  WinScreen& win() { return *win_; }
+  PauseScreen& pause_panel() { return *pause_; }
+  // The HUD's pause button while a level is played.
+  const std::shared_ptr<Button>& pause_button() const { return pause_button_; }
+  SettingsScreen& settings() { return *settings_; }
+  bool quit_notice_shown() const { return quit_notice_ != nullptr; }
+
+  // What a won level earns (also written to the save record).
+  WinResult on_win_result();
+
+ private:
+  Game& game_;
+  std::unique_ptr<MainMenu> menu_;
+  std::unique_ptr<LoseScreen> lose_;
+  std::unique_ptr<WinScreen> win_;
+  std::unique_ptr<PauseScreen> pause_;
+  std::shared_ptr<Button> pause_button_;
+  ListenerId system_listener_ = 0;
+  std::unique_ptr<LogoLoading> startup_;
+  std::unique_ptr<SettingsScreen> settings_;
+  std::string screen_;
+  int level_ = 0;
+  int coins_total_ = 0;
+  double best_before_ = 0;
+  WinResult last_win_;
+  std::shared_ptr<Layout> quit_notice_;
+  TimerId quit_timer_ = 0;
+  ListenerId key_listener_ = 0;
+  bool flap_down_ = false;
+  bool swallow_key_ = false;  // the press that started the level is no flap
+  bool in_key_press_ = false;  // the cursor is handling a key press
+
+  void intro_start();
+  void intro_stop();
+  void leave_everything();
+  void on_die();
+  void on_win();
+  void on_key(Event& e);
+  void flap(const std::string& phase);
+};
+
+// Puts one screen up with its controller, as a player would see it: "Main
+// Menu" at `page` (1 title, 2 hero, 3 world, 4 level, 5 customize), "Title"
+// (the intro demo alone), "HUD" (over Level1 waiting for its first tap),
+// "Pause" (Level1 paused in play), "LoseScreen" (after a crash in Level1),
+// "Continue" (the same after its save point stored a checkpoint), "Won"
+// (Level1 won with 16,000 points), "Logo Screen", "Loading Screen",
+// "Settings" and "Achievements" (each over the title). False, with `error`,
+// for any other name or a screen that cannot be built.
+bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error);
+
+// The options screen: sound, music and lite graphics switches, the credits.
+class SettingsScreen {
+ public:
+  explicit SettingsScreen(Game& game);
+  ~SettingsScreen();
+  void show();
+  void close();
+  bool is_open() const { return level_ != nullptr; }
+  // "btn_sound", "btn_music", "btn_lite_graphics", "btn_about", "btn_close".
+  bool press(const std::string& name);
+
+ private:
+  Game& game_;
+  std::shared_ptr<Layout> level_;  // the dialog frame it borrows
+  DisplayRef shade_, group_;
+  std::vector<std::pair<std::string, std::shared_ptr<Button>>> buttons_;
+  void build();
+  void toggle(const std::string& option);
+};
+
+}  // namespace wb
