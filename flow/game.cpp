@@ -78,6 +78,9 @@ Game::Game(Engine& e, GameOptions o, NoModules)
 }
 
 Game::~Game() {
+  // A game dropped mid-level frees the level first, while everything it
+  // uses is still here.
+  end_session(false, false);
   engine.runtime.remove(frame_listener_);
   engine.runtime.remove(key_listener_);
   engine.stage.global_touch.remove(touch_listener_);

@@ -85,6 +85,34 @@ struct CoinRing {
   std::vector<double> phase;  // each coin's angle when the level starts, degrees (0 = right)
 };
 
+// What one played level owns, under the names the level contract gives it.
+// Level set-up starts it fresh and leaving the level drops it whole (the old
+// one destroyed, its objects' fields cleared so no cycle among them outlives
+// it): a new level or a Retry never sees a field of the last run, and no
+// field needs a reset of its own. Game is one, so the names read the same.
+struct PlaySession {
+  std::shared_ptr<Layout> myLevel, bgLevel, hudLevel;
+  // The companion layout a level's reverse_level names, scrolled with it.
+  std::shared_ptr<Layout> reverseLevel;
+  int Level_index = 0;
+  double Level_width = 0;
+  DisplayRef Avatar;                 // the playing hero group (hero code keeps its state in fields "state")
+  DisplayRef Avatar_group;           // holds the playing hero, followers and caged heroes
+  std::vector<DisplayRef> Followers; // rescued heroes, first takes over at a death
+  std::vector<std::string> Pending_powerups;
+  std::vector<double> Follower_y;         // slot i (from 0) steers to this height
+  std::vector<double> Follower_rotation;  // slot i's rotation, degrees
+  double Score = 0;
+  double Coins_collected = 0;
+  bool Laser_active = false;
+  double Boss_enemy_hp = 0;  // 0: no boss fight
+  double Boss_time = 0;      // ms of the fight
+  DisplayRef Boss_npc;       // the boss of the fight, set by its start step
+  // The "tap to flap" prompt while the hero waits for the first tap.
+  DisplayRef start_prompt;
+  DisplayRef darkness_shade;  // a dark level's shade with its light about the hero (flow/darkness.h)
+};
+
 // What a level set-up is asked for.
 struct LevelRequest {
   std::string layout;   // e.g. "Level4"
@@ -106,7 +134,7 @@ struct GameOptions {
 // Asks for the flow alone, every module slot empty.
 struct NoModules {};
 
-class Game {
+class Game : public PlaySession {
  public:
   // The game with its modules in their slots (defined in gameplay/modules.cpp).
   explicit Game(Engine& engine, GameOptions opts = {});
@@ -147,32 +175,14 @@ class Game {
   std::string Game_page = "start";  // "game" while a level is played
   double Frametime = 0;             // seconds of the last frame
   double Frametime_total_ms = 0;    // grows by the frame time every frame
-  std::shared_ptr<Layout> myLevel, bgLevel, backLevel, hudLevel, menuLevel, keyboardLevel;
-  // The companion layout a level's reverse_level names, scrolled with it.
-  std::shared_ptr<Layout> reverseLevel;
-  int Level_index = 0;
-  double Level_width = 0;
-  DisplayRef Avatar;                 // the playing hero group (hero code keeps its state in fields "state")
-  DisplayRef Avatar_group;           // holds the playing hero, followers and caged heroes
-  std::vector<DisplayRef> Followers; // rescued heroes, first takes over at a death
+  // The level's own globals (myLevel, Avatar, Score ...) are the PlaySession's.
+  std::shared_ptr<Layout> backLevel, menuLevel, keyboardLevel;
   std::shared_ptr<AvatarGlobals> Avatar_globals = std::make_shared<AvatarGlobals>();
-  std::vector<std::string> Pending_powerups;
   const std::vector<std::string> powerup_types{"size", "shield", "magnet", "control"};
-  std::vector<double> Follower_y;         // slot i (from 0) steers to this height
-  std::vector<double> Follower_rotation;  // slot i's rotation, degrees
   KeysDown Keys_down;
   bool Never_die = false;
   SpriteInfoTable Sprite_info;
-  double Score = 0;
-  double Coins_collected = 0;
-  bool Laser_active = false;
-  double Boss_enemy_hp = 0;  // 0: no boss fight
-  double Boss_time = 0;      // ms of the fight
-  DisplayRef Boss_npc;       // the boss of the fight, set by its start step
   bool Intro_is_playing = false;
-  // The "tap to flap" prompt while the hero waits for the first tap.
-  DisplayRef start_prompt;
-  DisplayRef darkness_shade;  // a dark level's shade with its light about the hero (flow/darkness.h)
   std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
   // Particle-emitter parameters by effect name, read once at start-up.
   std::map<std::string, nlohmann::json> Emitter_params;
@@ -240,6 +250,11 @@ class Game {
   // Leaves the level: NPC runtime and hero group go, effects are cleared, the
   // three layouts removed, transitions cancelled, the save record written.
   void leave_level();
+  // Ends the play session: the level's objects, bodies, layouts and module
+  // state go and a fresh PlaySession takes their place. leave_level writes
+  // the save and calls the modules' ends; the destructor does neither (the
+  // modules' owners may be gone by then).
+  void end_session(bool write_save, bool call_modules = true);
   // How the level ended: "" while it runs, "win" or "die".
   const std::string& result() const { return result_; }
 

@@ -6,6 +6,7 @@
 #include "flow/game.h"
 #include "flow/checkpoint.h"
 #include "flow/darkness.h"
+#include "flow/npc.h"
 #include "flow/start_prompt.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
@@ -329,20 +330,53 @@ void Game::build_coin_rings() {
   }
 }
 
-void Game::leave_level() {
+namespace {
+
+void collect(const DisplayRef& v, std::vector<std::weak_ptr<DisplayObject>>& out) {
+  if (!v) return;
+  out.push_back(v);
+  for (const auto& c : v->children()) collect(c, out);
+}
+
+}  // namespace
+
+void Game::leave_level() { end_session(true); }
+
+void Game::end_session(bool write_save, bool call_modules) {
   if (!level_running_ && !myLevel) return;
-  // Whatever the pause held runs out as it would have without it.
-  resume();
+  // Everything the run made that may hold another of its objects in a field
+  // (a boss and its parts, a hero and its callbacks): once the level is gone
+  // their fields are cleared, so no cycle among them outlives it.
+  std::vector<std::weak_ptr<DisplayObject>> made;
+  for (const auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel})
+    if (*l) collect((*l)->view, made);
+  collect(Avatar_group, made);
+  for (const auto& f : Followers) collect(f, made);
+  for (const auto& v : {Avatar, Boss_npc, start_prompt, darkness_shade}) collect(v, made);
+  if (npc) {
+    for (const auto& e : npc->views) {
+      collect(e.view, made);
+      collect(e.sprite, made);
+    }
+    for (const auto& b : npc->bullets) collect(b.view, made);
+  }
   level_running_ = false;
-  // The NPCs go first: their behaviours read the playing hero.
-  if (hooks.npc_deinit) hooks.npc_deinit();
-  if (hooks.avatar_group_destroy) hooks.avatar_group_destroy();
+  if (call_modules) {
+    // Whatever the pause held runs out as it would have without it.
+    resume();
+    // The NPCs go first: their behaviours read the playing hero.
+    if (hooks.npc_deinit) hooks.npc_deinit();
+    if (hooks.avatar_group_destroy) hooks.avatar_group_destroy();
+  } else if (npc) {
+    npc->views.clear();
+    npc->bullets.clear();
+  }
   if (Avatar_group) Avatar_group->remove();
   Avatar_group = nullptr;
   Avatar = nullptr;
   Followers.clear();
-  if (hooks.effect_bubble_clear) hooks.effect_bubble_clear();
-  if (hooks.effect_rainbow_clear) hooks.effect_rainbow_clear();
+  if (call_modules && hooks.effect_bubble_clear) hooks.effect_bubble_clear();
+  if (call_modules && hooks.effect_rainbow_clear) hooks.effect_rainbow_clear();
   ctrans.cancelAll();
   start_prompt_clear(*this);
   darkness_shade.reset();
@@ -353,7 +387,10 @@ void Game::leave_level() {
   }
   physics.set_reference(nullptr);
   if (Game_page == "game") Game_page = "menu";
-  if (!save.save()) log("save: " + save.last_error());
+  static_cast<PlaySession&>(*this) = PlaySession{};
+  for (const auto& w : made)
+    if (auto v = w.lock()) v->fields.clear();
+  if (write_save && !save.save()) log("save: " + save.last_error());
 }
 
 }  // namespace wb

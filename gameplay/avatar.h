@@ -59,8 +59,10 @@ using AvatarObjectFn = std::function<void(const DisplayRef&)>;
 // on_star_castle_hit: false lets the shot pass.
 using StarCastleHitFn = std::function<bool(const DisplayRef& ring, Event& contact)>;
 
-struct AvatarController {
-  // ---- the game-wide state of the hero ----
+// What the hero has going in one level: a level starts from a fresh one and
+// the end of the hero's level drops it whole, so no power-up, combo or
+// steering carries over and none needs a reset of its own.
+struct AvatarRun {
   bool laser_on = false;
   DisplayRef magnet_circle;
   bool shield_on = false;
@@ -69,6 +71,15 @@ struct AvatarController {
   std::optional<Point> touch_target;  // in Avatar_group's frame
   double target_nudge = 0;            // px a frame, from the up and down keys
   int stomp_combo = 1;
+  // Boss fights started in this level: a trigger met again (a body rebuilt
+  // inside it) does not start the fight twice.
+  std::set<int> bosses_started;
+  CtransRef laser_timer, control_timer, shield_timer, magnet_timer;
+};
+
+struct AvatarController : AvatarRun {
+  AvatarRun& run() { return *this; }
+  // ---- what lasts as long as the game ----
   double ready_hover_y = 0;           // 70% of the content height
   std::map<std::string, HeroEffectFn> effect_modules;
 
@@ -83,10 +94,6 @@ struct AvatarController {
   // Each level (and each reset) gets a new number; a deferred step of an
   // older one does nothing.
   unsigned generation = 1;
-  // Boss fights started in this level: a trigger met again (a body rebuilt
-  // inside it) does not start the fight twice.
-  std::set<int> bosses_started;
-  CtransRef laser_timer, control_timer, shield_timer, magnet_timer;
   // The latest supersize; an earlier one's shrink no longer ends it.
   unsigned supersize_serial = 0;
 };

@@ -435,30 +435,30 @@ void avatar_hide_name(Game& g, const DisplayRef& hero) {
   g.engine.tweens.to(text, std::move(p));
 }
 
+namespace {
+
+// The hero's run ends: its pending power-up ends are cancelled and the run
+// is dropped whole.
+void end_run(Game& g, AvatarController& ctl) {
+  for (auto* t : {&ctl.laser_timer, &ctl.control_timer, &ctl.shield_timer, &ctl.magnet_timer})
+    if (*t && !(*t)->completed) g.ctrans.cancel(*t);
+  ctl.run() = AvatarRun{};
+}
+
+}  // namespace
+
 void avatar_game_init(Game& g) {
   auto& ctl = avatar_controller(g);
   ++ctl.generation;  // whatever the last level left pending stays undone
   g.Followers.clear();
-  ctl.magnet_circle = nullptr;
-  ctl.shield_image = nullptr;
-  ctl.shield_on = false;
-  ctl.control_on = false;
-  ctl.touch_target.reset();
-  // A laser, its refire time and a combo end with their level.
-  ctl.laser_on = false;
-  ctl.target_nudge = 0;
-  ctl.stomp_combo = 1;
-  ctl.bosses_started.clear();
-  for (auto* t : {&ctl.laser_timer, &ctl.control_timer, &ctl.shield_timer, &ctl.magnet_timer}) {
-    if (*t && !(*t)->completed) g.ctrans.cancel(*t);
-    t->reset();
-  }
+  end_run(g, ctl);
   if (g.Avatar) g.Avatar->fields.erase("fire_next_timer");
 }
 
 void avatar_group_destroy(Game& g) {
   auto& ctl = avatar_controller(g);
   ++ctl.generation;
+  end_run(g, ctl);
   if (auto group = g.Avatar_group) {
     // Nothing of the level's heroes runs on while the group fades.
     for (const auto& child : group->children()) g.engine.tweens.cancel_target(child.get());
