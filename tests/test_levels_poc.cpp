@@ -3,7 +3,9 @@
 // score is written into (the HUD layout's score standing aside); gate 10's
 // hover offset set twice, the later value standing; fireball bars turned by
 // the scroll alone, their arms held at their distances; names borne twice
-// making two objects.
+// making two objects. LevelPOC, its re-skinned copy: its own coin sheet and
+// asset table, chickens worth 200 a stomp (50 in the original), gate 10
+// bobbing in step with gate 11.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "flow/game.h"
 #include "flow/npc.h"
 #include "flow/play.h"
+#include "gameplay/avatar.h"
 #include "gameplay/hud.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
@@ -114,16 +117,89 @@ TEST_F(Poc, GateTenBobsFromItsLaterHoverOffsetAndTheBarsTurnWithTheScroll) {
   EXPECT_NEAR(bar1->rotation, 123 / 300.0 * -50 + 90, 1e-9);
 }
 
+TEST_F(Poc, TheCopyHasItsOwnCoinSheetTheUnusedBushesAndGateTenInStepWithGateEleven) {
+  Layout& L = set_up("LevelPOC");
+  EXPECT_EQ(L.name, "LevelPOC");
+  const auto& a = L.file->assets;
+  ASSERT_EQ(a.spriteSheetData.size(), 3u);
+  EXPECT_EQ(a.spriteSheetData[0].first, "coin_xml");
+  const layout::SheetData* coin = a.sheet("coin_xml");
+  ASSERT_TRUE(coin);
+  EXPECT_EQ(coin->rects.size(), 6u);
+  EXPECT_EQ(coin->sheetContentWidth, 144);
+  EXPECT_EQ(coin->rects[3].x, 136);
+  EXPECT_EQ(coin->rects[3].width, 6);
+  ASSERT_FALSE(a.records.empty());
+  EXPECT_EQ(a.records[0].name, "bushes_png");  // named by no object, and the level builds with it
+  EXPECT_EQ(L.find_layer(layer_name::Coins)->objects.size(), 145u);
+  EXPECT_EQ(L.find_layer("Hud")->objects.at(0)->view->x, 122);
+
+  auto gate10 = npc("rect_411"), gate11 = npc("rect_379");
+  for (double t : {0.0, 700.0, 2500.0, 4100.0}) {
+    game.Frametime_total_ms = t;
+    run_at(0, {gate10, gate11});
+    EXPECT_NEAR(gate10->y - 352, gate11->y - 336, 1e-9) << t;
+  }
+  game.Frametime_total_ms = 0;
+  run_at(0, {gate10});
+  EXPECT_NEAR(gate10->y, 352 + 128 * std::sin(5.0), 1e-6);  // about 123 above its placed height
+}
+
+// Two stomps without a flap between, in real frames: the copy's chickens
+// score 200 and then 400, the original's dark enemies 50 and then 100.
+TEST_F(Poc, TwoStompsInARowScoreTheEnemysPointsTimesTheCombo) {
+  struct Case {
+    const char* layout;
+    const char* sprite;
+    double points;
+  } cases[] = {{"Level1POC", "enemy_dark", 50}, {"LevelPOC", "enemy_chicken", 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    Layout& L = set_up(c.layout);
+    ASSERT_TRUE(game.Avatar);
+    engine.touch("began", 480, 320);
+    engine.touch("ended", 480, 320);
+    engine.run_frames(2);
+    ASSERT_EQ(game.avatar_state(), "normal");
+    int k = 0;
+    for (const char* name : {"circle_981", "circle_982"}) {
+      ++k;
+      auto obj = L.find_layer_object(layer_name::NPCs, name);
+      ASSERT_TRUE(obj);
+      EXPECT_EQ(obj->record->custom[0], (std::pair<std::string, std::string>{"sprite", c.sprite}));
+      DisplayRef enemy = obj->view;
+      // Bring the camera to it, so it counts as near the screen.
+      game.myLevel->cameraPos.x = enemy->x - 480;
+      engine.run_frames(1);
+      enemy->fields.erase("ai");
+      enemy->fields.erase("speed_x");
+      const double score = game.Score;
+      game.Avatar->y = 300;
+      game.physics.set_linear_velocity(game.Avatar, 0, 200);
+      const Point at = game.Avatar->parent()->local_to_content(game.Avatar->x, game.Avatar->y + enemy->content_height() / 2 + 20);
+      const Point local = enemy->parent()->content_to_local(at.x, at.y);
+      enemy->x = local.x;
+      enemy->y = local.y;
+      engine.run_frames(2);
+      EXPECT_TRUE(enemy->fields.flag("dying")) << name;
+      EXPECT_DOUBLE_EQ(game.Score, score + c.points * k) << name;
+    }
+    EXPECT_EQ(avatar_controller(game).stomp_combo, 3);
+  }
+}
+
 // Real frames to the flag: the level's own score text counts with the score
 // and ends on it, while the HUD layout's score, in the same corner, stays hidden.
-TEST(PocPlay, TheLevelsOwnScoreTextCountsFromStartToFlag) {
+class PocPlay : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PocPlay, TheLevelsOwnScoreTextCountsFromStartToFlag) {
   EngineOptions eo = source_options();
   eo.seed = 1;
   Engine engine(eo);
   engine.system.quiet = true;
   Game game(engine, no_save());
   PlayOptions o;
-  o.layout = "Level1POC";
+  o.layout = GetParam();
   o.autopilot = true;
   o.never_die = true;
   std::set<std::string> shown;
@@ -151,9 +227,14 @@ TEST(PocPlay, TheLevelsOwnScoreTextCountsFromStartToFlag) {
   EXPECT_GT(shown.size(), 20u);  // it went up coin by coin, not once at the end
   EXPECT_FALSE(hud_score_seen);
   // Fixed to the screen: where it was laid out, whatever the camera did.
-  EXPECT_EQ(own->x, 126);
-  EXPECT_EQ(own->y, 45);
+  const auto* rec = game.myLevel->find_layer_object("Hud", "score")->record;
+  EXPECT_EQ(own->x, rec->x);
+  EXPECT_EQ(own->y, rec->y);
+  EXPECT_LT(own->x, 130);
+  EXPECT_LT(own->y, 50);
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, PocPlay, ::testing::Values("Level1POC", "LevelPOC"));
 
 }  // namespace
 }  // namespace wb
