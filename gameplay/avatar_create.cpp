@@ -331,8 +331,12 @@ void avatar_make_invincible(Game& g, const DisplayRef& hero) {
   // The blink: every 100 ms the alpha flips while the invincibility holds.
   std::weak_ptr<DisplayObject> w = hero;
   Game* gp = &g;
+  // The hero owns its blink (a field, freed with it); the steps hold it
+  // weakly, so a blink cut short by the hero's end leaves no cycle behind.
   auto blink = std::make_shared<std::function<void()>>();
-  *blink = [gp, w, blink] {
+  hero->fields.set("blink", std::any(blink));
+  std::weak_ptr<std::function<void()>> self = blink;
+  *blink = [gp, w, self] {
     auto h = w.lock();
     if (!h || h->is_removed()) return;
     TweenParams p;
@@ -340,19 +344,18 @@ void avatar_make_invincible(Game& g, const DisplayRef& hero) {
     if (!h->fields.flag("invincible")) {
       p.to = {{"alpha", 1}};
       gp->engine.tweens.to(h, std::move(p));
-      *blink = nullptr;  // breaks the self-reference
       return;
     }
     p.delay = 50;
     p.to = {{"alpha", h->alpha > 0.5 ? 0.01 : 1}};
-    std::weak_ptr<std::function<void()>> next = blink;
+    std::weak_ptr<std::function<void()>> next = self;
     p.onComplete = [next] {
       if (auto n = next.lock(); n && *n) (*n)();
     };
     gp->engine.tweens.to(h, std::move(p));
   };
-  plain_later(g, 10, hero, [blink] {
-    if (*blink) (*blink)();
+  plain_later(g, 10, hero, [self] {
+    if (auto b = self.lock(); b && *b) (*b)();
   });
 
   plain_later(g, 1000, hero, [gp, w] {
