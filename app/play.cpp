@@ -19,10 +19,11 @@
 
 namespace wb {
 
-bool is_playable_layout(Engine& engine, const std::string& name) {
-  auto path = engine.system.resource_path("levels", name + ".json");
+bool is_playable_layout(Engine& engine, const std::string& name, ModuleFolder folder) {
+  if (!module_name_problem(folder, name).empty()) return false;
+  auto path = engine.system.resource_path(folder_name(folder), name + ".json");
   if (!path) return false;
-  auto r = layout::read_layout_path(*path, "levels/" + name + ".json");
+  auto r = layout::read_layout_path(*path, module_file(folder, name));
   if (!r) return false;
   return std::any_of(r.file->layers.begin(), r.file->layers.end(),
                      [](const layout::LayerFile& l) { return l.name == layer_name::Player; });
@@ -30,7 +31,7 @@ bool is_playable_layout(Engine& engine, const std::string& name) {
 
 int level_index_of(const std::string& layout) {
   const std::string prefix = "Level";
-  if (layout.rfind(prefix, 0) != 0 || layout.size() == prefix.size()) return 0;
+  if (layout.rfind(prefix, 0) != 0 || layout.size() == prefix.size() || layout[prefix.size()] == '0') return 0;
   int n = 0;
   for (std::size_t i = prefix.size(); i < layout.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(layout[i])) || n > 100000) return 0;
@@ -343,7 +344,9 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
   game.Never_die = opts.never_die;
   LevelRequest req;
   req.layout = opts.layout;
-  req.level_index = level_index_of(opts.layout);
+  req.folder = opts.folder;
+  // An early module of root/ is none of the numbered levels, whatever its name.
+  req.level_index = opts.folder == ModuleFolder::Levels ? level_index_of(opts.layout) : 0;
   req.hero_index = opts.hero;
   req.powerups = opts.powerups;
   if (!game.setup_level(req, error)) return nullptr;
@@ -352,6 +355,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
     // The way there, flown by the autopilot that cannot die.
     PlayOptions there;
     there.layout = opts.layout;
+    there.folder = opts.folder;
     there.hero = opts.hero;
     there.autopilot = true;
     there.never_die = true;
@@ -445,6 +449,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
 
   nlohmann::ordered_json out;
   out["layout"] = opts.layout;
+  if (opts.folder != ModuleFolder::Levels) out["folder"] = folder_name(opts.folder);
   out["frames"] = frame;
   out["result"] = game.result().empty() ? "running" : game.result();
   out["score"] = game.Score;

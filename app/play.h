@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "layout/module_folder.h"
+
 namespace wb {
 
 class Engine;
@@ -29,6 +31,7 @@ struct DriveReply {
 
 struct PlayOptions {
   std::string layout;
+  ModuleFolder folder = ModuleFolder::Levels;  // root/: an early module (--root)
   int hero = 1;                        // index into the hero catalogue
   // Tap (touch began, then ended) at these frames. The first tap only starts
   // the run, so with none (and no autopilot or driver) one comes at frame 1:
@@ -59,9 +62,11 @@ struct PlayOptions {
 
 constexpr std::uint64_t kPlayMaxFrames = 5 * 60 * 30;
 
-// Whether levels/<name>.json reads as a layout with a Player layer.
-bool is_playable_layout(Engine& engine, const std::string& name);
-// "Level12" -> 12; anything else -> 0.
+// Whether levels/<name>.json (or root/<name>.json) reads as a layout with a
+// Player layer.
+bool is_playable_layout(Engine& engine, const std::string& name, ModuleFolder folder = ModuleFolder::Levels);
+// "Level12" -> 12; anything else -> 0 ("Level01" too: no level number
+// starts with a zero).
 int level_index_of(const std::string& layout);
 // "1,5,30" -> {1, 5, 30}; nullopt on anything but whole numbers.
 std::optional<std::vector<std::uint64_t>> parse_frame_list(const std::string& text);

@@ -121,7 +121,7 @@ void Game::record_result(const std::string& how) {
   Game_page = how == "win" ? "level_won" : "level_lost";
   auto& sd = save.savedata;
   sd["coins"]["earned"] = sd["coins"]["earned"].get<double>() + Coins_collected;
-  if (how == "win" && !level_name_.empty()) {
+  if (how == "win" && !level_name_.empty() && level_folder_ == ModuleFolder::Levels) {
     auto& rec = sd["levels"][level_name_];
     if (!rec.is_object()) rec = nlohmann::json::object();
     rec["completed"] = true;

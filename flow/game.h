@@ -116,6 +116,9 @@ struct PlaySession {
 // What a level set-up is asked for.
 struct LevelRequest {
   std::string layout;   // e.g. "Level4"
+  // root/ modules are played from the runner only; their wins are kept out
+  // of the save, which records the levels of levels/ by name.
+  ModuleFolder folder = ModuleFolder::Levels;
   int level_index = 0;  // Level_index
   int hero_index = 1;   // the chosen hero, an index into the catalogue
   std::vector<std::string> powerups;  // Pending_powerups
@@ -287,6 +290,7 @@ class Game : public PlaySession {
   std::vector<TimerId> held_timers_;
   void freeze_views(bool frozen);
   std::string level_name_;
+  ModuleFolder level_folder_ = ModuleFolder::Levels;
   std::string result_;
   Point level_gravity_{0, 9.80000019073486};
   std::vector<CoinRing> coin_rings_;

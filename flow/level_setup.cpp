@@ -23,8 +23,9 @@ Point place_in(const DisplayObject& obj, const DisplayObject& group) {
 }
 
 std::shared_ptr<Layout> load_named(Game& g, const std::string& name, bool apply_gravity, bool bodies,
-                                   std::string* error) {
+                                   std::string* error, ModuleFolder folder = ModuleFolder::Levels) {
   LoadOptions o;
+  o.folder = folder;
   o.physics = bodies ? &g.physics : nullptr;
   o.apply_gravity = apply_gravity;
   auto r = load_layout(g.engine, name, o);
@@ -61,13 +62,14 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
 
   // 2. The level, its background behind it, the HUD over it.
   std::string why;
-  myLevel = load_named(*this, req.layout, true, true, &why);
+  myLevel = load_named(*this, req.layout, true, true, &why, req.folder);
   if (!myLevel) {
     log("level: " + why);
     if (error) *error = why;
     return false;
   }
   level_name_ = req.layout;
+  level_folder_ = req.folder;
   const LevelProps props = read_level_props(*myLevel);
 
   const std::string bg = props.background;

@@ -510,14 +510,13 @@ LoadResult build_layout(Engine& engine, std::shared_ptr<const layout::LayoutFile
 
 LoadResult load_layout(Engine& engine, const std::string& name, const LoadOptions& opts) {
   LoadResult r;
-  std::optional<std::string> path;
-  if (is_plain_name(name)) path = engine.system.resource_path("levels", name + ".json");
-  if (!path) {
-    r.error = "layout name \"" + name + "\" is not a plain name inside levels/";
+  if (std::string why = module_name_problem(opts.folder, name); !why.empty()) {
+    r.error = "layout name " + why;
     engine.system.log(LogArea::Layout, LogLevel::Warn, r.error);
     return r;
   }
-  std::string shown = "levels/" + name + ".json";
+  const auto path = engine.system.resource_path(folder_name(opts.folder), name + ".json");
+  std::string shown = module_file(opts.folder, name);
   auto text = engine.system.read_file(*path);
   if (!text) {
     r.error = shown + ": no such layout";

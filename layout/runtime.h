@@ -20,6 +20,7 @@
 #include "engine/events.h"
 #include "engine/value.h"
 #include "layout/layout_file.h"
+#include "layout/module_folder.h"
 
 namespace wb {
 
@@ -67,6 +68,7 @@ struct LoadOptions {
   bool apply_gravity = true;        // false: keep the world's current gravity
   DisplayRef view_group;            // build into this group instead of a new one
   DisplayRef parent;                // where a new group goes (default: the stage root)
+  ModuleFolder folder = ModuleFolder::Levels;  // where the module is looked up
 };
 
 class Layout : public Tweenable {
@@ -153,11 +155,12 @@ class Layout : public Tweenable {
 
 struct LoadResult {
   std::shared_ptr<Layout> layout;
-  std::string error;  // "levels/<name>.json: <place>: <what>"
+  std::string error;  // "levels/<name>.json: <place>: <what>" (or root/...)
   explicit operator bool() const { return layout != nullptr; }
 };
 
-// Reads levels/<name>.json from the engine's data folder and builds it.
+// Reads levels/<name>.json (root/<name>.json with that folder in `opts`) from
+// the engine's data folder and builds it.
 LoadResult load_layout(Engine& engine, const std::string& name, const LoadOptions& opts = {});
 // Builds an already read file (several builds of one file are independent).
 LoadResult build_layout(Engine& engine, std::shared_ptr<const layout::LayoutFile> file,

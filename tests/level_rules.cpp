@@ -203,7 +203,7 @@ std::vector<std::string> playable_layouts(const fs::path& levels_dir) {
   return out;
 }
 
-Loaded::Loaded(const fs::path& data, const fs::path& art, const std::string& layout_name)
+Loaded::Loaded(const fs::path& data, const fs::path& art, const std::string& layout_name, ModuleFolder folder)
     : name(layout_name), art_(art) {
   EngineOptions o;
   o.headless = true;
@@ -213,6 +213,7 @@ Loaded::Loaded(const fs::path& data, const fs::path& art, const std::string& lay
   world_ = std::make_unique<PhysicsWorld>(*engine_);
   LoadOptions opts;
   opts.physics = world_.get();
+  opts.folder = folder;
   auto r = load_layout(*engine_, name, opts);
   if (!r) {
     error_ = r.error;

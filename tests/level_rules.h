@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/module_folder.h"
+
 namespace wb {
 
 class Engine;
@@ -23,14 +25,16 @@ struct Fault {
   std::string detail;  // which object or file, and how
 };
 
-// The layouts in `levels_dir` that have a Player layer, by name.
+// The layouts in `levels_dir` (or a root/ folder) that have a Player layer, by name.
 std::vector<std::string> playable_layouts(const std::filesystem::path& levels_dir);
 
-// One layout loaded with its bodies: `data` holds its levels/, `art` the
-// images/ and sprites/ its pictures and sprites must be in.
+// One layout loaded with its bodies: `data` holds its levels/ (or root/, with
+// that `folder`), `art` the images/ and sprites/ its pictures and sprites
+// must be in.
 class Loaded {
  public:
-  Loaded(const std::filesystem::path& data, const std::filesystem::path& art, const std::string& name);
+  Loaded(const std::filesystem::path& data, const std::filesystem::path& art, const std::string& name,
+         ModuleFolder folder = ModuleFolder::Levels);
   ~Loaded();
   Loaded(const Loaded&) = delete;
   Loaded& operator=(const Loaded&) = delete;

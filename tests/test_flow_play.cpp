@@ -83,7 +83,8 @@ TEST_F(FlowPlay, OptionsAndNames) {
   EXPECT_FALSE(is_playable_layout(engine, "../levels/Flow Test"));
 
   const std::vector<std::pair<std::string, int>> index_cases{
-      {"Level1", 1}, {"Level30", 30}, {"Level20_r", 0}, {"Level", 0}, {"Level Template", 0}, {"Title", 0}};
+      {"Level1", 1}, {"Level30", 30}, {"Level20_r", 0}, {"Level", 0}, {"Level Template", 0}, {"Title", 0},
+      {"Level01", 0}, {"Level012", 0}};
   for (const auto& [name, n] : index_cases) EXPECT_EQ(level_index_of(name), n) << name;
 
   EXPECT_EQ(parse_frame_list("1,5,30"), (std::vector<std::uint64_t>{1, 5, 30}));

@@ -2,8 +2,10 @@
 // tests start, so a new level is covered the moment its file lands: it reads
 // strictly, keeps the rules every level keeps (tests/level_rules.h), has its
 // bodies where its pictures show, dies without taps and reaches its flag
-// under the autopilot. Small layouts that each break one rule show that a
-// broken rule fails, naming the layout and the rule.
+// under the autopilot. Layouts of an earlier form, and the playable modules
+// of root/, read strictly, die without taps and reach their flag where they
+// have one. Small layouts that each break one rule show that a broken rule
+// fails, naming the layout and the rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,9 +32,12 @@ using level_rules::Loaded;
 // other playable level must at least reach its flag with --never-die.
 const char* const kAutopilotWins[] = {"Level1", "Level7", "Level8", "Level9", "Level11", "Level17", "Level15", "Level19", "Level21", "Level28", "Level29", "Level25", "Level27", "LevelPOC"};
 
-// Layouts with a Player layer that follow an earlier form of the level rules:
-// they must only read (the layout_check test reads every layout).
-const char* const kEarlierForms[] = {"Level Template"};
+// Layouts with a Player layer that follow an earlier form of the level rules
+// (the prototypes of Level01 have their scenery inside, bounds of another
+// category, no background; one has no finish at all). Like every playable
+// module of root/, which holds only early layouts, they must read strictly,
+// die without taps and, where they have a flag trigger, reach it.
+const char* const kEarlierForms[] = {"Level Template", "Level01", "Level01 copy"};
 
 std::vector<std::string> shipped_levels() {
   auto all = level_rules::playable_layouts(fs::path(WB_SOURCE_DIR) / "levels");
@@ -40,6 +45,32 @@ std::vector<std::string> shipped_levels() {
     return std::find(std::begin(kEarlierForms), std::end(kEarlierForms), l) != std::end(kEarlierForms);
   });
   return all;
+}
+
+// A layout module: its folder and its name.
+struct Module {
+  ModuleFolder folder = ModuleFolder::Levels;
+  std::string name;
+};
+
+std::vector<Module> earlier_forms() {
+  std::vector<Module> out;
+  const auto levels = level_rules::playable_layouts(fs::path(WB_SOURCE_DIR) / "levels");
+  for (const char* l : kEarlierForms)
+    if (std::find(levels.begin(), levels.end(), l) != levels.end()) out.push_back({ModuleFolder::Levels, l});
+  for (const auto& r : level_rules::playable_layouts(fs::path(WB_SOURCE_DIR) / "root"))
+    out.push_back({ModuleFolder::Root, r});
+  return out;
+}
+
+bool has_flag_trigger(const Module& m) {
+  const auto path = fs::path(WB_SOURCE_DIR) / folder_name(m.folder) / (m.name + ".json");
+  const auto r = layout::read_layout_path(path.string(), module_file(m.folder, m.name));
+  if (!r) return true;  // the play says what is wrong
+  for (const auto& l : r.file->layers)
+    for (const auto& o : l.objects)
+      if (o.name == "Flag Trigger") return true;
+  return false;
 }
 
 std::string test_name(std::string s) {
@@ -157,6 +188,24 @@ TEST_P(EveryLevel, GameSetsItUpWithItsFinishCagesRingsAndTies) {
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::ValuesIn(shipped_levels()),
                          [](const auto& info) { return test_name(info.param); });
 
+class EveryEarlierForm : public ::testing::TestWithParam<Module> {};
+
+TEST_P(EveryEarlierForm, ReadsStrictly) {
+  const Module& m = GetParam();
+  const Loaded level(WB_SOURCE_DIR, WB_SOURCE_DIR, m.name, m.folder);
+  const auto faults = level.reader();
+  EXPECT_TRUE(faults.empty()) << level_rules::report(module_file(m.folder, m.name), faults);
+}
+
+void PrintTo(const Module& m, std::ostream* os) { *os << module_file(m.folder, m.name); }
+
+std::string module_test_name(const Module& m) {
+  return test_name((m.folder == ModuleFolder::Root ? "root_" : "") + m.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryEarlierForm, ::testing::ValuesIn(earlier_forms()),
+                         [](const auto& info) { return module_test_name(info.param); });
+
 // A level directory with nothing playable would test nothing.
 TEST(EveryLevelList, FindsTheShippedLevels) {
   const auto all = shipped_levels();
@@ -216,6 +265,7 @@ TEST(LevelRules, NameWhatIsWrong) {
 struct PlayCase {
   std::string layout;
   std::string run;  // "NoTaps", "AutopilotNeverDie", "AutopilotSeed1", "AutopilotSeed7"
+  ModuleFolder folder = ModuleFolder::Levels;
 };
 
 std::vector<PlayCase> play_cases() {
@@ -228,10 +278,14 @@ std::vector<PlayCase> play_cases() {
       out.push_back({level, "AutopilotSeed7"});
     }
   }
+  for (const auto& m : earlier_forms()) {
+    out.push_back({m.name, "NoTaps", m.folder});
+    if (has_flag_trigger(m)) out.push_back({m.name, "AutopilotNeverDie", m.folder});
+  }
   return out;
 }
 
-void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.layout << " " << c.run; }
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << module_file(c.folder, c.layout) << " " << c.run; }
 
 class EveryLevelPlay : public ::testing::TestWithParam<PlayCase> {};
 
@@ -248,6 +302,7 @@ TEST_P(EveryLevelPlay, EndsAsItShould) {
   Game game(engine, go);
   PlayOptions o;
   o.layout = c.layout;
+  o.folder = c.folder;
   o.autopilot = c.run != "NoTaps";
   o.never_die = c.run == "AutopilotNeverDie";
   std::string error;
@@ -266,7 +321,9 @@ TEST_P(EveryLevelPlay, EndsAsItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelPlay, ::testing::ValuesIn(play_cases()),
-                         [](const auto& info) { return test_name(info.param.layout + "_" + info.param.run); });
+                         [](const auto& info) {
+                           return module_test_name({info.param.folder, info.param.layout}) + "_" + info.param.run;
+                         });
 
 }  // namespace
 }  // namespace wb

@@ -1,6 +1,8 @@
 // Runs the game headless: no window, no sound device, a virtual clock, so a
 // run repeats exactly. Prints one JSON line describing the run.
 //   wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...
+// --root NAME in place of --layout plays or shows the module root/NAME.json,
+// an early layout at the top of the data, which --layout never finds.
 // A playable level (a layout with a Player layer) is set up as the game does
 // and played, with these too:
 //   [--hero N] [--taps F1,F2,...] [--autopilot] [--never-die] [--powerups a,b] [--save-dir DIR]
@@ -53,6 +55,7 @@ int usage(const std::string& problem) {
   std::fprintf(stderr,
                "wingbeat-play: %s\n"
                "usage: wingbeat-play [--data DIR] [--layout NAME] [--frames N] [--seed N] [--shot F:FILE.png]...\n"
+               "       [--root NAME] (instead of --layout: the module root/NAME.json)\n"
                "       [--draw] (draw every frame off-screen, writing nothing: times drawing)\n"
                "       [--memory] (add the peak resident memory, \"peak_rss_kb\")\n"
                "       [--verbose] [--log LEVEL or AREA=LEVEL,...] (also WINGBEAT_LOG; default: warnings)\n"
@@ -94,11 +97,13 @@ std::string default_data_dir() {
 }  // namespace
 #include "layout/runtime.h"
 namespace {
-static bool show_layout(wb::Engine& engine, const std::string& name, std::string& error) {
+static bool show_layout(wb::Engine& engine, const std::string& name, wb::ModuleFolder folder, std::string& error) {
   if (name.empty()) return true;
   // The picture needs only the display objects, which the stage keeps; the
   // layout record itself can go (no bodies: nothing here steps a world).
-  wb::LoadResult r = wb::load_layout(engine, name);
+  wb::LoadOptions o;
+  o.folder = folder;
+  wb::LoadResult r = wb::load_layout(engine, name, o);
   if (!r) {
     error = r.error;
     return false;
@@ -261,6 +266,8 @@ int main(int argc, char** argv) {
   opts.headless = true;
   opts.data_dir.clear();
   std::string layout;
+  wb::ModuleFolder folder = wb::ModuleFolder::Levels;
+  bool layout_given = false;
   unsigned long long frames = 60;
   std::multimap<unsigned long long, std::string> shots;
   wb::PlayOptions play;
@@ -298,7 +305,8 @@ int main(int argc, char** argv) {
     const bool play_option =
         a == "--hero" || a == "--taps" || a == "--powerups" || a == "--save-dir" || a == "--pause-at" ||
         a == "--from-checkpoint";
-    if (a != "--data" && a != "--layout" && a != "--frames" && a != "--shot" && a != "--seed" && !play_option)
+    if (a != "--data" && a != "--layout" && a != "--root" && a != "--frames" && a != "--shot" && a != "--seed" &&
+        !play_option)
       return usage("unknown option " + a);
     if (i + 1 >= argc) return usage(a + " needs a value");
     std::string v = argv[++i];
@@ -329,8 +337,16 @@ int main(int argc, char** argv) {
     } else if (a == "--data") {
       if (v.empty()) return usage("--data needs a folder");
       opts.data_dir = v;
-    } else if (a == "--layout") {
+    } else if (a == "--layout" || a == "--root") {
+      if (layout_given) return usage("give one --layout or --root");
+      layout_given = true;
       layout = v;
+      if (a == "--root") {
+        folder = wb::ModuleFolder::Root;
+        // Only a module of root/ itself: nothing may lead out of the folder.
+        if (std::string why = wb::module_name_problem(folder, v); !why.empty())
+          return usage("--root needs a module name of root/ (no path separators, \".\" or \"..\"): " + why);
+      }
     } else if (a == "--frames") {
       if (!parse_whole(v, n)) return usage("--frames needs a whole number, not \"" + v + "\"");
       frames = n;
@@ -354,13 +370,14 @@ int main(int argc, char** argv) {
 
   wb::Engine engine(opts);
   std::string error;
-  const bool playable = !layout.empty() && wb::is_playable_layout(engine, layout);
+  const bool playable = !layout.empty() && wb::is_playable_layout(engine, layout, folder);
   if (drive && !playable) return usage("--drive needs a playable --layout (one with a Player layer)");
   if (playable) {
     wb::GameOptions go;
     if (!save_dir.empty() || save_dir_from_environment()) go.save_dir = wb::default_save_dir(save_dir);
     wb::Game game(engine, go);
     play.layout = layout;
+    play.folder = folder;
     if (frames_given) play.frames = frames;
     if (drive) {
       // The driver may go away at any time: a closed pipe then ends the run
@@ -424,7 +441,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     layout = screen;
-  } else if (!show_layout(engine, layout, error)) {
+  } else if (!show_layout(engine, layout, folder, error)) {
     std::fprintf(stderr, "wingbeat-play: layout \"%s\": %s\n", layout.c_str(), error.c_str());
     return 1;
   }
@@ -449,6 +466,7 @@ int main(int argc, char** argv) {
   }
   nlohmann::ordered_json out;
   out["layout"] = layout;
+  if (folder != wb::ModuleFolder::Levels) out["folder"] = wb::folder_name(folder);
   out["frames"] = engine.clock.frame();
   out["time_ms"] = engine.clock.now_ms();
   out["shots"] = shots_written;

@@ -1,10 +1,11 @@
 // wingbeat-assetgen: draws every picture and synthesises every sound of the
 // game from the recipes in this folder.
 //
-//   wingbeat-assetgen --images DIR --sounds DIR [--levels DIR]
+//   wingbeat-assetgen --images DIR --sounds DIR [--levels DIR]...
 //                     [--contact-sheet OUT.png] [--no-sounds]
 //
 // The picture table gives each file a default size. The layouts in --levels
+// (every folder given: levels/ and root/)
 // have the last word: a plain picture is drawn at the size its asset records
 // give, a sheet at the sheet size and frame rectangles of its layouts, and a
 // picture that a layout names and the table lacks gets a recipe picked by the
@@ -56,13 +57,17 @@ struct LevelNeeds {
   std::vector<std::string> warnings;
 };
 
-LevelNeeds read_levels(const fs::path& dir) {
+LevelNeeds read_levels(const std::vector<fs::path>& dirs) {
   LevelNeeds out;
-  if (dir.empty() || !fs::is_directory(dir)) return out;
   std::vector<fs::path> files;
-  for (auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".json") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  for (const auto& dir : dirs) {
+    if (dir.empty() || !fs::is_directory(dir)) continue;
+    std::vector<fs::path> here;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".json") here.push_back(e.path());
+    std::sort(here.begin(), here.end());
+    files.insert(files.end(), here.begin(), here.end());
+  }
   for (auto& p : files) {
     nlohmann::json j;
     try {
@@ -298,7 +303,8 @@ bool write_preview(const fs::path& images, const std::string& list, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path images, sounds, levels;
+  fs::path images, sounds;
+  std::vector<fs::path> levels;
   std::string contact;
   bool do_sounds = true;
   for (int i = 1; i < argc; ++i) {
@@ -306,7 +312,7 @@ int main(int argc, char** argv) {
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (a == "--images") images = next();
     else if (a == "--sounds") sounds = next();
-    else if (a == "--levels") levels = next();
+    else if (a == "--levels") levels.push_back(next());
     else if (a == "--contact-sheet") contact = next();
     else if (a == "--no-sounds") do_sounds = false;
     else if (a == "--fits") {
@@ -336,7 +342,7 @@ int main(int argc, char** argv) {
       return ok ? 0 : 1;
     }
     else {
-      std::fprintf(stderr, "usage: %s --images DIR --sounds DIR [--levels DIR] [--contact-sheet OUT.png] [--no-sounds]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s --images DIR --sounds DIR [--levels DIR]... [--contact-sheet OUT.png] [--no-sounds]\n", argv[0]);
       return 2;
     }
   }
