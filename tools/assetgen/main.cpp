@@ -150,6 +150,11 @@ float shown_aspect(const LevelNeeds& needs, const std::string& file, int frame, 
   return k > 1.5f || k < 1 / 1.5f ? shown : 0;
 }
 
+// Pictures kept at the table's size whatever the layouts record: pipe.png is
+// Level6's 32 by 128 pipe, which the Level01 prototypes record at 64 by 198
+// (they show it stretched).
+const std::set<std::string> kPinned = {"pipe.png"};
+
 // Applies what the layouts record to the table, and adds what it lacks.
 void apply_levels(std::vector<ImageSpec>& table, const LevelNeeds& needs) {
   std::map<std::string, size_t> index;
@@ -164,7 +169,7 @@ void apply_levels(std::vector<ImageSpec>& table, const LevelNeeds& needs) {
       continue;
     }
     ImageSpec& s = table[it->second];
-    if (s.frames.empty()) s.w = best.first, s.h = best.second;
+    if (s.frames.empty() && !kPinned.count(file)) s.w = best.first, s.h = best.second;
   }
   for (auto& [file, use] : needs.sheets) {
     auto it = index.find(file);
