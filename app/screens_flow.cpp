@@ -173,7 +173,9 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
   // to its end, or a touch, takes the very next key as a flap.
   swallow_key_ = in_key_press_;
   coins_total_ = 0;
-  if (game_.myLevel) coins_total_ = int(game_.myLevel->objects_with_class("Coin").size());
+  // Only what has a body can be collected: an early layout's sky may bear the class too.
+  if (game_.myLevel)
+    for (const auto& c : game_.myLevel->objects_with_class("Coin")) coins_total_ += game_.physics.has_body(*c->view);
   for (const auto& ring : game_.coin_rings()) coins_total_ += int(ring.coins.size());
   screen_ = "game";
   // The pause button, in the HUD's top corner, out of the level's way.

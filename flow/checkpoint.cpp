@@ -51,7 +51,9 @@ void continue_from_checkpoint(Game& g, const Checkpoint& c) {
   const double hero_x = g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
   for (const char* cls : {class_name::Coin, class_name::powerup})
     for (const auto& o : g.myLevel->objects_with_class(cls))
-      if (o->view && !o->view->is_removed() && content_x(*o->view) < hero_x) put_out_of_play(g, o->view);
+      // A bodiless "Coin" (an early layout's sky) is scenery, never taken.
+      if (o->view && !o->view->is_removed() && g.physics.has_body(*o->view) && content_x(*o->view) < hero_x)
+        put_out_of_play(g, o->view);
   std::vector<DisplayRef> cages;
   if (g.Avatar_group)
     for (const auto& h : g.Avatar_group->children())

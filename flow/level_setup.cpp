@@ -275,7 +275,7 @@ void Game::build_coin_rings() {
   // A ring coin looks and behaves like the level's own coins.
   ObjectRef coin_template;
   for (const auto& c : myLevel->objects_with_class(class_name::Coin)) {
-    if (c->view && c->record && !prop_flag(*c->view, "coins")) {
+    if (c->view && c->record && !prop_flag(*c->view, "coins") && physics.has_body(*c->view)) {
       coin_template = c;
       break;
     }
