@@ -101,6 +101,9 @@ std::vector<ImageSpec> image_table() {
   add(plain("ball.png", 32, 32, ball()));
   add(plain("paddle.png", 32, 128, paddle()));
   add(plain("spikedball.png", 48, 46, spiked_ball()));
+  // The Level01 prototypes' grass strip, only 40 high: a low ridge without tufts keeps clear of its top.
+  add(plain("grass.png", 480, 40, band({hex(0x6cc24a), hex(0x3e8e3a), hex(0xa6e06a), Ridge::Bumps, 0.45f, 0.15f, 3,
+                                        false, 0, 1})));
   for (auto [n, w, h] : std::vector<std::tuple<const char*, int, int>>{
            {"asteroid_01.png", 198, 165}, {"asteroid_02.png", 172, 142}, {"asteroid_04.png", 116, 99},
            {"asteroid_11.png", 79, 50}, {"asteroid_12.png", 56, 59}})
