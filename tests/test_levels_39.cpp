@@ -10,7 +10,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/play.h"
+#include "app/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
