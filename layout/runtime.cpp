@@ -260,13 +260,16 @@ void Layout::add_body(const layout::ObjectRecord& o, const DisplayRef& view) {
   def.isBullet = p.isBullet;
   def.gravityScale = p.gravityScale;
   def.isSensor = p.isSensor;
+  // A polygon is stored for the unmirrored picture: a mirrored object's body
+  // is mirrored with it, so it stays where the picture shows.
+  const double mx = view->xScale < 0 ? -1 : 1, my = view->yScale < 0 ? -1 : 1;
   for (const auto& s : p.shapes) {
     FixtureDef f;
     f.shape = s.bodyShape == "Round"       ? FixtureDef::Shape::Round
               : s.bodyShape == "Rectangle" ? FixtureDef::Shape::Rectangle
                                            : FixtureDef::Shape::Polygon;
     f.radius = s.radius;
-    for (std::size_t i = 0; i + 1 < s.shape.size(); i += 2) f.vertices.push_back({s.shape[i], s.shape[i + 1]});
+    for (std::size_t i = 0; i + 1 < s.shape.size(); i += 2) f.vertices.push_back({mx * s.shape[i], my * s.shape[i + 1]});
     f.bounce = s.bounce;
     f.friction = s.friction;
     f.density = s.density;

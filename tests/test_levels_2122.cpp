@@ -1,14 +1,21 @@
-// Level 21 as the game builds it: the cave's rock outlines are stored a few
-// units off their walls, yet each shows over its body; the hanging pillars,
-// whose editor polygon bends inward, still get their whole solid; and the two
-// coin generators stand inside rock, their rings turning opposite ways.
+// Levels 21 and 22 as the game builds them. Level21: the cave's rock
+// outlines are stored a few units off their walls, yet each shows over its
+// body; the hanging pillars, whose editor polygon bends inward, get their
+// whole solid from convex pieces; and the two coin generators stand inside
+// rock, their rings turning opposite ways. Level22: the ceiling gates show
+// their binder asteroid mirrored, and its body is mirrored with it; each pipe
+// holds to the binder made right after it; four editor names are borne by an
+// asteroid and a coin alike, and both are built.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "flow/game.h"
 #include "app/play.h"
 #include "layout/level_contract.h"
@@ -93,6 +100,136 @@ TEST_F(Level21, TheTwoRingsTurnOppositeWaysAroundRock) {
     speeds.push_back(o->view->fields.string("speed"));
   }
   EXPECT_EQ(speeds, (std::vector<std::string>{"-2", "2"}));
+}
+
+// A small probe of the hero's filter: the names it meets at (x, y).
+class Probe : public ::testing::Test {
+ protected:
+  Probe() : engine(source_options()), world(engine) { engine.system.quiet = true; }
+  std::shared_ptr<Layout> load(const char* name) {
+    LoadOptions opts;
+    opts.physics = &world;
+    auto r = load_layout(engine, name, opts);
+    EXPECT_TRUE(r) << r.error;
+    if (!r) return nullptr;
+    world.set_gravity(0, 0);  // the probes look, nothing should move
+    world.set_reference(r.layout->find_layer(layer_name::Player)->view);
+    return r.layout;
+  }
+  std::set<std::string> meets(double x, double y) {
+    DisplayRef probe = engine.stage.new_rect(world.reference(), x, y, 4, 4);
+    probe->name = "probe";
+    BodyDef def;
+    def.type = "dynamic";
+    def.gravityScale = 0;
+    def.isSensor = true;
+    FixtureDef f;
+    f.shape = FixtureDef::Shape::Round;
+    f.radius = 2;
+    f.categoryBits = category_hero;
+    f.maskBits = 0xffff;
+    def.fixtures = {f};
+    EXPECT_TRUE(world.add_body(probe, def).ok());
+    auto seen = std::make_shared<std::set<std::string>>();
+    probe->listeners.add("collision", [seen](Event& e) {
+      if (e.phase == "began" && e.other) seen->insert(e.other->name);
+      return false;
+    });
+    world.step();
+    world.step();
+    world.remove_body(probe);
+    probe->remove();
+    return *seen;
+  }
+  Engine engine;
+  PhysicsWorld world;
+};
+
+TEST_F(Probe, Level21RingsStandInsideRockAndEveryRockPieceIsKeptWhole) {
+  auto L = load("Level21");
+  ASSERT_TRUE(L);
+  for (const auto& o : L->find_layer(layer_name::Coins)->objects) {
+    if (o->record->cls != "CoinGenerator") continue;
+    SCOPED_TRACE(o->record->name);
+    int rock = 0;
+    for (const auto& n : meets(o->record->x, o->record->y)) rock += n.rfind("poly_", 0) == 0;
+    EXPECT_EQ(rock, 1);
+  }
+  // Every stored piece is convex: the body keeps each of its points (a bent
+  // piece would lose its inward point to the hull), and the pillars keep all five.
+  int pillars = 0;
+  for (const auto& w : L->find_layer(layer_name::Walls)->objects) {
+    SCOPED_TRACE(w->record->name);
+    std::size_t stored = 0, kept = 0;
+    for (const auto& s : w->record->physics.shapes) stored += s.shape.size() / 2;
+    const auto fixtures = world.fixtures(*w->view);
+    for (const auto& f : fixtures) kept += f.points.size();
+    EXPECT_EQ(fixtures.size(), w->record->physics.shapes.size());
+    EXPECT_EQ(kept, stored);
+    pillars += w->record->pointProps && w->record->pointProps->xPoints.size() == 16 && fixtures.size() == 5;
+  }
+  EXPECT_EQ(pillars, 6);
+}
+
+TEST_F(Probe, Level22MirroredBindersAreSolidWhereTheirPictureShows) {
+  auto L = load("Level22");
+  ASSERT_TRUE(L);
+  const auto npcs = L->find_layer(layer_name::NPCs)->objects;
+  ASSERT_EQ(npcs.size(), 35u);
+  // The first ceiling binder (the 22nd object) lies unturned at (3984, -52),
+  // shown mirrored: its outline's upper corner near (120, -82) is drawn on the left.
+  const auto& binder = npcs[21];
+  ASSERT_EQ(binder->record->cls, "binder");
+  ASSERT_LT(binder->record->xScale, 0);
+  const double x = binder->record->x, y = binder->record->y;
+  EXPECT_TRUE(meets(x - 105, y - 70).count(binder->record->name));
+  EXPECT_FALSE(meets(x + 105, y - 70).count(binder->record->name));
+  // An unmirrored binder of the same picture keeps the corner on the right.
+  const auto& asteroid = npcs[13];  // the 14th object: unturned, 256 by 240
+  ASSERT_EQ(asteroid->record->assetName, "asteroid_12_png");
+  ASSERT_EQ(asteroid->record->rotation, 0);
+  EXPECT_TRUE(meets(asteroid->record->x + 105, asteroid->record->y - 70).count(asteroid->record->name));
+  EXPECT_FALSE(meets(asteroid->record->x - 105, asteroid->record->y - 70).count(asteroid->record->name));
+}
+
+class Level22 : public ::testing::Test {
+ protected:
+  Level22() : engine(source_options()), game(engine, no_save()) {
+    engine.system.quiet = true;
+    LevelRequest req;
+    req.layout = "Level22";
+    req.level_index = level_index_of("Level22");
+    req.hero_index = 1;
+    std::string error;
+    EXPECT_TRUE(game.setup_level(req, &error)) << error;
+  }
+  ~Level22() override {
+    if (game.myLevel) game.leave_level();
+  }
+  Engine engine;
+  Game game;
+};
+
+TEST_F(Level22, PipesHoldToTheNextBinderSharedNamesAreBothBuiltAndTheBackgroundIsSpace2) {
+  ASSERT_TRUE(game.bgLevel);
+  EXPECT_EQ(game.bgLevel->name.rfind("Space 2 BG", 0), 0u) << game.bgLevel->name;
+  const auto npcs = game.myLevel->find_layer(layer_name::NPCs)->objects;
+  int pipes = 0;
+  for (std::size_t i = 0; i + 1 < npcs.size(); ++i) {
+    if (npcs[i]->view->fields.string("ai") != "bind") continue;
+    ++pipes;
+    EXPECT_EQ(npcs[i]->view->fields.object("bind_target"), npcs[i + 1]->view) << npcs[i]->record->name;
+  }
+  EXPECT_EQ(pipes, 4);
+  const auto coins = game.myLevel->find_layer(layer_name::Coins)->objects;
+  for (const char* name : {"img_1066", "img_1073", "img_1082", "img_1138"}) {
+    SCOPED_TRACE(name);
+    auto named = [&](const std::vector<ObjectRef>& objs) {
+      return std::count_if(objs.begin(), objs.end(), [&](const ObjectRef& o) { return o->view->name == name; });
+    };
+    EXPECT_EQ(named(npcs), 1);
+    EXPECT_EQ(named(coins), 1);
+  }
 }
 
 }  // namespace
