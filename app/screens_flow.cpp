@@ -269,6 +269,14 @@ void ScreensFlow::on_win() {
   if (pause_button_) pause_button_->isVisible = false;
   last_win_ = on_win_result();
   win_->show(last_win_);
+  // The last level has no next one to offer: say so over its result.
+  if (last_win_.level == game_.catalogue.last()) {
+    DialogOptions d;
+    d.level = "Last Level Dialog";
+    d.title = "Wingbeat";
+    d.msg = "Thanks for playing!  More levels are on their way.";
+    frontend_of(game_).dialog->show_dialog(d);
+  }
 }
 
 // ---- keys ----

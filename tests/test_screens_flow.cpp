@@ -263,6 +263,25 @@ TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
   }
 }
 
+// The last level's result offers no next level; the dialog that says none
+// follows shows over it, and a level before the last shows none.
+TEST_F(FlowSaved, AfterTheLastLevelTheLastLevelDialogShows) {
+  auto& dialog = *frontend_of(game).dialog;
+  ASSERT_TRUE(flow.enter_level(game.catalogue.last() - 1));
+  game.game_win();
+  EXPECT_FALSE(dialog.get_dialog_level());
+
+  ASSERT_TRUE(flow.enter_level(game.catalogue.last()));
+  EXPECT_EQ(game.level_name(), "Level30");
+  game.game_win();
+  EXPECT_EQ(flow.screen(), "won");
+  EXPECT_EQ(flow.last_win().next_level, 0);
+  EXPECT_FALSE(flow.win().press("btn_next"));
+  const auto shown = dialog.get_dialog_level();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->name, "Last Level Dialog");
+}
+
 TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   flow.start();
   ASSERT_TRUE(run_until([&] { return flow.screen() == "menu"; }));
