@@ -18,6 +18,7 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
@@ -101,11 +102,6 @@ class PipeCave : public ::testing::Test {
   PipeCave() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   ~PipeCave() override {
     if (game.myLevel) game.leave_level();
-  }
-  static GameOptions no_save() {
-    GameOptions g;
-    g.load_save = false;
-    return g;
   }
   Engine engine;
   Game game;

@@ -19,6 +19,7 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
@@ -28,11 +29,6 @@ class Levels192020 : public ::testing::Test {
   Levels192020() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   ~Levels192020() override {
     if (game.myLevel) game.leave_level();
-  }
-  static GameOptions no_save() {
-    GameOptions g;
-    g.load_save = false;
-    return g;
   }
   Layout& set_up(const char* name) {
     LevelRequest req;

@@ -21,15 +21,10 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
-
-GameOptions no_save() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
 
 struct Box {
   double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;

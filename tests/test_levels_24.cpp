@@ -23,15 +23,10 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
-
-GameOptions no_save() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
 
 class Level24 : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
@@ -40,12 +41,6 @@ const Retro kRetro[] = {
     {"Level26", false, false, 155, 0, 1},
     {"Level27", true, true, 143, 2, 0},
 };
-
-GameOptions no_save() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
 
 class RetroLevel : public ::testing::TestWithParam<Retro> {
  protected:

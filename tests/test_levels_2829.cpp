@@ -21,15 +21,10 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
-
-GameOptions no_save() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
 
 class SetUp2829 : public ::testing::Test {
  protected:

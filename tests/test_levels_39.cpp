@@ -14,15 +14,10 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
-
-GameOptions no_save() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
 
 LoadResult load_root(Engine& engine, const std::string& name, PhysicsWorld* world = nullptr) {
   LoadOptions o;

@@ -22,16 +22,11 @@
 #include "layout/runtime.h"
 #include "services/helpers.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
 
-
-GameOptions no_save() {
-  GameOptions g;
-  g.load_save = false;
-  return g;
-}
 
 class Poc : public ::testing::Test {
  protected:
