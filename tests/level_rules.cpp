@@ -179,27 +179,84 @@ std::string box(double x0, double y0, double x1, double y1) {
 
 }  // namespace
 
+namespace {
+
+// Reads a layout only as far as its layer names: every test process asks
+// which layouts are playable while it registers its tests, so a whole parse
+// of every level there would cost more than most tests.
+class PlayerLayerScan : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool found = false, broken = false;
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool string(string_t& s) override {
+    if (depth_ == 3 && in_layers_ && key_ == "name" && s == layer_name::Player) found = true;
+    return value() && !found;
+  }
+  bool start_object(std::size_t) override { return open(); }
+  bool start_array(std::size_t) override {
+    if (depth_ == 1 && key_ == "layers") in_layers_ = true;
+    return open();
+  }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    key_ = k;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    broken = true;
+    return false;
+  }
+
+ private:
+  int depth_ = 0;
+  bool in_layers_ = false;
+  std::string key_;
+  bool value() {
+    key_.clear();
+    return true;
+  }
+  bool open() {
+    ++depth_;
+    key_.clear();
+    return true;
+  }
+  bool close() {
+    --depth_;
+    key_.clear();
+    // The layer list is over: nothing after it can name a layer.
+    if (depth_ == 1 && in_layers_) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
 std::vector<std::string> playable_layouts(const fs::path& levels_dir) {
+  // Three test suites ask about the same folder while the tests register.
+  static std::map<fs::path, std::vector<std::string>> known;
+  if (auto it = known.find(levels_dir); it != known.end()) return it->second;
   std::vector<std::string> out;
-  if (!fs::is_directory(levels_dir)) return out;
-  for (const auto& e : fs::directory_iterator(levels_dir)) {
-    if (e.path().extension() != ".json") continue;
-    std::ifstream in(e.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().find("\"Player\"") == std::string::npos) continue;  // most layouts: no need to parse
-    try {
-      const auto j = nlohmann::json::parse(text.str());
-      for (const auto& l : j.at("layers"))
-        if (l.value("name", "") == layer_name::Player) {
-          out.push_back(e.path().stem().string());
-          break;
-        }
-    } catch (const std::exception&) {
-      out.push_back(e.path().stem().string());  // unreadable: the reader's rule says so
+  if (fs::is_directory(levels_dir)) {
+    for (const auto& e : fs::directory_iterator(levels_dir)) {
+      if (e.path().extension() != ".json") continue;
+      std::ifstream in(e.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      if (text.str().find("\"Player\"") == std::string::npos) continue;  // most layouts: no need to parse
+      PlayerLayerScan scan;
+      nlohmann::json::sax_parse(text.str(), &scan);
+      // Unreadable counts as playable: the reader's rule then says what is wrong.
+      if (scan.found || scan.broken) out.push_back(e.path().stem().string());
     }
   }
   std::sort(out.begin(), out.end());
+  known.emplace(levels_dir, out);
   return out;
 }
 
