@@ -272,6 +272,31 @@ bool Autopilot::wants_tap(Game& g) {
     }
   }
 
+  // Shots not fired yet, where they will fly: a turret's rhythm and line of
+  // fire show on the screen, and a hero waiting in that line is hit the
+  // moment the shot leaves.
+  double shot_reach = 0;
+  for (const auto& h : hero.fixtures)
+    if (fixtures_meet(category_hazard, category_hero, h.category, h.mask)) shot_reach = std::max(shot_reach, h.radius);
+  if (shot_reach > 0) {
+    for (const CourseShot& s : course_.shots()) {
+      for (int j = 0; j < kHorizon; ++j) {
+        const double age = dt * (j + 1) - s.t;
+        if (age < 0 || age > s.life) continue;
+        const Point c = course_shot_at(s, age);
+        const double rad = course_shot_reach(s, age);
+        if (c.x + rad + shot_reach + kNear < hxs[j] || c.x - rad - shot_reach - kNear > hxs[j]) continue;
+        Piece p{ContactHarm::Deadly, shot_reach, 3, s.shooter, -1, true, FixtureShape{}, c.y, 0, 0};
+        p.shape.circle = true;
+        p.shape.centre = c;
+        p.shape.radius = rad;
+        p.y0 = c.y - rad - shot_reach - kNear;
+        p.y1 = c.y + rad + shot_reach + kNear;
+        at[j].push_back(std::move(p));
+      }
+    }
+  }
+
   bool stomp_ahead = static_cast<bool>(g.Boss_npc);
   for (const auto& pieces : at)
     for (const Piece& p : pieces) stomp_ahead = stomp_ahead || p.harm == ContactHarm::Stomp;

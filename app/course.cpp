@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "flow/bullets.h"
 #include "flow/game.h"
+#include "flow/npc.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 
@@ -130,8 +132,68 @@ void Course::update(Game& g) {
     bodies_.push_back(std::move(b));
   });
   seen_ = std::move(seen_now);
+  update_shots(g, frame, fps);
   // The world's own order changes as bodies come and go: ids keep the list steady.
   std::sort(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; });
+}
+
+void Course::update_shots(Game& g, std::uint64_t frame, double fps) {
+  shots_.clear();
+  std::unordered_map<const DisplayObject*, Shooter> now;
+  if (g.npc) {
+    PhysicsWorld& physics = g.physics;
+    const double pull = physics.gravity().y * kUnitsPerMetre;
+    for (const auto& e : g.npc->views) {
+      const DisplayRef& v = e.view;
+      if (!v || v->is_removed() || v->fields.string("fire_mode").empty()) continue;
+      // A boss fires in bursts its fight starts and stops, so its rhythm
+      // says little of what comes; its shots are seen once they fly.
+      if (!npc_is_active(g, *v) || v->fields.flag("always_active")) continue;
+      const Point c = npc_content_position(*v);
+      Shooter sh{v, physics.content_to_world(c.x, c.y), frame, {0, 0}};
+      if (auto it = shooters_.find(v.get()); it != shooters_.end() && it->second.obj.lock() == v) {
+        if (it->second.frame < frame) {
+          const double dt = double(frame - it->second.frame) / fps;
+          sh.v = {(sh.pos.x - it->second.pos.x) / dt, (sh.pos.y - it->second.pos.y) / dt};
+        } else {
+          sh.v = it->second.v;
+        }
+      }
+      now[v.get()] = sh;
+      const BulletRecord* kind = bullet_type(v->fields.string("bullet_type"));
+      if (!kind || !v->parent()) continue;
+      for (const NpcVolley& volley : npc_upcoming_volleys(g, *v, kShotHorizon * 1000)) {
+        for (double a : volley.angles) {
+          CourseShot s;
+          s.shooter = id_of(v);
+          s.t = volley.in_ms / 1000;
+          s.from = {sh.pos.x + sh.v.x * s.t, sh.pos.y + sh.v.y * s.t};
+          const double r = a * M_PI / 180;
+          s.v = {kind->speed * std::cos(r), kind->speed * std::sin(r)};
+          s.radius = kind->radius;
+          s.life = kind->duration / 1000;
+          s.stray = volley.stray * M_PI / 180;
+          s.fall = kind->body_type == "dynamic" ? pull : 0;
+          s.category = category_hazard;  // as npc_fire makes them
+          s.mask = category_hero;
+          shots_.push_back(s);
+        }
+      }
+    }
+  }
+  shooters_ = std::move(now);
+}
+
+Point course_shot_at(const CourseShot& s, double age) {
+  return {s.from.x + s.v.x * age, s.from.y + s.v.y * age + 0.5 * s.fall * age * age};
+}
+
+double course_shot_reach(const CourseShot& s, double age) {
+  // The whole cone a "random" shot may take only near the muzzle: farther
+  // on it has been seen flying on its own line long before it comes close,
+  // and a cone as wide as the spread would close every way past a turret.
+  constexpr double kConeSeconds = 0.4;
+  return s.radius + std::hypot(s.v.x, s.v.y) * std::min(age, kConeSeconds) * std::sin(std::min(s.stray, M_PI / 2));
 }
 
 std::uint64_t Course::id_of(const DisplayRef& obj) {

@@ -39,6 +39,25 @@ struct CourseBody {
   double solid_reach = 0;    // the same for the hero's solid fixture only
 };
 
+// A shot a shooter is due to fire soon (see npc_upcoming_volleys), as it
+// will fly: unseen until fired, but its rhythm and line are on the screen.
+struct CourseShot {
+  std::uint64_t shooter = 0;  // the shooter's stable id
+  double t = 0;               // seconds from now until it leaves
+  Point from{0, 0};           // where it leaves, world frame
+  Point v{0, 0};              // units/s
+  double radius = 0;
+  double life = 0;            // seconds it flies
+  double stray = 0;           // radians it may turn from v either way
+  double fall = 0;            // units/s² down its pull (a falling shot); 0 flies straight
+  std::uint16_t category = 0, mask = 0;
+};
+
+// Where a shot is `age` seconds after it left, and how wide the place it may
+// be in is (its radius, widened by how far it may have strayed).
+Point course_shot_at(const CourseShot& s, double age);
+double course_shot_reach(const CourseShot& s, double age);
+
 struct CourseHero {
   DisplayRef obj;            // null without a playing hero
   Point pos{0, 0}, v{0, 0};
@@ -57,6 +76,9 @@ class Course {
   void update(Game& g);
   const std::vector<CourseBody>& bodies() const { return bodies_; }
   const CourseHero& hero() const { return hero_; }
+  // Shots due within kShotHorizon seconds from the shooters near the screen.
+  const std::vector<CourseShot>& shots() const { return shots_; }
+  static constexpr double kShotHorizon = 2.0;
   // A stable number for an object that has no body (a shooter).
   std::uint64_t id_of(const DisplayRef& obj);
 
@@ -70,7 +92,16 @@ class Course {
     bool has_v = false;
     std::uint64_t frame = 0;
   };
+  struct Shooter {
+    std::weak_ptr<DisplayObject> obj;
+    Point pos{0, 0};
+    std::uint64_t frame = 0;
+    Point v{0, 0};
+  };
+  void update_shots(Game& g, std::uint64_t frame, double fps);
   std::vector<CourseBody> bodies_;
+  std::vector<CourseShot> shots_;
+  std::unordered_map<const DisplayObject*, Shooter> shooters_;
   CourseHero hero_;
   std::weak_ptr<DisplayObject> hero_was_;
   Point hero_at_{0, 0};

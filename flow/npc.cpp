@@ -142,8 +142,56 @@ void run_ai(Game& g, NpcRuntime& rt, const DisplayRef& v) {
   if (sets_pose(name) && !v->is_removed()) hold_on_path(g, v);
 }
 
-void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v) {
-  if (v->fields.string("fire_mode").empty()) {
+// A standing turret fires one fixed way ("up", "down", "left", "right")
+// from a place that no behaviour or speed moves, and is no boss: its stream
+// is a wall the hero must cross, so it is timed to be fair to cross (below).
+// Shooters that move, aim or spread keep the plain rhythm.
+bool standing_turret(Game& g, const NpcRuntime& rt, const DisplayObject& v) {
+  if (g.Intro_is_playing || rt.all_active || v.fields.flag("always_active")) return false;
+  if (!ai_name(v).empty() || has_number(v, "speed_x") || has_number(v, "speed_y")) return false;
+  const std::string mode = v.fields.string("fire_mode");
+  return mode == "up" || mode == "down" || mode == "left" || mode == "right";
+}
+
+// A standing turret opens fire only once it stands on the screen, so the
+// player sees it before its first shot and no stream comes from out of
+// sight; one that leaves the screen stops, and starts its wait again when it
+// comes back.
+bool on_screen(Game& g, const DisplayObject& v) {
+  const double x = npc_content_position(v).x;
+  return x >= 0 && x <= g.engine.stage.content_width;
+}
+
+// How long a standing turret that just came on waits for its first volley.
+// While the level scrolls, its volleys leave in step with the hero's
+// approach: one leaves each time the hero has come another refire distance
+// (refire_delay at the level's speed) nearer, so a turret's stream is always
+// met at the same point of its rhythm, the same for every turret of a row,
+// and never by chance at its worst. One firing across the way (up, down) is
+// passed kAcrossLead behind a volley it has just fired: a floor and a
+// ceiling turret at the same place then leave the middle of the way open as
+// the hero goes by, where streams begun as they came on would close it or
+// not by chance. One firing along the way is passed half way between two
+// volleys, never beside its muzzle as a shot leaves.
+double first_wait_ms(Game& g, const DisplayObject& v, double delay) {
+  constexpr double kAcrossLead = 0.1;  // seconds
+  const double speed = g.myLevel ? g.myLevel->fields.number("level_speed", 0) : 0;
+  if (!(speed > 0) || !g.Avatar || !g.Avatar_globals) return delay;
+  const std::string mode = v.fields.string("fire_mode");
+  const bool across = mode == "up" || mode == "down";
+  const double lead = across ? kAcrossLead : delay / 2000;
+  const double period = delay / 1000 * speed;  // units of approach between volleys
+  // Where the hero is held on the screen, not where a knock has put it now.
+  const double hero_x = g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
+  const double ahead = npc_content_position(v).x - hero_x - lead * speed;
+  double wait = std::fmod(ahead, period);
+  if (wait < 0) wait += period;
+  return wait / speed * 1000;
+}
+
+void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v, bool registered) {
+  const bool timed = registered && standing_turret(g, rt, *v);
+  if (v->fields.string("fire_mode").empty() || (timed && !on_screen(g, *v))) {
     v->fields.erase(kNextFire);
     return;
   }
@@ -151,13 +199,17 @@ void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v) {
   if (!(delay > 0)) delay = 1000;
   const auto next = v->fields.number_opt(kNextFire);
   if (!next) {
-    v->fields.set(kNextFire, rt.clock_ms + delay);
+    v->fields.set(kNextFire, rt.clock_ms + (timed ? first_wait_ms(g, *v, delay) : delay));
     return;
   }
   if (rt.clock_ms + 1e-6 < *next) return;
   if (!npc_fire_angle(g, *v)) return;  // a turret waits for the hero
   npc_fire(g, v);
-  v->fields.set(kNextFire, rt.clock_ms + delay);
+  // A standing turret keeps its rhythm: the next volley is counted from when
+  // this one was due, not from the frame that fired it, which may come a
+  // little after and would let the stream slip out of step with the hero.
+  const double kept = *next + delay;
+  v->fields.set(kNextFire, timed && kept > rt.clock_ms ? kept : rt.clock_ms + delay);
 }
 
 void expire_bullets(NpcRuntime& rt) {
@@ -386,7 +438,7 @@ void npc_do_frame(Game& g, double dt) {
     if (f.flag("dying")) continue;
     run_ai(g, rt, v);
     if (v->is_removed()) continue;
-    fire_step(g, rt, v);
+    fire_step(g, rt, v, true);
   }
 }
 
@@ -396,7 +448,7 @@ void npc_process_ai(Game& g, const DisplayRef& view) {
   if (view->fields.flag("dying")) return;
   run_ai(g, rt, view);
   if (view->is_removed()) return;
-  fire_step(g, rt, view);
+  fire_step(g, rt, view, false);
 }
 
 void npc_deinit(Game& g) {
@@ -444,6 +496,31 @@ std::optional<double> npc_fire_angle(Game& g, const DisplayObject& v, int index,
     return std::atan2(dy, dx) / kDeg + fan;
   }
   return std::nullopt;
+}
+
+std::vector<NpcVolley> npc_upcoming_volleys(Game& g, const DisplayObject& v, double horizon_ms) {
+  std::vector<NpcVolley> out;
+  if (!g.npc || v.is_removed() || v.fields.flag("dying")) return out;
+  const std::string mode = v.fields.string("fire_mode");
+  const bool random = mode == "random";
+  if (!random && mode != "right" && mode != "down" && mode != "left" && mode != "up") return out;
+  const auto next = v.fields.number_opt(kNextFire);
+  if (!next) return out;
+  double delay = v.fields.number("refire_delay", 1000);
+  if (!(delay > 0)) delay = 1000;
+  const int n = checked_int(v.fields.number("num_shots", 1), 1, layout::kMaxCount, 1);
+  NpcVolley volley;
+  volley.stray = random ? std::abs(v.fields.number("fire_range", 0)) / 2 : 0;
+  for (int i = 0; i < n; ++i) {
+    if (random) volley.angles.push_back(v.fields.number("fire_angle", 180));
+    else volley.angles.push_back(*npc_fire_angle(g, v, i, n));
+    if (random) break;  // every shot of a random volley strays about the same line
+  }
+  for (double t = std::max(0.0, *next - g.npc->clock_ms); t <= horizon_ms && out.size() < 8; t += delay) {
+    volley.in_ms = t;
+    out.push_back(volley);
+  }
+  return out;
 }
 
 std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
