@@ -232,8 +232,11 @@ TEST_F(Level24, AnInvincibleHeroSlowsDownButPassesTheFlagWithoutWinning) {
     const DisplayRef hero = game.Avatar;
     const double x = hero->x, r = 48;
     const Aabb slow = box_of(object("rect_118")->view), flag = box_of(object("Flag Trigger")->view);
-    if (!shielded && x + r > slow.x0 - 300) {
-      avatar_create_physics(game, hero, "invincible", 1);  // no timer: it stays so
+    // No timer: it stays so. Made again each frame, since a supersize picked
+    // up in the fight rebuilds the body when it wears off.
+    if (shielded || x + r > slow.x0 - 300) {
+      if (!game.physics.fixtures(*hero).empty() && game.physics.fixtures(*hero)[0].mask != category_sensor)
+        avatar_create_physics(game, hero, "invincible", 1);
       shielded = true;
     }
     if (shielded && !passed && x - r > flag.x1 + 10) {
