@@ -1,10 +1,13 @@
 // One physics step of a level-sized world: 300 static bodies, 30 sensors and
 // 5 dynamic bodies, through our layer (sync from layers, step, write-back,
 // event queue) and as the bare Box2D step of the same world. The ratio of the
-// two is what our layer costs.
+// two is what our layer costs. While the camera scrolls, the 30 bodies of the
+// repeated bounds layer move against the rest, so the bare world moves them
+// too; the bare world standing still is printed beside it.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <ctime>
 #include <cstdint>
 #include <memory>
@@ -98,37 +101,64 @@ void BM_OurStep_Still(benchmark::State& state) {
 }
 BENCHMARK(BM_OurStep_Still);
 
-// The same bodies in a plain b2World: static where ours are still.
-void build_bare(b2World& world) {
-  const double s = 1.0 / kUnitsPerMetre;
-  for (const Item& it : level_items()) {
-    b2BodyDef bd;
-    bd.type = it.layer == 3 ? b2_dynamicBody : b2_staticBody;
-    bd.position.Set(static_cast<float>(it.x * s), static_cast<float>(it.y * s));
-    b2Body* b = world.CreateBody(&bd);
-    b2PolygonShape box;
-    box.SetAsBox(static_cast<float>(it.w * s / 2), static_cast<float>(it.h * s / 2));
-    b2FixtureDef fd;
-    fd.shape = &box;
-    fd.density = 1;
-    fd.isSensor = it.layer == 1;
-    if (it.layer == 3) {
-      fd.restitution = 1;
-      fd.filter.categoryBits = 1;
-      fd.filter.maskBits = 14;
-      b->SetLinearVelocity(b2Vec2(0, static_cast<float>(200 * s)));
-    } else {
-      fd.filter.categoryBits = it.layer == 0 ? 2 : 8;
-      fd.filter.maskBits = 1;
+// The same bodies in a plain b2World: static where ours are static.
+struct Bare {
+  b2World world{b2Vec2(0, 9.8f)};
+  // The repeated layer's bodies: a bare game scrolling the same level has to
+  // move them too, since that layer runs at twice the camera's speed.
+  struct Moving {
+    b2Body* body;
+    double x, y;
+  };
+  std::vector<Moving> bounds;
+  double camera = 0;
+
+  Bare() {
+    const double s = 1.0 / kUnitsPerMetre;
+    for (const Item& it : level_items()) {
+      b2BodyDef bd;
+      bd.type = it.layer == 3 ? b2_dynamicBody : b2_staticBody;
+      bd.position.Set(static_cast<float>(it.x * s), static_cast<float>(it.y * s));
+      b2Body* b = world.CreateBody(&bd);
+      b2PolygonShape box;
+      box.SetAsBox(static_cast<float>(it.w * s / 2), static_cast<float>(it.h * s / 2));
+      b2FixtureDef fd;
+      fd.shape = &box;
+      fd.density = 1;
+      fd.isSensor = it.layer == 1;
+      if (it.layer == 3) {
+        fd.restitution = 1;
+        fd.filter.categoryBits = 1;
+        fd.filter.maskBits = 14;
+        b->SetLinearVelocity(b2Vec2(0, static_cast<float>(200 * s)));
+      } else {
+        fd.filter.categoryBits = it.layer == 0 ? 2 : 8;
+        fd.filter.maskBits = 1;
+      }
+      b->CreateFixture(&fd);
+      if (it.layer == 2) bounds.push_back({b, it.x, it.y});
     }
-    b->CreateFixture(&fd);
   }
-}
+  void step() { world.Step(1.0f / 30.0f, 8, 3); }
+  // The cheapest way plain Box2D moves a static body: put it where it now
+  // shows (the world is the camera layer's frame, so a layer at twice the
+  // camera's speed runs back by one camera step), wrapped by the layer's
+  // period to stay under the screen, as ours does.
+  void scroll(double dx) {
+    camera += dx;
+    constexpr double period = 3000, centre = 480;
+    const double s = 1.0 / kUnitsPerMetre;
+    for (const Moving& m : bounds) {
+      double tile = std::round((centre + 2 * camera - m.x) / period);
+      double x = m.x + tile * period - camera;
+      m.body->SetTransform(b2Vec2(static_cast<float>(x * s), static_cast<float>(m.y * s)), 0);
+    }
+  }
+};
 
 void BM_BareBox2DStep(benchmark::State& state) {
-  b2World world(b2Vec2(0, 9.8f));
-  build_bare(world);
-  for (auto _ : state) world.Step(1.0f / 30.0f, 8, 3);
+  Bare bare;
+  for (auto _ : state) bare.step();
   state.SetLabel("the same bodies in a plain b2World");
 }
 BENCHMARK(BM_BareBox2DStep);
@@ -142,12 +172,14 @@ double cpu_us() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
 }
 
+// Scrolling is timed against two bare worlds: one that moves the repeated
+// layer's bodies as ours must (the same world) and one where nothing moves
+// (what Box2D costs with the camera still), so neither figure hides the other.
 void side_by_side(benchmark::State& state, bool scrolling) {
   OurLevel lv;
-  b2World bare(b2Vec2(0, 9.8f));
-  build_bare(bare);
+  Bare moved, still;
   constexpr int kBatch = 50;
-  double ours = 0, base = 0;
+  double ours = 0, base = 0, base_still = 0;
   std::int64_t steps = 0;
   for (auto _ : state) {
     double t0 = cpu_us();
@@ -156,15 +188,27 @@ void side_by_side(benchmark::State& state, bool scrolling) {
       lv.world.step();
     }
     double t1 = cpu_us();
-    for (int i = 0; i < kBatch; ++i) bare.Step(1.0f / 30.0f, 8, 3);
+    for (int i = 0; i < kBatch; ++i) {
+      if (scrolling) moved.scroll(10);
+      moved.step();
+    }
     double t2 = cpu_us();
+    if (scrolling)
+      for (int i = 0; i < kBatch; ++i) still.step();
+    double t3 = cpu_us();
     ours += t1 - t0;
     base += t2 - t1;
+    base_still += t3 - t2;
     steps += kBatch;
   }
-  state.counters["ours_us"] = ours / static_cast<double>(steps);
-  state.counters["bare_us"] = base / static_cast<double>(steps);
+  const double n = static_cast<double>(steps);
+  state.counters["ours_us"] = ours / n;
+  state.counters["bare_us"] = base / n;
   state.counters["ratio"] = base > 0 ? ours / base : 0;
+  if (scrolling) {
+    state.counters["bare_still_us"] = base_still / n;
+    state.counters["ratio_to_still"] = base_still > 0 ? ours / base_still : 0;
+  }
 }
 void BM_Ratio_Still(benchmark::State& state) { side_by_side(state, false); }
 void BM_Ratio_Scrolling(benchmark::State& state) { side_by_side(state, true); }

@@ -194,6 +194,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 
   std::vector<std::shared_ptr<PhysicsBody>> bodies;
   std::vector<Watch> watch;  // watch[i] describes bodies[i]
+  // Indices of the bodies the step may move, so writing back walks only
+  // them; made again after bodies come, go or change type.
+  std::vector<std::size_t> movers;
+  bool movers_stale = true;
   std::unordered_map<const DisplayObject*, std::shared_ptr<PhysicsBody>> by_obj;
   std::unordered_map<const DisplayObject*, std::weak_ptr<DisplayObject>> hooked;
 
@@ -221,7 +225,12 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   bool suppress_end = false;
   bool stepping = false;
 
-  Impl(PhysicsWorld& s, Engine& e) : self(s), engine(e) { world.SetContactListener(this); }
+  Impl(PhysicsWorld& s, Engine& e) : self(s), engine(e) {
+    world.SetContactListener(this);
+    // Nothing here applies forces (only impulses and velocities), so every
+    // body's force stays zero and clearing them all each step is wasted.
+    world.SetAutoClearForces(false);
+  }
 
   void log(const std::string& line) { engine.system.log(LogArea::Physics, LogLevel::Warn, "physics: " + line); }
 
@@ -427,6 +436,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
       bodies[i]->impl_->index = i;
       bodies.pop_back();
       watch.pop_back();
+      movers_stale = true;
     }
   }
 
@@ -508,6 +518,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     w.obj = obj.get();
     w.moves = bd.type != b2_staticBody;
     watch.push_back(w);
+    movers_stale = true;
     if (!place(*b, *obj, parent.get(), f)) build_fixtures(*b, f);
     by_obj[obj.get()] = b;
     obj->body = b;
@@ -742,11 +753,13 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     ++frame;
     refresh_reference();
     std::vector<std::shared_ptr<PhysicsBody>> gone;
-    for (std::size_t i = 0; i < watch.size(); ++i) {
+    const std::size_t n = watch.size();
+    for (std::size_t i = 0; i < n; ++i) {
       Watch& w = watch[i];
       DisplayObject* obj = w.obj;
-      // Qualified: no virtual call for the one flag, once per body per step.
-      if (w.gone || obj->DisplayObject::is_removed()) {
+      // The removal hook marks `gone` the moment the object goes, so the
+      // object's own flag need not be read here.
+      if (w.gone) {
         gone.push_back(bodies[i]);
         continue;
       }
@@ -779,9 +792,15 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   }
 
   void write_back_all() {
-    for (std::size_t i = 0; i < watch.size(); ++i) {
+    if (movers_stale) {
+      movers.clear();
+      for (std::size_t i = 0; i < watch.size(); ++i)
+        if (watch[i].moves) movers.push_back(i);
+      movers_stale = false;
+    }
+    for (std::size_t i : movers) {
       Watch& w = watch[i];
-      if (!w.moves || w.gone) continue;
+      if (w.gone) continue;
       PhysicsBody& pb = *bodies[i];
       b2Body* body = pb.impl_->body;
       if (!body || body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
@@ -891,7 +910,8 @@ void PhysicsWorld::step() {
   in_step_ = true;
   m.world.Step(static_cast<float>(time_step_), m.velocity_iterations, m.position_iterations);
   in_step_ = false;
-  m.disabled.clear();
+  // Clearing an empty hash set still wipes its buckets; most steps disable nothing.
+  if (!m.disabled.empty()) m.disabled.clear();
   m.write_back_all();
   m.run_deferred();
   m.drop_tile_handovers();
@@ -990,6 +1010,7 @@ void PhysicsWorld::set_body_type(const DisplayRef& obj, const std::string& type)
     pb.type_ = type;
     std::size_t i = pb.impl_->index;
     if (i < m->bodies.size() && m->bodies[i].get() == &pb) m->watch[i].moves = t != b2_staticBody;
+    m->movers_stale = true;
   });
 }
 

@@ -312,6 +312,28 @@ TEST_F(PhysicsTest, BodyTypeSensorAndActiveChangeAtRunTime) {
   EXPECT_EQ(world.body_of(*ball)->type(), "dynamic");
 }
 
+// Removing a body moves the last one into its place in the world's lists;
+// every falling body must still be written back afterwards, and a body
+// added later too.
+TEST_F(PhysicsTest, FallingBodiesKeepMovingWhenOthersComeAndGo) {
+  std::vector<DisplayRef> balls;
+  for (int i = 0; i < 4; ++i) {
+    balls.push_back(rect(level, 50 + 60 * i, 50, 20, 20, "ball"));
+    world.add_body(balls.back(), body(i == 1 ? "static" : "dynamic", {box_fixture()}));
+  }
+  steps(5);
+  balls[0]->remove();  // the last ball takes its place
+  DisplayRef late = rect(level, 400, 50, 20, 20, "late");
+  world.add_body(late, body("dynamic", {box_fixture()}));
+  std::vector<double> before;
+  for (const auto& b : balls) before.push_back(b->y);
+  steps(10);
+  EXPECT_EQ(balls[1]->y, before[1]);  // static: stays
+  EXPECT_GT(balls[2]->y, before[2] + 5);
+  EXPECT_GT(balls[3]->y, before[3] + 5);
+  EXPECT_GT(late->y, 55);
+}
+
 // ---- bodies in scrolling layers ----
 
 // A level as the layout runtime builds it: layer groups moved each frame by
