@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/play.h"
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "flow/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"

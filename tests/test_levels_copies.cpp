@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/play.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "flow/game.h"
-#include "flow/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"

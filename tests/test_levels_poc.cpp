@@ -12,10 +12,10 @@
 #include <set>
 #include <string>
 
+#include "app/play.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/npc.h"
-#include "flow/play.h"
 #include "gameplay/avatar.h"
 #include "gameplay/hud.h"
 #include "layout/level_contract.h"

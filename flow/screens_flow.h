@@ -1,5 +1,0 @@
-// Moved to app/screens_flow.h (the flow below the screens never names the app above
-// it); this forwarding header lets work that still includes the old path
-// build while it lands. tools/check-includes lists it; delete it with that line.
-#pragma once
-#include "app/screens_flow.h"
