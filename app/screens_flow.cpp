@@ -24,6 +24,45 @@ namespace wb {
 
 namespace mr = menu_rules;
 
+namespace {
+
+// The hero controller making each hero from its record with the player's
+// changes laid over.
+class PlayersHeroes final : public HeroSystemWrapper {
+ public:
+  PlayersHeroes(Game& game, std::shared_ptr<HeroSystem> inner) : HeroSystemWrapper(std::move(inner)), game_(game) {}
+  DisplayRef avatar_create_from_data(const AvatarRequest& r) override {
+    if (!r.group) return r.group;
+    const int n = hero_record(r.hero_index) ? r.hero_index : 1;
+    if (r.circle) r.group->fields.set("circle", r.circle);
+    return wb::avatar_create_from_data(game_, mr::hero_with_custom(game_.save.savedata, n), r.group, r.cage,
+                                       r.show_name);
+  }
+
+ private:
+  Game& game_;
+};
+
+// The cursor, with `pressing` true while it handles a key press.
+class KeyNoting final : public CursorSystem {
+ public:
+  KeyNoting(std::shared_ptr<CursorSystem> inner, bool& pressing) : inner_(std::move(inner)), pressing_(pressing) {}
+  void init() override { inner_->init(); }
+  void key_pressed(const std::string& key) override {
+    const bool outer = pressing_;
+    pressing_ = true;
+    inner_->key_pressed(key);
+    pressing_ = outer;
+  }
+  void do_frame(double dt) override { inner_->do_frame(dt); }
+
+ private:
+  std::shared_ptr<CursorSystem> inner_;
+  bool& pressing_;
+};
+
+}  // namespace
+
 ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   frontend_install(game_);
   MainMenuHooks mh;
@@ -60,25 +99,10 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
     on_win();
   };
   // Heroes are made from their records with the player's changes laid over.
-  if (game_.hooks.avatar_create_from_data) {
-    Game* g = &game_;
-    game_.hooks.avatar_create_from_data = [g](const AvatarRequest& r) -> DisplayRef {
-      if (!r.group) return r.group;
-      const int n = hero_record(r.hero_index) ? r.hero_index : 1;
-      if (r.circle) r.group->fields.set("circle", r.circle);
-      return avatar_create_from_data(*g, mr::hero_with_custom(g->save.savedata, n), r.group, r.cage, r.show_name);
-    };
-  }
+  if (game_.systems.hero) game_.systems.hero = std::make_shared<PlayersHeroes>(game_, game_.systems.hero);
   // The cursor acts on a key before this flow hears it: note that a key is
   // being pressed, so a level it starts knows the press was a key.
-  if (auto cursor_key = game_.hooks.cursor_key_pressed) {
-    game_.hooks.cursor_key_pressed = [this, cursor_key](const std::string& k) {
-      const bool outer = in_key_press_;
-      in_key_press_ = true;
-      cursor_key(k);
-      in_key_press_ = outer;
-    };
-  }
+  if (game_.systems.cursor) game_.systems.cursor = std::make_shared<KeyNoting>(game_.systems.cursor, in_key_press_);
   key_listener_ = game_.engine.runtime.add("key", [this](Event& e) {
     on_key(e);
     return false;
@@ -282,14 +306,14 @@ void ScreensFlow::on_win() {
 // ---- keys ----
 
 void ScreensFlow::flap(const std::string& phase) {
-  if (!game_.hooks.avatar_on_touch || game_.paused()) return;
+  if (!game_.systems.hero || game_.paused()) return;
   Event e;
   e.name = "touch";
   e.phase = phase;
   e.x = e.xStart = game_.engine.stage.content_width / 2;
   e.y = e.yStart = game_.engine.stage.content_height / 2;
   e.time = game_.engine.clock.now_ms();
-  game_.hooks.avatar_on_touch(e);
+  game_.systems.hero->avatar_on_touch(e);
 }
 
 void ScreensFlow::on_key(Event& e) {

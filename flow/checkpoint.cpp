@@ -65,11 +65,11 @@ void continue_from_checkpoint(Game& g, const Checkpoint& c) {
   if (g.Avatar_group) slot = g.Avatar_group->content_to_local(hero_x, 0);
   const double hero_y = g.Avatar ? g.Avatar->y : 0;
   for (const auto& h : cages) {
-    if (freed < std::size_t(std::max(0, c.followers)) && g.hooks.avatar_join_line) {
+    if (freed < std::size_t(std::max(0, c.followers)) && g.systems.hero) {
       // Straight into its slot behind the hero.
       h->x = slot.x - a.follower_first_gap - a.follower_gap * double(freed);
       h->y = hero_y;
-      g.hooks.avatar_join_line(h);
+      g.systems.hero->avatar_join_line(h);
       ++freed;
     } else {
       put_out_of_play(g, h);

@@ -63,12 +63,12 @@ Game::Game(Engine& e, GameOptions o, NoModules)
     if (ev.keyName == "up") Keys_down.up = down;
     if (ev.keyName == "down") Keys_down.down = down;
     // The cursor sees presses only: a key held or let go is not a second press.
-    if (down && hooks.cursor_key_pressed) hooks.cursor_key_pressed(ev.keyName);
+    if (down && systems.cursor) systems.cursor->key_pressed(ev.keyName);
     return false;
   });
   touch_listener_ = engine.stage.global_touch.add("touch", [this](Event& ev) {
-    if (Game_page != "game" || paused_ || !hooks.avatar_on_touch) return false;
-    return hooks.avatar_on_touch(ev);
+    if (Game_page != "game" || paused_ || !systems.hero) return false;
+    return systems.hero->avatar_on_touch(ev);
   });
   // After the world's step, so the dark level's light is where the hero has just moved to.
   std::weak_ptr<int> alive = alive_;
@@ -146,9 +146,8 @@ void Game::startup() {
     const std::string how = save.load();
     log(LogArea::Save, how == "loaded" || how == "fresh" ? LogLevel::Info : LogLevel::Warn, "save: " + how);
   }
-  if (hooks.achievements_init) hooks.achievements_init();
-  if (hooks.cursor_init) hooks.cursor_init();
-  if (hooks.ads_init) hooks.ads_init();
+  for (FrameSystem* s : systems.page_order())
+    if (s) s->start();
   Game_page = "title";
 }
 
@@ -194,7 +193,8 @@ void Game::on_frame() {
   if (!paused_) Frametime_total_ms += Frametime * 1000;
   if (level_running_ && !paused_ && !Intro_is_playing) play_step();
   // The cursor works on every page (menus, dialogs, the about screen).
-  if (hooks.cursor_do_frame) hooks.cursor_do_frame(Frametime);
+  for (FrameSystem* s : systems.page_order())
+    if (s) s->frame(Frametime);
 }
 
 void Game::move_cameras() {
@@ -246,21 +246,11 @@ void Game::update_coin_rings() {
 }
 
 void Game::play_step() {
-  const bool waiting = waiting_for_first_tap();
   move_cameras();
   update_coin_rings();
   fill_followers();
-  if (hooks.avatar_do_frame) hooks.avatar_do_frame(Frametime);
-  if (hooks.npc_do_frame) hooks.npc_do_frame(Frametime);
-  if (hooks.hud_doframe) hooks.hud_doframe();
-  // The dust and the bubbles stream by with the level's speed, so they too
-  // wait for the run.
-  if (hooks.dustfield_doframe && !waiting) hooks.dustfield_doframe(Frametime);
-  if (hooks.effect_bubble_move_camera && myLevel)
-    hooks.effect_bubble_move_camera(waiting ? 0.0 : myLevel->fields.number("level_speed"));
-  if (hooks.effect_rainbow_move_camera && Avatar) hooks.effect_rainbow_move_camera(Avatar->x);
-  for (auto& fn : hooks.play_frame)
-    if (fn) fn(Frametime);
+  for (FrameSystem* s : systems.play_order())
+    if (s) s->frame(Frametime);
   start_prompt_frame(*this);
 }
 

@@ -7,11 +7,11 @@
 // `myLevel`, `Avatar_group` ...), so code written against the level contract
 // reads the same here.
 //
-// Code of other modules (hero, HUD, dust field, cursor, effects, NPC runtime)
-// plugs in through `hooks`: the flow calls a slot only when it is set, so the
-// flow runs, and tests drive it, before or without those modules. The flow
-// never names those modules: the constructor that plugs them in is
-// gameplay's (gameplay/modules.cpp).
+// The systems of other modules (hero, NPC runtime, HUD, effects, cursor,
+// achievements, adverts) sit in `systems` (flow/systems.h): the flow calls a
+// system only when its slot is filled, so the flow runs, and tests drive it,
+// before or without those modules. The flow never names those modules: the
+// constructor that fills the slots is gameplay's (gameplay/modules.cpp).
 #pragma once
 
 #include <functional>
@@ -29,6 +29,7 @@
 #include "engine/value.h"
 #include "flow/save.h"
 #include "flow/services.h"
+#include "flow/systems.h"
 #include "layout/runtime.h"
 #include "services/ctrans.h"
 #include "services/level_catalogue.h"
@@ -64,16 +65,6 @@ class AvatarGlobals : public Tweenable {
 struct KeysDown {
   bool up = false;
   bool down = false;
-};
-
-// What avatar_create_from_data is asked to make. `hero_index` is the index
-// into the hero catalogue (from 1).
-struct AvatarRequest {
-  int hero_index = 1;
-  DisplayRef group;    // the group to fill (already inside Avatar_group)
-  bool cage = false;   // a caged hero, shown with its cage
-  bool show_name = true;
-  DisplayRef circle;   // the layout's placeholder; the hero code removes it
 };
 
 // A coin ring made from a "CoinGenerator".
@@ -134,12 +125,12 @@ struct GameOptions {
   bool load_save = true;             // read the save file at start-up
 };
 
-// Asks for the flow alone, every module slot empty.
+// Asks for the flow alone, every system slot empty.
 struct NoModules {};
 
 class Game : public PlaySession {
  public:
-  // The game with its modules in their slots (defined in gameplay/modules.cpp).
+  // The game with its modules' systems in their slots (defined in gameplay/modules.cpp).
   explicit Game(Engine& engine, GameOptions opts = {});
   Game(Engine& engine, GameOptions opts, NoModules);
   ~Game();
@@ -199,45 +190,8 @@ class Game : public PlaySession {
   std::function<void(const DisplayRef&)> delayed_delete;
   std::function<void(const DisplayRef&)> coin_complete;
 
-  // ---- slots of the other modules, called by the flow when set ----
-  struct Hooks {
-    // hero controller
-    std::function<void()> avatar_game_init;
-    std::function<DisplayRef(const AvatarRequest&)> avatar_create_from_data;  // returns the hero group
-    std::function<void(const DisplayRef&)> avatar_set_active;  // makes it Avatar, state "ready"
-    std::function<void()> avatar_group_destroy;
-    std::function<void(double)> avatar_do_frame;
-    std::function<bool(Event&)> avatar_on_touch;  // touches while Game_page is "game"
-    std::function<void(const std::string&, double)> avatar_apply_powerup;
-    // A caged hero joins the line at once, its cage gone without a word
-    // (a run continued from a checkpoint).
-    std::function<void(const DisplayRef&)> avatar_join_line;
-    // HUD, dust field, effects
-    std::function<void()> hud_game_init;
-    std::function<void()> hud_doframe;
-    std::function<void()> dustfield_create;
-    std::function<void(double)> dustfield_doframe;
-    std::function<void(double)> effect_bubble_move_camera;   // level speed
-    std::function<void(double)> effect_rainbow_move_camera;  // x of the rainbow's head
-    std::function<void()> effect_bubble_clear;
-    std::function<void()> effect_rainbow_clear;
-    // focus cursor, achievements, adverts
-    std::function<void()> cursor_init;
-    std::function<void(const std::string&)> cursor_key_pressed;
-    std::function<void(double)> cursor_do_frame;
-    std::function<void()> achievements_init;
-    std::function<void(const std::string&)> achievements_unlock;  // unlocks one achievement key
-    std::function<void()> ads_init;
-    // NPC runtime
-    std::function<void(const ObjectRef&)> npc_add;
-    std::function<void()> npc_finalize;
-    std::function<void(double)> npc_do_frame;
-    std::function<void()> npc_deinit;
-    // Dresses a chest or power-up with the sprite its `sprite` names (not driven).
-    std::function<void(const DisplayRef&)> npc_attach_sprite;
-    // Anything else that wants a call every frame of play, after the above.
-    std::vector<std::function<void(double)>> play_frame;
-  } hooks;
+  // ---- the systems of the other modules, run by the flow when their slot is filled ----
+  Systems systems;
 
   // ---- start-up, levels, frames ----
   // Loads the save record, fills Sprite_info, then inits achievements, the

@@ -47,7 +47,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   physics.set_paused(false);
 
   // 1. A clean slate for the run.
-  if (hooks.avatar_game_init) hooks.avatar_game_init();
+  if (systems.hero) systems.hero->avatar_game_init();
   Score = 0;
   Coins_collected = 0;
   Laser_active = false;
@@ -139,7 +139,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   // 7. The NPC runtime takes every NPC and binder of every layer, and the
   // pong balls, so that it sets each going (its initial_dx, initial_dy) as
   // the camera brings it near, after the paddles of its court have started.
-  if (hooks.npc_add) {
+  if (NpcSystem* npcs = systems.npc.get()) {
     for (const auto* level : {&myLevel, &reverseLevel}) {
       if (!*level) continue;
       for (const auto& layer : (*level)->draw_order) {
@@ -147,19 +147,17 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
         for (const auto& o : objs)
           if (o && o->view &&
               (o->view->cls == class_name::NPC || o->view->cls == class_name::binder || o->view->cls == class_name::ball))
-            hooks.npc_add(o);
+            npcs->npc_add(o);
       }
     }
-  }
-  if (hooks.npc_finalize) hooks.npc_finalize();
-  // Chests and power-ups are dressed the same way, though nothing drives them.
-  if (hooks.npc_attach_sprite) {
+    npcs->npc_finalize();
+    // Chests and power-ups are dressed the same way, though nothing drives them.
     for (const auto* level : {&myLevel, &reverseLevel}) {
       if (!*level) continue;
       for (const auto& layer : (*level)->draw_order)
         for (const auto& o : layer->objects)
           if (o && o->view && (o->view->cls == class_name::Coin || o->view->cls == class_name::powerup))
-            hooks.npc_attach_sprite(o->view);
+            npcs->npc_attach_sprite(o->view);
     }
   }
 
@@ -168,8 +166,8 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   build_coin_rings();
 
   // 9. HUD, dust field, the power-ups for the first tap, the followers' slots.
-  if (hooks.hud_game_init) hooks.hud_game_init();
-  if (hooks.dustfield_create) hooks.dustfield_create();
+  for (FrameSystem* s : systems.play_order())
+    if (s) s->start();
   Pending_powerups = req.powerups;
   fill_followers();
   Game_page = "game";
@@ -202,7 +200,7 @@ void Game::make_player_hero(const LevelRequest& req) {
   Avatar_group->fields.set("start_x", start.x);
   Avatar_group->fields.set("start_y", start.y);
 
-  if (!hooks.avatar_create_from_data) return;
+  if (!systems.hero) return;
   auto group = engine.stage.new_group(Avatar_group);
   if (have_start) {
     group->x = start.x;
@@ -213,9 +211,9 @@ void Game::make_player_hero(const LevelRequest& req) {
   r.group = group;
   r.cage = false;
   r.show_name = true;
-  DisplayRef hero = hooks.avatar_create_from_data(r);
+  DisplayRef hero = systems.hero->avatar_create_from_data(r);
   if (!hero) hero = group;
-  if (hooks.avatar_set_active) hooks.avatar_set_active(hero);
+  systems.hero->avatar_set_active(hero);
   if (!Avatar) {
     Avatar = hero;
     Avatar->fields.set("state", std::string("ready"));
@@ -244,14 +242,14 @@ void Game::build_caged_heroes(int player_hero) {
     }
     group->fields.set("hero_index", double(index));
 
-    if (hooks.avatar_create_from_data) {
+    if (systems.hero) {
       AvatarRequest r;
       r.hero_index = index;
       r.group = group;
       r.cage = true;
       r.show_name = true;
       r.circle = view;
-      hooks.avatar_create_from_data(r);
+      systems.hero->avatar_create_from_data(r);
     }
     // The placeholder ellipse and its body never stay.
     myLevel->delete_object(o);
@@ -366,9 +364,8 @@ void Game::end_session(bool write_save, bool call_modules) {
   if (call_modules) {
     // Whatever the pause held runs out as it would have without it.
     resume();
-    // The NPCs go first: their behaviours read the playing hero.
-    if (hooks.npc_deinit) hooks.npc_deinit();
-    if (hooks.avatar_group_destroy) hooks.avatar_group_destroy();
+    for (FrameSystem* s : systems.leave_order())
+      if (s) s->end();
   } else if (npc) {
     npc->views.clear();
     npc->bullets.clear();
@@ -377,8 +374,6 @@ void Game::end_session(bool write_save, bool call_modules) {
   Avatar_group = nullptr;
   Avatar = nullptr;
   Followers.clear();
-  if (call_modules && hooks.effect_bubble_clear) hooks.effect_bubble_clear();
-  if (call_modules && hooks.effect_rainbow_clear) hooks.effect_rainbow_clear();
   ctrans.cancelAll();
   start_prompt_clear(*this);
   darkness_shade.reset();

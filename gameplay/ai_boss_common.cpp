@@ -102,7 +102,7 @@ void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&
 }
 
 void unlock(Game& g, const std::string& key) {
-  if (g.hooks.achievements_unlock) g.hooks.achievements_unlock(key);
+  if (g.systems.achievements) g.systems.achievements->unlock(key);
 }
 
 }  // namespace wb::boss_detail

@@ -40,6 +40,7 @@
 namespace wb {
 
 class Game;
+class HeroSystem;
 
 // A power-up: any of these, in seconds. Only the shield and the steering
 // control take -1 as "no end"; any other duration <= 0 ends at once.
@@ -101,8 +102,10 @@ struct AvatarController : AvatarRun {
 // The game's hero controller, made on first use.
 AvatarController& avatar_controller(Game& g);
 
-// Sets the controller to its initial state and plugs the hero's functions into the game's hook slots.
+// Sets the controller to its initial state and puts the hero's functions into the game's hero slot.
 void avatar_install(Game& g);
+// The hero controller behind the game's hero slot (gameplay/avatar_system.cpp).
+std::shared_ptr<HeroSystem> make_avatar_system(Game& g);
 
 // ---- creation, bodies and power-ups ----
 

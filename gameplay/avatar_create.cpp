@@ -104,7 +104,7 @@ Point screen_to_group(Game& g, double x_pct, double y_pct) {
 bool gravity_reverse(Game& g) { return g.myLevel && g.myLevel->flag("gravity_reverse"); }
 
 void unlock(Game& g, const std::string& key) {
-  if (g.hooks.achievements_unlock) g.hooks.achievements_unlock(key);
+  if (g.systems.achievements) g.systems.achievements->unlock(key);
 }
 
 double bump_stat(Game& g, const std::string& name) {
@@ -159,45 +159,7 @@ void avatar_install(Game& g) {
   g.Avatar = nullptr;
   g.Followers.clear();
 
-  auto& h = g.hooks;
-  Game* gp = &g;
-  h.avatar_game_init = [gp] { avatar_game_init(*gp); };
-  h.avatar_create_from_data = [gp](const AvatarRequest& r) -> DisplayRef {
-    const HeroRecord* rec = hero_record(r.hero_index);
-    if (!rec) rec = hero_record(1);
-    if (!r.group || !rec) return r.group;
-    if (r.circle) r.group->fields.set("circle", r.circle);
-    return avatar_create_from_data(*gp, *rec, r.group, r.cage, r.show_name);
-  };
-  h.avatar_set_active = [gp](const DisplayRef& hero) { avatar_set_active(*gp, hero); };
-  h.avatar_join_line = [gp](const DisplayRef& hero) {
-    if (!hero) return;
-    if (auto* cage = avatar_cage(*hero)) {
-      for (const auto& bar : *cage)
-        if (bar) bar->remove();
-      hero->fields.erase("cage");
-    }
-    // Its name was read when it was freed the first time.
-    if (auto name = hero->fields.object("name_text")) {
-      name->remove();
-      hero->fields.erase("name_text");
-    }
-    avatar_add_follower(*gp, hero);
-  };
-  h.avatar_group_destroy = [gp] { avatar_group_destroy(*gp); };
-  h.avatar_do_frame = [gp](double dt) { avatar_do_frame(*gp, dt); };
-  h.avatar_on_touch = [gp](Event& ev) { return avatar_on_touch(*gp, ev).value_or(false); };
-  h.avatar_apply_powerup = [gp](const std::string& kind, double seconds) {
-    if (!gp->Avatar) return;
-    PowerupRecord p;
-    if (kind == "size" || kind == "grow_duration") p.grow_duration = seconds;
-    else if (kind == "laser" || kind == "laser_duration") p.laser_duration = seconds;
-    else if (kind == "shield" || kind == "shield_duration") p.shield_duration = seconds;
-    else if (kind == "control" || kind == "control_duration") p.control_duration = seconds;
-    else if (kind == "magnet" || kind == "magnet_duration") p.magnet_duration = seconds;
-    else return;
-    avatar_apply_powerup(*gp, gp->Avatar, p);
-  };
+  g.systems.hero = make_avatar_system(g);
 }
 
 // ---- creation ----

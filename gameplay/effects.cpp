@@ -72,16 +72,24 @@ Effects& effects_of(Game& game) {
   return *game.effects;
 }
 
+namespace {
+
+class LevelEffects final : public EffectsSystem {
+ public:
+  using EffectsSystem::EffectsSystem;
+  void dustfield_create() override { wb::dustfield_create(game_); }
+  void dustfield_doframe(double dt) override { wb::dustfield_doframe(game_, dt); }
+  void effect_bubble_move_camera(double speed) override { wb::effect_bubble_move_camera(game_, speed); }
+  void effect_rainbow_move_camera(double head_x) override { wb::effect_rainbow_move_camera(game_, head_x); }
+  void effect_bubble_clear() override { wb::effect_bubble_clear(game_); }
+  void effect_rainbow_clear() override { wb::effect_rainbow_clear(game_); }
+};
+
+}  // namespace
+
 void effects_install(Game& game) {
   effects_of(game);
-  auto& h = game.hooks;
-  Game* g = &game;
-  h.dustfield_create = [g] { dustfield_create(*g); };
-  h.dustfield_doframe = [g](double dt) { dustfield_doframe(*g, dt); };
-  h.effect_bubble_move_camera = [g](double speed) { effect_bubble_move_camera(*g, speed); };
-  h.effect_rainbow_move_camera = [g](double x) { effect_rainbow_move_camera(*g, x); };
-  h.effect_bubble_clear = [g] { effect_bubble_clear(*g); };
-  h.effect_rainbow_clear = [g] { effect_rainbow_clear(*g); };
+  game.systems.effects = std::make_shared<LevelEffects>(game);
 }
 
 // ---- particle emitters ----

@@ -51,7 +51,7 @@ struct Effects {
 // The game's effect state, made on first use.
 Effects& effects_of(Game& game);
 
-// Plugs the dust field, hero bubbles and rainbow into the flow's hook slots
+// Puts the dust field, hero bubbles and rainbow into the game's effects slot
 // (idempotent). Emitter parameters are read by load_emitters, at the latest
 // when the first emitter is asked for.
 void effects_install(Game& game);

@@ -45,11 +45,23 @@ Hud& hud_of(Game& game) {
   return *game.hud;
 }
 
+namespace {
+
+class LevelHud final : public HudSystem {
+ public:
+  explicit LevelHud(Game& game) : game_(game) {}
+  void game_init() override { hud_game_init(game_); }
+  void doframe() override { hud_doframe(game_); }
+
+ private:
+  Game& game_;
+};
+
+}  // namespace
+
 void hud_install(Game& game) {
   hud_of(game);
-  Game* g = &game;
-  game.hooks.hud_game_init = [g] { hud_game_init(*g); };
-  game.hooks.hud_doframe = [g] { hud_doframe(*g); };
+  game.systems.hud = std::make_shared<LevelHud>(game);
 }
 
 namespace {

@@ -44,7 +44,7 @@ void hud_game_init(Game& game);
 // Brings the overlay up to date; once a frame of play.
 void hud_doframe(Game& game);
 
-// Plugs game_init and doframe into the flow's hook slots (idempotent).
+// Puts the HUD into the game's HUD slot (idempotent).
 void hud_install(Game& game);
 
 // The progress along the level shown by the marker: camera x over the

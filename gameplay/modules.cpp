@@ -1,8 +1,9 @@
-// Which modules the game plugs into the flow's slots: the game's constructor,
-// kept here so the flow below never names the modules above it. Tests may
-// replace any slot afterwards.
+// Which modules' systems the game puts into the flow's slots: the game's
+// constructor, kept here so the flow below never names the modules above it.
+// Tests may put a fake into any slot afterwards.
 #include "flow/game.h"
 #include "flow/npc.h"
+#include "flow/npc_system.h"
 #include "gameplay/ai.h"
 #include "gameplay/avatar.h"
 #include "gameplay/effects.h"
@@ -14,14 +15,8 @@ namespace wb {
 namespace {
 
 void npc_install(Game& game) {
-  auto& h = game.hooks;
-  Game* g = &game;
-  h.npc_add = [g](const ObjectRef& o) { npc_add(*g, o); };
-  h.npc_finalize = [g] { npc_finalize(*g); };
-  h.npc_do_frame = [g](double dt) { npc_do_frame(*g, dt); };
-  h.npc_deinit = [g] { npc_deinit(*g); };
+  game.systems.npc = make_npc_system(game);
   register_behaviours(npc_runtime(game).ai);
-  h.npc_attach_sprite = [g](const DisplayRef& v) { npc_attach_sprite(*g, v); };
 }
 
 void install_default_modules(Game& game) {

@@ -54,18 +54,45 @@ FrontEnd& frontend_of(Game& game) {
   return *game.frontend;
 }
 
+namespace {
+
+class FocusCursor final : public CursorSystem {
+ public:
+  explicit FocusCursor(Cursor& c) : c_(c) {}
+  void init() override { c_.init(); }
+  void key_pressed(const std::string& key) override { c_.key_pressed(key); }
+  void do_frame(double dt) override { c_.do_frame(dt); }
+
+ private:
+  Cursor& c_;
+};
+
+class LocalAchievements final : public AchievementsSystem {
+ public:
+  explicit LocalAchievements(Achievements& a) : a_(a) {}
+  void init() override { a_.init(); }
+  void unlock(const std::string& key) override { a_.unlock(key); }
+
+ private:
+  Achievements& a_;
+};
+
+class AdPacing final : public AdsSystem {
+ public:
+  explicit AdPacing(InterstatalAds& ads) : ads_(ads) {}
+  void init() override { ads_.init(); }
+
+ private:
+  InterstatalAds& ads_;
+};
+
+}  // namespace
+
 void frontend_install(Game& game) {
   FrontEnd& f = frontend_of(game);
-  auto& h = game.hooks;
-  Cursor* c = f.cursor.get();
-  h.cursor_init = [c] { c->init(); };
-  h.cursor_key_pressed = [c](const std::string& key) { c->key_pressed(key); };
-  h.cursor_do_frame = [c](double dt) { c->do_frame(dt); };
-  Achievements* a = f.achievements.get();
-  h.achievements_init = [a] { a->init(); };
-  h.achievements_unlock = [a](const std::string& key) { a->unlock(key); };
-  InterstatalAds* ads = f.interstatal_ads.get();
-  h.ads_init = [ads] { ads->init(); };
+  game.systems.cursor = std::make_shared<FocusCursor>(*f.cursor);
+  game.systems.achievements = std::make_shared<LocalAchievements>(*f.achievements);
+  game.systems.ads = std::make_shared<AdPacing>(*f.interstatal_ads);
 }
 
 }  // namespace wb

@@ -41,9 +41,8 @@ struct FrontEnd {
 
 // The game's front end, made on first use.
 FrontEnd& frontend_of(Game& game);
-// Plugs the cursor, achievements and ads into the flow's slots (cursor_init,
-// cursor_key_pressed, cursor_do_frame, achievements_init, achievements_unlock,
-// ads_init). Idempotent.
+// Puts the cursor, achievements and ads into the game's slots of the systems
+// of every page. Idempotent.
 void frontend_install(Game& game);
 
 }  // namespace wb

@@ -75,9 +75,9 @@ void IntroDemo::start() {
   if (g.myLevel) {
     const double H = e.stage.content_height;
     for (const auto& o : g.myLevel->layer_objects_with_class("NPCs", "NPC"))
-      if (g.hooks.npc_add) g.hooks.npc_add(o);
+      if (g.systems.npc) g.systems.npc->npc_add(o);
     for (const auto& o : g.myLevel->layer_objects_with_class("Gustlings", "NPC")) {
-      if (g.hooks.npc_add) g.hooks.npc_add(o);
+      if (g.systems.npc) g.systems.npc->npc_add(o);
       DisplayRef v = o->view;
       flyers_.push_back(v);
       v->x = relaunch_position();
@@ -89,11 +89,11 @@ void IntroDemo::start() {
       });
     }
     for (const auto& o : g.myLevel->layer_objects_with_class("NPCs", "binder")) {
-      if (g.hooks.npc_add) g.hooks.npc_add(o);
+      if (g.systems.npc) g.systems.npc->npc_add(o);
       binders_.push_back(o->view);
       o->view->fields.set("start_y", double(e.random.range(int(0.25 * H), int(0.35 * H))));
     }
-    if (g.hooks.npc_finalize) g.hooks.npc_finalize();
+    if (g.systems.npc) g.systems.npc->npc_finalize();
   }
   g.physics.set_paused(false);
 }
@@ -176,7 +176,7 @@ void IntroDemo::frame() {
   const double dx = kScrollSpeed * dt;
   for (const auto& l : {g.myLevel, g.bgLevel, g.backLevel})
     if (l) l->move_layout(dx, 0);
-  if (g.hooks.npc_do_frame) g.hooks.npc_do_frame(dt);
+  if (g.systems.npc) g.systems.npc->npc_do_frame(dt);
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
   for (const auto& b : binders_)
     if (b->x < -kMargin) {
@@ -243,7 +243,7 @@ void IntroDemo::stop() {
   own_title_ = own_bg_ = own_back_ = nullptr;
   if (frame_listener_) e.runtime.remove(frame_listener_);
   frame_listener_ = 0;
-  if (g.hooks.npc_deinit) g.hooks.npc_deinit();
+  if (g.systems.npc) g.systems.npc->npc_deinit();
   flyers_.clear();
   binders_.clear();
   running_ = false;

@@ -462,7 +462,7 @@ void MainMenu::show_hero() {
   if (!disc) return;
   if (hero_view_) hero_view_->remove();
   hero_view_ = nullptr;
-  if (!game_.hooks.avatar_create_from_data) {
+  if (!game_.systems.hero) {
     disc->isVisible = true;
     return;
   }

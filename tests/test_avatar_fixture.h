@@ -54,9 +54,16 @@ inline GameOptions hero_play_game_options() {
 
 class HeroPlay : public ::testing::Test {
  protected:
+  // Achievements that only note what was unlocked.
+  struct Unlocks final : AchievementsSystem {
+    explicit Unlocks(std::vector<std::string>& keys) : keys(keys) {}
+    std::vector<std::string>& keys;
+    void unlock(const std::string& key) override { keys.push_back(key); }
+  };
+
   HeroPlay() : engine(hero_play_engine_options()), game(engine, hero_play_game_options()) {
     engine.system.quiet = true;
-    game.hooks.achievements_unlock = [this](const std::string& key) { unlocked.push_back(key); };
+    game.systems.achievements = std::make_shared<Unlocks>(unlocked);
     game.startup();
   }
 

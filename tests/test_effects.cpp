@@ -425,13 +425,11 @@ TEST_F(EffectsTest, CoinShowerCountsDelaysAndCleanup) {
   }
 }
 
-// ---- hooks ----
+// ---- the effects slot ----
 
 TEST_F(EffectsTest, TheFlowCallsTheDustBubbleAndRainbowModules) {
-  const auto& h = game.hooks;
-  EXPECT_TRUE(h.dustfield_create && h.dustfield_doframe && h.effect_bubble_move_camera &&
-              h.effect_rainbow_move_camera && h.effect_bubble_clear && h.effect_rainbow_clear);
-  h.dustfield_create();
+  ASSERT_TRUE(game.systems.effects);
+  game.systems.effects->start();
   EXPECT_EQ(effects_of(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
   // The first emitter asked for reads all nine files, once.
   EXPECT_TRUE(game.Emitter_params.empty());

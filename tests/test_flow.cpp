@@ -30,35 +30,101 @@ GameOptions game_options() {
   return g;
 }
 
-// A game whose module slots write what they were called with into `calls`.
+// A game whose systems are fakes writing down what the flow asked of them:
+// the calls of set-up and leaving into `calls`, one name a system a frame
+// into `frames`.
 class FlowGame : public ::testing::Test {
  protected:
+  struct Hero final : HeroSystem {
+    Hero(FlowGame& t, Game& g) : t(t), g(g) {}
+    FlowGame& t;
+    Game& g;
+    void avatar_game_init() override {
+      t.calls.push_back("avatar_game_init");
+      t.score_at_init = g.Score;
+    }
+    DisplayRef avatar_create_from_data(const AvatarRequest& r) override {
+      t.calls.push_back(std::string(r.cage ? "create caged " : "create hero ") + std::to_string(r.hero_index));
+      t.requests.push_back(r);
+      return r.group;
+    }
+    void avatar_set_active(const DisplayRef& hero) override {
+      t.calls.push_back("set_active");
+      g.Avatar = hero;
+      hero->fields.set("state", std::string("ready"));
+    }
+    void avatar_group_destroy() override {
+      t.calls.push_back("avatar_group_destroy");
+      t.group_at_destroy = g.Avatar_group != nullptr;
+    }
+    void avatar_do_frame(double dt) override {
+      t.frames.push_back("avatar");
+      t.frame_dts.push_back(dt);
+    }
+    bool avatar_on_touch(Event& e) override {
+      if (e.phase == "began") ++t.touches;
+      return true;
+    }
+  };
+  struct Npcs final : NpcSystem {
+    explicit Npcs(FlowGame& t) : t(t) {}
+    FlowGame& t;
+    void npc_add(const ObjectRef& o) override { t.calls.push_back("npc_add " + o->view->name); }
+    void npc_finalize() override { t.calls.push_back("npc_finalize"); }
+    void npc_do_frame(double) override { t.frames.push_back("npc"); }
+    void npc_deinit() override { t.calls.push_back("npc_deinit"); }
+  };
+  struct Overlay final : HudSystem {
+    explicit Overlay(FlowGame& t) : t(t) {}
+    FlowGame& t;
+    void game_init() override { t.calls.push_back("hud_game_init"); }
+    void doframe() override { t.frames.push_back("hud"); }
+  };
+  struct Effects final : EffectsSystem {
+    Effects(FlowGame& t, Game& g) : EffectsSystem(g), t(t) {}
+    FlowGame& t;
+    void dustfield_create() override { t.calls.push_back("dustfield_create"); }
+    void dustfield_doframe(double) override { t.frames.push_back("dust"); }
+    void effect_bubble_move_camera(double speed) override {
+      t.frames.push_back("bubble");
+      t.bubble_speed = speed;
+    }
+    void effect_rainbow_move_camera(double) override { t.frames.push_back("rainbow"); }
+    void effect_bubble_clear() override { t.calls.push_back("effect_bubble_clear"); }
+    void effect_rainbow_clear() override { t.calls.push_back("effect_rainbow_clear"); }
+  };
+  struct Keys final : CursorSystem {
+    explicit Keys(FlowGame& t) : t(t) {}
+    FlowGame& t;
+    void init() override { t.calls.push_back("cursor_init"); }
+    void key_pressed(const std::string& k) override { t.pressed.push_back(k); }
+    void do_frame(double) override { t.frames.push_back("cursor"); }
+  };
+  struct Unlocks final : AchievementsSystem {
+    explicit Unlocks(FlowGame& t) : t(t) {}
+    FlowGame& t;
+    void init() override { t.calls.push_back("achievements_init"); }
+  };
+  struct Ads final : AdsSystem {
+    explicit Ads(FlowGame& t) : t(t) {}
+    FlowGame& t;
+    void init() override { t.calls.push_back("ads_init"); }
+  };
+
   explicit FlowGame(const std::string& dir = WB_TEST_DATA, GameOptions go = game_options())
       : engine(options_for(dir)), game(engine, go) {
     engine.system.quiet = true;
-    auto& h = game.hooks;
-    h.avatar_game_init = [this] {
-      calls.push_back("avatar_game_init");
-      score_at_init = game.Score;
-    };
-    h.avatar_create_from_data = [this](const AvatarRequest& r) {
-      calls.push_back(std::string(r.cage ? "create caged " : "create hero ") + std::to_string(r.hero_index));
-      requests.push_back(r);
-      return r.group;
-    };
-    h.avatar_set_active = [this](const DisplayRef& hero) {
-      calls.push_back("set_active");
-      game.Avatar = hero;
-      hero->fields.set("state", std::string("ready"));
-    };
-    h.avatar_group_destroy = [this] { calls.push_back("avatar_group_destroy"); };
-    h.npc_add = [this](const ObjectRef& o) { calls.push_back("npc_add " + o->view->name); };
-    h.npc_finalize = [this] { calls.push_back("npc_finalize"); };
-    h.npc_deinit = [this] { calls.push_back("npc_deinit"); };
-    h.hud_game_init = [this] { calls.push_back("hud_game_init"); };
-    h.dustfield_create = [this] { calls.push_back("dustfield_create"); };
-    h.effect_bubble_clear = [this] { calls.push_back("effect_bubble_clear"); };
-    h.effect_rainbow_clear = [this] { calls.push_back("effect_rainbow_clear"); };
+    fake_systems(game);
+  }
+
+  void fake_systems(Game& g) {
+    g.systems.hero = std::make_shared<Hero>(*this, g);
+    g.systems.npc = std::make_shared<Npcs>(*this);
+    g.systems.hud = std::make_shared<Overlay>(*this);
+    g.systems.effects = std::make_shared<Effects>(*this, g);
+    g.systems.cursor = std::make_shared<Keys>(*this);
+    g.systems.achievements = std::make_shared<Unlocks>(*this);
+    g.systems.ads = std::make_shared<Ads>(*this);
   }
 
   void set_up(const std::string& layout, int hero = 3, std::vector<std::string> powerups = {"size", "shield"}) {
@@ -76,11 +142,21 @@ class FlowGame : public ::testing::Test {
   }
   bool called(const std::string& call) const { return index_of(call) < calls.size(); }
 
+  std::size_t count(const std::vector<std::string>& list, const std::string& name) const {
+    return std::size_t(std::count(list.begin(), list.end(), name));
+  }
+
   Engine engine;
   Game game;
   std::vector<std::string> calls;
+  std::vector<std::string> frames;
+  std::vector<double> frame_dts;  // what the hero's frames were given
   std::vector<AvatarRequest> requests;
+  std::vector<std::string> pressed;
   double score_at_init = -1;
+  double bubble_speed = -1;
+  bool group_at_destroy = false;
+  int touches = 0;
 };
 
 std::size_t child_index(const DisplayRef& parent, const DisplayRef& child) {
@@ -299,52 +375,43 @@ TEST_F(FlowGame, FrametimeIsFreshForEveryFrameListenerOnEveryPage) {
     seen_total.push_back(game.Frametime_total_ms);
     return false;
   });
-  int cursor = 0, avatar = 0;
-  game.hooks.cursor_do_frame = [&](double dt) {
-    ++cursor;
-    EXPECT_DOUBLE_EQ(dt, game.Frametime);
+  std::vector<double> cursor_dts;
+  struct Checking final : CursorSystem {
+    Checking(Game& g, std::vector<double>& dts) : g(g), dts(dts) {}
+    Game& g;
+    std::vector<double>& dts;
+    void do_frame(double dt) override {
+      dts.push_back(dt);
+      EXPECT_DOUBLE_EQ(dt, g.Frametime);
+    }
   };
-  game.hooks.avatar_do_frame = [&](double) { ++avatar; };
+  game.systems.cursor = std::make_shared<Checking>(game, cursor_dts);
   game.Game_page = "title";
   engine.run_frames(3);
   ASSERT_EQ(seen_total.size(), 3u);
   EXPECT_NEAR(seen_total[0], 1000.0 / 30, 1e-9);
   EXPECT_NEAR(seen_total[2], 3000.0 / 30, 1e-9);
   EXPECT_NEAR(game.Frametime, 1.0 / 30, 1e-12);
-  EXPECT_EQ(cursor, 3) << "the cursor runs on every page";
-  EXPECT_EQ(avatar, 0) << "no play step without a level";
+  EXPECT_EQ(cursor_dts.size(), 3u) << "the cursor runs on every page";
+  EXPECT_EQ(count(frames, "avatar"), 0u) << "no play step without a level";
 }
 
 TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
   set_up("Flow Test");
-  std::vector<std::string> order;
-  auto& h = game.hooks;
-  h.avatar_do_frame = [&](double dt) {
-    order.push_back("avatar");
-    EXPECT_DOUBLE_EQ(dt, game.Frametime);
-  };
-  h.npc_do_frame = [&](double) { order.push_back("npc"); };
-  h.hud_doframe = [&] { order.push_back("hud"); };
-  h.dustfield_doframe = [&](double) { order.push_back("dust"); };
-  h.cursor_do_frame = [&](double) { order.push_back("cursor"); };
-  double bubble_speed = 0;
-  h.effect_bubble_move_camera = [&](double s) {
-    order.push_back("bubble");
-    bubble_speed = s;
-  };
-  h.effect_rainbow_move_camera = [&](double) { order.push_back("rainbow"); };
   // Until the first tap the level waits: cameras, dust and bubbles stand still.
   engine.run_frames(3);
   EXPECT_EQ(game.myLevel->cameraPos.x, 0);
   EXPECT_EQ(game.bgLevel->cameraPos.x, 0);
-  EXPECT_EQ(std::count(order.begin(), order.end(), "dust"), 0);
+  EXPECT_EQ(count(frames, "dust"), 0u);
   EXPECT_EQ(bubble_speed, 0);
-  order.clear();
+  frames.clear();
+  frame_dts.clear();
   game.game_start();
   engine.run_frames(3);
-  EXPECT_EQ(order.size(), 3u * 7u);
+  EXPECT_EQ(frames.size(), 3u * 7u);
   for (const char* n : {"avatar", "npc", "hud", "dust", "cursor", "bubble", "rainbow"})
-    EXPECT_EQ(std::count(order.begin(), order.end(), n), 3) << n;
+    EXPECT_EQ(count(frames, n), 3u) << n;
+  for (double dt : frame_dts) EXPECT_DOUBLE_EQ(dt, game.Frametime);
   EXPECT_EQ(bubble_speed, 260);
   EXPECT_NEAR(game.myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
   EXPECT_NEAR(game.bgLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
@@ -365,19 +432,17 @@ TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
 
 TEST_F(FlowGame, NoPlayStepWhileTheIntroPlaysOrPaused) {
   set_up("Flow Test");
-  int npc = 0;
-  game.hooks.npc_do_frame = [&](double) { ++npc; };
   game.Intro_is_playing = true;
   engine.run_frames(2);
-  EXPECT_EQ(npc, 0);
+  EXPECT_EQ(count(frames, "npc"), 0u);
   game.Intro_is_playing = false;
   game.pause();
   engine.run_frames(2);
-  EXPECT_EQ(npc, 0);
+  EXPECT_EQ(count(frames, "npc"), 0u);
   EXPECT_TRUE(game.physics.paused());
   game.resume();
   engine.run_frames(2);
-  EXPECT_EQ(npc, 2);
+  EXPECT_EQ(count(frames, "npc"), 2u);
 }
 
 TEST_F(FlowGame, CoinRingTurnsBySpeed) {
@@ -408,8 +473,6 @@ TEST_F(FlowGame, FollowersSteerAlongTheHerosPath) {
 // ---- input ----
 
 TEST_F(FlowGame, CursorGetsKeyPressesOnlyAndArrowsAreTracked) {
-  std::vector<std::string> pressed;
-  game.hooks.cursor_key_pressed = [&](const std::string& k) { pressed.push_back(k); };
   engine.key("up", true);
   EXPECT_TRUE(game.Keys_down.up);
   engine.key("up", false);
@@ -422,11 +485,6 @@ TEST_F(FlowGame, CursorGetsKeyPressesOnlyAndArrowsAreTracked) {
 }
 
 TEST_F(FlowGame, TouchesReachTheHeroOnlyInPlay) {
-  int touches = 0;
-  game.hooks.avatar_on_touch = [&](Event& e) {
-    if (e.phase == "began") ++touches;
-    return true;
-  };
   engine.touch("began", 100, 100);
   engine.touch("ended", 100, 100);
   EXPECT_EQ(touches, 0);
@@ -446,14 +504,7 @@ TEST_F(FlowGame, LeavingTearsDownInOrderAndSaves) {
     o.save_dir = dir.string();
     return o;
   }());
-  std::vector<std::string> order;
-  g2.hooks.npc_deinit = [&] { order.push_back("npc_deinit"); };
-  g2.hooks.avatar_group_destroy = [&] {
-    order.push_back("avatar_group_destroy");
-    EXPECT_TRUE(g2.Avatar_group) << "the hero group is still there for its own teardown";
-  };
-  g2.hooks.effect_bubble_clear = [&] { order.push_back("bubble"); };
-  g2.hooks.effect_rainbow_clear = [&] { order.push_back("rainbow"); };
+  fake_systems(g2);
   LevelRequest r;
   r.layout = "Flow Test";
   ASSERT_TRUE(g2.setup_level(r));
@@ -462,8 +513,11 @@ TEST_F(FlowGame, LeavingTearsDownInOrderAndSaves) {
   g2.Score = 250;
   g2.game_win();
   EXPECT_EQ(g2.result(), "win");
+  calls.clear();
   g2.leave_level();
-  EXPECT_EQ(order, (std::vector<std::string>{"npc_deinit", "avatar_group_destroy", "bubble", "rainbow"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"npc_deinit", "avatar_group_destroy", "effect_bubble_clear",
+                                             "effect_rainbow_clear"}));
+  EXPECT_TRUE(group_at_destroy) << "the hero group is still there for its own teardown";
   EXPECT_TRUE(level->is_removed() && bg->is_removed() && hud->is_removed());
   EXPECT_FALSE(g2.myLevel || g2.bgLevel || g2.hudLevel || g2.Avatar_group);
   EXPECT_FALSE(g2.level_running());
@@ -518,13 +572,9 @@ TEST_F(FlowGame, LostLevelCountsItsCoinsButNoCompletion) {
 }
 
 TEST_F(FlowGame, StartupInitsModulesOnce) {
-  int cursor = 0, achievements = 0, ads = 0;
-  game.hooks.cursor_init = [&] { ++cursor; };
-  game.hooks.achievements_init = [&] { ++achievements; };
-  game.hooks.ads_init = [&] { ++ads; };
   game.startup();
   game.startup();
-  EXPECT_EQ(cursor + achievements + ads, 3);
+  EXPECT_EQ(calls, (std::vector<std::string>{"achievements_init", "cursor_init", "ads_init"}));
   EXPECT_TRUE(game.started());
 }
 

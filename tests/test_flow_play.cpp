@@ -52,13 +52,21 @@ TEST_F(FlowPlay, FixedFramesGiveTheSummaryLine) {
 
 TEST_F(FlowPlay, TapsLandOnTheirFramesAndAnEndStopsTheRun) {
   std::vector<std::uint64_t> tapped;
-  game.hooks.avatar_on_touch = [&](Event& e) {
-    if (e.phase == "began") tapped.push_back(engine.clock.frame() + 1);  // the frame about to run
-    return true;
+  // A hero that notes its taps and wins at frame 20.
+  struct Noting final : HeroSystemWrapper {
+    Noting(Game& game, std::vector<std::uint64_t>& tapped)
+        : HeroSystemWrapper(game.systems.hero), game(game), tapped(tapped) {}
+    Game& game;
+    std::vector<std::uint64_t>& tapped;
+    bool avatar_on_touch(Event& e) override {
+      if (e.phase == "began") tapped.push_back(game.engine.clock.frame() + 1);  // the frame about to run
+      return true;
+    }
+    void avatar_do_frame(double) override {
+      if (game.engine.clock.frame() == 20) game.game_win();
+    }
   };
-  game.hooks.avatar_do_frame = [&](double) {
-    if (engine.clock.frame() == 20) game.game_win();
-  };
+  game.systems.hero = std::make_shared<Noting>(game, tapped);
   PlayOptions o;
   o.layout = "Flow Test";
   o.taps = {3, 7, 50};

@@ -241,11 +241,11 @@ TEST_F(HudTest, AHudMissingObjectsIsReportedAndTheRestStillUpdates) {
   EXPECT_FALSE(hud_of(fresh).initialized);
 }
 
-TEST_F(HudTest, TheFlowCallsTheHudThroughItsSlots) {
-  ASSERT_TRUE(game.hooks.hud_game_init && game.hooks.hud_doframe);
+TEST_F(HudTest, TheFlowCallsTheHudThroughItsSlot) {
+  ASSERT_TRUE(game.systems.hud);
   game.Score = 31000;
-  game.hooks.hud_game_init();
-  game.hooks.hud_doframe();
+  game.systems.hud->start();
+  game.systems.hud->frame(game.Frametime);
   EXPECT_EQ(obj("score")->text, "31,000");
 }
 
@@ -262,7 +262,12 @@ TEST(HudInPlay, FramesOfPlayUpdateTheOverlay) {
   GameOptions go;
   go.hud_layout = "HUD";
   Game game(engine, go);
-  game.hooks.avatar_do_frame = nullptr;  // the overlay alone is under test
+  // The overlay alone is under test: the hero does not move.
+  struct StillHero final : HeroSystemWrapper {
+    using HeroSystemWrapper::HeroSystemWrapper;
+    void avatar_do_frame(double) override {}
+  };
+  game.systems.hero = std::make_shared<StillHero>(game.systems.hero);
   LevelRequest req;
   req.layout = "Flow Test";
   std::string error;

@@ -90,9 +90,15 @@ TEST(RootModules, AWinIsNotRecordedAsTheLevelOfThatName) {
     go.hud_layout = "Flow HUD";
     go.load_save = false;
     Game game(engine, go);
-    game.hooks.avatar_do_frame = [&](double) {
-      if (engine.clock.frame() == 10) game.game_win();
+    // A hero that wins at frame 10.
+    struct Winning final : HeroSystemWrapper {
+      explicit Winning(Game& game) : HeroSystemWrapper(game.systems.hero), game(game) {}
+      Game& game;
+      void avatar_do_frame(double) override {
+        if (game.engine.clock.frame() == 10) game.game_win();
+      }
     };
+    game.systems.hero = std::make_shared<Winning>(game);
     PlayOptions o;
     o.layout = "Flow Test";
     o.folder = folder;
