@@ -146,9 +146,9 @@ void Course::update_shots(Game& g, std::uint64_t frame, double fps) {
     for (const auto& e : g.npc->views) {
       const DisplayRef& v = e.view;
       if (!v || v->is_removed() || v->fields.string("fire_mode").empty()) continue;
-      // A boss fires in bursts its fight starts and stops, so its rhythm
-      // says little of what comes; its shots are seen once they fly.
-      if (!npc_is_active(g, *v) || v->fields.flag("always_active")) continue;
+      // Only a paced turret's rhythm says where its shots will fly; a boss's
+      // bursts, aimed or falling shots are seen once they fly.
+      if (!npc_is_active(g, *v) || !npc_is_paced_turret(g, *v)) continue;
       const Point c = npc_content_position(*v);
       Shooter sh{v, physics.content_to_world(c.x, c.y), frame, {0, 0}};
       if (auto it = shooters_.find(v.get()); it != shooters_.end() && it->second.obj.lock() == v) {

@@ -76,7 +76,7 @@ class Course {
   void update(Game& g);
   const std::vector<CourseBody>& bodies() const { return bodies_; }
   const CourseHero& hero() const { return hero_; }
-  // Shots due within kShotHorizon seconds from the shooters near the screen.
+  // Shots the paced turrets near the screen will fire within kShotHorizon seconds.
   const std::vector<CourseShot>& shots() const { return shots_; }
   static constexpr double kShotHorizon = 2.0;
   // A stable number for an object that has no body (a shooter).

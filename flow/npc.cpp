@@ -142,27 +142,41 @@ void run_ai(Game& g, NpcRuntime& rt, const DisplayRef& v) {
   if (sets_pose(name) && !v->is_removed()) hold_on_path(g, v);
 }
 
-// A standing turret fires one fixed way ("up", "down", "left", "right")
-// from a place that no behaviour or speed moves, and is no boss: its stream
-// is a wall the hero must cross, so it is timed to be fair to cross (below).
-// Shooters that move, aim or spread keep the plain rhythm.
-bool standing_turret(Game& g, const NpcRuntime& rt, const DisplayObject& v) {
-  if (g.Intro_is_playing || rt.all_active || v.fields.flag("always_active")) return false;
-  if (!ai_name(v).empty() || has_number(v, "speed_x") || has_number(v, "speed_y")) return false;
+// A turret is paced to the scroll (below): a body-less shooter, no boss,
+// that no speed or behaviour moves along the way (a hover moves it only
+// across), whose straight shots keep a known line: one fixed way ("up",
+// "down", "left", "right"), or "random" about the way toward the hero, a
+// spread that fans the farther it flies to meet the hero. Its stream is a
+// wall the hero must cross, so it is timed to be fair to cross. Shooters
+// that move along, aim, drop their shots or spread across the way, and
+// enemies with bodies, keep the plain rhythm.
+bool keeps_a_line(const DisplayObject& v) {
   const std::string mode = v.fields.string("fire_mode");
-  return mode == "up" || mode == "down" || mode == "left" || mode == "right";
+  if (mode == "up" || mode == "down" || mode == "left" || mode == "right") return true;
+  if (mode != "random") return false;
+  const double a = v.fields.number("fire_angle", 180) * kDeg;
+  return std::abs(std::cos(a)) > std::abs(std::sin(a));
 }
 
-// A standing turret opens fire only once it stands on the screen, so the
-// player sees it before its first shot and no stream comes from out of
-// sight; one that leaves the screen stops, and starts its wait again when it
+bool paced_turret(Game& g, const DisplayObject& v) {
+  if (g.Intro_is_playing || (g.npc && g.npc->all_active) || v.fields.flag("always_active")) return false;
+  const std::string ai = ai_name(v);
+  if ((!ai.empty() && ai != "hover") || has_number(v, "speed_x") || has_number(v, "speed_y")) return false;
+  if (g.physics.has_body(v) || !keeps_a_line(v)) return false;
+  const BulletRecord* kind = bullet_type(v.fields.string("bullet_type"));
+  return kind && kind->body_type == "kinematic";
+}
+
+// A paced turret opens fire only once it stands on the screen, so the
+// player sees it before its first shot, no stream comes from out of sight
+// and a spread has not fanned across the way by the time it arrives; one that leaves the screen stops, and starts its wait again when it
 // comes back.
 bool on_screen(Game& g, const DisplayObject& v) {
   const double x = npc_content_position(v).x;
   return x >= 0 && x <= g.engine.stage.content_width;
 }
 
-// How long a standing turret that just came on waits for its first volley.
+// How long a paced turret that just came on waits for its first volley.
 // While the level scrolls, its volleys leave in step with the hero's
 // approach: one leaves each time the hero has come another refire distance
 // (refire_delay at the level's speed) nearer, so a turret's stream is always
@@ -178,7 +192,7 @@ double first_wait_ms(Game& g, const DisplayObject& v, double delay) {
   const double speed = g.myLevel ? g.myLevel->fields.number("level_speed", 0) : 0;
   if (!(speed > 0) || !g.Avatar || !g.Avatar_globals) return delay;
   const std::string mode = v.fields.string("fire_mode");
-  const bool across = mode == "up" || mode == "down";
+  const bool across = mode == "up" || mode == "down";  // a random one fires along the way
   const double lead = across ? kAcrossLead : delay / 2000;
   const double period = delay / 1000 * speed;  // units of approach between volleys
   // Where the hero is held on the screen, not where a knock has put it now.
@@ -190,7 +204,7 @@ double first_wait_ms(Game& g, const DisplayObject& v, double delay) {
 }
 
 void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v, bool registered) {
-  const bool timed = registered && standing_turret(g, rt, *v);
+  const bool timed = registered && paced_turret(g, *v);
   if (v->fields.string("fire_mode").empty() || (timed && !on_screen(g, *v))) {
     v->fields.erase(kNextFire);
     return;
@@ -205,7 +219,7 @@ void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v, bool registered) {
   if (rt.clock_ms + 1e-6 < *next) return;
   if (!npc_fire_angle(g, *v)) return;  // a turret waits for the hero
   npc_fire(g, v);
-  // A standing turret keeps its rhythm: the next volley is counted from when
+  // A paced turret keeps its rhythm: the next volley is counted from when
   // this one was due, not from the frame that fired it, which may come a
   // little after and would let the stream slip out of step with the hero.
   const double kept = *next + delay;
@@ -498,12 +512,12 @@ std::optional<double> npc_fire_angle(Game& g, const DisplayObject& v, int index,
   return std::nullopt;
 }
 
+bool npc_is_paced_turret(Game& g, const DisplayObject& v) { return paced_turret(g, v); }
+
 std::vector<NpcVolley> npc_upcoming_volleys(Game& g, const DisplayObject& v, double horizon_ms) {
   std::vector<NpcVolley> out;
-  if (!g.npc || v.is_removed() || v.fields.flag("dying")) return out;
-  const std::string mode = v.fields.string("fire_mode");
-  const bool random = mode == "random";
-  if (!random && mode != "right" && mode != "down" && mode != "left" && mode != "up") return out;
+  if (!g.npc || v.is_removed() || v.fields.flag("dying") || !paced_turret(g, v)) return out;
+  const bool random = v.fields.string("fire_mode") == "random";
   const auto next = v.fields.number_opt(kNextFire);
   if (!next) return out;
   double delay = v.fields.number("refire_delay", 1000);

@@ -26,9 +26,11 @@
 // apart about the direction. The first volley leaves one refire_delay after
 // firing begins (the player sees the shooter before its first shot);
 // clearing fire_mode stops the firing and setting it again restarts the wait.
-// A standing turret (a fixed direction, no behaviour or speed, no boss)
-// fires only while it stands on the screen, its first volley timed so that
-// its stream is met in step with the hero's approach, and keeps that rhythm.
+// A paced turret (npc_is_paced_turret: a body-less shooter, no boss, not
+// moved along the way, of straight shots in a fixed direction or spread
+// about the way toward the hero) fires only while it stands on the screen,
+// its first volley timed so that its stream is met in step with the scroll,
+// and keeps that rhythm. Other shooters keep the plain rule above.
 #pragma once
 
 #include <functional>
@@ -137,6 +139,9 @@ std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view);
 // a turret with the hero out of range).
 std::optional<double> npc_fire_angle(Game& g, const DisplayObject& view, int index = 0, int count = 1);
 
+// Whether the view is a paced turret (see the top of this file).
+bool npc_is_paced_turret(Game& g, const DisplayObject& view);
+
 // One volley a shooter is due to fire: how long from now (ms on the runtime
 // clock), its directions (degrees clockwise from +x) and how far a "random"
 // shot may stray from them either way (degrees).
@@ -145,10 +150,10 @@ struct NpcVolley {
   std::vector<double> angles;
   double stray = 0;
 };
-// The volleys a shooter with a fixed direction ("right", "down", "left",
-// "up", "random") will fire within `horizon_ms`, as its rhythm stands now;
-// none for an aimed mode, a shooter not firing yet, or one on its way out.
-// A player reads this rhythm off the screen; the autopilot reads it here.
+// The volleys a paced turret will fire within `horizon_ms`, as its rhythm
+// stands now; none for any other shooter (its rhythm says little of where
+// its shots go), one not firing yet, or one on its way out. A player reads
+// this rhythm off the screen; the autopilot reads it here.
 std::vector<NpcVolley> npc_upcoming_volleys(Game& g, const DisplayObject& view, double horizon_ms);
 
 // `bind` of the table: keeps a view at its placed offset and orientation in

@@ -2,8 +2,7 @@
 // on pipes that have them, the second left-firing column's lowest turret
 // made once though two tables place it, ten hovering objects that swing in
 // step with the scrolling (".25" and "0.25" alike), and turrets that fire
-// each the way they face, the standing ones only on the screen and in step
-// with the hero's approach.
+// each the way they face, only on the screen and in step with the scroll.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +96,9 @@ TEST_F(Level23, HoveringGroupsSwingAsTheLevelScrolls) {
     // Each runs near the screen only: the turret, nearer, starts and stops first.
     const bool on1 = npc_is_active(game, *turret1), on_pipe = npc_is_active(game, *pipe1);
     const double d1 = turret1->y - 328;
-    if (on1 && on_pipe) EXPECT_NEAR(pipe1->y - 320, d1, 1e-9);
+    if (on1 && on_pipe) {
+      EXPECT_NEAR(pipe1->y - 320, d1, 1e-9);
+    }
     if (on1) lo1 = std::min(lo1, d1), hi1 = std::max(hi1, d1);
     if (npc_is_active(game, *pipe2)) lo2 = std::min(lo2, pipe2->y - 144), hi2 = std::max(hi2, pipe2->y - 144);
     return true;
@@ -110,12 +111,12 @@ TEST_F(Level23, HoveringGroupsSwingAsTheLevelScrolls) {
   EXPECT_NEAR(hi2, 96, 2);
 }
 
-// Shots leave the way each turret faces. A standing turret (up, down, left)
-// fires only on the screen and in step with the hero's approach: an up or
-// down turret as the hero comes a whole 300 (one second's scrolling) nearer,
-// 30 before it draws level; a left one half way between. The random ones,
-// whose line strays, keep the plain rhythm.
-TEST_F(Level23, TurretsFireTheWayTheyFaceTheStandingOnesInStepWithTheHero) {
+// Shots leave the way each turret faces, only from turrets on the screen and
+// in step with the scroll: an up or down turret fires each time the hero's
+// place comes a whole 300 (one second's scrolling) nearer, 30 before it
+// draws level with it; a left or random one (its spread about 180, toward
+// the hero), hovering or not, half way between.
+TEST_F(Level23, TurretsFireTheWayTheyFaceOnTheScreenInStepWithTheScroll) {
   std::vector<DisplayRef> turrets;
   std::map<const DisplayObject*, double> due;  // the next volley, on the runtime clock
   std::map<std::string, int> fired;
@@ -136,10 +137,10 @@ TEST_F(Level23, TurretsFireTheWayTheyFaceTheStandingOnesInStepWithTheHero) {
     const double hero_x = W * game.Avatar_globals->restrict_x_pct;  // where the hero is held
     for (const DisplayRef& t : turrets) {
       const std::string mode = t->fields.string("fire_mode");
-      const bool standing = mode != "random";
+      EXPECT_TRUE(npc_is_paced_turret(game, *t)) << t->name;
       const auto volleys = npc_upcoming_volleys(game, *t, 5000);
       const double x = npc_content_position(*t).x;
-      if (standing && (x < 0 || x > W)) {
+      if (x < 0 || x > W) {
         EXPECT_TRUE(volleys.empty()) << t->name << " is off the screen";
         due.erase(t.get());
         continue;
@@ -153,7 +154,7 @@ TEST_F(Level23, TurretsFireTheWayTheyFaceTheStandingOnesInStepWithTheHero) {
         const double lead = mode == "up" || mode == "down" ? 30 : period / 2;
         double phase = std::fmod(x - hero_x - lead, period);
         if (phase < 0) phase += period;
-        if (standing) EXPECT_TRUE(phase < 11 || phase > period - 11) << t->name << " at " << x - hero_x << " ahead";
+        EXPECT_TRUE(phase < 11 || phase > period - 11) << t->name << " at " << x - hero_x << " ahead";
       }
       due[t.get()] = next;
     }

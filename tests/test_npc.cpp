@@ -3,6 +3,7 @@
 // behaviours switched by name, firing and bullets, and letting go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -545,6 +546,72 @@ TEST_F(Npc, RandomSpreadsWithinItsRangeAndTurretsWaitForTheHero) {
   hero->x = 300;  // comes in: the held volley leaves at once
   frames(1);
   EXPECT_EQ(rt().bullets.size(), 1u);
+}
+
+// Only body-less shooters of straight shots along a known line, not moved
+// along the way, are paced to the scroll; the rest (falling or aimed shots, a
+// spread across the way, enemies with bodies or on the move, bosses) keep the
+// plain rule the other levels play by.
+TEST_F(Npc, OnlyTurretsOfStraightShotsAlongALineArePaced) {
+  struct Case {
+    const char* what;
+    Props props;
+    bool body, paced;
+  };
+  const std::vector<Case> cases = {
+      {"up", {{"fire_mode", "up"}, {"bullet_type", "fireball"}}, false, true},
+      {"down", {{"fire_mode", "down"}, {"bullet_type", "fireball"}}, false, true},
+      {"left", {{"fire_mode", "left"}, {"bullet_type", "fireball"}}, false, true},
+      {"random toward the hero", {{"fire_mode", "random"}, {"fire_angle", "180"}, {"bullet_type", "fireball"}}, false,
+       true},
+      {"random across the way", {{"fire_mode", "random"}, {"fire_angle", "90"}, {"bullet_type", "fireball"}}, false,
+       false},
+      {"falling shots", {{"fire_mode", "random"}, {"fire_angle", "180"}, {"bullet_type", "fireball_gravity"}},
+       false, false},
+      {"hovering", {{"fire_mode", "left"}, {"bullet_type", "fireball"}, {"ai", "hover"}}, false, true},
+      {"moving along", {{"fire_mode", "left"}, {"bullet_type", "fireball"}, {"speed_x", "-50"}}, false, false},
+      {"flapping", {{"fire_mode", "left"}, {"bullet_type", "fireball"}, {"ai", "flap"}}, false, false},
+      {"aimed", {{"fire_mode", "turret"}, {"bullet_type", "fireball"}}, false, false},
+      {"an enemy with a body", {{"fire_mode", "left"}, {"bullet_type", "funny_monster"}}, true, false},
+      {"always active", {{"fire_mode", "left"}, {"bullet_type", "fireball"}, {"always_active", "1"}}, false, false},
+      {"no kind", {{"fire_mode", "left"}, {"bullet_type", "pebble"}}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DisplayRef v = npc(c.what, 400, 300, c.props);
+    if (c.body) add_body(v, "kinematic");
+    EXPECT_EQ(npc_is_paced_turret(game, *v), c.paced);
+  }
+}
+
+// Ahead of the screen (yet near enough to run) a paced turret holds its fire
+// and a plain shooter does not; on the screen the turret's first volley
+// comes one delay after it came on (the level does not scroll here).
+TEST_F(Npc, PacedTurretsHoldTheirFireUntilOnTheScreen) {
+  const double W = engine.stage.content_width;
+  DisplayRef turret = npc("turret", W + 100, 200, {{"fire_mode", "left"}, {"bullet_type", "fireball"},
+                                                   {"refire_delay", "500"}});
+  DisplayRef plain = npc("plain", W + 100, 400, {{"fire_mode", "left"}, {"bullet_type", "fireball_gravity"},
+                                                 {"refire_delay", "500"}});
+  npc_add(game, turret);
+  npc_add(game, plain);
+  ASSERT_TRUE(npc_is_active(game, *turret));
+  auto shots_at = [&](double y) {  // no physics step: a shot stays where it left
+    return std::count_if(rt().bullets.begin(), rt().bullets.end(), [&](const auto& b) { return b.view->y == y; });
+  };
+  frames(30);
+  EXPECT_GE(shots_at(400), 1);
+  EXPECT_EQ(shots_at(200), 0);
+  EXPECT_TRUE(npc_upcoming_volleys(game, *turret, 5000).empty());
+  turret->x = W - 100;  // comes on
+  frames(15);
+  EXPECT_EQ(shots_at(200), 0);
+  ASSERT_EQ(npc_upcoming_volleys(game, *turret, 5000).size(), 8u);  // its rhythm is known now
+  frames(1);  // 500 ms after it came on
+  EXPECT_EQ(shots_at(200), 1);
+  turret->x = -100;  // gone past: it stops
+  frames(30);
+  EXPECT_EQ(shots_at(200), 1);
 }
 
 // A script may set any count at run time: a volley stays within the layout bound.
