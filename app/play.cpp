@@ -19,14 +19,20 @@
 
 namespace wb {
 
-bool is_playable_layout(Engine& engine, const std::string& name, ModuleFolder folder) {
-  if (!module_name_problem(folder, name).empty()) return false;
+std::shared_ptr<const layout::LayoutFile> read_playable_layout(Engine& engine, const std::string& name,
+                                                               ModuleFolder folder) {
+  if (!module_name_problem(folder, name).empty()) return nullptr;
   auto path = engine.system.resource_path(folder_name(folder), name + ".json");
-  if (!path) return false;
+  if (!path) return nullptr;
   auto r = layout::read_layout_path(*path, module_file(folder, name));
-  if (!r) return false;
-  return std::any_of(r.file->layers.begin(), r.file->layers.end(),
-                     [](const layout::LayerFile& l) { return l.name == layer_name::Player; });
+  if (!r) return nullptr;
+  bool playable = std::any_of(r.file->layers.begin(), r.file->layers.end(),
+                              [](const layout::LayerFile& l) { return l.name == layer_name::Player; });
+  return playable ? r.file : nullptr;
+}
+
+bool is_playable_layout(Engine& engine, const std::string& name, ModuleFolder folder) {
+  return read_playable_layout(engine, name, folder) != nullptr;
 }
 
 int level_index_of(const std::string& layout) {
@@ -345,6 +351,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
   LevelRequest req;
   req.layout = opts.layout;
   req.folder = opts.folder;
+  req.file = opts.file;
   // An early module of root/ is none of the numbered levels, whatever its name.
   req.level_index = opts.folder == ModuleFolder::Levels ? level_index_of(opts.layout) : 0;
   req.hero_index = opts.hero;
@@ -356,6 +363,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
     PlayOptions there;
     there.layout = opts.layout;
     there.folder = opts.folder;
+    there.file = opts.file;
     there.hero = opts.hero;
     there.autopilot = true;
     there.never_die = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "layout/layout_file.h"
 #include "layout/module_folder.h"
 
 namespace wb {
@@ -32,6 +34,8 @@ struct DriveReply {
 struct PlayOptions {
   std::string layout;
   ModuleFolder folder = ModuleFolder::Levels;  // root/: an early module (--root)
+  // The layout as read_playable_layout read it; null: read at set-up.
+  std::shared_ptr<const layout::LayoutFile> file;
   int hero = 1;                        // index into the hero catalogue
   // Tap (touch began, then ended) at these frames. The first tap only starts
   // the run, so with none (and no autopilot or driver) one comes at frame 1:
@@ -65,6 +69,10 @@ constexpr std::uint64_t kPlayMaxFrames = 5 * 60 * 30;
 // Whether levels/<name>.json (or root/<name>.json) reads as a layout with a
 // Player layer.
 bool is_playable_layout(Engine& engine, const std::string& name, ModuleFolder folder = ModuleFolder::Levels);
+// The same, keeping what was read: the layout file when it is playable (hand
+// it to PlayOptions::file so the level set-up need not read it again), else null.
+std::shared_ptr<const layout::LayoutFile> read_playable_layout(Engine& engine, const std::string& name,
+                                                               ModuleFolder folder = ModuleFolder::Levels);
 // "Level12" -> 12; anything else -> 0 ("Level01" too: no level number
 // starts with a zero).
 int level_index_of(const std::string& layout);

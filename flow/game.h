@@ -110,6 +110,9 @@ struct LevelRequest {
   // root/ modules are played from the runner only; their wins are kept out
   // of the save, which records the levels of levels/ by name.
   ModuleFolder folder = ModuleFolder::Levels;
+  // The level's layout as already read (the runner looks into it first);
+  // null: read from its folder.
+  std::shared_ptr<const layout::LayoutFile> file;
   int level_index = 0;  // Level_index
   int hero_index = 1;   // the chosen hero, an index into the catalogue
   std::vector<std::string> powerups;  // Pending_powerups

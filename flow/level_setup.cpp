@@ -23,9 +23,11 @@ Point place_in(const DisplayObject& obj, const DisplayObject& group) {
 }
 
 std::shared_ptr<Layout> load_named(Game& g, const std::string& name, bool apply_gravity, bool bodies,
-                                   std::string* error, ModuleFolder folder = ModuleFolder::Levels) {
+                                   std::string* error, ModuleFolder folder = ModuleFolder::Levels,
+                                   std::shared_ptr<const layout::LayoutFile> file = nullptr) {
   LoadOptions o;
   o.folder = folder;
+  o.file = std::move(file);
   o.physics = bodies ? &g.physics : nullptr;
   o.apply_gravity = apply_gravity;
   auto r = load_layout(g.engine, name, o);
@@ -62,7 +64,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
 
   // 2. The level, its background behind it, the HUD over it.
   std::string why;
-  myLevel = load_named(*this, req.layout, true, true, &why, req.folder);
+  myLevel = load_named(*this, req.layout, true, true, &why, req.folder, req.file);
   if (!myLevel) {
     log("level: " + why);
     if (error) *error = why;

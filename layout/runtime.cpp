@@ -518,6 +518,7 @@ LoadResult load_layout(Engine& engine, const std::string& name, const LoadOption
     engine.system.log(LogArea::Layout, LogLevel::Warn, r.error);
     return r;
   }
+  if (opts.file) return build_layout(engine, opts.file, opts);
   const auto path = engine.system.resource_path(folder_name(opts.folder), name + ".json");
   std::string shown = module_file(opts.folder, name);
   auto text = engine.system.read_file(*path);

@@ -69,6 +69,9 @@ struct LoadOptions {
   DisplayRef view_group;            // build into this group instead of a new one
   DisplayRef parent;                // where a new group goes (default: the stage root)
   ModuleFolder folder = ModuleFolder::Levels;  // where the module is looked up
+  // The module as its caller has read it already (to see what it holds):
+  // built from this, so the file is not read and parsed a second time.
+  std::shared_ptr<const layout::LayoutFile> file;
 };
 
 class Layout : public Tweenable {

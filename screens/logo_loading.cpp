@@ -12,13 +12,15 @@ namespace {
 // the logo screen does and its line small in the system font in a corner, so
 // the logo jumped in size between the two. It takes the logo screen's logo
 // box and the place and display font of its "Presents" line instead.
-void match_logo_screen(Game& game, Layout& loading) {
-  auto path = game.engine.system.resource_path("levels", "Logo Screen.json");
-  if (!path) return;
-  auto logo = layout::read_layout_path(*path, "Logo Screen");
-  if (!logo) return;
+void match_logo_screen(Game& game, Layout& loading, std::shared_ptr<const layout::LayoutFile> logo) {
+  if (!logo) {
+    auto path = game.engine.system.resource_path("levels", "Logo Screen.json");
+    if (!path) return;
+    logo = layout::read_layout_path(*path, "Logo Screen").file;
+    if (!logo) return;
+  }
   const layout::ObjectRecord *image = nullptr, *line = nullptr;
-  for (const auto& layer : logo.file->layers)
+  for (const auto& layer : logo->layers)
     for (const auto& o : layer.objects) {
       if (o.objType == layout::ObjType::Image && !image) image = &o;
       if (o.objType == layout::ObjType::Text && o.textProps && !line) line = &o;
@@ -48,7 +50,8 @@ LogoLoading::~LogoLoading() {
   if (touch_) game_.engine.stage.global_touch.remove(touch_);
 }
 
-std::shared_ptr<Layout> LogoLoading::load_screen(Game& game, const std::string& name) {
+std::shared_ptr<Layout> LogoLoading::load_screen(Game& game, const std::string& name,
+                                                 std::shared_ptr<const layout::LayoutFile> logo) {
   LoadOptions o;
   o.apply_gravity = false;
   auto r = load_layout(game.engine, name, o);
@@ -62,7 +65,7 @@ std::shared_ptr<Layout> LogoLoading::load_screen(Game& game, const std::string& 
   for (const auto& layer : r.layout->draw_order)
     for (const auto& obj : layer->objects)
       if (obj->view->kind == Kind::Text) obj->view->fill.color = {0.93, 0.93, 0.93, 1};
-  if (name == "Loading Screen") match_logo_screen(game, *r.layout);
+  if (name == "Loading Screen") match_logo_screen(game, *r.layout, std::move(logo));
   return r.layout;
 }
 
@@ -90,7 +93,8 @@ void LogoLoading::skip() {
 void LogoLoading::show(const std::string& name, double ms, std::function<void()> next) {
   clear();
   showing_ = name == "Logo Screen" ? "logo" : "loading";
-  level_ = load_screen(game_, name);
+  level_ = load_screen(game_, name, logo_file_);
+  if (level_ && name == "Logo Screen") logo_file_ = level_->file;
   if (level_) {
     level_->view->alpha = 0;
     TweenParams p;

@@ -34,12 +34,16 @@ class LogoLoading {
   const std::shared_ptr<Layout>& level() const { return level_; }
 
   // Loads one of the two screens as it shows at start-up (its texts light).
-  static std::shared_ptr<Layout> load_screen(Game& game, const std::string& name);
+  // The loading screen takes its logo's place from the logo screen's file:
+  // `logo` when it was read already, else read from disk.
+  static std::shared_ptr<Layout> load_screen(Game& game, const std::string& name,
+                                             std::shared_ptr<const layout::LayoutFile> logo = nullptr);
 
  private:
   Game& game_;
   std::function<void()> done_;
   std::shared_ptr<Layout> level_;
+  std::shared_ptr<const layout::LayoutFile> logo_file_;  // as the logo screen was built
   std::string showing_;
   TimerId timer_ = 0;
   ListenerId key_ = 0, touch_ = 0;

@@ -84,6 +84,26 @@ TEST_F(FlowPlay, UnknownLevelIsAnError) {
   EXPECT_FALSE(error.empty());
 }
 
+// The runner reads a layout once to see it is a level; the set-up builds
+// from that read. Played under a name with no file, any second read fails.
+TEST_F(FlowPlay, ALevelReadForItsCheckIsBuiltWithoutReadingItAgain) {
+  auto file = read_playable_layout(engine, "Flow Test");
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(read_playable_layout(engine, "Flow HUD"));
+  EXPECT_FALSE(read_playable_layout(engine, "Nope"));
+  PlayOptions o;
+  o.layout = "Flow Test Elsewhere";
+  o.file = file;
+  o.frames = 12;
+  o.never_die = true;
+  std::string error;
+  auto out = play_level(game, o, nullptr, &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(out["frames"], 12);
+  o.file = nullptr;  // without it the name is looked up, and there is none
+  EXPECT_TRUE(play_level(game, o, nullptr, &error).is_null());
+}
+
 TEST_F(FlowPlay, OptionsAndNames) {
   EXPECT_TRUE(is_playable_layout(engine, "Flow Test"));
   EXPECT_FALSE(is_playable_layout(engine, "Flow HUD"));

@@ -370,7 +370,9 @@ int main(int argc, char** argv) {
 
   wb::Engine engine(opts);
   std::string error;
-  const bool playable = !layout.empty() && wb::is_playable_layout(engine, layout, folder);
+  // Read once: what tells it is a level is what the level is built from.
+  auto level_file = layout.empty() ? nullptr : wb::read_playable_layout(engine, layout, folder);
+  const bool playable = level_file != nullptr;
   if (drive && !playable) return usage("--drive needs a playable --layout (one with a Player layer)");
   if (playable) {
     wb::GameOptions go;
@@ -378,6 +380,7 @@ int main(int argc, char** argv) {
     wb::Game game(engine, go);
     play.layout = layout;
     play.folder = folder;
+    play.file = level_file;
     if (frames_given) play.frames = frames;
     if (drive) {
       // The driver may go away at any time: a closed pipe then ends the run
