@@ -159,8 +159,11 @@ int SdlRenderer::vertex(Point p, Color c, float u, float v) {
 
 void SdlRenderer::tri(int a, int b, int c) { idx_.insert(idx_.end(), {a, b, c}); }
 
-void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double sx0, double sy0, double sx1,
-                                double sy1, const std::array<Point, 4>& q, Color c, bool opaque) {
+void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, double sy0, double sx1, double sy1,
+                                const std::array<Point, 4>& q, Color c) {
+  SDL_Texture* const tex = t.tex;
+  const int tex_w = t.w, tex_h = t.h;
+  const bool opaque = t.opaque;
   for (const Point& p : q)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
   if (tex_w <= 0 || tex_h <= 0) return;
@@ -236,8 +239,8 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
         flip_h = !flip_h, flip_v = !flip_v;
       }
       const int flip = (flip_h ? SDL_FLIP_HORIZONTAL : 0) | (flip_v ? SDL_FLIP_VERTICAL : 0);
-      if (nearest_ && copy_prescaled(tex, tex_w, tex_h, {ix0, iy0, ix1 - ix0, iy1 - iy0}, lx, ly, flip, angle,
-                                     {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2}, bx0, by0, c, opaque, view))
+      if (nearest_ && copy_prescaled(t, {ix0, iy0, ix1 - ix0, iy1 - iy0}, lx, ly, flip, angle,
+                                     {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2}, bx0, by0, c, view))
         return;
       flush();  // what is batched lies underneath
       // Sampled like the software renderer's triangles, whatever scale
@@ -250,7 +253,10 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
         SDL_SetTextureScaleMode(tex, nearest_ && !turned ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
       SDL_SetTextureColorMod(tex, byte(c.r), byte(c.g), byte(c.b));
       SDL_SetTextureAlphaMod(tex, byte(c.a));
-      if (angle == 0 && flip == SDL_FLIP_NONE) {
+      if (angle == 0 && flip == SDL_FLIP_NONE && pieces_ok_ && static_cast<int>(dst.w) == src.w &&
+          static_cast<int>(dst.h) == src.h) {
+        copy_pieces(t, src, static_cast<int>(dst.x), static_cast<int>(dst.y), c);
+      } else if (angle == 0 && flip == SDL_FLIP_NONE) {
         // An opaque picture shown opaque hides what is under it: a plain
         // copy, much cheaper than blending every pixel.
         const bool plain = opaque && byte(c.a) == 255;
@@ -312,27 +318,44 @@ void SdlRenderer::textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double s
 // one then has its visible part copied as it is; a small turned one is
 // turned whole about its centre, which spares SDL scaling it every frame.
 // (x0, y0) is an upright frame's top left corner on screen.
-bool SdlRenderer::copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const SDL_Rect& frame, double lx,
-                                 double ly, int flip, double angle, Point centre, double x0, double y0, Color c,
-                                 bool opaque, const View& view) {
+bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect& frame, double lx, double ly,
+                                 int flip, double angle, Point centre, double x0, double y0, Color c,
+                                 const View& view) {
+  SDL_Texture* const tex = t.tex;
+  const bool opaque = t.opaque;
   const double fw_exact = lx * frame.w, fh_exact = ly * frame.h;
   if (!(fw_exact >= 0.5 && fh_exact >= 0.5 && fw_exact <= 4096 && fh_exact <= 4096)) return false;
   const int fw = static_cast<int>(std::lround(fw_exact)), fh = static_cast<int>(std::lround(fh_exact));
   if (fw == frame.w && fh == frame.h && flip == 0) return false;  // already a plain copy
   if (angle != 0 && fw * fh > 512 * 512) return false;
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
-  const SdlResources::Texture* pre = res_.scaled({tex, tex_w, tex_h, opaque}, frame, fw, fh, flip);
+  const SdlResources::Texture* pre = res_.scaled(t, frame, fw, fh, flip);
   if (!pre) return false;
   if (angle != 0) {
     flush();
+    const bool smooth = std::fmod(angle, 90) != 0;
+    SDL_Point origin{};
+    if (pieces_ok_) {
+      if (const SdlResources::Texture* turned = res_.turned(*pre, {0, 0, fw, fh}, fw, fh, angle, smooth, origin)) {
+        // Where SDL would have put the turned copy: its corner truncated,
+        // the viewport's offset added twice (see copy_ex_shift_).
+        const float fx = static_cast<float>(centre.x - fw / 2.0 + copy_ex_shift_.x);
+        const float fy = static_cast<float>(centre.y - fh / 2.0 + copy_ex_shift_.y);
+        const int x = static_cast<int>(fx) - static_cast<int>(copy_ex_shift_.x) - origin.x;
+        const int y = static_cast<int>(fy) - static_cast<int>(copy_ex_shift_.y) - origin.y;
+        copy_pieces(*turned, {0, 0, turned->w, turned->h}, x, y, c);
+        return true;
+      }
+    }
     const SDL_FRect dst{static_cast<float>(centre.x - fw / 2.0 + copy_ex_shift_.x),
                         static_cast<float>(centre.y - fh / 2.0 + copy_ex_shift_.y), static_cast<float>(fw),
                         static_cast<float>(fh)};
     SDL_SetTextureColorMod(pre->tex, byte(c.r), byte(c.g), byte(c.b));
     SDL_SetTextureAlphaMod(pre->tex, byte(c.a));
     // Turned smoothly, as below; a quarter turn maps its pixels exactly.
-    SDL_SetTextureScaleMode(pre->tex, std::fmod(angle, 90) != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    SDL_RenderCopyExF(r_, pre->tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+    SDL_SetTextureScaleMode(pre->tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    const SDL_Rect whole{0, 0, fw, fh};  // the texture may be a column wider
+    SDL_RenderCopyExF(r_, pre->tex, &whole, &dst, angle, nullptr, SDL_FLIP_NONE);
     triangles_ += 2;
     return true;
   }
@@ -345,6 +368,10 @@ bool SdlRenderer::copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const S
   const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
   const SDL_FRect dst{static_cast<float>(x0 + sx0), static_cast<float>(y0 + sy0), static_cast<float>(src.w),
                       static_cast<float>(src.h)};
+  if (pieces_ok_) {
+    copy_pieces(*pre, src, static_cast<int>(dst.x), static_cast<int>(dst.y), c);
+    return true;
+  }
   const bool plain = opaque && byte(c.a) == 255;
   SDL_SetTextureColorMod(pre->tex, byte(c.r), byte(c.g), byte(c.b));
   SDL_SetTextureAlphaMod(pre->tex, byte(c.a));
@@ -353,6 +380,50 @@ bool SdlRenderer::copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const S
   if (plain) SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_BLEND);
   triangles_ += 2;
   return true;
+}
+
+// Copies texture pixels `src` one to one with their top left at (x, y):
+// the picture's opaque pieces without blending (when shown opaque), the
+// others blended, and nothing where it is fully see-through. Blending a
+// fully opaque pixel writes the pixel, and a fully see-through one changes
+// nothing, so the screen gets exactly what one blended copy would give.
+void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c) {
+  flush();  // what is batched lies underneath
+  // Only the part on screen: a piece wholly off it costs a call for nothing.
+  const View view = visible_area();
+  const int vx0 = std::max(src.x, static_cast<int>(std::floor(view.x0)) - x + src.x);
+  const int vy0 = std::max(src.y, static_cast<int>(std::floor(view.y0)) - y + src.y);
+  const int vx1 = std::min(src.x + src.w, static_cast<int>(std::ceil(view.x1)) - x + src.x);
+  const int vy1 = std::min(src.y + src.h, static_cast<int>(std::ceil(view.y1)) - y + src.y);
+  triangles_ += 2;  // counted as the two triangles it stands for
+  if (vx1 <= vx0 || vy1 <= vy0) return;
+  const Uint8 alpha = byte(c.a);
+  SDL_SetTextureColorMod(t.tex, byte(c.r), byte(c.g), byte(c.b));
+  SDL_SetTextureAlphaMod(t.tex, alpha);
+  auto copy = [&](int px0, int py0, int px1, int py1) {
+    px0 = std::max(px0, vx0), py0 = std::max(py0, vy0), px1 = std::min(px1, vx1), py1 = std::min(py1, vy1);
+    if (px1 <= px0 || py1 <= py0) return;
+    const SDL_Rect from{px0, py0, px1 - px0, py1 - py0};
+    const SDL_Rect to{x + px0 - src.x, y + py0 - src.y, from.w, from.h};
+    SDL_RenderCopy(r_, t.tex, &from, &to);
+  };
+  if (!t.pieces) {
+    const bool plain = t.opaque && alpha == 255;
+    if (plain) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+    copy(vx0, vy0, vx1, vy1);
+    if (plain) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  // Opaque pieces first, then the blended ones: they never overlap, and
+  // the blend mode changes only once.
+  if (alpha == 255) {
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+    for (const SdlResources::Piece& p : *t.pieces)
+      if (p.opaque) copy(p.x, p.y, p.x + p.w, p.y + p.h);
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  }
+  for (const SdlResources::Piece& p : *t.pieces)
+    if (!p.opaque || alpha != 255) copy(p.x, p.y, p.x + p.w, p.y + p.h);
 }
 
 // Cuts a convex polygon to an upright box, carrying texture coordinates
@@ -408,6 +479,10 @@ void SdlRenderer::draw(const Stage& stage) {
   const bool software = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   copy_ex_shift_ = software ? Point{-static_cast<double>(vp.x), -static_cast<double>(vp.y)} : Point{0, 0};
   nearest_ = software;
+  // Pieces are copied one to one: only where SDL does not scale the copy.
+  float scale_x = 1, scale_y = 1;
+  SDL_RenderGetScale(r_, &scale_x, &scale_y);
+  pieces_ok_ = software && scale_x == 1 && scale_y == 1;
   const Color bg = stage.background;
   const double ba = std::clamp(bg.a, 0.0, 1.0);
   // Clearing covers the whole window, letterbox bars included: those stay
@@ -550,9 +625,8 @@ void SdlRenderer::fill_shape(const DisplayObject& o, const Affine& m, double alp
   if (tex && o.kind == Kind::Rect && pts.size() == 4) {
     // A plain rectangle of picture: the same path as an image.
     const double kx = tex->w / sheet_w, ky = tex->h / sheet_h;
-    textured_quad(tex->tex, tex->w, tex->h, src.x * kx, src.y * ky, (src.x + src.width) * kx,
-                  (src.y + src.height) * ky, {m.apply(pts[0]), m.apply(pts[1]), m.apply(pts[2]), m.apply(pts[3])},
-                  tint, tex->opaque);
+    textured_quad(*tex, src.x * kx, src.y * ky, (src.x + src.width) * kx, (src.y + src.height) * ky,
+                  {m.apply(pts[0]), m.apply(pts[1]), m.apply(pts[2]), m.apply(pts[3])}, tint);
     return;
   }
   // Wholly see-through paint covers nothing.
@@ -740,9 +814,8 @@ void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alp
   if (o.fill.type == Paint::Type::Color) c = mul(c, o.fill.color);
   // Sheet units to texture pixels (a sheet may describe a bigger texture).
   const double kx = t.w / sw, ky = t.h / sh;
-  textured_quad(t.tex, t.w, t.h, src.x * kx, src.y * ky, (src.x + src.width) * kx, (src.y + src.height) * ky,
-                {m.apply({b.x0, b.y0}), m.apply({b.x1, b.y0}), m.apply({b.x1, b.y1}), m.apply({b.x0, b.y1})}, c,
-                t.opaque);
+  textured_quad(t, src.x * kx, src.y * ky, (src.x + src.width) * kx, (src.y + src.height) * ky,
+                {m.apply({b.x0, b.y0}), m.apply({b.x1, b.y0}), m.apply({b.x1, b.y1}), m.apply({b.x0, b.y1})}, c);
 }
 
 void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alpha) {
@@ -765,7 +838,7 @@ void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alph
   }
   auto quad = [&](double dx, double dy, Color c) {
     const double qx = x0 + dx, qy = y0 + dy;
-    textured_quad(t.tex, t.w, t.h, 0, 0, t.w, t.h,
+    textured_quad(t, 0, 0, t.w, t.h,
                   {m.apply({qx, qy}), m.apply({qx + tw, qy}), m.apply({qx + tw, qy + th}), m.apply({qx, qy + th})}, c);
   };
   const Color tint = with_alpha(o.tint, alpha);
@@ -803,7 +876,7 @@ void SdlRenderer::image_quad(const std::string& path, FrameRect src, const std::
     return;
   }
   if (src.width <= 0 || src.height <= 0) src = {0, 0, t.w, t.h};
-  textured_quad(t.tex, t.w, t.h, src.x, src.y, src.x + src.width, src.y + src.height, quad, modulate, t.opaque);
+  textured_quad(t, src.x, src.y, src.x + src.width, src.y + src.height, quad, modulate);
 }
 
 }  // namespace wb

@@ -57,6 +57,7 @@ class SdlRenderer : public Painter {
   View view_{0, 0, 960, 640};  // the viewport, content units
   Point copy_ex_shift_{0, 0};   // undoes a back end's misplacement of flipped copies
   bool nearest_ = false;        // copies sample the nearest texture pixel
+  bool pieces_ok_ = false;      // software drawing, unscaled: pictures go as pieces
 
   void use(SDL_Texture* tex);
   void flush();
@@ -64,10 +65,11 @@ class SdlRenderer : public Painter {
   void tri(int a, int b, int c);
   // A picture on a quad: texture pixels (sx0,sy0)-(sx1,sy1) onto the screen
   // corners for its top left, top right, bottom right and bottom left.
-  void textured_quad(SDL_Texture* tex, int tex_w, int tex_h, double sx0, double sy0, double sx1, double sy1,
-                     const std::array<Point, 4>& q, Color c, bool opaque = false);
-  bool copy_prescaled(SDL_Texture* tex, int tex_w, int tex_h, const SDL_Rect& frame, double lx, double ly, int flip,
-                      double angle, Point centre, double x0, double y0, Color c, bool opaque, const View& view);
+  void textured_quad(const SdlResources::Texture& t, double sx0, double sy0, double sx1, double sy1,
+                     const std::array<Point, 4>& q, Color c);
+  bool copy_prescaled(const SdlResources::Texture& t, const SDL_Rect& frame, double lx, double ly, int flip,
+                      double angle, Point centre, double x0, double y0, Color c, const View& view);
+  void copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c);
   View visible_area() const;  // the clip in force, or the whole viewport
   static std::vector<UvPoint> cut_to(std::vector<UvPoint> poly, const View& box);
 

@@ -40,12 +40,102 @@ std::string text_key(const std::string& text, const std::string& font, int px, d
   return k;
 }
 
+using Pieces = std::vector<SdlResources::Piece>;
+
+// The width a picture made here is given: an odd number of pixels, one
+// see-through column more when needed. SDL's software copy of rows whose
+// pitch is a multiple of 8 bytes writes around the cache in 64-byte bursts,
+// which is slow, and very slow for narrow rows; an odd width keeps it to a
+// plain memcpy. Only the first `w` columns are ever drawn.
+int odd(int w) { return w % 2 ? w : w + 1; }
+
+// Rows looked at together, and the narrowest opaque or empty span given a
+// copy of its own: a copy costs about as much as blending this many pixels.
+constexpr int kBand = 16, kMinSpan = 16;
+
+// The pieces of ARGB8888 pixels: each band of rows is cut into spans of
+// columns that are opaque in every row of the band, empty in every row, or
+// neither; narrow spans join their neighbours, and a piece that continues
+// the band above with the same columns is lengthened instead of repeated.
+std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stride) {
+  auto out = std::make_shared<Pieces>();
+  if (w <= 0 || h <= 0) return out;
+  enum : char { kEmpty, kOpaque, kMixed };
+  std::vector<char> col(static_cast<std::size_t>(w));
+  struct Span {
+    int x0, x1;
+    char kind;
+  };
+  std::vector<Span> spans;
+  std::vector<std::size_t> open, next;  // pieces reaching down to the band about to be cut
+  for (int y0 = 0; y0 < h; y0 += kBand) {
+    const int y1 = std::min(h, y0 + kBand);
+    for (int x = 0; x < w; ++x) {
+      bool any = false, all = true;
+      for (int y = y0; y < y1; ++y) {
+        const Uint32 a = px[static_cast<std::size_t>(y) * stride + x] >> 24;
+        any = any || a != 0;
+        all = all && a == 255;
+      }
+      col[static_cast<std::size_t>(x)] = all ? kOpaque : any ? kMixed : kEmpty;
+    }
+    spans.clear();
+    for (int x = 0; x < w;) {
+      int e = x + 1;
+      while (e < w && col[static_cast<std::size_t>(e)] == col[static_cast<std::size_t>(x)]) ++e;
+      spans.push_back({x, e, col[static_cast<std::size_t>(x)]});
+      x = e;
+    }
+    // Narrow opaque spans are blended, narrow gaps inside the picture too.
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      Span& sp = spans[i];
+      const bool inside = i > 0 && i + 1 < spans.size();
+      if (sp.x1 - sp.x0 < kMinSpan && (sp.kind == kOpaque || (sp.kind == kEmpty && inside))) sp.kind = kMixed;
+    }
+    next.clear();
+    for (std::size_t i = 0; i < spans.size();) {
+      std::size_t j = i + 1;
+      while (j < spans.size() && spans[j].kind == spans[i].kind) ++j;
+      const int x0 = spans[i].x0, x1 = spans[j - 1].x1;
+      const char kind = spans[i].kind;
+      i = j;
+      if (kind == kEmpty) continue;
+      const bool opaque = kind == kOpaque;
+      auto same = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
+        const SdlResources::Piece& p = (*out)[k];
+        return p.x == x0 && p.w == x1 - x0 && p.opaque == opaque;
+      });
+      if (same != open.end()) {
+        (*out)[*same].h += y1 - y0;
+        next.push_back(*same);
+      } else {
+        out->push_back({x0, y0, x1 - x0, y1 - y0, opaque});
+        next.push_back(out->size() - 1);
+      }
+    }
+    open.swap(next);
+  }
+  return out;
+}
+
+std::shared_ptr<const Pieces> surface_pieces(SDL_Surface* s) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return nullptr;
+  SDL_LockSurface(argb);
+  auto p = pieces_of(static_cast<const Uint32*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+  return p;
+}
+
 }  // namespace
 
 SdlResources::SdlResources(SDL_Renderer* renderer, std::string data_dir)
     : renderer_(renderer), data_dir_(std::move(data_dir)) {
   // TTF_Init counts its users, so every back end may take and give back its own.
   ttf_ok_ = TTF_Init() == 0;
+  SDL_RendererInfo info{};
+  software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlResources::~SdlResources() {
@@ -55,6 +145,8 @@ SdlResources::~SdlResources() {
     if (e.t.tex) SDL_DestroyTexture(e.t.tex);
   for (auto& [k, e] : scaled_)
     if (e.t.tex) SDL_DestroyTexture(e.t.tex);
+  for (auto& [k, e] : turned_)
+    if (e.e.t.tex) SDL_DestroyTexture(e.e.t.tex);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttf_ok_) TTF_Quit();
@@ -153,6 +245,7 @@ const SdlResources::Texture& SdlResources::image(const std::string& path) {
       t.opaque = fully_opaque(s);
       SDL_Surface* bled = t.opaque ? nullptr : bled_edges(s);
       t.tex = SDL_CreateTextureFromSurface(renderer_, bled ? bled : s);
+      if (t.tex && software_ && !t.opaque) t.pieces = surface_pieces(bled ? bled : s);
       if (bled) SDL_FreeSurface(bled);
       SDL_FreeSurface(s);
       if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -232,6 +325,7 @@ const SdlResources::Texture& SdlResources::text(const std::string& text, const s
       e.t.w = s->w;
       e.t.h = s->h;
       if (renderer_) e.t.tex = SDL_CreateTextureFromSurface(renderer_, s);
+      if (e.t.tex && software_) e.t.pieces = surface_pieces(s);
       if (e.t.tex) SDL_SetTextureBlendMode(e.t.tex, SDL_BLENDMODE_BLEND);
       SDL_FreeSurface(s);
     }
@@ -290,7 +384,24 @@ void SdlResources::end_frame() {
     }
   };
   sweep(texts_);
-  sweep(scaled_);
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (frame_ - it->second.used > kTextKeepFrames) {
+      forget_turned_from(it->second.t.tex);
+      if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+      it = scaled_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (frame_ - it->second.e.used > kTextKeepFrames) {
+      if (it->second.e.t.tex) SDL_DestroyTexture(it->second.e.t.tex);
+      it = turned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(asked_, [this](const auto& a) { return frame_ - a.second > 2; });
   // Pictures not drawn for a while (a background the title moved on from)
   // are freed and read again when next shown, so memory follows the screen.
   if (frame_ % 30 != 0) return;
@@ -300,14 +411,7 @@ void SdlResources::end_frame() {
       ++it;
       continue;
     }
-    for (auto s = scaled_.begin(); s != scaled_.end();) {
-      if (s->first.from == e.t.tex) {
-        if (s->second.t.tex) SDL_DestroyTexture(s->second.t.tex);
-        s = scaled_.erase(s);
-      } else {
-        ++s;
-      }
-    }
+    forget_made_from(e.t.tex);
     SDL_DestroyTexture(e.t.tex);
     it = images_.erase(it);
   }
@@ -330,7 +434,7 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
   }
   TextEntry e;
   e.used = frame_;
-  SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, odd(w), h);
   SDL_Texture* before = SDL_GetRenderTarget(renderer_);
   if (target && SDL_SetRenderTarget(renderer_, target) == 0) {
     // Drawn by the renderer itself, so it samples as a scaled copy on screen would.
@@ -341,15 +445,104 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
     const SDL_Rect whole{0, 0, w, h};
     SDL_RenderCopyEx(renderer_, from.tex, &src, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_BLEND);
+    if (software_ && !from.opaque) e.t.pieces = target_pieces(odd(w), h);
     SDL_SetRenderTarget(renderer_, before);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
-    e.t = {target, w, h, from.opaque};
+    e.t.tex = target, e.t.w = w, e.t.h = h, e.t.opaque = from.opaque;
   } else if (target) {
     SDL_DestroyTexture(target);
   }
   auto& stored = scaled_.emplace(key, e).first->second;
   return stored.t.tex ? &stored.t : nullptr;
+}
+
+void SdlResources::forget_turned_from(SDL_Texture* from) {
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (it->first.from == from) {
+      if (it->second.e.t.tex) SDL_DestroyTexture(it->second.e.t.tex);
+      it = turned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(asked_, [from](const auto& a) { return a.first.from == from; });
+}
+
+void SdlResources::forget_made_from(SDL_Texture* from) {
+  forget_turned_from(from);
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (it->first.from == from) {
+      forget_turned_from(it->second.t.tex);
+      if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+      it = scaled_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::shared_ptr<const Pieces> SdlResources::target_pieces(int w, int h) {
+  std::vector<Uint32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return nullptr;
+  return pieces_of(px.data(), w, h, w);
+}
+
+std::size_t SdlResources::TurnedHash::operator()(const TurnedKey& k) const {
+  std::size_t h = std::hash<const void*>()(k.from) ^ std::hash<double>()(k.angle) ^ (k.smooth ? 0x9e3779b9u : 0u);
+  for (int v : {k.x, k.y, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ std::hash<int>()(v);
+  return h;
+}
+
+const SdlResources::Texture* SdlResources::turned(const Texture& from, const SDL_Rect& src, int w, int h,
+                                                  double angle, bool smooth, SDL_Point& origin) {
+  if (!from.tex || !renderer_ || w <= 0 || h <= 0 || !std::isfinite(angle)) return nullptr;
+  const TurnedKey key{from.tex, src.x, src.y, src.w, src.h, w, h, angle, smooth};
+  if (auto it = turned_.find(key); it != turned_.end()) {
+    it->second.e.used = frame_;
+    origin = it->second.origin;
+    return it->second.e.t.tex ? &it->second.e.t : nullptr;
+  }
+  const auto [ask, first] = asked_.try_emplace(key, frame_);
+  if (first || ask->second == frame_) return nullptr;
+  asked_.erase(ask);
+  // The turned box, with room for SDL's rounding on every side.
+  const double rad = angle * 3.14159265358979323846 / 180;
+  const double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+  const int tw = static_cast<int>(std::ceil(w * c + h * s)) + 4, th = static_cast<int>(std::ceil(w * s + h * c)) + 4;
+  TurnedEntry made;
+  made.e.used = frame_;
+  made.origin = {(tw - w) / 2, (th - h) / 2};
+  SDL_Texture* target =
+      tw <= 4096 && th <= 4096
+          ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, odd(tw), th)
+          : nullptr;
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  if (target && SDL_SetRenderTarget(renderer_, target) == 0) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // Written as it is, see-through pixels included: blending it later
+    // blends what the turned copy would have blended.
+    SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(from.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from.tex, 255);
+    SDL_SetTextureScaleMode(from.tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    const SDL_FRect dst{static_cast<float>(made.origin.x), static_cast<float>(made.origin.y), static_cast<float>(w),
+                        static_cast<float>(h)};
+    SDL_RenderCopyExF(renderer_, from.tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+    SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_BLEND);
+    if (software_) made.e.t.pieces = target_pieces(odd(tw), th);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    made.e.t.tex = target, made.e.t.w = tw, made.e.t.h = th;
+  } else if (target) {
+    SDL_DestroyTexture(target);
+  }
+  auto& stored = turned_.emplace(key, made).first->second;
+  origin = stored.origin;
+  return stored.e.t.tex ? &stored.e.t : nullptr;
 }
 
 }  // namespace wb

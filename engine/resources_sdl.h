@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/display.h"
 
@@ -30,10 +32,20 @@ class SdlResources : public ResourceProvider {
   void text_size(const std::string& text, const std::string& font, double size, double box_width, double& w,
                  double& h) override;
 
+  // An upright part of a picture, texture pixels: wholly opaque, or with
+  // some pixels see-through. A picture's pieces cover every pixel that shows;
+  // the fully see-through rest is in none of them.
+  struct Piece {
+    int x, y, w, h;
+    bool opaque;
+  };
   struct Texture {
     SDL_Texture* tex = nullptr;  // null: the file could not be read
     int w = 0, h = 0;
     bool opaque = false;  // every pixel fully opaque: may be copied without blending
+    // Software drawing only: copying a picture one to one, its opaque pieces
+    // are copied without blending and what is fully see-through not at all.
+    std::shared_ptr<const std::vector<Piece>> pieces;
   };
   // The texture of an image file (relative paths resolve against data_dir);
   // a Texture with tex == nullptr when it cannot be read.
@@ -50,8 +62,19 @@ class SdlResources : public ResourceProvider {
   // A part of a picture scaled (and mirrored: SDL_RendererFlip bits) once to
   // w by h pixels, kept while it is used. Software rendering blends an
   // unscaled copy many times faster than it scales and blends each frame.
-  // Null when it cannot be made.
+  // Null when it cannot be made. Its texture may be a see-through column
+  // wider than w: draw it by source rectangle.
   const Texture* scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip);
+
+  // A picture (its part `src`, shown w by h) turned `angle` degrees about
+  // its centre once, by the renderer itself, as a copy turned that way on
+  // screen would draw it; kept while it is used. `origin` is where the
+  // unturned picture's top left corner lies in the result; as with scaled(),
+  // its texture may be a column wider than its w. Null when it
+  // cannot be made, and the first time it is asked for: a picture turning
+  // from frame to frame is never worth keeping.
+  const Texture* turned(const Texture& from, const SDL_Rect& src, int w, int h, double angle, bool smooth,
+                        SDL_Point& origin);
 
   // File a layout font name maps to.
   std::string font_file(const std::string& font_name) const;
@@ -82,6 +105,23 @@ class SdlResources : public ResourceProvider {
     std::size_t operator()(const ScaledKey& k) const;
   };
   std::unordered_map<ScaledKey, TextEntry, ScaledHash> scaled_;
+  struct TurnedKey {
+    SDL_Texture* from;
+    int x, y, sw, sh, w, h;
+    double angle;
+    bool smooth;
+    bool operator==(const TurnedKey&) const = default;
+  };
+  struct TurnedHash {
+    std::size_t operator()(const TurnedKey& k) const;
+  };
+  struct TurnedEntry {
+    TextEntry e;
+    SDL_Point origin{0, 0};
+  };
+  std::unordered_map<TurnedKey, TurnedEntry, TurnedHash> turned_;
+  std::unordered_map<TurnedKey, std::uint64_t, TurnedHash> asked_;  // turned pictures asked for once, and when
+  bool software_ = false;  // pieces are worth finding only for software drawing
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   // Single-line measures by font, pixel size and text: a layout's buttons
   // and labels repeat their captions, and every visit to a screen builds it
@@ -96,6 +136,12 @@ class SdlResources : public ResourceProvider {
   SDL_Surface* render_text(const std::string& text, const std::string& font, int px, double box_width,
                            const std::string& align);
   void report_once(const std::string& key, const std::string& line);
+  // Drops what was made from a texture about to be destroyed: its scaled
+  // copies and what was turned from it or from them.
+  void forget_made_from(SDL_Texture* from);
+  void forget_turned_from(SDL_Texture* from);
+  // The pieces of what the renderer's current target holds (w by h).
+  std::shared_ptr<const std::vector<Piece>> target_pieces(int w, int h);
 };
 
 }  // namespace wb

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
+#include "engine/resources_sdl.h"
 #include "engine/sprite_sheet.h"
 
 using namespace wb;
@@ -473,6 +476,40 @@ TEST_F(Render, TurnedPicturesHaveSmoothEdgesWithoutAHalo) {
   }
 }
 
+// Software drawing keeps a turned picture from frame to frame and copies it
+// instead of turning it again: the kept one lands where the freshly turned
+// one did, and differs only where pixels are partly see-through, by SDL's
+// rounding of a blend (at most 2 of 255).
+TEST_F(Render, TurnedPictureKeptFromFrameToFrameLandsWhereTurnedAnew) {
+  write_png((dir_ / "images" / "bar.png").string(), 12, 40, [](int x, int y) {
+    return x < 6 ? Rgb{250, 40, 10} : y < 20 ? Rgb{10, 40, 250} : Rgb{240, 240, 30};
+  });
+  for (double turn : {17.0, -33.5, 90.0}) {
+    for (const auto& ch : std::vector<DisplayRef>(root()->children())) ch->remove();
+    auto under = st().new_rect(root(), 480, 320, 960, 640);
+    under->fill.type = Paint::Type::Gradient;
+    under->fill.color = {0.1, 0.8, 0.3, 1};
+    under->fill.color2 = {0.9, 0.2, 0.6, 1};
+    under->fill.direction = 1;
+    auto i = st().new_image(root(), "bar.png", 36, 120);
+    i->x = 333.3, i->y = 207.6, i->rotation = turn, i->xScale = -1;
+    const Picture fresh = shot(), kept = shot(), again = shot();
+    for (const Picture* p : {&kept, &again}) {
+      ASSERT_EQ(p->px.size(), fresh.px.size());
+      int differ = 0, most = 0, shown = 0;
+      for (std::size_t k = 0; k < fresh.px.size(); ++k) {
+        const Rgb a = fresh.px[k], b = p->px[k];
+        const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        differ += d > 0, most = std::max(most, d);
+        shown += near(b, {250, 40, 10}, 0) || near(b, {10, 40, 250}, 0);
+      }
+      EXPECT_LE(most, 2) << "turned " << turn;
+      EXPECT_LT(differ, 600) << "turned " << turn << ": more than the picture's edge differs";
+      EXPECT_GT(shown, 1000) << "turned " << turn << ": the picture is not drawn";
+    }
+  }
+}
+
 TEST_F(Render, MissingImageShowsCheckerAndIsReportedOnce) {
   auto img = st().new_image(root(), "nope.png", 64, 64);
   img->x = 100, img->y = 100;
@@ -606,6 +643,170 @@ TEST(RenderLogicalSize, MirroredPictureAtTheTopEdgeShows) {
   SDL_DestroyRenderer(ren);
   SDL_FreeSurface(surf);
   fs::remove(png);
+}
+
+// Writes a PNG with its own alpha: `colour(x, y)` gives red, green, blue and alpha.
+void write_rgba_png(const std::string& path, int w, int h, const std::function<SDL_Color(int, int)>& colour) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const SDL_Color c = colour(x, y);
+      Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+  SDL_FreeSurface(s);
+}
+
+// Pictures with every kind of pixel, by name: opaque blocks wider than a
+// piece, stripes and gaps narrower than one, a half see-through band, a soft
+// disc, holes, and noise.
+const std::vector<std::pair<const char*, std::function<SDL_Color(int, int)>>>& patchworks() {
+  static const std::vector<std::pair<const char*, std::function<SDL_Color(int, int)>>> all = {
+      {"empty", [](int, int) { return SDL_Color{9, 9, 9, 0}; }},
+      {"soft disc",
+       [](int x, int y) {
+         const double d = std::hypot(x - 60.5, y - 45.5);
+         return SDL_Color{200, 80, 20, static_cast<Uint8>(std::clamp((44 - d) * 40, 0.0, 255.0))};
+       }},
+      {"stripes",
+       [](int x, int y) { return SDL_Color{20, 200, 90, static_cast<Uint8>(x % 6 < 3 || y > 70 ? 255 : 0)}; }},
+      {"holes and a band",
+       [](int x, int y) {
+         const bool hole = (x >= 20 && x < 44 && y >= 10 && y < 30) || (x >= 70 && x < 75 && y >= 50 && y < 55);
+         const Uint8 a = hole ? 0 : (y >= 60 && y < 66) ? 128 : 255;
+         return SDL_Color{static_cast<Uint8>(x * 2), static_cast<Uint8>(y * 2), 150, a};
+       }},
+      {"noise",
+       [](int x, int y) {
+         const unsigned h = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+         const Uint8 alpha[4] = {0, 255, 255, 90};
+         return SDL_Color{static_cast<Uint8>(h), static_cast<Uint8>(h >> 8), static_cast<Uint8>(h >> 16),
+                          alpha[(h >> 13) % 4]};
+       }},
+  };
+  return all;
+}
+
+struct SoftwareTarget {
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* ren = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
+  ~SoftwareTarget() {
+    if (ren) SDL_DestroyRenderer(ren);
+    if (surf) SDL_FreeSurface(surf);
+  }
+  std::vector<Uint32> pixels() const {
+    std::vector<Uint32> v(static_cast<std::size_t>(surf->w * surf->h));
+    for (int y = 0; y < surf->h; ++y)
+      std::memcpy(&v[static_cast<std::size_t>(y * surf->w)], static_cast<const Uint8*>(surf->pixels) + y * surf->pitch,
+                  4 * static_cast<std::size_t>(surf->w));
+    return v;
+  }
+};
+
+// Software drawing splits pictures into opaque pieces (copied without
+// blending) and partly see-through ones: together they hold every pixel that
+// shows exactly once, and an opaque piece nothing but opaque pixels.
+TEST(RenderPieces, HoldEveryPixelThatShowsOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("wb_pieces_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  constexpr int kW = 121, kH = 91;
+  for (const auto& [name, colour] : patchworks()) {
+    const std::string png = (dir / (std::string(name) + ".png")).string();
+    write_rgba_png(png, kW, kH, colour);
+    const SdlResources::Texture& t = res.image(png);
+    ASSERT_NE(t.tex, nullptr) << name;
+    ASSERT_TRUE(t.pieces) << name;
+    std::vector<int> held(kW * kH, 0);
+    int opaque_pixels = 0, held_opaque = 0;
+    for (const auto& p : *t.pieces) {
+      ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.w > 0 && p.h > 0 && p.x + p.w <= kW && p.y + p.h <= kH) << name;
+      for (int y = p.y; y < p.y + p.h; ++y)
+        for (int x = p.x; x < p.x + p.w; ++x) {
+          ++held[y * kW + x];
+          if (p.opaque) {
+            EXPECT_EQ(colour(x, y).a, 255) << name << ": see-through pixel " << x << "," << y << " in an opaque piece";
+            ++held_opaque;
+          }
+        }
+    }
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const Uint8 a = colour(x, y).a;
+        opaque_pixels += a == 255;
+        if (a > 0) EXPECT_EQ(held[y * kW + x], 1) << name << ": pixel " << x << "," << y;
+        else EXPECT_LE(held[y * kW + x], 1) << name << ": pixel " << x << "," << y;
+      }
+    // Wide opaque blocks go without blending, or the pieces buy nothing.
+    if (std::string(name) == "holes and a band") EXPECT_GT(held_opaque, opaque_pixels * 6 / 10);
+  }
+  fs::remove_all(dir);
+}
+
+// Copied in pieces, a picture lands on the screen exactly as one blended copy
+// of it would: shown as it is, tinted, half see-through, scaled (its scaled
+// copy is what is cut), and reaching past the screen's edge.
+TEST(RenderPieces, DrawExactlyAsOneBlendedCopy) {
+  const fs::path dir = fs::temp_directory_path() / ("wb_pieces_draw_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  SdlRenderer draw(target.ren, res);
+  constexpr int kW = 121, kH = 91;
+  struct Case {
+    const char* name;
+    int x, y, scale;
+    Color tint;
+    double alpha;
+  };
+  const std::vector<Case> cases = {
+      {"as it is", 300, 200, 1, {1, 1, 1, 1}, 1},   {"tinted", 301, 203, 1, {1, 0.5, 0.25, 1}, 1},
+      {"half see-through", 302, 200, 1, {1, 1, 1, 1}, 0.5}, {"scaled", 400, 100, 2, {1, 1, 1, 1}, 1},
+      {"past the left and top edges", -37, -20, 1, {1, 1, 1, 1}, 1},
+  };
+  for (const auto& [name, colour] : patchworks()) {
+    const std::string png = (dir / (std::string(name) + ".png")).string();
+    write_rgba_png(png, kW, kH, colour);
+    for (const Case& c : cases) {
+      Stage stage;
+      stage.background = {0.2, 0.2, 0.2, 1};
+      auto under = stage.new_rect(stage.root(), 480, 320, 960, 640);
+      under->fill.type = Paint::Type::Gradient;
+      under->fill.color = {0.1, 0.8, 0.3, 1};
+      under->fill.color2 = {0.9, 0.2, 0.6, 1};
+      under->fill.direction = 1;
+      auto i = stage.new_image(stage.root(), png, kW * c.scale, kH * c.scale);
+      i->anchorX = i->anchorY = 0;
+      i->x = c.x, i->y = c.y, i->tint = c.tint, i->alpha = c.alpha;
+      draw.draw(stage);
+      SDL_RenderFlush(target.ren);
+      const auto got = target.pixels();
+      // The same scene without it, then the picture in one blended copy.
+      i->remove();
+      draw.draw(stage);
+      const SdlResources::Texture& t = res.image(png);
+      const SdlResources::Texture* from = c.scale == 1 ? &t : res.scaled(t, {0, 0, kW, kH}, kW * c.scale, kH * c.scale, 0);
+      ASSERT_NE(from, nullptr);
+      auto byte = [](double v) { return static_cast<Uint8>(std::lround(v * 255)); };
+      SDL_SetTextureBlendMode(from->tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(from->tex, byte(c.tint.r), byte(c.tint.g), byte(c.tint.b));
+      SDL_SetTextureAlphaMod(from->tex, byte(c.alpha));
+      const SDL_Rect src{0, 0, kW * c.scale, kH * c.scale}, dst{c.x, c.y, src.w, src.h};
+      SDL_RenderCopy(target.ren, from->tex, &src, &dst);
+      SDL_RenderFlush(target.ren);
+      const auto want = target.pixels();
+      std::size_t differ = 0, first = want.size();
+      for (std::size_t k = 0; k < want.size(); ++k)
+        if ((got[k] & 0xffffff) != (want[k] & 0xffffff)) ++differ, first = std::min(first, k);
+      EXPECT_EQ(differ, 0u) << name << ", " << c.name << ": first at " << first % 960 << "," << first / 960;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Triangulate, CoversEveryPolygonExactlyOnce) {
