@@ -52,6 +52,7 @@ Recipe water_band();
 Recipe coin_frame();
 Recipe retro_coin(int frame);
 Recipe pipe(RGBA base, bool mouth_top);
+Recipe pipe_section(RGBA base);
 Recipe pole();
 Recipe pole_top();
 Recipe star_pic(RGBA c);

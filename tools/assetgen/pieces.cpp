@@ -85,6 +85,30 @@ Recipe pipe(RGBA base, bool mouth_top) {
   };
 }
 
+// A length of pipe with a mouth at both ends: one picture for pipes that
+// stand, hang, lie or lean, with a turret or a gap at whichever end shows.
+Recipe pipe_section(RGBA base) {
+  return [=](View& v, int w, int h) {
+    float W = float(w), H = float(h), ow = std::clamp(W * 0.06f, 1.5f, 4.f);
+    auto shade_across = [=](float x0, float x1) {
+      return [=](float x, float) {
+        float t = std::clamp((x - x0) / (x1 - x0), 0.f, 1.f);
+        float k = t < 0.3f ? 0.45f * (t / 0.3f) : 0.45f - (t - 0.3f) / 0.7f * 0.8f;
+        return shade(base, k);
+      };
+    };
+    float cap_h = std::min(H * 0.2f, W * 0.55f);
+    float inset = W * 0.09f, round = std::min(3.f, W * 0.08f);
+    draw(v, rrect(inset + ow, cap_h - ow, W - 2 * inset - 2 * ow, H - 2 * cap_h + 2 * ow, 0), shade_across(inset, W - inset),
+         kInk, ow);
+    const RGBA band = with_alpha(shade(base, -0.5f), 0.6f);  // where a cap meets the body
+    draw(v, rrect(ow, ow, W - 2 * ow, cap_h - ow, round), shade_across(0, W), kInk, ow);
+    draw(v, rrect(inset + ow, cap_h, W - 2 * inset - 2 * ow, ow * 1.5f, 0), band);
+    draw(v, rrect(ow, H - cap_h, W - 2 * ow, cap_h - ow, round), shade_across(0, W), kInk, ow);
+    draw(v, rrect(inset + ow, H - cap_h - ow * 1.5f, W - 2 * inset - 2 * ow, ow * 1.5f, 0), band);
+  };
+}
+
 Recipe pole() {
   return [](View& v, int w, int h) {
     float W = float(w);

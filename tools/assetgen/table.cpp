@@ -78,7 +78,7 @@ std::vector<ImageSpec> image_table() {
   }
   add(plain("pipe_d.png", 32, 128, pipe(kGreen, false)));
   add(plain("pipe_u.png", 32, 128, pipe(kGreen, true)));
-  add(plain("pipe.png", 32, 128, pipe(hex(0x4fb8d8), true)));
+  add(plain("pipe.png", 32, 128, pipe_section(hex(0x4fb8d8))));  // stands, hangs, lies and leans
   add(plain("pipe_down.png", 64, 198, pipe(hex(0x4fb8d8), false)));  // hangs over pipe.png in the Level01 prototypes
   add(plain("pipe_atari.png", 32, 128, pipe(hex(0x8a6bff), true)));
   add({"level-sprites.png", 256, 256, nullptr,
