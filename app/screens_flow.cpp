@@ -86,18 +86,7 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   settings_ = std::make_unique<SettingsScreen>(game_);
 
   // The end of a level: the flow's own bookkeeping first, then the screens.
-  auto die = game_.game_die;
-  game_.game_die = [this, die] {
-    if (die) die();
-    on_die();
-  };
-  auto won = game_.game_win;
-  game_.game_win = [this, won] {
-    // The best before this run, for the result's "New best!".
-    best_before_ = mr::level_best_score(game_.catalogue, game_.save.savedata, level_);
-    if (won) won();
-    on_win();
-  };
+  game_.add_listener(level_ends_);
   // Heroes are made from their records with the player's changes laid over.
   if (game_.systems.hero) game_.systems.hero = std::make_shared<PlayersHeroes>(game_, game_.systems.hero);
   // The cursor acts on a key before this flow hears it: note that a key is
@@ -115,6 +104,7 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
 }
 
 ScreensFlow::~ScreensFlow() {
+  game_.remove_listener(level_ends_);
   game_.engine.runtime.remove(key_listener_);
   game_.engine.runtime.remove(system_listener_);
   if (quit_timer_) game_.engine.timers.cancel(quit_timer_);
@@ -193,6 +183,8 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
     return false;
   }
   level_ = level;
+  // The best before this run, for the result's "New best!".
+  best_before_ = mr::level_best_score(game_.catalogue, game_.save.savedata, level_);
   // Only a key's press is swallowed: a level that follows a story scene run
   // to its end, or a touch, takes the very next key as a flap.
   swallow_key_ = in_key_press_;
@@ -431,13 +423,13 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
       // Two of Level1's three stars' worth.
       game.Score = 16000;
       game.Coins_collected = 23;
-      if (game.game_win) game.game_win();
+      game.game_win();
       if (!flow.win().is_open()) return fail("the result cannot be shown");
     }
     if (name == "Continue")
       if (auto sp = game.myLevel->find_object("save1")) game.save_point.save(sp->view);
     if (name == "LoseScreen" || name == "Continue") {
-      if (game.game_die) game.game_die();
+      game.game_die();
       if (!flow.lose().is_open()) return fail("the lose screen cannot be loaded");
     }
     return true;

@@ -20,6 +20,7 @@
 
 #include "engine/events.h"
 #include "engine/tween.h"
+#include "flow/play_listener.h"
 #include "flow/services.h"
 #include "layout/runtime.h"
 #include "screens/lose_screen.h"
@@ -101,6 +102,13 @@ class ScreensFlow {
   bool flap_down_ = false;
   bool swallow_key_ = false;  // the press that started the level is no flap
   bool in_key_press_ = false;  // the cursor is handling a key press
+  // Hears how a level ends, after the flow's own bookkeeping.
+  struct LevelEnds final : PlayListener {
+    explicit LevelEnds(ScreensFlow& flow) : flow(flow) {}
+    ScreensFlow& flow;
+    void game_win() override { flow.on_win(); }
+    void game_die() override { flow.on_die(); }
+  } level_ends_{*this};
 
   void intro_start();
   void intro_stop();

@@ -1,6 +1,7 @@
 #include "flow/game.h"
 #include "engine/checked_int.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -51,7 +52,6 @@ Game::Game(Engine& e, GameOptions o, NoModules)
       save_point(*this),
       trail(*this) {
   Avatar_globals->restrict_x_pct = tweak.avatar.restrict_x_pct;
-  install_default_callbacks();
 
   // Added first, so Frametime is fresh for every later frame listener.
   frame_listener_ = engine.runtime.add("enterFrame", [this](Event&) {
@@ -89,30 +89,54 @@ Game::~Game() {
 void Game::log(const std::string& line) { engine.system.log(LogArea::Flow, LogLevel::Warn, line); }
 void Game::log(LogArea area, LogLevel level, const std::string& line) { engine.system.log(area, level, line); }
 
-void Game::install_default_callbacks() {
-  game_start = [this] {
-    Game_page = "game";
-    run_started_ = true;
-  };
-  game_win = [this] { record_result("win"); };
-  game_die = [this] { record_result("die"); };
-  game_on_boss_victory = [this] {
-    // Back to the level's own music once the fight is won.
-    if (bgLevel) {
-      const std::string music = bgLevel->properties.string("music");
-      if (!music.empty()) sounds.play_music(music, true, true);
-    }
-  };
-  removeRect = [](const DisplayRef& obj) {
-    if (obj) obj->remove();
-  };
-  delayed_delete = [this](const DisplayRef& obj) {
-    if (!obj) return;
-    physics.remove_body(obj);
-    obj->remove();
-  };
-  // The burst coin flies on to the hero by itself; nothing more to do here.
-  coin_complete = [](const DisplayRef&) {};
+template <class Fn>
+void Game::tell_listeners(Fn fn) {
+  // A copy: a listener may add or remove listeners as it hears.
+  const auto listeners = listeners_;
+  for (PlayListener* l : listeners)
+    if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) fn(*l);
+}
+
+void Game::add_listener(PlayListener& l) {
+  if (std::find(listeners_.begin(), listeners_.end(), &l) == listeners_.end()) listeners_.push_back(&l);
+}
+
+void Game::remove_listener(PlayListener& l) { std::erase(listeners_, &l); }
+
+void Game::game_start() {
+  Game_page = "game";
+  run_started_ = true;
+  tell_listeners([](PlayListener& l) { l.game_start(); });
+}
+
+void Game::game_win() {
+  record_result("win");
+  tell_listeners([](PlayListener& l) { l.game_win(); });
+}
+
+void Game::game_die() {
+  record_result("die");
+  tell_listeners([](PlayListener& l) { l.game_die(); });
+}
+
+void Game::game_on_boss_victory() {
+  // Back to the level's own music once the fight is won.
+  if (bgLevel) {
+    const std::string music = bgLevel->properties.string("music");
+    if (!music.empty()) sounds.play_music(music, true, true);
+  }
+  tell_listeners([](PlayListener& l) { l.game_on_boss_victory(); });
+}
+
+void Game::removeRect(const DisplayRef& obj) {
+  if (obj) obj->remove();
+}
+
+void Game::delayed_delete(const DisplayRef& obj) {
+  if (!obj) return;
+  physics.remove_body(obj);
+  obj->remove();
+  tell_listeners([&obj](PlayListener& l) { l.delayed_delete(obj); });
 }
 
 void Game::record_result(const std::string& how) {

@@ -28,6 +28,7 @@
 #include "engine/sprite_factory.h"
 #include "engine/value.h"
 #include "flow/save.h"
+#include "flow/play_listener.h"
 #include "flow/services.h"
 #include "flow/systems.h"
 #include "layout/runtime.h"
@@ -185,13 +186,18 @@ class Game : public PlaySession {
   std::map<std::string, nlohmann::json> Emitter_params;
 
   // ---- callbacks the other modules call ----
-  std::function<void()> game_start;
-  std::function<void()> game_win;
-  std::function<void()> game_die;
-  std::function<void()> game_on_boss_victory;
-  std::function<void(const DisplayRef&)> removeRect;
-  std::function<void(const DisplayRef&)> delayed_delete;
-  std::function<void(const DisplayRef&)> coin_complete;
+  void game_start();  // the first tap: the run has begun
+  void game_win();    // the victory sequence has ended
+  void game_die();    // the last hero has died
+  void game_on_boss_victory();
+  void removeRect(const DisplayRef& obj);      // a modal shade has faded out
+  void delayed_delete(const DisplayRef& obj);  // a laser shot and its body go
+  // A chest's burst coin flies on to the hero by itself; nothing more to do.
+  void coin_complete(const DisplayRef&) {}
+  // Listeners hear of the callbacks above after the flow's own part. Not
+  // owned: a listener removes itself before it goes.
+  void add_listener(PlayListener& l);
+  void remove_listener(PlayListener& l);
 
   // ---- the systems of the other modules, run by the flow when their slot is filled ----
   Systems systems;
@@ -264,7 +270,9 @@ class Game : public PlaySession {
   void make_player_hero(const LevelRequest& req);
   void build_caged_heroes(int player_hero);
   void build_coin_rings();
-  void install_default_callbacks();
+  std::vector<PlayListener*> listeners_;
+  template <class Fn>
+  void tell_listeners(Fn fn);
   void record_result(const std::string& how);
 };
 

@@ -88,7 +88,7 @@ void burst_coin(Game& g, Point from_content, bool atari) {
   fx.time = t;
   fx.transition = easing::in_out_sine;
   fx.onComplete = [gp, img] {
-    if (gp->coin_complete) gp->coin_complete(img);
+    gp->coin_complete(img);
   };
   g.engine.tweens.to(img, std::move(fx));
 
@@ -468,7 +468,7 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
         later(g, 10, nullptr, [gp, shot] {
           if (!shot->fields.flag("shot_removed")) {
             shot->fields.set("shot_removed", true);
-            if (gp->delayed_delete) gp->delayed_delete(shot);
+            gp->delayed_delete(shot);
           }
         });
         call_object_fn(other, "on_laser_hit", other);
@@ -502,7 +502,7 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
   plain_later(g, 10, shot, [gp, shot] {
     if (shot->fields.flag("shot_removed")) return;
     shot->fields.set("shot_removed", true);
-    if (gp->delayed_delete) gp->delayed_delete(shot);
+    gp->delayed_delete(shot);
   });
 }
 

@@ -59,7 +59,7 @@ void first_tap(Game& g, const DisplayRef& hero) {
   g.sounds.flap();
   if (auto s = avatar_sprite(*hero)) s->play_action("flap");
   hero->fields.set("state", std::string("normal"));
-  if (g.game_start) g.game_start();
+  g.game_start();
   avatar_hide_name(g, hero);
   for (const auto& f : g.Followers) {
     if (!f) continue;
@@ -77,11 +77,7 @@ void first_tap(Game& g, const DisplayRef& hero) {
 void remove_shot(Game& g, const DisplayRef& shot) {
   if (!shot || shot->fields.flag("shot_removed")) return;
   shot->fields.set("shot_removed", true);
-  if (g.delayed_delete) g.delayed_delete(shot);
-  else {
-    g.physics.remove_body(shot);
-    shot->remove();
-  }
+  g.delayed_delete(shot);
 }
 
 void steer(Game& g, const DisplayRef& hero, double dt) {
@@ -462,9 +458,7 @@ void avatar_die(Game& g) {
   hero->fields.set("state", std::string("dead"));
   hero->fields.set("death_time", g.Frametime_total_ms);
   Game* gp = &g;
-  later(g, 300, nullptr, [gp] {
-    if (gp->game_die) gp->game_die();
-  });
+  later(g, 300, nullptr, [gp] { gp->game_die(); });
 }
 
 }  // namespace wb

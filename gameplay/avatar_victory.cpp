@@ -202,15 +202,11 @@ void avatar_victory(Game& g) {
     later(g, std::max(t_hero, t_flag) + tw.victory.victory_delay, hero,
           [gp, hero] { gp->physics.set_body_type(hero, "dynamic"); });
     // 9.8 The result.
-    later(g, t_hero + 700.0 * double(n) + tw.victory.win_screen_delay, nullptr, [gp] {
-      if (gp->game_win) gp->game_win();
-    });
+    later(g, t_hero + 700.0 * double(n) + tw.victory.win_screen_delay, nullptr, [gp] { gp->game_win(); });
   } else {
     g.log(std::string("victory: ") + (flag && flag->view ? "" : "no \"Flag\" ") +
           (trigger && trigger->view ? "" : "no \"Flag Trigger\" ") + "in " + level.name + "; the level ends without them");
-    later(g, tw.victory.win_screen_delay, nullptr, [gp] {
-      if (gp->game_win) gp->game_win();
-    });
+    later(g, tw.victory.win_screen_delay, nullptr, [gp] { gp->game_win(); });
   }
 
   // 10. Fireworks until the level is left.

@@ -413,7 +413,7 @@ void boss2_dying(Game& g, const DisplayRef& c) {
     loop(sprite_of(c), "boss_ko", "ko");
     if (st && !st->victory_called) {
       st->victory_called = true;
-      if (g.game_on_boss_victory) g.game_on_boss_victory();
+      g.game_on_boss_victory();
       unlock(g, "chickenslayer");
       if (g.Boss_time < 60000) unlock(g, "fast_chickenslayer");
     }

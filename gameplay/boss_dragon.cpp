@@ -150,7 +150,7 @@ void defeat(Game& g, const DisplayRef& d) {
   auto st = state(d);
   if (st && st->victory_called) return;
   if (st) st->victory_called = true;
-  if (g.game_on_boss_victory) g.game_on_boss_victory();
+  g.game_on_boss_victory();
 }
 
 void knock_off(Game& g, Rider& r) {

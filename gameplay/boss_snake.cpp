@@ -187,7 +187,7 @@ void defeat(Game& g, const DisplayRef& h) {
   set_flag_speed(g, 1);
   if (st && st->victory_called) return;
   if (st) st->victory_called = true;
-  if (g.game_on_boss_victory) g.game_on_boss_victory();
+  g.game_on_boss_victory();
   unlock(g, "serpentslayer");
   if (g.Boss_time < 60000) unlock(g, "fast_serpentslayer");
 }

@@ -56,12 +56,7 @@ void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms) {
   fade.time = ms;
   std::weak_ptr<DisplayObject> s = shade;
   fade.onComplete = [&game, s] {
-    if (auto sh = s.lock()) {
-      if (game.removeRect)
-        game.removeRect(sh);
-      else
-        sh->remove();
-    }
+    if (auto sh = s.lock()) game.removeRect(sh);
   };
   game.engine.tweens.to(shade, fade);
   shade.reset();

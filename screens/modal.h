@@ -23,7 +23,7 @@ void modal_drop_in(Engine& engine, const DisplayRef& view, double ms);
 void modal_slide_out(Engine& engine, const DisplayRef& view, double ms, std::function<void()> done);
 
 // Fades a shade out over `ms` and then removes it (through the game's
-// removeRect when it has one); `shade` is released at once.
+// removeRect); `shade` is released at once.
 void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms);
 
 // A screen's close operation, kept on its layout as "close_dialog" so that

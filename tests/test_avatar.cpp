@@ -56,10 +56,8 @@ TEST_F(HeroPlay, TheFirstTapOnlyStartsTheRunAndAppliesThePendingPowerUps) {
   start(1, {"shield", "control", "bogus"});
   frames(4);
   const double vy = velocity().y;
-  bool started = false;
-  game.game_start = [&] { started = true; };
   tap();
-  EXPECT_TRUE(started);
+  EXPECT_EQ(counts.starts, 1);
   EXPECT_EQ(state(), "normal");
   EXPECT_NEAR(velocity().y, vy, 1e-6);  // no speed from the first tap
   EXPECT_TRUE(ctl().shield_on);
@@ -329,7 +327,6 @@ TEST_F(HeroPlay, ANewLevelStartsWithoutTheLastOnesLaserShieldSteeringOrCombo) {
 TEST_F(HeroPlay, LaserShotsFireOnTheirDelayAndAreRemovedOnce) {
   start();
   tap();
-  count_deletes();
   game.Never_die = true;
   avatar_apply_powerup(game, hero(), PowerupRecord{.laser_duration = 10});
   std::vector<DisplayRef> shots;
@@ -367,8 +364,8 @@ TEST_F(HeroPlay, LaserShotsFireOnTheirDelayAndAreRemovedOnce) {
   frames(60);
   int hits = 0;
   for (const auto& s : shots) {
-    EXPECT_LE(deleted[s.get()], 1);
-    hits += deleted[s.get()];
+    EXPECT_LE(counts.deleted[s.get()], 1);
+    hits += counts.deleted[s.get()];
   }
   EXPECT_GE(hits, 3);
 }

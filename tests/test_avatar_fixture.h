@@ -19,6 +19,7 @@
 #include "flow/tweak.h"
 #include "gameplay/avatar.h"
 #include "layout/level_contract.h"
+#include "tests/play_counts.h"
 
 namespace wb::test {
 
@@ -123,16 +124,6 @@ class HeroPlay : public ::testing::Test {
     if (v) v->fields.erase("ai");
     return v;
   }
-  // How many times the flow's delayed_delete ran on each object.
-  std::map<const DisplayObject*, int> deleted;
-  void count_deletes() {
-    auto inner = game.delayed_delete;
-    game.delayed_delete = [this, inner](const DisplayRef& o) {
-      ++deleted[o.get()];
-      if (inner) inner(o);
-    };
-  }
-
   DisplayRef hero() const { return game.Avatar; }
   std::string state() const { return game.avatar_state(); }
   Point velocity() const { return game.physics.linear_velocity(*game.Avatar); }
@@ -154,6 +145,7 @@ class HeroPlay : public ::testing::Test {
 
   Engine engine;
   Game game;
+  PlayCounts counts{game};
   std::vector<std::string> unlocked;
 };
 

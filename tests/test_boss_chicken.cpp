@@ -193,7 +193,7 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   EXPECT_EQ(ai(), "boss2_dying");
   EXPECT_EQ(game.Boss_enemy_hp, 0);
   fly(2);
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   EXPECT_TRUE(unlocked_key("chickenslayer"));
   EXPECT_TRUE(unlocked_key("fast_chickenslayer"));
   laser_kill(boss);  // dying: nothing
@@ -201,7 +201,7 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   EXPECT_FALSE(boss->fields.has("ai"));
   EXPECT_EQ(PhysicsWorld::body_of(*boss)->type(), "dynamic");
   EXPECT_EQ(flag_layer()->speed.x, 1);
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   EXPECT_NEAR(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct, 1e-9);
   EXPECT_EQ(live_entries(), 0);
 }

@@ -131,9 +131,9 @@ TEST_F(DragonFight, FourStompsFreeTheDragonOnceAndTheFlagApproachesAgain) {
   }
   marks.push_back(game.Boss_enemy_hp);
   EXPECT_EQ(marks, (std::vector<double>{4, 3, 2, 1, 0}));
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   stomp();  // freed for good
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   fly(frames_for(1000));
   // The fly-off: no body, the flag layer moves, the hero glides home.
   EXPECT_FALSE(game.physics.has_body(*boss));
@@ -145,7 +145,7 @@ TEST_F(DragonFight, FourStompsFreeTheDragonOnceAndTheFlagApproachesAgain) {
   EXPECT_GT(flag_layer()->offset.x, off);
   EXPECT_NEAR(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct, 1e-9);
   EXPECT_GT(std::fabs(boss->x - W() * 0.5), W() * 0.9);  // off the screen the way it faces
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   EXPECT_EQ(live_entries(), 0);
   // The level's end comes and is won.
   EXPECT_TRUE(run_until([&] {

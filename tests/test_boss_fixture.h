@@ -20,14 +20,6 @@ namespace wb::test {
 
 class BossFight : public HeroPlay {
  protected:
-  BossFight() {
-    auto inner = game.game_on_boss_victory;
-    game.game_on_boss_victory = [this, inner] {
-      ++victories;
-      if (inner) inner();
-    };
-  }
-
   // Starts the arena and flies the hero into the boss trigger; the boss has
   // run its start step when this returns.
   void enter(const std::string& layout, const std::string& boss_name, const std::string& first_step) {
@@ -66,7 +58,6 @@ class BossFight : public HeroPlay {
   }
 
   DisplayRef boss;
-  int victories = 0;
 };
 
 }  // namespace wb::test

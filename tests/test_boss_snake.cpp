@@ -196,9 +196,9 @@ TEST_F(SerpentFight, FourKnockbacksBreakItApartOnce) {
   }
   EXPECT_EQ(marks, (std::vector<double>{4, 3, 2, 1, 0}));
   EXPECT_EQ(ai(), "boss3_dying");
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   knock();
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   EXPECT_TRUE(unlocked_key("serpentslayer"));
   EXPECT_TRUE(unlocked_key("fast_serpentslayer"));
   EXPECT_EQ(flag_layer()->speed.x, 1);

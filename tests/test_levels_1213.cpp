@@ -22,6 +22,7 @@
 #include "gameplay/boss_dragon.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/play_counts.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
 
@@ -180,12 +181,7 @@ TEST_F(Level1213, DragonLevelBindsEachGatePieceAndFireballToItsOwnRow) {
 // hit in the order 4, 3, 2, 1, the victory call at the last, then the flag
 // group scrolling in and the win.
 TEST_F(Level1213, TheRealDragonFightInTheRealLevelEndsInTheWin) {
-  int victories = 0;
-  auto inner = game.game_on_boss_victory;
-  game.game_on_boss_victory = [&] {
-    ++victories;
-    if (inner) inner();
-  };
+  PlayCounts counts(game);
   PlayOptions o;
   o.layout = "Level12";
   o.autopilot = true;
@@ -205,7 +201,7 @@ TEST_F(Level1213, TheRealDragonFightInTheRealLevelEndsInTheWin) {
           fallen_order.push_back(n);
       Layer* flag = game.myLevel->find_layer("Flag");
       if (hp > 0 && flag && flag->speed.x == 0) flag_held = true;
-      if (victories && !victory_frame) victory_frame = frame;
+      if (counts.victories && !victory_frame) victory_frame = frame;
       if (victory_frame && flag && flag->speed.x == 1) flag_moving_after = true;
     }
     return true;
@@ -216,7 +212,7 @@ TEST_F(Level1213, TheRealDragonFightInTheRealLevelEndsInTheWin) {
   EXPECT_EQ(out["result"], "win") << out.dump();
   EXPECT_EQ(hp_steps, (std::vector<int>{4, 3, 2, 1, 0}));
   EXPECT_EQ(fallen_order, (std::vector<int>{4, 3, 2, 1}));
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   EXPECT_TRUE(flag_held) << "the flag group waits during the fight";
   EXPECT_TRUE(flag_moving_after) << "and scrolls in after it";
   EXPECT_GT(out["frames"].get<std::uint64_t>(), victory_frame);

@@ -22,6 +22,7 @@
 #include "gameplay/boss_snake.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/play_counts.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
 
@@ -174,12 +175,7 @@ TEST_F(Level24, CrossedBarsStartFromTheirPlacedAnglesAndStayCrossed) {
 // fight, the victory call comes once at the fourth, and the flag that then
 // scrolls in ends the level in the win.
 TEST_F(Level24, TheRealSerpentFightInTheRealLevelEndsInTheWin) {
-  int victories = 0;
-  auto inner = game.game_on_boss_victory;
-  game.game_on_boss_victory = [&] {
-    ++victories;
-    if (inner) inner();
-  };
+  PlayCounts counts(game);
   PlayOptions o;
   o.layout = "Level24";
   o.autopilot = true;
@@ -197,7 +193,7 @@ TEST_F(Level24, TheRealSerpentFightInTheRealLevelEndsInTheWin) {
       segments_seen = segments_seen || boss3_segments(boss).size() == 8;
       Layer* flag = game.myLevel->find_layer("Flag");
       if (hp > 0 && flag && flag->speed.x == 0) flag_held = true;
-      if (victories && !victory_frame) victory_frame = frame;
+      if (counts.victories && !victory_frame) victory_frame = frame;
       if (victory_frame && flag && flag->speed.x == 1) flag_moving_after = true;
     }
     return true;
@@ -209,7 +205,7 @@ TEST_F(Level24, TheRealSerpentFightInTheRealLevelEndsInTheWin) {
   EXPECT_TRUE(segments_seen);
   EXPECT_EQ(hp_steps, (std::vector<int>{4, 3, 2, 1, 0}));
   EXPECT_EQ(phases, (std::vector<int>{1, 2, 3, 4, 5}));
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   EXPECT_TRUE(flag_held) << "the flag group waits during the fight";
   EXPECT_TRUE(flag_moving_after) << "and scrolls in after it";
   EXPECT_GT(out["frames"].get<std::uint64_t>(), victory_frame);

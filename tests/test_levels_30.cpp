@@ -14,6 +14,7 @@
 #include "flow/game.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/play_counts.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
 
@@ -87,18 +88,7 @@ TEST_F(Level30, TheChickenWaitsAboveTheScreenAndTheBallsBounceOffWhatStopsThem) 
 }
 
 TEST_F(Level30, TheRealChickenFightGoesThroughItsThreePhasesToTheWin) {
-  int victories = 0;
-  auto inner = game.game_on_boss_victory;
-  game.game_on_boss_victory = [&] {
-    ++victories;
-    if (inner) inner();
-  };
-  bool won = false;
-  auto inner_win = game.game_win;
-  game.game_win = [&] {
-    won = true;
-    if (inner_win) inner_win();
-  };
+  PlayCounts counts(game);
   PlayOptions o;
   o.layout = "Level30";
   o.autopilot = true;
@@ -113,7 +103,7 @@ TEST_F(Level30, TheRealChickenFightGoesThroughItsThreePhasesToTheWin) {
       if (hp_steps.empty() || hp_steps.back() != hp) hp_steps.push_back(hp);
       Layer* flag = game.myLevel->find_layer("Flag");
       if (hp > 0 && flag && flag->speed.x == 0) flag_held = true;
-      if (victories && flag && flag->speed.x == 1) flag_moving_after = true;
+      if (counts.victories && flag && flag->speed.x == 1) flag_moving_after = true;
     }
     return true;
   };
@@ -122,10 +112,10 @@ TEST_F(Level30, TheRealChickenFightGoesThroughItsThreePhasesToTheWin) {
   ASSERT_FALSE(out.is_null()) << error;
   EXPECT_TRUE(fought);
   EXPECT_EQ(hp_steps, (std::vector<int>{3, 2, 1, 0}));
-  EXPECT_EQ(victories, 1);
+  EXPECT_EQ(counts.victories, 1);
   EXPECT_TRUE(flag_held) << "the flag group waits during the fight";
   EXPECT_TRUE(flag_moving_after) << "and scrolls in after it";
-  EXPECT_TRUE(won);
+  EXPECT_GT(counts.wins, 0);
   EXPECT_EQ(out["result"], "win") << out.dump();
 }
 
