@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,14 +214,30 @@ TEST_F(Level24, TheRealSerpentFightInTheRealLevelEndsInTheWin) {
 
 // After the fight the hero is made invincible before the slow-down trigger
 // and kept so until it is past the Flag Trigger: the slow-down acts all the
-// same, the flag does not.
+// same, the flag does not. The supersize that beat the serpent may still run
+// then, and its end (the shrink, then its own second of invincibility) puts
+// the body back in its normal form; so the shield is put back after the
+// game's tweens and timers and before the world's step, every frame.
 TEST_F(Level24, AnInvincibleHeroSlowsDownButPassesTheFlagWithoutWinning) {
   PlayOptions o;
   o.layout = "Level24";
   o.autopilot = true;
   o.never_die = true;
   o.frames = 6000;
-  bool beaten = false, shielded = false, passed = false;
+  auto shield = std::make_shared<bool>(false);
+  auto invincible_form = [this] {
+    for (const auto& f : game.physics.fixtures(*game.Avatar))
+      if (f.category & category_hero) return f.mask == mask::hero_invincible;
+    return false;
+  };
+  engine.step_hooks.insert(engine.step_hooks.begin(), [this, shield, invincible_form](double) {
+    if (!*shield || !game.Avatar || game.Avatar->is_removed() || invincible_form()) return;
+    const Point v = game.physics.linear_velocity(*game.Avatar);
+    avatar_create_physics(game, game.Avatar, "invincible", 1);  // no timer: it stays so
+    game.physics.set_linear_velocity(game.Avatar, v.x, v.y);
+  });
+  bool beaten = false, passed = false;
+  std::vector<std::uint64_t> bare;  // frames flown in the normal form after the shield
   auto after = [&](std::uint64_t frame) {
     if (frame == 0 || !game.Avatar) return true;
     beaten = beaten || (game.Boss_npc && game.Boss_enemy_hp <= 0);
@@ -228,14 +245,9 @@ TEST_F(Level24, AnInvincibleHeroSlowsDownButPassesTheFlagWithoutWinning) {
     const DisplayRef hero = game.Avatar;
     const double x = hero->x, r = 48;
     const Aabb slow = box_of(object("rect_118")->view), flag = box_of(object("Flag Trigger")->view);
-    // No timer: it stays so. Made again each frame, since a supersize picked
-    // up in the fight rebuilds the body when it wears off.
-    if (shielded || x + r > slow.x0 - 300) {
-      if (!game.physics.fixtures(*hero).empty() && game.physics.fixtures(*hero)[0].mask != category_sensor)
-        avatar_create_physics(game, hero, "invincible", 1);
-      shielded = true;
-    }
-    if (shielded && !passed && x - r > flag.x1 + 10) {
+    if (*shield && !invincible_form()) bare.push_back(frame);
+    if (!*shield && x + r > slow.x0 - 300) *shield = true;  // from the coming frame on
+    if (*shield && !passed && x - r > flag.x1 + 10) {
       passed = true;
       EXPECT_EQ(game.avatar_state(), "normal");
       EXPECT_NEAR(game.myLevel->fields.number("level_speed"), 300, 1e-6);
@@ -245,8 +257,10 @@ TEST_F(Level24, AnInvincibleHeroSlowsDownButPassesTheFlagWithoutWinning) {
   };
   std::string error;
   const auto out = play_level(game, o, after, &error);
+  *shield = false;
   ASSERT_FALSE(out.is_null()) << error;
-  EXPECT_TRUE(shielded && passed) << out.dump();
+  EXPECT_TRUE(passed) << out.dump();
+  EXPECT_TRUE(bare.empty()) << "normal form from frame " << (bare.empty() ? 0 : bare.front());
   EXPECT_NE(out["result"], "win");
 }
 
