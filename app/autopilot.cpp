@@ -20,6 +20,9 @@ constexpr int kBeam = 128;
 constexpr int kTapGap = 2;        // frames between taps: a tap's touch ends after its frame
 constexpr double kYBucket = 10;   // units: paths closer than this in place and speed are one
 constexpr double kVBucket = 60;   // units/s
+constexpr double kBand = 20;      // units: a widened search keeps the best path of every band this high
+constexpr int kWidenWithin = 20;  // frames: it widens when the end the plain search sees is nearer than this
+constexpr int kSweptFrames = 8;   // frames: how far ahead the place a step moves the hero to is tested too
 constexpr double kNear = 40;      // units: closer than this to a hazard costs
 constexpr double kMarginBase = 3;     // units of safety at once ...
 constexpr double kMarginGrowth = 0.2; // ... and this much more a frame ahead (the guess ages)
@@ -302,120 +305,167 @@ bool Autopilot::wants_tap(Game& g) {
     for (const Piece& p : pieces) stomp_ahead = stomp_ahead || p.harm == ContactHarm::Stomp;
   const double mid_pull = stomp_ahead ? kMidPullStomp : kMidPull;
 
-  // The search: every path alive at a frame, merged when alike, the best kept.
-  std::vector<Node> beam{{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}}};
-  for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
-  std::vector<Node> next;
-  Node best_dead{};
-  int best_dead_frame = -1;
-  bool survived = false;
-  std::unordered_map<long long, std::size_t> merged;
-  for (int j = 0; j < kHorizon; ++j) {
-    const double hx = hxs[j];
-    const double margin = kMarginBase + kMarginGrowth * j;
-    next.clear();
-    merged.clear();
-    for (Node n : beam) {
-      // The followers take this frame's step toward the hero's height.
-      for (std::size_t k = 0; k < followers.size(); ++k) {
-        const double s = followers[k].speed;
-        n.fy[k] = n.fy[k] < n.y ? std::min(n.fy[k] + s, n.y) : std::max(n.fy[k] - s, n.y);
+  // The search: every path alive at a frame, merged when alike, the best
+  // kept. Kept by score alone, the beam can lose every path through a gap
+  // whose reward lies beyond what it has met so far (a gate passing from
+  // behind, its coin not yet reached): when nothing lives through and the
+  // end is near, it searches again keeping the best path of every height band too.
+  struct Outcome {
+    bool survived = false, tap = false;
+    int dead_frame = -1;
+  };
+  auto search = [&](bool bands) {
+    std::vector<Node> beam{{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}}};
+    for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
+    std::vector<Node> next;
+    Node best_dead{};
+    Outcome out;
+    auto died = [&](const Node& n, int j) {
+      if (j > out.dead_frame || (j == out.dead_frame && n.score > best_dead.score)) {
+        best_dead = n;
+        out.dead_frame = j;
       }
-      // Contacts are tested where the hero stands as the frame's step begins.
-      bool dead = false;
-      for (const Piece& p : at[j]) {
-        if (n.y < p.y0 - margin || n.y > p.y1 + margin) continue;
-        if (p.slot >= 0 && (n.taken >> p.slot & 1)) continue;  // taken, or stomped and falling
-        double d;
-        if (p.follow >= 0) {
-          FixtureShape moved = p.shape;
-          const double dy = n.fy[p.follow] - p.anchor_y;
-          moved.centre.y += dy;
-          for (Point& q : moved.points) q.y += dy;
-          d = fixture_distance(moved, {hx, n.y}) - p.reach;
-        } else {
-          d = fixture_distance(p.shape, {hx, n.y}) - p.reach;
+    };
+    std::unordered_map<long long, std::size_t> merged;
+    for (int j = 0; j < kHorizon; ++j) {
+      const double hx = hxs[j];
+      const double margin = kMarginBase + kMarginGrowth * j;
+      // The step moves the hero before it looks for impacts with bodies that
+      // do not move within it: the place it falls or climbs to meets them
+      // where they stand this frame (a body passing from behind, or one just
+      // passed, strikes there a frame before the next test would see it).
+      // That test is the world's own, so a touch counts, not a margin.
+      auto swept_into = [&](double y) {
+        if (j >= kSweptFrames) return false;
+        for (const Piece& p : at[j]) {
+          if (p.follow >= 0 || p.shape.sensor || (p.harm != ContactHarm::Deadly && p.harm != ContactHarm::BoundDeadly))
+            continue;
+          if (y < p.y0 - margin || y > p.y1 + margin) continue;
+          if (fixture_distance(p.shape, {hx, y}) < p.reach) return true;
         }
-        if (p.harm == ContactHarm::Pickup || p.harm == ContactHarm::Cage) {
-          if (d < -2 && p.slot >= 0) {
-            n.taken |= std::uint64_t(1) << p.slot;
-            n.score += 50 * p.value * (1 - 0.01 * j);
+        return false;
+      };
+      next.clear();
+      merged.clear();
+      for (Node n : beam) {
+        // The followers take this frame's step toward the hero's height.
+        for (std::size_t k = 0; k < followers.size(); ++k) {
+          const double s = followers[k].speed;
+          n.fy[k] = n.fy[k] < n.y ? std::min(n.fy[k] + s, n.y) : std::max(n.fy[k] - s, n.y);
+        }
+        // Contacts are tested where the hero stands as the frame's step begins.
+        bool dead = false;
+        for (const Piece& p : at[j]) {
+          if (n.y < p.y0 - margin || n.y > p.y1 + margin) continue;
+          if (p.slot >= 0 && (n.taken >> p.slot & 1)) continue;  // taken, or stomped and falling
+          double d;
+          if (p.follow >= 0) {
+            FixtureShape moved = p.shape;
+            const double dy = n.fy[p.follow] - p.anchor_y;
+            moved.centre.y += dy;
+            for (Point& q : moved.points) q.y += dy;
+            d = fixture_distance(moved, {hx, n.y}) - p.reach;
+          } else {
+            d = fixture_distance(p.shape, {hx, n.y}) - p.reach;
           }
-          continue;
-        }
-        if (p.harm == ContactHarm::Stomp) {
-          // Higher on the screen than its middle is above, whichever way gravity pulls.
-          const bool from_side = p.stomp_above ? n.y < p.anchor_y - r / 2 : n.y > p.anchor_y + r / 2;
-          if (from_side && p.slot >= 0) {
-            if (d < 0) {
+          if (p.harm == ContactHarm::Pickup || p.harm == ContactHarm::Cage) {
+            if (d < -2 && p.slot >= 0) {
               n.taken |= std::uint64_t(1) << p.slot;
-              n.score += 60 * p.value;
-              double vy = n.vy + (p.stomp_above ? -bounce : bounce);
-              if (p.stomp_above) vy = std::min(vy, -lowest);
-              n.vy = reversed ? -vy : vy;
+              n.score += 50 * p.value * (1 - 0.01 * j);
             }
             continue;
           }
+          if (p.harm == ContactHarm::Stomp) {
+            // Higher on the screen than its middle is above, whichever way gravity pulls.
+            const bool from_side = p.stomp_above ? n.y < p.anchor_y - r / 2 : n.y > p.anchor_y + r / 2;
+            if (from_side && p.slot >= 0) {
+              if (d < 0) {
+                n.taken |= std::uint64_t(1) << p.slot;
+                n.score += 60 * p.value;
+                double vy = n.vy + (p.stomp_above ? -bounce : bounce);
+                if (p.stomp_above) vy = std::min(vy, -lowest);
+                n.vy = reversed ? -vy : vy;
+              }
+              continue;
+            }
+          }
+          if (d < margin) {
+            dead = true;
+            break;
+          }
+          if (d < kNear) n.score -= (kNear - d) * 0.4;
         }
-        if (d < margin) {
-          dead = true;
-          break;
+        // Above the screen nothing is seen; below it the fall ends.
+        if (n.y < top - r || n.y > bottom + r) dead = true;
+        if (dead) {
+          died(n, j);
+          continue;
         }
-        if (d < kNear) n.score -= (kNear - d) * 0.4;
+        n.score -= std::abs(n.y - mid) / (bottom - top) * mid_pull;
+        for (int tap = 0; tap < 2; ++tap) {
+          if (tap && n.since_tap < kTapGap) continue;
+          Node c = n;
+          if (tap) {
+            c.vy = reversed ? std::max(c.vy + jump, jump) : std::min(c.vy - jump, -jump);
+            c.since_tap = 0;
+            c.score -= 0.5;
+          }
+          if (j == 0) c.first_tap = tap;
+          ++c.since_tap;
+          c.vy += gy * dt;
+          c.y += c.vy * dt;
+          if (swept_into(c.y)) {
+            died(c, j);
+            continue;
+          }
+          long long key = (static_cast<long long>(std::floor(c.y / kYBucket)) * 4096 +
+                           static_cast<long long>(std::floor(c.vy / kVBucket))) * 4 +
+                          std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
+          if (!followers.empty())
+            key = key * 64 + std::clamp(static_cast<long long>(std::floor((c.fy[0] - c.y) / kFollowBucket)), -31LL, 31LL) + 32;
+          auto [it, fresh] = merged.emplace(key, next.size());
+          if (fresh) next.push_back(c);
+          else if (c.score > next[it->second].score) next[it->second] = c;
+        }
       }
-      // Above the screen nothing is seen; below it the fall ends.
-      if (n.y < top - r || n.y > bottom + r) dead = true;
-      if (dead) {
-        if (j > best_dead_frame || (j == best_dead_frame && n.score > best_dead.score)) {
-          best_dead = n;
-          best_dead_frame = j;
+      if (next.empty()) break;
+      if (next.size() > static_cast<std::size_t>(kBeam)) {
+        if (!bands) {
+          std::nth_element(next.begin(), next.begin() + kBeam, next.end(),
+                           [](const Node& a, const Node& b) { return a.score > b.score; });
+          next.resize(kBeam);
+        } else {
+          std::stable_sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.score > b.score; });
+          auto band = [](const Node& c) { return static_cast<long long>(std::floor(c.y / kBand)); };
+          std::unordered_map<long long, bool> seen;
+          for (int i = 0; i < kBeam; ++i) seen.emplace(band(next[i]), true);
+          std::size_t keep = kBeam;
+          for (std::size_t i = kBeam; i < next.size(); ++i)
+            if (seen.emplace(band(next[i]), true).second) next[keep++] = next[i];
+          next.resize(keep);
         }
-        continue;
       }
-      n.score -= std::abs(n.y - mid) / (bottom - top) * mid_pull;
-      for (int tap = 0; tap < 2; ++tap) {
-        if (tap && n.since_tap < kTapGap) continue;
-        Node c = n;
-        if (tap) {
-          c.vy = reversed ? std::max(c.vy + jump, jump) : std::min(c.vy - jump, -jump);
-          c.since_tap = 0;
-          c.score -= 0.5;
-        }
-        if (j == 0) c.first_tap = tap;
-        ++c.since_tap;
-        c.vy += gy * dt;
-        c.y += c.vy * dt;
-        long long key = (static_cast<long long>(std::floor(c.y / kYBucket)) * 4096 +
-                         static_cast<long long>(std::floor(c.vy / kVBucket))) * 4 +
-                        std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
-        if (!followers.empty())
-          key = key * 64 + std::clamp(static_cast<long long>(std::floor((c.fy[0] - c.y) / kFollowBucket)), -31LL, 31LL) + 32;
-        auto [it, fresh] = merged.emplace(key, next.size());
-        if (fresh) next.push_back(c);
-        else if (c.score > next[it->second].score) next[it->second] = c;
-      }
+      beam.swap(next);
+      if (j == kHorizon - 1) out.survived = true;
     }
-    if (next.empty()) break;
-    if (next.size() > static_cast<std::size_t>(kBeam)) {
-      std::nth_element(next.begin(), next.begin() + kBeam, next.end(),
-                       [](const Node& a, const Node& b) { return a.score > b.score; });
-      next.resize(kBeam);
+    if (out.survived) {
+      double best = -1e300;
+      for (const Node& n : beam)
+        if (n.score > best) {
+          best = n.score;
+          out.tap = n.first_tap;
+        }
+    } else {
+      out.tap = best_dead.first_tap;  // nothing lives through the horizon: last the longest
     }
-    beam.swap(next);
-    if (j == kHorizon - 1) survived = true;
+    return out;
+  };
+  Outcome out = search(false);
+  if (!out.survived && out.dead_frame < kWidenWithin) {
+    const Outcome wide = search(true);
+    if (wide.survived || wide.dead_frame > out.dead_frame) out = wide;
   }
-  bool tap = false;
-  if (survived) {
-    double best = -1e300;
-    for (const Node& n : beam)
-      if (n.score > best) {
-        best = n.score;
-        tap = n.first_tap;
-      }
-  } else {
-    tap = best_dead.first_tap;  // nothing lives through the horizon: last the longest
-  }
-  return tap;
+  return out.tap;
 }
 
 }  // namespace wb
