@@ -1,8 +1,10 @@
 // How long the largest screen layout ("Main Menu", the biggest of the
 // screens, menus and backgrounds) takes to read and to build with its bodies,
-// beside a bare nlohmann parse of the same bytes.
+// beside a bare nlohmann parse of the same bytes; BM_Ratio_Load prints both
+// from one run and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,5 +87,66 @@ void BM_BareParseLargestLayout(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_BareParseLargestLayout, nlohmann::json)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_BareParseLargestLayout, nlohmann::ordered_json)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// This thread's CPU time in milliseconds: a loaded machine's waits are not ours.
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// load_layout (the file read, checked and built with its bodies), the reader
+// alone, and nlohmann's plain parse of the same bytes, taken in turn so load
+// on the machine falls on all alike.
+void BM_Ratio_Load(benchmark::State& state) {
+  std::string name = largest_layout();
+  std::ifstream in(fs::path(WB_SOURCE_DIR) / "levels" / (name + ".json"), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  wb::EngineOptions o;
+  o.data_dir = WB_SOURCE_DIR;
+  wb::Engine engine(o);
+  engine.system.quiet = true;
+  wb::PhysicsWorld world(engine);
+  wb::LoadOptions opts;
+  opts.physics = &world;
+  double load = 0, read = 0, bare = 0;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    double t0 = cpu_ms();
+    auto r = wb::load_layout(engine, name, opts);
+    double t1 = cpu_ms();
+    if (!r) {
+      state.SkipWithError(r.error.c_str());
+      break;
+    }
+    r.layout->remove();
+    world.step();
+    double t2 = cpu_ms();
+    auto file = wb::layout::read_layout_text(text, name);
+    double t3 = cpu_ms();
+    auto doc = nlohmann::json::parse(text);
+    double t4 = cpu_ms();
+    benchmark::DoNotOptimize(file);
+    benchmark::DoNotOptimize(doc);
+    load += t1 - t0;
+    read += t3 - t2;
+    bare += t4 - t3;
+    ++n;
+  }
+  if (n == 0) return;
+  state.counters["load_ms"] = load / static_cast<double>(n);
+  state.counters["read_ms"] = read / static_cast<double>(n);
+  state.counters["bare_ms"] = bare / static_cast<double>(n);
+  state.counters["ratio"] = bare > 0 ? load / bare : 0;
+  state.counters["read_ratio"] = bare > 0 ? read / bare : 0;
+  state.SetLabel(name);
+}
+BENCHMARK(BM_Ratio_Load)->Unit(benchmark::kMillisecond);
 
 }  // namespace

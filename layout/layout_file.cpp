@@ -13,11 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "layout/json_tree.h"
+
 namespace wb::layout {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = JsonNode;
 
 struct LayoutError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -135,7 +137,7 @@ class Fields {
 
   bool at_end() const { return it_ == j_.end(); }
   bool next_is(std::string_view key) const { return !at_end() && it_.key() == key; }
-  std::string next_key() const { return at_end() ? std::string() : it_.key(); }
+  std::string next_key() const { return at_end() ? std::string() : std::string(it_.key()); }
 
   const Json& take(std::string_view key) {
     if (at_end() || it_.key() != key) {
@@ -479,7 +481,7 @@ AssetTable read_assets(const Json& j, const std::string& path) {
   }
   for (++it; it != j.end(); ++it) {
     if (it.key() == "spriteSheetData") fail(path, "\"spriteSheetData\" written twice");
-    t.records.push_back(read_asset(it.value(), keyed(path, it.key()), it.key(), t));
+    t.records.push_back(read_asset(it.value(), keyed(path, it.key()), std::string(it.key()), t));
   }
   return t;
 }
@@ -685,102 +687,14 @@ const AssetRecord* AssetTable::find(std::string_view key) const {
   return nullptr;
 }
 
-// The plain document parser, counting the keys each object is written with
-// (in the order the objects start) and refusing deep nesting as it goes. A
-// callback parser does the same at a third of the speed of a bare parse.
-class CountingSax {
- public:
-  explicit CountingSax(Json& doc) : dom_(doc, true) {}
-  std::vector<std::size_t> keys_read;  // per object, in the order they start
-
-  bool null() { return inside() && dom_.null(); }
-  bool boolean(bool v) { return inside() && dom_.boolean(v); }
-  bool number_integer(Json::number_integer_t v) { return inside() && dom_.number_integer(v); }
-  bool number_unsigned(Json::number_unsigned_t v) { return inside() && dom_.number_unsigned(v); }
-  bool number_float(Json::number_float_t v, const Json::string_t& t) { return inside() && dom_.number_float(v, t); }
-  bool string(Json::string_t& v) { return inside() && dom_.string(v); }
-  bool binary(Json::binary_t& v) { return inside() && dom_.binary(v); }
-  bool start_object(std::size_t n) {
-    open();
-    open_objects_.push_back(keys_read.size());
-    keys_read.push_back(0);
-    return dom_.start_object(n);
-  }
-  bool key(Json::string_t& k) {
-    inside();
-    if (!open_objects_.empty()) ++keys_read[open_objects_.back()];
-    return dom_.key(k);
-  }
-  bool end_object() {
-    if (!open_objects_.empty()) open_objects_.pop_back();
-    --depth_;
-    return dom_.end_object();
-  }
-  bool start_array(std::size_t n) {
-    open();
-    return dom_.start_array(n);
-  }
-  bool end_array() {
-    --depth_;
-    return dom_.end_array();
-  }
-  template <class Exception>
-  bool parse_error(std::size_t pos, const std::string& token, const Exception& e) {
-    return dom_.parse_error(pos, token, e);
-  }
-
- private:
-  nlohmann::detail::json_sax_dom_parser<Json> dom_;
-  std::vector<std::size_t> open_objects_;
-  int depth_ = 0;
-
-  void open() {
-    if (depth_ > kMaxDepth) throw LayoutError("unreadable JSON: nested deeper than " + std::to_string(kMaxDepth));
-    ++depth_;
-  }
-  bool inside() const {
-    if (depth_ > kMaxDepth) throw LayoutError("unreadable JSON: nested deeper than " + std::to_string(kMaxDepth));
-    return true;
-  }
-};
-
-// An object holds fewer members than keys were read for it when a key was
-// written twice. Objects are visited in the order they started; the first
-// short one is reported before anything inside it could be out of step.
-bool written_twice(const Json& j, const std::vector<std::size_t>& keys_read, std::size_t& next) {
-  if (j.is_object()) {
-    if (next >= keys_read.size() || j.size() != keys_read[next]) return true;
-    ++next;
-  }
-  if (j.is_structured())
-    for (const Json& v : j)  // values of an object, in order, or an array's items
-      if (v.is_structured() && written_twice(v, keys_read, next)) return true;
-  return false;
-}
-
 ReadResult read_layout_text(std::string_view text, const std::string& shown_name) {
   ReadResult r;
-  Json doc;
   try {
-    // Duplicate keys would silently hide a field; refuse them. Only when an
-    // object came out short is the text read again to name the key.
-    CountingSax sax(doc);
-    Json::sax_parse(text.begin(), text.end(), &sax);
-    std::size_t next = 0;
-    if (written_twice(doc, sax.keys_read, next)) {
-      std::vector<std::set<std::string>> keys;
-      Json::parser_callback_t name = [&](int, nlohmann::json::parse_event_t ev, Json& parsed) {
-        using E = nlohmann::json::parse_event_t;
-        if (ev == E::object_start) keys.emplace_back();
-        if (ev == E::object_end && !keys.empty()) keys.pop_back();
-        if (ev == E::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
-          throw LayoutError("field " + qt(parsed.get<std::string>()) + " written twice");
-        return true;
-      };
-      (void)Json::parse(text.begin(), text.end(), name);
-      throw LayoutError("a field is written twice");
-    }
-    r.file = read_document(doc);
+    JsonTree doc;
+    doc.parse(text, kMaxDepth);
+    // A name written twice would silently hide a field; refuse it.
+    if (!doc.written_twice().empty()) throw LayoutError("field " + qt(doc.written_twice()) + " written twice");
+    r.file = read_document(doc.root());
   } catch (const LayoutError& e) {
     r.error = shown_name + ": " + e.what();
   } catch (const nlohmann::json::parse_error& e) {

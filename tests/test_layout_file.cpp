@@ -293,6 +293,11 @@ TEST(LayoutFileText, RepeatedKeysAndDeepNestingAreFoundWhereverTheySit) {
        "t.json: field \"k\" written twice"},
       {"repeat in the last object of many", R"({"a": {}, "b": [[{}], {"c": {}}], "d": {"e": 1, "f": 2, "e": 3}})",
        "t.json: field \"e\" written twice"},
+      {"the first repeat read is the one named", R"({"a": {"b": 1, "b": 2}, "a": 3, "c": 1, "c": 2})",
+       "t.json: field \"b\" written twice"},
+      {"a syntax error after a repeat is told first", R"({"a": 1, "a": 2, "b": [1 2]})",
+       "t.json: unreadable JSON: parse error at line 1, column 26: syntax error while parsing array - "
+       "unexpected number literal; expected ']'"},
       {"one key in two objects", R"({"a": {"k": 1}, "b": {"k": 2}})", ""},
       {"65 levels of lists", nested(65), ""},
       {"66 levels of lists", nested(66), "t.json: unreadable JSON: nested deeper than 64"},
