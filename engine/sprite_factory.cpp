@@ -84,6 +84,7 @@ EntityDef EntityDef::from_json(const std::string& name, const json& j) {
   if (j.contains("default_color")) d.default_color = parse_color(j["default_color"]);
   if (j.contains("variants"))
     for (const auto& [k, v] : j["variants"].items()) d.variants[k] = parse_color(v);
+  if (j.contains("heading")) d.heading = j["heading"].get<double>();
 
   for (const auto& p : j.at("parts")) {
     EntityPart part;

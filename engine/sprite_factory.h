@@ -88,6 +88,9 @@ struct EntityDef {
   std::vector<std::string> color_map;
   std::optional<Color> default_color;
   std::map<std::string, Color> variants;
+  // The way the figure flies as drawn (degrees clockwise from +x): a shot of
+  // it is turned from there to its flight. None: it is shown upright.
+  std::optional<double> heading;
   std::vector<EntityPart> parts;
   std::map<std::string, EntityAction> actions;
 

@@ -545,6 +545,9 @@ std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
   if (!kind || !parent) return out;
   NpcRuntime& rt = npc_runtime(g);
   const int n = checked_int(view->fields.number("num_shots", 1), 1, layout::kMaxCount, 1);
+  // A shot is turned to fly the way its picture heads (a fireball's tongues
+  // trail behind it); a picture drawn without a heading stays upright.
+  const auto art = g.Sprite_factory.entity(kind->sprite);
   for (int i = 0; i < n; ++i) {
     const auto angle = npc_fire_angle(g, *view, i, n);
     if (!angle) continue;
@@ -552,7 +555,7 @@ std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
     s->x = view->x;
     s->y = view->y;
     s->xScale = s->yScale = kind->scale;
-    s->rotation = *angle;
+    s->rotation = art && art->heading ? *angle - *art->heading : 0;
     FixtureDef fx;
     fx.shape = FixtureDef::Shape::Round;
     fx.radius = kind->radius;

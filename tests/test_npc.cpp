@@ -521,6 +521,8 @@ TEST_F(Npc, FiringModesShootWhereTheyShould) {
     const double a = c.angle * std::numbers::pi / 180;
     EXPECT_NEAR(vel.x, 400 * std::cos(a), 0.05);
     EXPECT_NEAR(vel.y, 400 * std::sin(a), 0.05);
+    // The fireball is drawn falling, tongues up: turned so they trail its flight.
+    EXPECT_NEAR(std::remainder(shots[0]->rotation - (c.angle - 90), 360), 0, 1e-6);
   }
 }
 
@@ -670,6 +672,7 @@ TEST_F(Npc, BulletsAreTheirKindAndExpireOnTime) {
     EXPECT_EQ(s->parent(), layer);
     EXPECT_EQ(s->cls, "");  // no class: its touch harms the hero
     EXPECT_DOUBLE_EQ(s->xScale, k.scale);
+    if (k.sprite == "enemy_bullet") EXPECT_EQ(s->rotation, 0);  // a ball with a face, drawn with no heading
     auto body = PhysicsWorld::body_of(*s);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->type(), k.body_type);

@@ -854,6 +854,7 @@ def other_entities():
                                             (300, {"scale": 1, "rotation": 0})),
                            flame_mid=keys((0, {"scale": 1}), (100, {"scale": 0.9}), (300, {"scale": 1})))}
     out["fireball"] = simple(parts, acts, width=64, height=64)
+    out["fireball"]["heading"] = 90  # drawn falling: its tongues trail upwards
 
     # Turret flower: petals around a biting mouth on a stem.
     parts = [rect("stem", 0, 30, 8, 44, [0.3, 0.7, 0.3], z=1, outline=False),
