@@ -210,6 +210,7 @@ bool Sprite::check(const std::string& name, const char* what) {
 void Sprite::play_action(const std::string& name, bool hold_last_frame) {
   check(name, "action");
   action_ = name;
+  action_def_ = name.empty() ? nullptr : find(name);
   action_ms_ = 0;
   hold_ = hold_last_frame;
   held_ = false;
@@ -221,6 +222,7 @@ void Sprite::set_state(const std::string& name, double start_fraction) {
   if (name == state_ && start_fraction == 0) return;
   check(name, "state");
   state_ = name;
+  state_def_ = name.empty() ? nullptr : a;
   double f = std::clamp(std::isfinite(start_fraction) ? start_fraction : 0.0, 0.0, 1.0);
   state_ms_ = a ? f * a->duration : 0;
   apply_pose();
@@ -228,12 +230,14 @@ void Sprite::set_state(const std::string& name, double start_fraction) {
 
 void Sprite::clear_state() {
   state_.clear();
+  state_def_ = nullptr;
   state_ms_ = 0;
   apply_pose();
 }
 
 void Sprite::stop_action() {
   action_.clear();
+  action_def_ = nullptr;
   action_ms_ = 0;
   held_ = hold_ = false;
   apply_pose();
@@ -274,7 +278,7 @@ bool Sprite::set_variant(const std::string& name) {
 
 void Sprite::update_marker() {
   if (!def_) return;
-  bool missing = (!action_.empty() && !find(action_)) || (action_.empty() && !state_.empty() && !find(state_));
+  bool missing = (!action_.empty() && !action_def_) || (action_.empty() && !state_.empty() && !state_def_);
   if (missing && !marker_ && stage_) {
     marker_ = make_missing_marker(*stage_, shared_from_this(), std::max(16.0, def_->width * 0.4));
   }
@@ -284,8 +288,8 @@ void Sprite::update_marker() {
 void Sprite::apply_pose() {
   update_marker();
   if (!def_) return;
-  const EntityAction* st = state_.empty() ? nullptr : find(state_);
-  const EntityAction* ac = action_.empty() ? nullptr : find(action_);
+  const EntityAction* st = state_def_;
+  const EntityAction* ac = action_def_;
   double st_t = st ? std::fmod(state_ms_, st->duration) : 0;
   double ac_t = ac ? std::min(action_ms_, ac->duration) : 0;
   for (int i = EntityAction::kRootTrack; i < static_cast<int>(def_->parts.size()); ++i) {
@@ -318,7 +322,7 @@ void Sprite::apply_pose() {
     h.yScale = p.yScale * ys;
     h.alpha = std::clamp(al, 0.0, 1.0);
     h.isVisible = vis;
-    if (i >= 0 && p.shape != "image") shapes_[i]->fill.color = fill;
+    if (i >= 0 && painted_[i]) shapes_[i]->fill.color = fill;
   }
 }
 
@@ -326,12 +330,12 @@ void Sprite::tick(double dt) {
   if (is_removed() || !def_) return;
   double ms = dt * 1000.0 * time_scale;
   if (!state_.empty()) state_ms_ += ms;
-  if (const EntityAction* st = state_.empty() ? nullptr : find(state_))
+  if (const EntityAction* st = state_def_)
     if (state_ms_ >= st->duration) state_ms_ = std::fmod(state_ms_, st->duration);
   std::string ended;
   if (!action_.empty() && !held_) {
     action_ms_ += ms;
-    const EntityAction* ac = find(action_);
+    const EntityAction* ac = action_def_;
     double len = ac ? ac->duration : kMissingClipMs;
     if (action_ms_ >= len) {
       ended = action_;
@@ -340,6 +344,7 @@ void Sprite::tick(double dt) {
         held_ = true;
       } else {
         action_.clear();
+        action_def_ = nullptr;
         action_ms_ = 0;
       }
     }
@@ -413,6 +418,8 @@ void SpriteFactory::build_parts(Sprite& s, const EntityDef& def) {
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return def.parts[a].z < def.parts[b].z; });
   s.holders_.assign(def.parts.size(), nullptr);
   s.shapes_.assign(def.parts.size(), nullptr);
+  s.painted_.assign(def.parts.size(), 0);
+  for (std::size_t i = 0; i < def.parts.size(); ++i) s.painted_[i] = def.parts[i].shape != "image";
   for (std::size_t i : order) {
     const EntityPart& p = def.parts[i];
     auto holder = st.new_group(self);

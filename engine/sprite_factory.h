@@ -157,6 +157,7 @@ class Sprite : public DisplayObject {
   std::shared_ptr<const EntityDef> def_;
   std::shared_ptr<SpriteDiagnostics> diag_;
   std::vector<DisplayRef> holders_, shapes_;
+  std::vector<char> painted_;  // per part: its shape takes the animated fill (not a picture)
   DisplayRef marker_, figure_;
   Stage* stage_ = nullptr;
 
@@ -164,6 +165,10 @@ class Sprite : public DisplayObject {
   double state_ms_ = 0;
   std::string action_;
   double action_ms_ = 0;
+  // What state_ and action_ name in the entity, looked up when they are set
+  // (the entity never changes), so a tick finds them without a look-up.
+  const EntityAction* state_def_ = nullptr;
+  const EntityAction* action_def_ = nullptr;
   bool hold_ = false;
   bool held_ = false;
 

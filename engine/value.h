@@ -75,6 +75,26 @@ class PropStore {
   // field and read it again only when the store changed.
   std::uint64_t version() const { return version_; }
 
+  // A field's place, for a reader that writes the field again and again.
+  // It stays valid until the field is erased or the store cleared or
+  // assigned; each of those moves version() on. Null when absent.
+  Value* slot(std::string_view key) {
+    auto it = map_.find(key);
+    return it == map_.end() ? nullptr : &it->second;
+  }
+  // set(), for a reader that read the store at version `seen` and found the
+  // field at `slot`: while nothing else wrote since, the write goes straight
+  // there and `seen` moves on with it, so the reader's own writes keep what
+  // it read current. Otherwise (or with no slot) it is a plain set().
+  void set_seen(std::string_view key, Value* slot, std::uint64_t& seen, Value v) {
+    if (!slot || seen != version_) {
+      set(key, std::move(v));
+      return;
+    }
+    *slot = std::move(v);
+    seen = ++version_;
+  }
+
  private:
   std::map<std::string, Value, std::less<>> map_;
   std::uint64_t version_ = 0;

@@ -47,6 +47,10 @@ std::string ai_name(const DisplayObject& v) {
 
 bool has_number(const DisplayObject& v, std::string_view key) { return v.fields.number_opt(key).has_value(); }
 
+bool has_throw_fields(const DisplayObject& v) {
+  return has_number(v, "initial_dx") || has_number(v, "initial_dy") || has_number(v, "initial_dr");
+}
+
 // Replaces the entity name in `sprite` by an animated sprite shown in place
 // of the placeholder. The sprite is a child of the placeholder, so it follows
 // every change of the view's position, rotation, alpha and scale signs; the
@@ -93,16 +97,32 @@ std::shared_ptr<Sprite> make_view_sprite(Game& g, DisplayObject& v) {
 }
 
 // Fills a field a behaviour needs before it may run; false when it cannot be had.
-bool ready_for(Game& g, const std::string& name, DisplayObject& v) {
-  if (name == "bind") return v.fields.object("bind_target") != nullptr && has_number(v, "bind_dist") &&
+bool ready_for(Game& g, NpcFacts::Ai ai, DisplayObject& v) {
+  using Ai = NpcFacts::Ai;
+  if (ai == Ai::Bind) return v.fields.object("bind_target") != nullptr && has_number(v, "bind_dist") &&
                              has_number(v, "bind_revolution_angle") && has_number(v, "bind_rotation");
-  if (name == "flap") {
+  if (ai == Ai::Flap) {
     if (!has_number(v, "next_flap_y")) v.fields.set("next_flap_y", v.y);
     if (!has_number(v, "flap_variance")) v.fields.set("flap_variance", g.tweak.npc.default_flap_variance);
-  } else if (name == "rotate") {
+  } else if (ai == Ai::Rotate) {
     if (!has_number(v, "rotate_base")) v.fields.set("rotate_base", v.rotation);
-  } else if (name == "sin_rotate") {
+  } else if (ai == Ai::SinRotate) {
     if (!has_number(v, "sin_rotate_base")) v.fields.set("sin_rotate_base", v.rotation);
+  }
+  return true;
+}
+
+// Whether ready_for would neither fill anything nor refuse.
+bool already_ready(NpcFacts::Ai ai, const DisplayObject& v) {
+  using Ai = NpcFacts::Ai;
+  switch (ai) {
+    case Ai::Bind:
+      return v.fields.object("bind_target") != nullptr && has_number(v, "bind_dist") &&
+             has_number(v, "bind_revolution_angle") && has_number(v, "bind_rotation");
+    case Ai::Flap: return has_number(v, "next_flap_y") && has_number(v, "flap_variance");
+    case Ai::Rotate: return has_number(v, "rotate_base");
+    case Ai::SinRotate: return has_number(v, "sin_rotate_base");
+    case Ai::Other: return true;
   }
   return true;
 }
@@ -116,15 +136,75 @@ bool sets_pose(std::string_view name) {
   return false;
 }
 
+NpcFacts::Ai ai_kind(std::string_view name) {
+  using Ai = NpcFacts::Ai;
+  if (name == "bind") return Ai::Bind;
+  if (name == "flap") return Ai::Flap;
+  if (name == "rotate") return Ai::Rotate;
+  if (name == "sin_rotate") return Ai::SinRotate;
+  return Ai::Other;
+}
+
+NpcFacts::Fire fire_kind(const DisplayObject& v) {
+  using Fire = NpcFacts::Fire;
+  const std::string mode = v.fields.string("fire_mode");
+  if (mode.empty()) return Fire::None;
+  static constexpr std::pair<std::string_view, Fire> kModes[] = {
+      {"right", Fire::Right},   {"down", Fire::Down},     {"left", Fire::Left},     {"up", Fire::Up},
+      {"random", Fire::Random}, {"direct", Fire::Direct}, {"turret", Fire::Turret},
+  };
+  for (const auto& [n, f] : kModes)
+    if (n == mode) return f;
+  return Fire::Unknown;
+}
+
+bool line_shooter(const DisplayObject& v);
+
+// Reads everything of NpcFacts from the view's fields and the table.
+void read_facts(NpcRuntime& rt, DisplayObject& v, NpcFacts& f) {
+  PropStore& p = v.fields;
+  f.always_active = p.flag("always_active");
+  f.dying = p.flag("dying");
+  f.thrown = has_throw_fields(v);
+  f.speed_x = p.number_opt("speed_x");
+  f.speed_dx = p.number_opt("speed_dx");
+  f.speed_y = p.number_opt("speed_y");
+  f.speed_x_slot = p.slot("speed_x");
+  const std::string name = ai_name(v);
+  f.behaviour = name.empty() ? nullptr : rt.ai.behaviour(name);
+  f.ai = ai_kind(name);
+  f.ready = already_ready(f.ai, v);
+  f.sets_pose = sets_pose(name);
+  f.on_path = p.flag("npc_on_path");
+  f.params.reset();
+  if (f.behaviour && f.behaviour->kept.read) f.params = f.behaviour->kept.read(v);
+  f.fire = fire_kind(v);
+  f.refire_delay = p.number("refire_delay", 1000);
+  if (!(f.refire_delay > 0)) f.refire_delay = 1000;
+  f.next_fire = p.number_opt(kNextFire);
+  f.next_fire_slot = p.slot(kNextFire);
+  f.fire_angle = p.number("fire_angle", 180);
+  f.fire_range = p.number("fire_range", 0);
+  f.keeps_a_line = line_shooter(v);
+  f.version = p.version();
+  f.table_version = rt.ai.version();
+}
+
+// The view's facts, read again if its fields or the table changed since.
+NpcFacts& fresh(NpcRuntime& rt, DisplayObject& v, NpcFacts& f) {
+  if (f.version != v.fields.version() || f.table_version != rt.ai.version()) read_facts(rt, v, f);
+  return f;
+}
+
 bool moving_body(const DisplayObject& v);
 
 // A moving body under such a behaviour is held on its path: no gravity and
 // no speed of its own, so the physics step leaves it where the behaviour put
 // it (a hovering fireball on a dynamic body would otherwise sink a little
 // further every frame, its picture and body both off the wave).
-void hold_on_path(Game& g, const DisplayRef& v) {
+void hold_on_path(Game& g, NpcRuntime& rt, const DisplayRef& v, NpcFacts& f) {
   if (!moving_body(*v)) return;
-  if (!v->fields.flag("npc_on_path")) {
+  if (!fresh(rt, *v, f).on_path) {
     v->fields.set("npc_on_path", true);
     g.physics.set_gravity_scale(v, 0);
   }
@@ -132,15 +212,31 @@ void hold_on_path(Game& g, const DisplayRef& v) {
   g.physics.set_angular_velocity(v, 0);
 }
 
-void run_ai(Game& g, NpcRuntime& rt, const DisplayRef& v) {
-  const std::string name = ai_name(*v);
-  if (name.empty()) return;
-  const AiFn* fn = rt.ai.find(name);
-  if (!fn || !*fn || !ready_for(g, name, *v)) return;
-  AiFn call = *fn;  // the behaviour may re-register itself while it runs
-  call(g, v);
-  if (sets_pose(name) && !v->is_removed()) hold_on_path(g, v);
+void run_ai(Game& g, NpcRuntime& rt, const DisplayRef& v, const std::shared_ptr<NpcFacts>& facts) {
+  // Our own hold: the behaviour may let every view go while it runs.
+  const std::shared_ptr<NpcFacts> keep = facts;
+  NpcFacts* f = &fresh(rt, *v, *keep);
+  const AiTable::Behaviour* b = f->behaviour;
+  if (!b || (!b->kept.step && !b->fn)) return;
+  if (!f->ready) {
+    if (!ready_for(g, f->ai, *v)) return;
+    f = &fresh(rt, *v, *keep);  // what it filled in
+    b = f->behaviour;
+    if (!b) return;
+  }
+  const bool pose = f->sets_pose;
+  if (const auto step = b->kept.step; step && f->params) {
+    // The behaviour may re-register itself or have its fields read again
+    // while it runs: the step and its parameters are ours for the call.
+    const std::shared_ptr<AiParams> params = f->params;
+    step(g, v, *params, &f->version);
+  } else {
+    AiFn call = b->fn;  // the behaviour may re-register itself while it runs
+    call(g, v);
+  }
+  if (pose && !v->is_removed()) hold_on_path(g, rt, v, *keep);
 }
+std::optional<double> fire_angle(Game& g, const DisplayObject& v, const NpcFacts& f, int index, int count);
 
 // A turret is paced to the scroll (below): a body-less shooter, no boss,
 // that no speed or behaviour moves along the way (a hover moves it only
@@ -158,13 +254,18 @@ bool keeps_a_line(const DisplayObject& v) {
   return std::abs(std::cos(a)) > std::abs(std::sin(a));
 }
 
-bool paced_turret(Game& g, const DisplayObject& v) {
-  if (g.Intro_is_playing || (g.npc && g.npc->all_active) || v.fields.flag("always_active")) return false;
+// What of paced_turret the view's fields decide.
+bool line_shooter(const DisplayObject& v) {
   const std::string ai = ai_name(v);
   if ((!ai.empty() && ai != "hover") || has_number(v, "speed_x") || has_number(v, "speed_y")) return false;
-  if (g.physics.has_body(v) || !keeps_a_line(v)) return false;
+  if (!keeps_a_line(v)) return false;
   const BulletRecord* kind = bullet_type(v.fields.string("bullet_type"));
   return kind && kind->body_type == "kinematic";
+}
+
+bool paced_turret(Game& g, const DisplayObject& v) {
+  if (g.Intro_is_playing || (g.npc && g.npc->all_active) || v.fields.flag("always_active")) return false;
+  return line_shooter(v) && !g.physics.has_body(v);
 }
 
 // A paced turret opens fire only once it stands on the screen, so the
@@ -203,27 +304,34 @@ double first_wait_ms(Game& g, const DisplayObject& v, double delay) {
   return wait / speed * 1000;
 }
 
-void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v, bool registered) {
-  const bool timed = registered && paced_turret(g, *v);
-  if (v->fields.string("fire_mode").empty() || (timed && !on_screen(g, *v))) {
-    v->fields.erase(kNextFire);
+// paced_turret, from what was read of the view.
+bool paced(Game& g, const DisplayObject& v, const NpcFacts& f) {
+  if (g.Intro_is_playing || (g.npc && g.npc->all_active) || f.always_active) return false;
+  return f.keeps_a_line && !g.physics.has_body(v);
+}
+
+void fire_step(Game& g, NpcRuntime& rt, const DisplayRef& v, NpcFacts& facts, bool registered) {
+  NpcFacts& f = fresh(rt, *v, facts);
+  const bool timed = registered && paced(g, *v, f);
+  if (f.fire == NpcFacts::Fire::None || (timed && !on_screen(g, *v))) {
+    if (f.next_fire_slot) v->fields.erase(kNextFire);
     return;
   }
-  double delay = v->fields.number("refire_delay", 1000);
-  if (!(delay > 0)) delay = 1000;
-  const auto next = v->fields.number_opt(kNextFire);
-  if (!next) {
-    v->fields.set(kNextFire, rt.clock_ms + (timed ? first_wait_ms(g, *v, delay) : delay));
+  if (!f.next_fire) {
+    v->fields.set(kNextFire, rt.clock_ms + (timed ? first_wait_ms(g, *v, f.refire_delay) : f.refire_delay));
     return;
   }
-  if (rt.clock_ms + 1e-6 < *next) return;
-  if (!npc_fire_angle(g, *v)) return;  // a turret waits for the hero
+  if (rt.clock_ms + 1e-6 < *f.next_fire) return;
+  if (!fire_angle(g, *v, f, 0, 1)) return;  // a turret waits for the hero
+  const double delay = f.refire_delay, next = *f.next_fire;
   npc_fire(g, v);
   // A paced turret keeps its rhythm: the next volley is counted from when
   // this one was due, not from the frame that fired it, which may come a
   // little after and would let the stream slip out of step with the hero.
-  const double kept = *next + delay;
-  v->fields.set(kNextFire, timed && kept > rt.clock_ms ? kept : rt.clock_ms + delay);
+  const double kept = next + delay;
+  const double due = timed && kept > rt.clock_ms ? kept : rt.clock_ms + delay;
+  v->fields.set_seen(kNextFire, f.next_fire_slot, f.version, due);
+  f.next_fire = due;
 }
 
 void expire_bullets(NpcRuntime& rt) {
@@ -243,19 +351,24 @@ bool moving_body(const DisplayObject& v) {
   return b && b->alive() && b->type() != "static";
 }
 
-bool has_throw(const DisplayObject& v) {
-  return has_number(v, "initial_dx") || has_number(v, "initial_dy") || has_number(v, "initial_dr");
-}
-
 // A thrown body not yet set moving waits until its centre comes within the
 // launch margin of the screen's right edge (the velocities were given at
 // registration; the parked body keeps them).
-bool awaits_launch(Game& g, const NpcRuntime& rt, const NpcRuntime::Entry& e) {
+bool awaits_launch(Game& g, const NpcRuntime& rt, const NpcRuntime::Entry& e, const NpcFacts& f) {
   if (e.activated || g.Intro_is_playing || rt.all_active) return false;
   const DisplayObject& v = *e.view;
-  if (v.fields.flag("always_active") || !moving_body(v) || !has_throw(v)) return false;
+  if (f.always_active || !moving_body(v) || !f.thrown) return false;
   const double W = g.engine.stage.content_width;
   return npc_content_position(v).x > W * (1 + g.tweak.npc.launch_margin_pct);
+}
+
+bool is_active(Game& g, const DisplayObject& view, bool always_active) {
+  if (g.Intro_is_playing || (g.npc && g.npc->all_active)) return true;
+  if (always_active) return true;
+  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+  const double m = g.tweak.npc.active_margin_pct;
+  const Point p = npc_content_position(view);
+  return p.x >= -m * W && p.x <= W * (1 + m) && p.y >= -m * H && p.y <= H * (1 + m);
 }
 
 void call_deinit_fn(Game& g, const DisplayRef& v) {
@@ -276,19 +389,41 @@ void call_deinit_fn(Game& g, const DisplayRef& v) {
 
 // ---------------------------------------------------------------------------
 
-void AiTable::add(std::string name, AiFn fn) { fns_[std::move(name)] = std::move(fn); }
+void AiTable::add(std::string name, AiFn fn) {
+  fns_[std::move(name)] = Behaviour{std::move(fn), {}};
+  ++version_;
+}
+
+void AiTable::add(std::string name, AiKept kept) {
+  // Called by name (tests, boss 2's sub-bosses), it reads the fields anew.
+  AiFn fn = [kept](Game& g, const DisplayRef& v) {
+    if (!kept.read || !kept.step || !v) return;
+    const auto params = kept.read(*v);
+    if (params) kept.step(g, v, *params, nullptr);
+  };
+  fns_[std::move(name)] = Behaviour{std::move(fn), kept};
+  ++version_;
+}
 
 void AiTable::remove(std::string_view name) {
   auto it = fns_.find(name);
-  if (it != fns_.end()) fns_.erase(it);
+  if (it != fns_.end()) {
+    fns_.erase(it);
+    ++version_;
+  }
 }
 
-const AiFn* AiTable::find(std::string_view name) const {
+const AiTable::Behaviour* AiTable::behaviour(std::string_view name) const {
   auto it = fns_.find(name);
   return it == fns_.end() ? nullptr : &it->second;
 }
 
-NpcRuntime::NpcRuntime() { ai.add("bind", ai_bind); }
+const AiFn* AiTable::find(std::string_view name) const {
+  const Behaviour* b = behaviour(name);
+  return b ? &b->fn : nullptr;
+}
+
+NpcRuntime::NpcRuntime() { ai.add("bind", ai_bind_kept()); }
 
 std::shared_ptr<Sprite> npc_attach_sprite(Game& g, const DisplayRef& view) {
   return view ? make_view_sprite(g, *view) : nullptr;
@@ -301,14 +436,7 @@ NpcRuntime& npc_runtime(Game& g) {
 
 Point npc_content_position(const DisplayObject& view) { return view.local_to_content(0, 0); }
 
-bool npc_is_active(Game& g, const DisplayObject& view) {
-  if (g.Intro_is_playing || (g.npc && g.npc->all_active)) return true;
-  if (view.fields.flag("always_active")) return true;
-  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
-  const double m = g.tweak.npc.active_margin_pct;
-  const Point p = npc_content_position(view);
-  return p.x >= -m * W && p.x <= W * (1 + m) && p.y >= -m * H && p.y <= H * (1 + m);
-}
+bool npc_is_active(Game& g, const DisplayObject& view) { return is_active(g, view, view.fields.flag("always_active")); }
 
 void npc_add(Game& g, const DisplayRef& view) {
   if (!view) return;
@@ -420,7 +548,10 @@ void npc_do_frame(Game& g, double dt) {
   for (std::size_t i = 0; i < rt.views.size(); ++i) {
     const DisplayRef v = rt.views[i].view;
     if (!v || v->is_removed()) continue;
-    if (!npc_is_active(g, *v) || awaits_launch(g, rt, rt.views[i])) {
+    // Ours for the frame: the views may move or go while a behaviour runs.
+    const std::shared_ptr<NpcFacts> facts = rt.views[i].facts;
+    NpcFacts& f = fresh(rt, *v, *facts);
+    if (!is_active(g, *v, f.always_active) || awaits_launch(g, rt, rt.views[i], f)) {
       NpcRuntime::Entry& e = rt.views[i];
       if (!e.activated && !e.parked && moving_body(*v)) {
         // Not reached yet: hold its body so it neither falls out of the
@@ -437,32 +568,42 @@ void npc_do_frame(Game& g, double dt) {
         g.physics.set_active(v, true);
       }
     }
-    PropStore& f = v->fields;
-    if (auto sx = f.number_opt("speed_x")) {
-      double speed_x = *sx;
-      if (auto sdx = f.number_opt("speed_dx")) {
-        speed_x += *sdx * dt;
-        f.set("speed_x", speed_x);
+    if (f.speed_x) {
+      double speed_x = *f.speed_x;
+      if (f.speed_dx) {
+        speed_x += *f.speed_dx * dt;
+        v->fields.set_seen("speed_x", f.speed_x_slot, f.version, speed_x);
+        f.speed_x = speed_x;
       }
       v->x += speed_x * dt;
     }
-    if (auto sy = f.number_opt("speed_y")) v->y += *sy * dt;
+    if (f.speed_y) v->y += *f.speed_y * dt;
     // An object on its way out (stomped, laser-killed) keeps drifting but no
     // longer acts: a stomped flapper must fall, a shot turret stops firing.
-    if (f.flag("dying")) continue;
-    run_ai(g, rt, v);
+    if (f.dying) continue;
+    run_ai(g, rt, v, facts);
     if (v->is_removed()) continue;
-    fire_step(g, rt, v, true);
+    fire_step(g, rt, v, *facts, true);
   }
 }
 
 void npc_process_ai(Game& g, const DisplayRef& view) {
   if (!view || view->is_removed()) return;
   NpcRuntime& rt = npc_runtime(g);
-  if (view->fields.flag("dying")) return;
-  run_ai(g, rt, view);
+  std::shared_ptr<NpcFacts> facts;
+  for (const auto& e : rt.loose)
+    if (e.view == view) facts = e.facts;
+  if (!facts) {
+    std::erase_if(rt.loose, [](const NpcRuntime::Entry& e) { return e.view->is_removed(); });
+    NpcRuntime::Entry e;
+    e.view = view;
+    facts = e.facts;
+    rt.loose.push_back(std::move(e));
+  }
+  if (fresh(rt, *view, *facts).dying) return;
+  run_ai(g, rt, view, facts);
   if (view->is_removed()) return;
-  fire_step(g, rt, view, false);
+  fire_step(g, rt, view, *facts, false);
 }
 
 void npc_deinit(Game& g) {
@@ -472,6 +613,7 @@ void npc_deinit(Game& g) {
   std::vector<NpcRuntime::Bullet> bullets = std::move(rt.bullets);
   rt.views.clear();
   rt.bullets.clear();
+  rt.loose.clear();
   for (const auto& e : views) call_deinit_fn(g, e.view);
   for (const auto& e : views) {
     if (e.parked && !e.view->is_removed()) g.physics.set_active(e.view, true);
@@ -483,33 +625,46 @@ void npc_deinit(Game& g) {
   rt.frames = 0;
 }
 
-std::optional<double> npc_fire_angle(Game& g, const DisplayObject& v, int index, int count) {
-  const std::string mode = v.fields.string("fire_mode");
+namespace {
+
+std::optional<double> fire_angle(Game& g, const DisplayObject& v, const NpcFacts& f, int index, int count) {
+  using Fire = NpcFacts::Fire;
   const double fan = (index - (count - 1) / 2.0) * NpcRuntime::kFanDegrees;
-  if (mode == "right") return 0 + fan;
-  if (mode == "down") return 90 + fan;
-  if (mode == "left") return 180 + fan;
-  if (mode == "up") return 270 + fan;
-  if (mode == "random") {
-    const double base = v.fields.number("fire_angle", 180);
-    const double range = v.fields.number("fire_range", 0);
-    return base + (g.engine.random.next() - 0.5) * range;
-  }
-  if (mode == "direct" || mode == "turret") {
-    const DisplayRef hero = g.Avatar;
-    if (!hero || hero->is_removed()) {
-      if (mode == "turret") return std::nullopt;
-      return 180 + fan;
+  switch (f.fire) {
+    case Fire::Right: return 0 + fan;
+    case Fire::Down: return 90 + fan;
+    case Fire::Left: return 180 + fan;
+    case Fire::Up: return 270 + fan;
+    case Fire::Random: return f.fire_angle + (g.engine.random.next() - 0.5) * f.fire_range;
+    case Fire::Direct:
+    case Fire::Turret: {
+      const bool turret = f.fire == Fire::Turret;
+      const DisplayRef hero = g.Avatar;
+      if (!hero || hero->is_removed()) {
+        if (turret) return std::nullopt;
+        return 180 + fan;
+      }
+      const Point from = npc_content_position(v), to = npc_content_position(*hero);
+      const double dx = to.x - from.x, dy = to.y - from.y;
+      if (turret && std::sqrt(dx * dx + dy * dy) > NpcRuntime::kTurretRange * g.engine.stage.content_width)
+        return std::nullopt;
+      if (dx == 0 && dy == 0) return 180 + fan;
+      return std::atan2(dy, dx) / kDeg + fan;
     }
-    const Point from = npc_content_position(v), to = npc_content_position(*hero);
-    const double dx = to.x - from.x, dy = to.y - from.y;
-    if (mode == "turret" &&
-        std::sqrt(dx * dx + dy * dy) > NpcRuntime::kTurretRange * g.engine.stage.content_width)
-      return std::nullopt;
-    if (dx == 0 && dy == 0) return 180 + fan;
-    return std::atan2(dy, dx) / kDeg + fan;
+    case Fire::None:
+    case Fire::Unknown: return std::nullopt;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> npc_fire_angle(Game& g, const DisplayObject& v, int index, int count) {
+  NpcFacts f;
+  f.fire = fire_kind(v);
+  f.fire_angle = v.fields.number("fire_angle", 180);
+  f.fire_range = v.fields.number("fire_range", 0);
+  return fire_angle(g, v, f, index, count);
 }
 
 bool npc_is_paced_turret(Game& g, const DisplayObject& v) { return paced_turret(g, v); }
@@ -577,15 +732,39 @@ std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
   return out;
 }
 
-void ai_bind(Game&, const DisplayRef& view) {
-  const DisplayRef t = view->fields.object("bind_target");
+namespace {
+
+struct BindParams : AiParams {
+  DisplayRef target;
+  double angle = 0, dist = 0, rotation = 0;
+};
+
+std::unique_ptr<AiParams> read_bind(const DisplayObject& v) {
+  auto p = std::make_unique<BindParams>();
+  p->target = v.fields.object("bind_target");
+  p->angle = v.fields.number("bind_revolution_angle");
+  p->dist = v.fields.number("bind_dist");
+  p->rotation = v.fields.number("bind_rotation");
+  return p;
+}
+
+void step_bind(Game&, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+  const auto& p = static_cast<const BindParams&>(params);
+  const DisplayObject* t = p.target.get();
   if (!t) return;
-  const double angle = view->fields.number("bind_revolution_angle");
-  const double dist = view->fields.number("bind_dist");
-  const double a = (angle - t->rotation) * kDeg;
-  view->x = t->x + std::sin(a) * dist;
-  view->y = t->y + std::cos(a) * dist;
-  view->rotation = view->fields.number("bind_rotation") + angle + t->rotation;
+  const double a = (p.angle - t->rotation) * kDeg;
+  view->x = t->x + std::sin(a) * p.dist;
+  view->y = t->y + std::cos(a) * p.dist;
+  view->rotation = p.rotation + p.angle + t->rotation;
+}
+
+}  // namespace
+
+AiKept ai_bind_kept() { return {read_bind, step_bind}; }
+
+void ai_bind(Game& g, const DisplayRef& view) {
+  const auto p = read_bind(*view);
+  step_bind(g, view, *p, nullptr);
 }
 
 }  // namespace wb

@@ -3,9 +3,11 @@
 // them every frame by their custom properties and their behaviour, fires
 // their bullets and lets them go when the layout is left.
 //
-// Custom properties are the layout's strings on the view's fields; they are
-// read anew each frame and converted where read, so a script may write a
-// number or clear a field at any time.
+// Custom properties are the layout's strings on the view's fields. What the
+// runtime and a view's behaviour read every frame is converted once and kept
+// beside the view (NpcFacts) with the fields' version it was read at; it is
+// read again as soon as anything writes the fields, so a script may write a
+// number, switch `ai` or clear a field at any time and the next frame sees it.
 //
 // A behaviour that sets the view's place or angle outright (hover, rotate,
 // bind, follow ...) holds a moving body on that path: gravity off and no
@@ -43,6 +45,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/value.h"
 #include "engine/sprite_factory.h"
 #include "layout/runtime.h"
 
@@ -53,18 +56,67 @@ class Game;
 // A behaviour: one per-frame step on one view.
 using AiFn = std::function<void(Game&, const DisplayRef&)>;
 
+// What a behaviour converted from a view's fields, to run its frames with.
+struct AiParams {
+  virtual ~AiParams() = default;
+};
+
+// A behaviour that converts its parameters once: `read` makes them from the
+// view's fields, again whenever the fields changed, and `step` runs a frame
+// with them. `seen` is the fields' version they were read at, for the step's
+// own writes (PropStore::set_seen); null when nobody keeps them.
+struct AiKept {
+  std::unique_ptr<AiParams> (*read)(const DisplayObject& view) = nullptr;
+  void (*step)(Game&, const DisplayRef& view, AiParams& params, std::uint64_t* seen) = nullptr;
+};
+
 // The behaviour table `ai`: behaviour name to function. The behaviours and
 // the boss modules register theirs by name; a later add replaces.
 class AiTable {
  public:
+  struct Behaviour {
+    AiFn fn;      // every behaviour has one: it reads the view's fields anew
+    AiKept kept;  // set for a behaviour registered in that form
+  };
   void add(std::string name, AiFn fn);
+  void add(std::string name, AiKept kept);
   void remove(std::string_view name);
   const AiFn* find(std::string_view name) const;
+  const Behaviour* behaviour(std::string_view name) const;
   bool has(std::string_view name) const { return find(name) != nullptr; }
   std::size_t size() const { return fns_.size(); }
+  // Bumped by every add and remove, so what a view found here is looked up again.
+  std::uint64_t version() const { return version_; }
 
  private:
-  std::map<std::string, AiFn, std::less<>> fns_;
+  std::map<std::string, Behaviour, std::less<>> fns_;
+  std::uint64_t version_ = 0;
+};
+
+// What the runtime reads of a view every frame, converted from its fields at
+// `version` (and the behaviour table at `table_version`).
+struct NpcFacts {
+  static constexpr std::uint64_t kUnread = ~std::uint64_t{0};
+  std::uint64_t version = kUnread, table_version = kUnread;
+  bool always_active = false;
+  bool dying = false;
+  bool thrown = false;  // initial_dx, initial_dy or initial_dr
+  std::optional<double> speed_x, speed_dx, speed_y;
+  Value* speed_x_slot = nullptr;
+  // The behaviour `ai` names: null when none or not in the table.
+  const AiTable::Behaviour* behaviour = nullptr;
+  enum class Ai { Other, Bind, Flap, Rotate, SinRotate } ai = Ai::Other;
+  bool ready = false;      // nothing to fill in before it may run
+  bool sets_pose = false;  // sets the view's place or angle outright
+  bool on_path = false;    // npc_on_path: its body was taken off gravity
+  std::shared_ptr<AiParams> params;  // a kept behaviour's
+  // Firing.
+  enum class Fire { None, Right, Down, Left, Up, Random, Direct, Turret, Unknown } fire = Fire::None;
+  double refire_delay = 1000;
+  std::optional<double> next_fire;
+  Value* next_fire_slot = nullptr;
+  double fire_angle = 180, fire_range = 0;
+  bool keeps_a_line = false;  // fires on a known line: paced to the scroll unless it has a body
 };
 
 // What a view may keep in its field `deinit_fn` (as std::any): called by
@@ -83,8 +135,13 @@ struct NpcRuntime {
     std::shared_ptr<Sprite> sprite;  // made here from the `sprite` entity name
     bool activated = false;          // has been near the screen at least once
     bool parked = false;             // its moving body is held still until then
+    // Shared, so a behaviour that lets the views go mid-step keeps its own.
+    std::shared_ptr<NpcFacts> facts = std::make_shared<NpcFacts>();
   };
   std::vector<Entry> views;  // registration order
+  // Views run through npc_process_ai without being registered (boss 2's
+  // sub-bosses), with what was read of them.
+  std::vector<Entry> loose;
 
   struct Bullet {
     DisplayRef view;
@@ -160,6 +217,8 @@ std::vector<NpcVolley> npc_upcoming_volleys(Game& g, const DisplayObject& view, 
 // its binder's frame, turned with the binder. Registered by default; the
 // behaviours module may replace it.
 void ai_bind(Game& g, const DisplayRef& view);
+// The same in the form that keeps its parameters (AiTable::add).
+AiKept ai_bind_kept();
 
 // The content-space position of a view's anchor point.
 Point npc_content_position(const DisplayObject& view);

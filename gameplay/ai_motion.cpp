@@ -37,8 +37,8 @@ std::optional<double> ms_since_death(const Game& g) {
 
 // The phase of a camera-following wave: camera travel times per_unit, plus
 // the time since the hero's death times per_ms; the time alone otherwise.
-double wave_input(const Game& g, const DisplayObject& v, double per_unit, double per_ms) {
-  if (!v.fields.flag("offset_by_player")) return g.Frametime_total_ms * per_ms;
+double wave_input(const Game& g, bool by_player, double per_unit, double per_ms) {
+  if (!by_player) return g.Frametime_total_ms * per_ms;
   double phase = camera_x(g) * per_unit;
   if (auto dead = ms_since_death(g)) phase += *dead * per_ms;
   return phase;
@@ -46,17 +46,34 @@ double wave_input(const Game& g, const DisplayObject& v, double per_unit, double
 
 bool usable(const DisplayRef& v) { return v && !v->is_removed(); }
 
-}  // namespace
+// Each behaviour below comes in two parts: what it reads of the view's
+// fields (kept by the NPC runtime until the fields change) and its step.
 
-void ai_hover(Game& g, const DisplayRef& view) {
-  DisplayObject& v = *view;
-  const double p = v.fields.number_opt("hover_pct").value_or(0.02);
+struct Hover : AiParams {
+  double pct = 0.02, k = 0.006, offset = 0;
+  bool linear = false, by_player = false;
+  std::optional<double> start_y;
+};
+
+std::unique_ptr<AiParams> read_hover(const DisplayObject& v) {
+  auto p = std::make_unique<Hover>();
+  p->pct = v.fields.number_opt("hover_pct").value_or(0.02);
   const auto speed = v.fields.number_opt("hover_speed");
-  const double k = speed ? *speed * 0.0001 : 0.006;  // radians per millisecond
-  double phase = wave_input(g, v, k * 4, k);
-  phase += v.fields.number("hover_offset", 0);
+  p->k = speed ? *speed * 0.0001 : 0.006;  // radians per millisecond
+  p->offset = v.fields.number("hover_offset", 0);
+  p->linear = v.fields.string("hover_type") == "linear";
+  p->by_player = v.fields.flag("offset_by_player");
+  p->start_y = v.fields.number_opt("start_y");
+  return p;
+}
+
+void step_hover(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+  const auto& p = static_cast<const Hover&>(params);
+  DisplayObject& v = *view;
+  double phase = wave_input(g, p.by_player, p.k * 4, p.k);
+  phase += p.offset;
   double w;
-  if (v.fields.string("hover_type") == "linear") {
+  if (p.linear) {
     // A triangle wave of period 2: 1 at even phases, -1 at odd ones. Halves
     // round away from zero (the wave is -1 there either way).
     const double half = phase / 2;
@@ -64,27 +81,83 @@ void ai_hover(Game& g, const DisplayRef& view) {
   } else {
     w = std::sin(phase);
   }
-  v.y = v.fields.number("start_y", v.y) + w * content_h(g) * p;
+  v.y = p.start_y.value_or(v.y) + w * content_h(g) * p.pct;
 }
 
-void ai_sin_rotate(Game& g, const DisplayRef& view) {
-  DisplayObject& v = *view;
-  const double speed = v.fields.number("sin_rotate_speed");
-  const double phase = wave_input(g, v, 0.005 * speed, 0.001 * speed);
-  v.rotation = std::sin(phase) * v.fields.number("sin_rotate_angle") + v.fields.number("sin_rotate_base");
+struct SinRotate : AiParams {
+  double speed = 0, angle = 0, base = 0;
+  bool by_player = false;
+};
+
+std::unique_ptr<AiParams> read_sin_rotate(const DisplayObject& v) {
+  auto p = std::make_unique<SinRotate>();
+  p->speed = v.fields.number("sin_rotate_speed");
+  p->angle = v.fields.number("sin_rotate_angle");
+  p->base = v.fields.number("sin_rotate_base");
+  p->by_player = v.fields.flag("offset_by_player");
+  return p;
 }
 
-void ai_rotate(Game& g, const DisplayRef& view) {
-  DisplayObject& v = *view;
-  const double t = wave_input(g, v, 1.0 / 300.0, 1.0 / 1000.0);
-  v.rotation = t * v.fields.number("rotate_speed") + v.fields.number("rotate_base");
+void step_sin_rotate(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+  const auto& p = static_cast<const SinRotate&>(params);
+  const double phase = wave_input(g, p.by_player, 0.005 * p.speed, 0.001 * p.speed);
+  view->rotation = std::sin(phase) * p.angle + p.base;
 }
 
-void ai_flap(Game& g, const DisplayRef& view) {
+struct Rotate : AiParams {
+  double speed = 0, base = 0;
+  bool by_player = false;
+};
+
+std::unique_ptr<AiParams> read_rotate(const DisplayObject& v) {
+  auto p = std::make_unique<Rotate>();
+  p->speed = v.fields.number("rotate_speed");
+  p->base = v.fields.number("rotate_base");
+  p->by_player = v.fields.flag("offset_by_player");
+  return p;
+}
+
+void step_rotate(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+  const auto& p = static_cast<const Rotate&>(params);
+  const double t = wave_input(g, p.by_player, 1.0 / 300.0, 1.0 / 1000.0);
+  view->rotation = t * p.speed + p.base;
+}
+
+struct Flap : AiParams {
+  bool to_binder = false, to_player = false;
+  DisplayRef binder;  // next_flap_binder
+  std::optional<double> next_y;
+  Value* next_y_slot = nullptr;
+  double speed = 0, variance = 0;
+  std::shared_ptr<Sprite> sprite;
+};
+
+std::unique_ptr<AiParams> read_flap(const DisplayObject& v) {
+  auto p = std::make_unique<Flap>();
+  p->to_binder = v.fields.flag("flap_to_binder");
+  p->to_player = v.fields.flag("flap_to_player");
+  p->binder = v.fields.object("next_flap_binder");
+  p->next_y = v.fields.number_opt("next_flap_y");
+  p->next_y_slot = const_cast<DisplayObject&>(v).fields.slot("next_flap_y");
+  p->speed = v.fields.number("flap_speed");
+  p->variance = v.fields.number("flap_variance");
+  p->sprite = std::dynamic_pointer_cast<Sprite>(v.fields.object("sprite"));
+  return p;
+}
+
+void step_flap(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t* seen) {
+  auto& p = static_cast<Flap&>(params);
   DisplayObject& v = *view;
+  std::uint64_t unkept = NpcFacts::kUnread;
+  std::uint64_t& version = seen ? *seen : unkept;
+  // next_flap_y, written straight to its place while what was read holds.
+  auto set_next_y = [&](double y) {
+    v.fields.set_seen("next_flap_y", p.next_y_slot, version, y);
+    p.next_y = y;
+  };
   const double H = content_h(g);
-  if (v.fields.flag("flap_to_binder")) {
-    DisplayRef binder = v.fields.object("next_flap_binder");
+  if (p.to_binder) {
+    DisplayRef binder = p.binder;
     if (!usable(binder) || binder->x < v.x - 40) {
       binder = nullptr;
       if (g.myLevel) {
@@ -100,41 +173,73 @@ void ai_flap(Game& g, const DisplayRef& view) {
       }
       if (binder) v.fields.set("next_flap_binder", binder);
       else v.fields.erase("next_flap_binder");
+      p.binder = binder;
     }
-    if (binder) v.fields.set("next_flap_y", binder->y + 0.02 * H);
+    if (binder) set_next_y(binder->y + 0.02 * H);
   }
-  if (v.fields.flag("flap_to_player") && usable(g.Avatar)) v.fields.set("next_flap_y", g.Avatar->y);
+  if (p.to_player && usable(g.Avatar)) set_next_y(g.Avatar->y);
 
-  if (v.y > v.fields.number("next_flap_y", v.y)) {
+  if (v.y > p.next_y.value_or(v.y)) {
     const Point vel = g.physics.linear_velocity(v);
-    if (vel.y > 0) g.physics.set_linear_velocity(view, vel.x, -v.fields.number("flap_speed"));
-    const int spread = checked_int(v.fields.number("flap_variance") * H, 0, 1 << 20, 0);
+    if (vel.y > 0) g.physics.set_linear_velocity(view, vel.x, -p.speed);
+    const int spread = checked_int(p.variance * H, 0, 1 << 20, 0);
     const int r = spread > 0 ? g.engine.random.range(-spread, spread) : 0;
-    v.fields.set("next_flap_y", v.y + r);
+    set_next_y(v.y + r);
     v.fields.erase("next_flap_binder");
-    if (auto s = std::dynamic_pointer_cast<Sprite>(v.fields.object("sprite")); s && s->has_action("flap"))
-      s->play_action("flap");
+    p.binder = nullptr;
+    if (p.sprite && p.sprite->has_action("flap")) p.sprite->play_action("flap");
   }
 }
 
-void ai_follow(Game& g, const DisplayRef& view) {
+struct Follow : AiParams {
+  double speed = 0;
+  bool no_rotate = false;
+};
+
+std::unique_ptr<AiParams> read_follow(const DisplayObject& v) {
+  auto p = std::make_unique<Follow>();
+  p->speed = v.fields.number("follow_speed");
+  p->no_rotate = v.fields.flag("follow_no_rotate");
+  return p;
+}
+
+void step_follow(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+  const auto& p = static_cast<const Follow&>(params);
   const DisplayRef hero = g.Avatar;
   if (!usable(hero)) return;
   DisplayObject& v = *view;
-  v.y = num_approach(v.y, hero->y, v.fields.number("follow_speed"));
-  if (v.fields.flag("follow_no_rotate")) return;
+  v.y = num_approach(v.y, hero->y, p.speed);
+  if (p.no_rotate) return;
   const double target = vector_angle_between(v, *hero);
   v.rotation = angle_approach(v.rotation, target, 40 * g.Frametime);
 }
 
-void ai_pong(Game& g, const DisplayRef& view) {
+struct Pong : AiParams {
+  std::optional<double> timer;
+  Value* timer_slot = nullptr;
+  DisplayRef ball;
+  double speed = 0;
+};
+
+std::unique_ptr<AiParams> read_pong(const DisplayObject& v) {
+  auto p = std::make_unique<Pong>();
+  p->timer = v.fields.number_opt("best_ball_timer");
+  p->timer_slot = const_cast<DisplayObject&>(v).fields.slot("best_ball_timer");
+  p->ball = v.fields.object("best_ball");
+  p->speed = v.fields.number("pong_speed");
+  return p;
+}
+
+void step_pong(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t* seen) {
+  auto& p = static_cast<Pong&>(params);
   DisplayObject& v = *view;
+  std::uint64_t unkept = NpcFacts::kUnread;
+  std::uint64_t& version = seen ? *seen : unkept;
   const double W = content_w(g), H = content_h(g);
   const double now = g.engine.clock.now_ms();
-  const auto timer = v.fields.number_opt("best_ball_timer");
-  if (!timer || *timer < now) {
-    v.fields.set("best_ball_timer", now + 150);
-    v.fields.erase("best_ball");
+  if (!p.timer || *p.timer < now) {
+    v.fields.set_seen("best_ball_timer", p.timer_slot, version, now + 150);
+    p.timer = now + 150;
     DisplayRef best_ball;
     double best = 9999999;
     if (g.myLevel) {
@@ -147,34 +252,70 @@ void ai_pong(Game& g, const DisplayRef& view) {
         }
       }
     }
-    if (best_ball) v.fields.set("best_ball", best_ball);
+    // The same ball as before changes nothing of the fields.
+    if (best_ball != p.ball || !best_ball) {
+      v.fields.erase("best_ball");
+      if (best_ball) v.fields.set("best_ball", best_ball);
+    }
+    p.ball = best_ball;
   }
-  const DisplayRef ball = v.fields.object("best_ball");
+  const DisplayRef& ball = p.ball;
   double target = usable(ball) ? ball->y : 0.5 * H;
   target = std::clamp(target, 0.1 * H, 0.9 * H);
-  v.y = num_approach(v.y, target, v.fields.number("pong_speed"));
+  v.y = num_approach(v.y, target, p.speed);
 }
 
-void ai_orbit(Game& g, const DisplayRef& view) {
-  DisplayObject& v = *view;
-  const DisplayRef anchor = v.fields.object("anchor");
-  if (!anchor) return;
-  const double angle = v.fields.number("orbital_speed") * g.engine.clock.now_ms() / 1000.0 +
-                       v.fields.number("orbital_offset");
-  const double r = v.fields.number("orbital_radius");
-  v.x = anchor->x + std::cos(angle) * r;
-  v.y = anchor->y + std::sin(angle) * r;
+struct Orbit : AiParams {
+  DisplayRef anchor;
+  double speed = 0, offset = 0, radius = 0;
+};
+
+std::unique_ptr<AiParams> read_orbit(const DisplayObject& v) {
+  auto p = std::make_unique<Orbit>();
+  p->anchor = v.fields.object("anchor");
+  p->speed = v.fields.number("orbital_speed");
+  p->offset = v.fields.number("orbital_offset");
+  p->radius = v.fields.number("orbital_radius");
+  return p;
 }
+
+void step_orbit(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+  const auto& p = static_cast<const Orbit&>(params);
+  DisplayObject& v = *view;
+  const DisplayObject* anchor = p.anchor.get();
+  if (!anchor) return;
+  const double angle = p.speed * g.engine.clock.now_ms() / 1000.0 + p.offset;
+  v.x = anchor->x + std::cos(angle) * p.radius;
+  v.y = anchor->y + std::sin(angle) * p.radius;
+}
+
+// A behaviour's plain form: what it reads, read now, then its step.
+template <std::unique_ptr<AiParams> (*Read)(const DisplayObject&),
+          void (*Step)(Game&, const DisplayRef&, AiParams&, std::uint64_t*)>
+void run_now(Game& g, const DisplayRef& view) {
+  const auto p = Read(*view);
+  Step(g, view, *p, nullptr);
+}
+
+}  // namespace
+
+void ai_hover(Game& g, const DisplayRef& view) { run_now<read_hover, step_hover>(g, view); }
+void ai_sin_rotate(Game& g, const DisplayRef& view) { run_now<read_sin_rotate, step_sin_rotate>(g, view); }
+void ai_rotate(Game& g, const DisplayRef& view) { run_now<read_rotate, step_rotate>(g, view); }
+void ai_flap(Game& g, const DisplayRef& view) { run_now<read_flap, step_flap>(g, view); }
+void ai_follow(Game& g, const DisplayRef& view) { run_now<read_follow, step_follow>(g, view); }
+void ai_pong(Game& g, const DisplayRef& view) { run_now<read_pong, step_pong>(g, view); }
+void ai_orbit(Game& g, const DisplayRef& view) { run_now<read_orbit, step_orbit>(g, view); }
 
 void register_behaviours(AiTable& ai) {
-  ai.add("bind", ai_bind);
-  ai.add("hover", ai_hover);
-  ai.add("sin_rotate", ai_sin_rotate);
-  ai.add("rotate", ai_rotate);
-  ai.add("flap", ai_flap);
-  ai.add("follow", ai_follow);
-  ai.add("pong", ai_pong);
-  ai.add("orbit", ai_orbit);
+  ai.add("bind", ai_bind_kept());
+  ai.add("hover", AiKept{read_hover, step_hover});
+  ai.add("sin_rotate", AiKept{read_sin_rotate, step_sin_rotate});
+  ai.add("rotate", AiKept{read_rotate, step_rotate});
+  ai.add("flap", AiKept{read_flap, step_flap});
+  ai.add("follow", AiKept{read_follow, step_follow});
+  ai.add("pong", AiKept{read_pong, step_pong});
+  ai.add("orbit", AiKept{read_orbit, step_orbit});
   register_boss_dragon(ai);
   register_boss_chicken(ai);
   register_boss_snake(ai);

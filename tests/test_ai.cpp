@@ -368,5 +368,77 @@ TEST_F(Behaviours, WritingAnotherNameSwitchesAtTheNextFrameAndClearingStops) {
   EXPECT_NEAR(v->rotation, 90 * game.Frametime_total_ms / 1000, 1e-9);
 }
 
+// What a behaviour reads is kept between frames; whatever a script writes
+// between two frames (a number over a layout string, a cleared field, a new
+// `ai` with its parameters) shows in the very next frame, and a script's write
+// wins over what the runtime wrote of the same field itself.
+TEST_F(Behaviours, FieldsAScriptWritesTakeEffectTheNextFrame) {
+  struct Case {
+    const char* what;
+    Props props;
+    std::function<void(DisplayObject&)> script;
+    // From the view after the frame, its y and rotation before it, the time (ms) and the camera's x.
+    std::function<void(const DisplayObject&, double y0, double r0, double t)> check;
+  };
+  const double h = H();
+  const std::vector<Case> cases = {
+      {"hover_pct written as a number", {{"ai", "hover"}, {"hover_pct", "0.1"}, {"hover_speed", "10"}},
+       [](DisplayObject& v) { v.fields.set("hover_pct", 0.3); },
+       [h](const DisplayObject& v, double, double, double t) {
+         EXPECT_NEAR(v.y, v.fields.number("start_y") + std::sin(t * 0.001) * h * 0.3, 1e-9);
+       }},
+      {"start_y erased: the wave swings about where the view stands", {{"ai", "hover"}, {"hover_speed", "10"}},
+       [](DisplayObject& v) { v.fields.erase("start_y"); },
+       [h](const DisplayObject& v, double y0, double, double t) {
+         EXPECT_NEAR(v.y, y0 + std::sin(t * 0.001) * h * 0.02, 1e-9);
+       }},
+      {"rotate_speed written", {{"ai", "rotate"}, {"rotate_speed", "90"}, {"rotate_base", "0"}},
+       [](DisplayObject& v) { v.fields.set("rotate_speed", -45.0); },
+       [](const DisplayObject& v, double, double, double t) { EXPECT_NEAR(v.rotation, -45 * t / 1000, 1e-9); }},
+      {"offset_by_player cleared: the turn follows the clock again",
+       {{"ai", "rotate"}, {"rotate_speed", "90"}, {"rotate_base", "0"}, {"offset_by_player", "1"}},
+       [](DisplayObject& v) { v.fields.erase("offset_by_player"); },
+       [](const DisplayObject& v, double, double, double t) { EXPECT_NEAR(v.rotation, 90 * t / 1000, 1e-9); }},
+      {"ai switched, its parameters written with it", {{"ai", "rotate"}, {"rotate_speed", "90"}},
+       [](DisplayObject& v) {
+         v.fields.set("ai", std::string("hover"));
+         v.fields.set("hover_pct", std::string("0.25"));
+         v.fields.set("hover_speed", 20.0);
+       },
+       [h](const DisplayObject& v, double, double r0, double t) {
+         EXPECT_DOUBLE_EQ(v.rotation, r0);
+         EXPECT_NEAR(v.y, v.fields.number("start_y") + std::sin(t * 0.002) * h * 0.25, 1e-9);
+       }},
+      {"the flap target a script sets is the one flown to",
+       {{"ai", "flap"}, {"flap_speed", "200"}, {"flap_variance", "0"}},
+       [](DisplayObject& v) { v.fields.set("next_flap_y", v.y - 50); },
+       [](const DisplayObject& v, double y0, double, double) {
+         // Below the target the script set, it flaps and draws the next one where it is.
+         EXPECT_DOUBLE_EQ(v.fields.number("next_flap_y"), y0);
+       }},
+      {"speed_x written over the runtime's own speed_dx updates",
+       {{"speed_x", "0"}, {"speed_dx", "30"}},
+       [](DisplayObject& v) { v.fields.set("speed_x", 600.0); },
+       [](const DisplayObject& v, double, double, double) {
+         EXPECT_DOUBLE_EQ(v.fields.number("speed_x"), 600 + 30.0 / 30);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DisplayRef v = npc(c.props, 400 + game.myLevel->cameraPos.x, 320, 33);
+    frames(4);
+    const double x0 = v->x;
+    c.script(*v);
+    const double y0 = v->y, r0 = v->rotation;
+    frames(1);
+    c.check(*v, y0, r0, game.Frametime_total_ms);
+    if (v->fields.has("speed_dx")) {
+      EXPECT_NEAR(v->x - x0, (600 + 30.0 / 30) / 30, 1e-9);
+    }
+    v->fields.erase("ai");
+    v->fields.erase("speed_x");
+  }
+}
+
 }  // namespace
 }  // namespace wb

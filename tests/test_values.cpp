@@ -107,6 +107,53 @@ TEST(PropStore, AnyPointerOnlyForTheStoredType) {
   EXPECT_EQ(p.any_ptr<int>("missing"), nullptr);
 }
 
+// A reader that writes a field it keeps stays current through its own
+// writes only: anyone else's write, an erase or an assignment sends it back to
+// the store, and a place it held is never written once it may have gone.
+TEST(PropStore, WritesThroughAKeptPlaceOnlyWhileNothingElseChanged) {
+  PropStore s;
+  s.set("next", std::string("10"));
+  s.set("other", 1.0);
+  std::uint64_t seen = s.version();
+  Value* at = s.slot("next");
+  ASSERT_TRUE(at);
+  EXPECT_FALSE(s.slot("absent"));
+
+  s.set_seen("next", at, seen, 20.0);
+  EXPECT_EQ(seen, s.version()) << "its own write keeps the reader current";
+  EXPECT_DOUBLE_EQ(s.number("next"), 20);
+
+  s.set("other", 2.0);  // a script's write
+  const std::uint64_t after_script = s.version();
+  s.set_seen("next", at, seen, 30.0);
+  EXPECT_DOUBLE_EQ(s.number("next"), 30);
+  EXPECT_NE(seen, s.version()) << "the script's write is still unread";
+  EXPECT_GT(s.version(), after_script);
+
+  // Erased and written again: the kept place may be gone, the write must find the field anew.
+  seen = s.version();
+  s.erase("next");
+  s.set_seen("next", at, seen, 40.0);
+  EXPECT_DOUBLE_EQ(s.number("next"), 40);
+  EXPECT_NE(seen, s.version());
+
+  // An assigned store counts as changed, so places into the old one are not used.
+  seen = s.version();
+  at = s.slot("next");
+  PropStore other;
+  other.set("next", 5.0);
+  s = other;
+  s.set_seen("next", at, seen, 50.0);
+  EXPECT_DOUBLE_EQ(s.number("next"), 50);
+  EXPECT_DOUBLE_EQ(other.number("next"), 5);
+
+  // No place (a field the reader did not find): a plain set that adds it.
+  seen = s.version();
+  s.set_seen("added", nullptr, seen, 1.0);
+  EXPECT_TRUE(s.has("added"));
+  EXPECT_NE(seen, s.version());
+}
+
 TEST(Clock, VirtualFramesAreExact) {
   Clock c(true, 30);
   EXPECT_EQ(c.now_ms(), 0);
