@@ -1,13 +1,16 @@
 // Cost of drawing real frames of the game with the headless (software)
 // renderer: Level 1 at several points of a run and at its flag, Level 2, and
-// the Main Menu, each against the 33.3 ms a frame has at 30 frames a second.
-// BM_Level1Copies draws frame 600 of Level 1 with 1, 2, 4 and 8 copies of the
-// course laid end to end: what is on screen is the same, so the cost should
-// barely move.
+// the Main Menu. Each prints its median milliseconds per frame (this thread's
+// CPU time, so a loaded machine's waits are not counted) beside the 33.3 ms a
+// frame has at 30 frames a second, and how many times real time that is.
+// BM_Level1Copies draws frame 600 of Level 1 once as it is and once with 2, 4
+// or 8 times its objects (copies laid end to end after the course), in
+// alternating batches of one run: what is on screen is the same, so the
+// ratio of the two should stay near 1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,19 @@
 namespace {
 
 constexpr double kFrameBudgetMs = 1000.0 / 30.0;
+
+// This thread's CPU time in milliseconds.
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
 
 struct Session {
   std::unique_ptr<wb::Engine> engine;
@@ -40,13 +56,20 @@ Session make_session() {
   return s;
 }
 
-// A copy of a leaf object (no children), `dx` further along its layer.
-void copy_leaf(wb::Stage& st, const wb::DisplayRef& parent, const wb::DisplayObject& o, double dx) {
+// A copy of what `o` shows (and of its children), `dx` further along its
+// parent. Returns how many objects it made.
+int copy_shown(wb::Stage& st, const wb::DisplayRef& parent, const wb::DisplayObject& o, double dx) {
   wb::DisplayRef c;
   switch (o.kind) {
+    case wb::Kind::Group:
+      c = st.new_group(parent);
+      c->anchorChildren = o.anchorChildren;
+      c->fields = o.fields;
+      break;
     case wb::Kind::Image:
       c = o.sheet ? st.new_sheet_image(parent, o.sheet, o.frame, o.width, o.height)
                   : st.new_image(parent, o.image, o.width, o.height);
+      c->frameRefWidth = o.frameRefWidth, c->frameRefHeight = o.frameRefHeight;
       break;
     case wb::Kind::Rect:
       c = st.new_rounded_rect(parent, 0, 0, o.width, o.height, o.cornerRadius);
@@ -58,11 +81,16 @@ void copy_leaf(wb::Stage& st, const wb::DisplayRef& parent, const wb::DisplayObj
       c = st.new_polygon(parent, o.points);
       c->points = o.points;
       break;
+    case wb::Kind::Text:
+      c = st.new_text(parent, o.text, 0, 0, o.font, o.fontSize, o.boxWidth);
+      c->align = o.align;
+      break;
     default:
-      return;
+      return 0;
   }
   c->x = o.x + dx;
   c->y = o.y;
+  c->width = o.width, c->height = o.height;
   c->anchorX = o.anchorX, c->anchorY = o.anchorY;
   c->xScale = o.xScale, c->yScale = o.yScale;
   c->rotation = o.rotation;
@@ -72,24 +100,40 @@ void copy_leaf(wb::Stage& st, const wb::DisplayRef& parent, const wb::DisplayObj
   c->tint = o.tint;
   c->strokeWidth = o.strokeWidth;
   c->stroke = o.stroke;
+  int made = 1;
+  for (const auto& ch : std::vector<wb::DisplayRef>(o.children()))
+    if (ch) made += copy_shown(st, c, *ch, 0);
+  return made;
 }
 
-// Lays `copies - 1` more copies of every layer's leaves of the level after it.
-void multiply_level(Session& s, int copies) {
-  if (copies <= 1 || !s.game->myLevel) return;
+int count_shown(const wb::DisplayObject& o) {
+  int n = o.kind == wb::Kind::Group ? 0 : 1;
+  for (const auto& ch : o.children())
+    if (ch) n += count_shown(*ch);
+  return n;
+}
+
+// Lays `copies - 1` more copies of everything each layer shows after the
+// course, one course length apart. Returns the objects the level shows then.
+int multiply_level(Session& s, int copies) {
+  if (!s.game->myLevel) return 0;
   const double span = s.game->Level_width > 0 ? s.game->Level_width : 30000;
+  int shown = 0;
   for (const auto& [name, layer] : s.game->myLevel->layers) {
     if (!layer || !layer->view) continue;
     const std::vector<wb::DisplayRef> kids = layer->view->children();
+    for (const auto& ch : kids)
+      if (ch) shown += count_shown(*ch);
     for (int k = 1; k < copies; ++k)
       for (const auto& ch : kids)
-        if (ch && ch->children().empty()) copy_leaf(s.engine->stage, layer->view, *ch, span * k);
+        if (ch) shown += copy_shown(s.engine->stage, layer->view, *ch, span * k);
   }
+  return shown;
 }
 
 // Plays `layout` (autopilot, kept alive) up to frame `at` (0: the frame the
 // flag is reached) and leaves the game standing there.
-bool play_to(Session& s, const std::string& layout, std::uint64_t at, int copies, std::string* why) {
+bool play_to(Session& s, const std::string& layout, std::uint64_t at, int copies, int* shown, std::string* why) {
   wb::PlayOptions o;
   o.layout = layout;
   o.autopilot = true;
@@ -97,7 +141,8 @@ bool play_to(Session& s, const std::string& layout, std::uint64_t at, int copies
   bool multiplied = false;
   const auto out = wb::play_level(*s.game, o, [&](std::uint64_t f) {
     if (!multiplied) {
-      multiply_level(s, copies);
+      const int n = multiply_level(s, copies);
+      if (shown) *shown = n;
       multiplied = true;
     }
     if (at > 0 && f >= at) return false;
@@ -107,29 +152,26 @@ bool play_to(Session& s, const std::string& layout, std::uint64_t at, int copies
   return !out.is_null();
 }
 
-void report(benchmark::State& state, std::vector<double>& ms) {
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  const double median = ms[ms.size() / 2];
-  state.counters["ms_per_frame"] = median;
-  state.counters["budget_ms"] = kFrameBudgetMs;
-  state.counters["x_real_time"] = kFrameBudgetMs / median;
+double draw_once(wb::Engine& e) {
+  const double t0 = cpu_ms();
+  e.render();
+  return cpu_ms() - t0;
 }
 
 void draw_frames(benchmark::State& state, wb::Engine& e) {
+  for (int i = 0; i < 5; ++i) e.render();  // pictures made once are made
   std::vector<double> ms;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    e.render();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  report(state, ms);
+  for (auto _ : state) ms.push_back(draw_once(e));
+  const double m = median(ms);
+  state.counters["ms_per_frame"] = m;
+  state.counters["budget_ms"] = kFrameBudgetMs;
+  state.counters["x_real_time"] = m > 0 ? kFrameBudgetMs / m : 0;
 }
 
 void BM_DrawLevel(benchmark::State& state, const char* layout, std::uint64_t frame) {
   Session s = make_session();
   std::string why;
-  if (!play_to(s, layout, frame, 1, &why)) {
+  if (!play_to(s, layout, frame, 1, nullptr, &why)) {
     state.SkipWithError(why.c_str());
     return;
   }
@@ -142,17 +184,6 @@ BENCHMARK_CAPTURE(BM_DrawLevel, Level1_frame900, "Level1", 900)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_DrawLevel, Level1_flag, "Level1", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawLevel, Level2_frame600, "Level2", 600)->Unit(benchmark::kMillisecond);
 
-void BM_Level1Copies(benchmark::State& state) {
-  Session s = make_session();
-  std::string why;
-  if (!play_to(s, "Level1", 600, static_cast<int>(state.range(0)), &why)) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  draw_frames(state, *s.engine);
-}
-BENCHMARK(BM_Level1Copies)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
-
 void BM_DrawMainMenu(benchmark::State& state) {
   Session s = make_session();
   wb::ScreensFlow flow(*s.game);
@@ -163,5 +194,32 @@ void BM_DrawMainMenu(benchmark::State& state) {
   draw_frames(state, *s.engine);
 }
 BENCHMARK(BM_DrawMainMenu)->Unit(benchmark::kMillisecond);
+
+// Frame 600 of Level 1 as it is (ours_1x) and with `copies` times its objects
+// (ours_Nx), drawn in alternating batches; ratio = Nx / 1x.
+void BM_Level1Copies(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  Session one = make_session(), many = make_session();
+  std::string why;
+  int shown_one = 0, shown_many = 0;
+  if (!play_to(one, "Level1", 600, 1, &shown_one, &why) || !play_to(many, "Level1", 600, copies, &shown_many, &why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (int i = 0; i < 5; ++i) one.engine->render(), many.engine->render();
+  constexpr int kBatch = 5;
+  std::vector<double> a, b;
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) a.push_back(draw_once(*one.engine));
+    for (int i = 0; i < kBatch; ++i) b.push_back(draw_once(*many.engine));
+  }
+  const double ma = median(a), mb = median(b);
+  state.counters["objects_1x"] = shown_one;
+  state.counters["objects_Nx"] = shown_many;
+  state.counters["ms_1x"] = ma;
+  state.counters["ms_Nx"] = mb;
+  state.counters["ratio"] = ma > 0 ? mb / ma : 0;
+}
+BENCHMARK(BM_Level1Copies)->Arg(2)->Arg(4)->Arg(8)->MinTime(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

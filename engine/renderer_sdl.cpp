@@ -93,6 +93,22 @@ void screen_bounds(const std::vector<Point>& pts, const Affine& m, double& x0, d
   }
 }
 
+// The own-frame box an image's picture covers: a sheet frame narrower or
+// wider than the one its box was made for shows at its own size about the
+// box's centre.
+Box image_box(const DisplayObject& o) {
+  Box b = own_box(o);
+  if (o.sheet && o.frame >= 1 && static_cast<std::size_t>(o.frame) <= o.sheet->frames.size() &&
+      o.frameRefWidth > 0 && o.frameRefHeight > 0) {
+    const FrameRect& src = o.sheet->frames[static_cast<std::size_t>(o.frame) - 1];
+    const double kx = src.width / o.frameRefWidth, ky = src.height / o.frameRefHeight;
+    const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+    const double hw = (b.x1 - b.x0) * kx / 2, hh = (b.y1 - b.y0) * ky / 2;
+    b = {cx - hw, cy - hh, cx + hw, cy + hh};
+  }
+  return b;
+}
+
 }  // namespace
 
 std::vector<int> triangulate(const std::vector<Point>& pts) {
@@ -503,10 +519,47 @@ void SdlRenderer::draw(const Stage& stage) {
   res_.end_frame();
 }
 
+// Whether a childless shape or picture lies wholly off the visible area,
+// found without turning its box: the farthest its corners reach from its
+// anchor point, however it is turned, stretched by the parent's transform.
+// A level holds many times more objects than the screen shows.
+bool SdlRenderer::off_screen(const DisplayObject& o, const Affine& parent) const {
+  Box b;
+  switch (o.kind) {
+    case Kind::Rect:
+    case Kind::Ellipse:
+      b = own_box(o);
+      break;
+    case Kind::Image:
+      b = image_box(o);
+      break;
+    case Kind::Polygon: {
+      if (o.points.empty()) return false;
+      b = {o.points[0].x, o.points[0].y, o.points[0].x, o.points[0].y};
+      for (const Point& p : o.points) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+      break;
+    }
+    default:
+      return false;  // texts and custom drawing know their own extent
+  }
+  // A stroke's corners reach out at most twice its width (its miter is capped).
+  const double pad = o.kind == Kind::Image ? 0 : 2 * std::abs(o.strokeWidth);
+  const double ex = (std::max(std::abs(b.x0), std::abs(b.x1)) + pad) * std::abs(o.xScale);
+  const double ey = (std::max(std::abs(b.y0), std::abs(b.y1)) + pad) * std::abs(o.yScale);
+  const double r = ex + ey;
+  const Point p = parent.apply({o.x, o.y});
+  const double hx = (std::abs(parent.a) + std::abs(parent.c)) * r, hy = (std::abs(parent.b) + std::abs(parent.d)) * r;
+  if (!std::isfinite(p.x + p.y + hx + hy)) return false;
+  const View v = visible_area();
+  return p.x + hx <= v.x0 || p.x - hx >= v.x1 || p.y + hy <= v.y0 || p.y - hy >= v.y1;
+}
+
 void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, double alpha) {
-  if (!o.isVisible || o.is_removed()) return;
+  if (!o.isVisible) return;
   const double a = alpha * std::min(o.alpha, 1.0);
   if (!(a > 0)) return;
+  if (o.children().empty() && off_screen(o, parent)) return;
+  if (o.is_removed()) return;
   const Affine m = parent * o.local_transform();
   switch (o.kind) {
     case Kind::Group:
@@ -559,10 +612,23 @@ void SdlRenderer::set_clip(bool on, const SDL_Rect& r) {
 }
 
 void SdlRenderer::draw_children(const DisplayObject& o, const Affine& m, double alpha) {
+  const auto& kids = o.children();
+  if (kids.empty()) return;
   double x, y, w, h;
   if (!clip_rect(o, x, y, w, h)) {
-    for (const auto& ch : o.children())
-      if (ch) draw_object(*ch, m, alpha);
+    // Most of a level's objects are off screen and only looked at to be
+    // culled: asking for the next ones' memory early hides the wait for it.
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      if (i + kAhead < kids.size())
+        if (const DisplayObject* next = kids[i + kAhead].get()) {
+          __builtin_prefetch(next);
+          __builtin_prefetch(&next->x);
+          __builtin_prefetch(&next->children());
+          __builtin_prefetch(&next->frameRefWidth);
+        }
+      if (kids[i]) draw_object(*kids[i], m, alpha);
+    }
     return;
   }
   // A rotated clip cannot be cut exactly; its upright bounds stand in.
@@ -789,26 +855,20 @@ void SdlRenderer::placeholder(const Affine& m, double x0, double y0, double x1, 
 }
 
 void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alpha) {
-  Box b = own_box(o);
-  std::string path = o.image;
-  if (path.empty() && o.sheet) path = o.sheet->file;
+  const std::string& path = o.image.empty() && o.sheet ? o.sheet->file : o.image;
   const SdlResources::Texture& t = res_.image(path);
   if (!t.tex) {
+    const Box b = own_box(o);
     placeholder(m, b.x0, b.y0, b.x1, b.y1, alpha);
     return;
   }
+  const Box b = image_box(o);
   FrameRect src{0, 0, t.w, t.h};
   double sw = t.w, sh = t.h;
   if (o.sheet && o.frame >= 1 && static_cast<std::size_t>(o.frame) <= o.sheet->frames.size()) {
     src = o.sheet->frames[static_cast<std::size_t>(o.frame) - 1];
     if (o.sheet->sheetContentWidth > 0) sw = o.sheet->sheetContentWidth;
     if (o.sheet->sheetContentHeight > 0) sh = o.sheet->sheetContentHeight;
-    if (o.frameRefWidth > 0 && o.frameRefHeight > 0) {
-      const double kx = src.width / o.frameRefWidth, ky = src.height / o.frameRefHeight;
-      const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
-      const double hw = (b.x1 - b.x0) * kx / 2, hh = (b.y1 - b.y0) * ky / 2;
-      b = {cx - hw, cy - hh, cx + hw, cy + hh};
-    }
   }
   Color c = with_alpha(o.tint, alpha);
   if (o.fill.type == Paint::Type::Color) c = mul(c, o.fill.color);

@@ -74,6 +74,7 @@ class SdlRenderer : public Painter {
   static std::vector<UvPoint> cut_to(std::vector<UvPoint> poly, const View& box);
 
   void draw_object(const DisplayObject& o, const Affine& parent, double alpha);
+  bool off_screen(const DisplayObject& o, const Affine& parent) const;
   void draw_children(const DisplayObject& o, const Affine& m, double alpha);
   void set_clip(bool on, const SDL_Rect& r);
   void draw_image(const DisplayObject& o, const Affine& m, double alpha);

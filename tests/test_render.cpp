@@ -400,6 +400,58 @@ TEST_F(Render, PaintsShapesAndTransforms) {
   }
 }
 
+// Objects wholly off screen are skipped before anything of them is worked
+// out; those whose anchor lies off screen but that reach onto it still draw.
+TEST_F(Render, ObjectsReachingOntoTheScreenFromOffItStillDraw) {
+  const std::vector<SceneCase> cases = {
+      {"long bar turned about an anchor far to the left",
+       [](Stage& s, const DisplayRef& r) {
+         auto b = s.new_rect(r, -300, 320, 800, 40);
+         b->anchorX = 0, b->rotation = 10;
+       },
+       // Its far end turned down: x 400 lies on it at y 320 + 700 * sin 10.
+       {{400, 443, kWhite}, {400, 380, kBg}}},
+      {"polygon whose points lie far from its place",
+       [](Stage& s, const DisplayRef& r) {
+         auto p = s.new_polygon(r, {{100, 100}, {200, 100}, {200, 200}, {100, 200}});
+         p->x = -2000;  // the outline keeps its offset from the anchor
+         p->points = {{2100, -50}, {2200, -50}, {2200, 50}, {2100, 50}};
+         p->fill.color = {0, 0, 1, 1};
+       },
+       {{150, 100, kBlue}, {250, 100, kBg}}},
+      {"stroke reaching in from just past the edge",
+       [](Stage& s, const DisplayRef& r) {
+         auto q = s.new_rect(r, -52, 320, 100, 100);
+         q->fill.color = {0, 0, 1, 1};
+         q->strokeWidth = 12, q->stroke = {1, 0, 0, 1};
+       },
+       {{2, 320, kRed}, {12, 320, kBg}}},
+      {"scaled group carrying a picture in from afar",
+       [](Stage& s, const DisplayRef& r) {
+         auto g = s.new_group(r);
+         g->x = -1400, g->xScale = 4, g->yScale = 4;
+         auto i = s.new_image(g, "halves.png", 200, 40);
+         i->x = 280, i->y = 80;  // content -680..120 across, 240..400 down
+       },
+       {{50, 320, kGreen}, {150, 320, kBg}}},
+      {"sheet frame wider than the frame its box was made for",
+       [](Stage& s, const DisplayRef& r) {
+         auto sheet = std::make_shared<ImageSheet>();
+         sheet->file = s.images_dir + "/quarters.png";
+         sheet->frames = {{4, 0, 1, 4}, {0, 0, 12, 4}};
+         auto i = s.new_sheet_image(r, sheet, 2, 10, 100);
+         i->frameRefWidth = 1, i->frameRefHeight = 4;  // frame 2 shows 120 wide about x = -50
+         i->x = -50, i->y = 320;
+       },
+       {{5, 320, kGreen}, {15, 320, kBg}}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& ch : std::vector<DisplayRef>(root()->children())) ch->remove();
+    c.build(st(), root());
+    expect_probes(shot(), c.probes, c.name);
+  }
+}
+
 // Trimmed sheet frames: a sequence sprite sized for its first frame shows a
 // narrower frame at that frame's own width, centred, never stretched over the
 // box (a coin turning edge-on narrows to a sliver), also mirrored and scaled.
@@ -738,11 +790,16 @@ TEST(RenderPieces, HoldEveryPixelThatShowsOnce) {
       for (int x = 0; x < kW; ++x) {
         const Uint8 a = colour(x, y).a;
         opaque_pixels += a == 255;
-        if (a > 0) EXPECT_EQ(held[y * kW + x], 1) << name << ": pixel " << x << "," << y;
-        else EXPECT_LE(held[y * kW + x], 1) << name << ": pixel " << x << "," << y;
+        if (a > 0) {
+          EXPECT_EQ(held[y * kW + x], 1) << name << ": pixel " << x << "," << y;
+        } else {
+          EXPECT_LE(held[y * kW + x], 1) << name << ": pixel " << x << "," << y;
+        }
       }
     // Wide opaque blocks go without blending, or the pieces buy nothing.
-    if (std::string(name) == "holes and a band") EXPECT_GT(held_opaque, opaque_pixels * 6 / 10);
+    if (std::string(name) == "holes and a band") {
+      EXPECT_GT(held_opaque, opaque_pixels * 6 / 10);
+    }
   }
   fs::remove_all(dir);
 }
