@@ -63,6 +63,20 @@ class KeyNoting final : public CursorSystem {
 
 }  // namespace
 
+const char* to_string(Screen s) {
+  switch (s) {
+    case Screen::None: return "";
+    case Screen::Logo: return "logo";
+    case Screen::Menu: return "menu";
+    case Screen::Story: return "story";
+    case Screen::Game: return "game";
+    case Screen::Paused: return "paused";
+    case Screen::Lost: return "lost";
+    case Screen::Won: return "won";
+  }
+  return "?";
+}
+
 ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   frontend_install(game_);
   MainMenuHooks mh;
@@ -113,7 +127,7 @@ ScreensFlow::~ScreensFlow() {
 
 void ScreensFlow::start() {
   game_.startup();
-  screen_ = "logo";
+  screen_ = Screen::Logo;
   startup_->start([this] { show_menu(MenuPage::Title); });
 }
 
@@ -147,8 +161,8 @@ void ScreensFlow::leave_everything() {
 
 void ScreensFlow::show_menu(MenuPage page, int world) {
   leave_everything();
-  screen_ = "menu";
-  game_.Game_page = "menu";
+  screen_ = Screen::Menu;
+  game_.Game_page = Page::Menu;
   intro_start();
   if (!menu_->open(page, world)) return;
   // The menu over the title scene, whatever was built after it.
@@ -193,7 +207,7 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
   if (game_.myLevel)
     for (const auto& c : game_.myLevel->objects_with_class("Coin")) coins_total_ += game_.physics.has_body(*c->view);
   for (const auto& ring : game_.coin_rings()) coins_total_ += int(ring.coins.size());
-  screen_ = "game";
+  screen_ = Screen::Game;
   // The pause button, in the HUD's top corner, out of the level's way.
   auto& st = game_.engine.stage;
   pause_button_ = make_pause_button(st, game_.hudLevel ? game_.hudLevel->view : st.root(), st.content_width - 44, 42,
@@ -205,7 +219,7 @@ void ScreensFlow::start_level(int level) {
   menu_->close();
   leave_everything();
   intro_stop();
-  screen_ = "story";
+  screen_ = Screen::Story;
   // With no scene or card to show (or none that loads) this enters at once.
   play_story_then(game_, level, mr::chosen_hero(game_.save.savedata), [this, level] { enter_level(level); });
 }
@@ -238,25 +252,25 @@ void ScreensFlow::next_level() {
 }
 
 void ScreensFlow::pause_game() {
-  if (screen_ != "game" || !game_.level_running() || game_.paused() || !game_.result().empty()) return;
+  if (screen_ != Screen::Game || !game_.level_running() || game_.paused() || !game_.result().empty()) return;
   game_.pause();
-  screen_ = "paused";
+  screen_ = Screen::Paused;
   flap_down_ = false;
   pause_->show();
 }
 
 void ScreensFlow::resume_game() {
-  if (screen_ != "paused") return;
+  if (screen_ != Screen::Paused) return;
   pause_->close();
-  screen_ = "game";
+  screen_ = Screen::Game;
   // A key that pressed Resume is no flap.
   swallow_key_ = in_key_press_;
   game_.resume();
 }
 
 void ScreensFlow::on_die() {
-  if (screen_ != "game") return;
-  screen_ = "lost";
+  if (screen_ != Screen::Game) return;
+  screen_ = Screen::Lost;
   if (pause_button_) pause_button_->isVisible = false;
   lose_->show(game_.save_point.last().has_value());
 }
@@ -280,8 +294,8 @@ WinResult ScreensFlow::on_win_result() {
 }
 
 void ScreensFlow::on_win() {
-  if (screen_ != "game") return;
-  screen_ = "won";
+  if (screen_ != Screen::Game) return;
+  screen_ = Screen::Won;
   if (pause_button_) pause_button_->isVisible = false;
   last_win_ = on_win_result();
   win_->show(last_win_);
@@ -318,7 +332,7 @@ void ScreensFlow::on_key(Event& e) {
     if (!down) swallow_key_ = false;
     return;
   }
-  if (screen_ != "game" || game_.Game_page != "game") return;
+  if (screen_ != Screen::Game || game_.Game_page != Page::Game) return;
   if (e.keyName == "space" || e.keyName == "buttonA" || e.keyName == "up") {
     if (down && !flap_down_) {
       flap_down_ = true;
@@ -338,19 +352,19 @@ void ScreensFlow::back_key() {
   // A message or question over the page closes first, as its dismiss (or
   // "no") button would, instead of the page changing behind it.
   if (frontend_of(game_).dialog->back()) return;
-  if (screen_ == "game") {
+  if (screen_ == Screen::Game) {
     pause_game();
     return;
   }
-  if (screen_ == "paused") {
+  if (screen_ == Screen::Paused) {
     resume_game();
     return;
   }
-  if (screen_ == "lost" || screen_ == "won") {
+  if (screen_ == Screen::Lost || screen_ == Screen::Won) {
     to_level_screen();
     return;
   }
-  if (screen_ != "menu") return;
+  if (screen_ != Screen::Menu) return;
   switch (menu_->target_page()) {
     case MenuPage::Customize:
     case MenuPage::World: menu_->show_page(MenuPage::Hero); return;

@@ -33,6 +33,20 @@ class Game;
 class LogoLoading;
 class SettingsScreen;
 
+// Which screen shows.
+enum class Screen {
+  None,    // before start
+  Logo,    // the logo and loading screens
+  Menu,    // the title scene with the main menu over it
+  Story,   // a scene or versus card before a level
+  Game,    // a level is played
+  Paused,  // a level under the pause panel
+  Lost,    // the lose screen
+  Won,     // the result of a won level
+};
+// "", "logo", "menu", "story", "game", "paused", "lost", "won".
+const char* to_string(Screen s);
+
 class ScreensFlow {
  public:
   static constexpr double kQuitNoticeMs = 2000;
@@ -63,9 +77,7 @@ class ScreensFlow {
   void pause_game();
   void resume_game();
 
-  // "logo", "loading", "menu", "story" (a scene or card before a level),
-  // "game", "paused", "lost", "won", "" before start.
-  const std::string& screen() const { return screen_; }
+  Screen screen() const { return screen_; }
   int level() const { return level_; }
   const WinResult& last_win() const { return last_win_; }
 
@@ -91,7 +103,7 @@ class ScreensFlow {
   ListenerId system_listener_ = 0;
   std::unique_ptr<LogoLoading> startup_;
   std::unique_ptr<SettingsScreen> settings_;
-  std::string screen_;
+  Screen screen_ = Screen::None;
   int level_ = 0;
   int coins_total_ = 0;
   double best_before_ = 0;

@@ -189,7 +189,7 @@ void BM_DrawMainMenu(benchmark::State& state) {
   wb::ScreensFlow flow(*s.game);
   flow.start();
   // Past the logo and loading screens and into the title's menu.
-  for (int i = 0; i < 600 && flow.screen() != "menu"; ++i) s.engine->run_frames(1);
+  for (int i = 0; i < 600 && flow.screen() != wb::Screen::Menu; ++i) s.engine->run_frames(1);
   s.engine->run_frames(60);
   draw_frames(state, *s.engine);
 }

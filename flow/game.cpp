@@ -67,7 +67,7 @@ Game::Game(Engine& e, GameOptions o, NoModules)
     return false;
   });
   touch_listener_ = engine.stage.global_touch.add("touch", [this](Event& ev) {
-    if (Game_page != "game" || paused_ || !systems.hero) return false;
+    if (Game_page != Page::Game || paused_ || !systems.hero) return false;
     return systems.hero->avatar_on_touch(ev);
   });
   // After the world's step, so the dark level's light is where the hero has just moved to.
@@ -104,7 +104,7 @@ void Game::add_listener(PlayListener& l) {
 void Game::remove_listener(PlayListener& l) { std::erase(listeners_, &l); }
 
 void Game::game_start() {
-  Game_page = "game";
+  Game_page = Page::Game;
   run_started_ = true;
   tell_listeners([](PlayListener& l) { l.game_start(); });
 }
@@ -142,7 +142,7 @@ void Game::delayed_delete(const DisplayRef& obj) {
 void Game::record_result(const std::string& how) {
   if (!result_.empty()) return;
   result_ = how;
-  Game_page = how == "win" ? "level_won" : "level_lost";
+  Game_page = how == "win" ? Page::LevelWon : Page::LevelLost;
   auto& sd = save.savedata;
   sd["coins"]["earned"] = sd["coins"]["earned"].get<double>() + Coins_collected;
   if (how == "win" && !level_name_.empty() && level_folder_ == ModuleFolder::Levels) {
@@ -172,7 +172,7 @@ void Game::startup() {
   }
   for (FrameSystem* s : systems.page_order())
     if (s) s->start();
-  Game_page = "title";
+  Game_page = Page::Title;
 }
 
 std::string Game::avatar_state() const {

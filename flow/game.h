@@ -27,6 +27,7 @@
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
 #include "engine/value.h"
+#include "flow/page.h"
 #include "flow/save.h"
 #include "flow/play_listener.h"
 #include "flow/services.h"
@@ -170,7 +171,7 @@ class Game : public PlaySession {
   Filters filters;
 
   // ---- globals of the flow ----
-  std::string Game_page = "start";  // "game" while a level is played
+  Page Game_page = Page::Start;  // Page::Game while a level is played
   double Frametime = 0;             // seconds of the last frame
   double Frametime_total_ms = 0;    // grows by the frame time every frame
   // The level's own globals (myLevel, Avatar, Score ...) are the PlaySession's.

@@ -172,7 +172,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
     if (s) s->start();
   Pending_powerups = req.powerups;
   fill_followers();
-  Game_page = "game";
+  Game_page = Page::Game;
 
   // 10. Laser levels fire all the way.
   if (props.laser) Laser_active = true;
@@ -385,7 +385,7 @@ void Game::end_session(bool write_save, bool call_modules) {
     l->reset();
   }
   physics.set_reference(nullptr);
-  if (Game_page == "game") Game_page = "menu";
+  if (Game_page == Page::Game) Game_page = Page::Menu;
   static_cast<PlaySession&>(*this) = PlaySession{};
   for (const auto& w : made)
     if (auto v = w.lock()) v->fields.clear();

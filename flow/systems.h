@@ -55,7 +55,7 @@ class HeroSystem : public FrameSystem {
   virtual void avatar_set_active(const DisplayRef& hero) { (void)hero; }
   virtual void avatar_do_frame(double dt) { (void)dt; }
   virtual void avatar_group_destroy() {}
-  // Touches while Game_page is "game"; true when the touch was the hero's.
+  // Touches while Game_page is Page::Game; true when the touch was the hero's.
   virtual bool avatar_on_touch(Event& ev) { (void)ev; return false; }
   virtual void avatar_apply_powerup(const std::string& kind, double seconds) { (void)kind, (void)seconds; }
   // A caged hero joins the line at once, its cage gone without a word (a run

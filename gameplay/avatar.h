@@ -144,7 +144,7 @@ void avatar_dislodge(Game& g, const DisplayRef& obj);
 
 // ---- touch, frame, followers, death ----
 
-// True (handled) while Game_page is "game"; nullopt otherwise. A touch with
+// True (handled) while Game_page is Page::Game; nullopt otherwise. A touch with
 // NaN coordinates counts as one without a position.
 std::optional<bool> avatar_on_touch(Game& g, const Event& ev);
 void avatar_do_frame(Game& g, double dt);

@@ -172,7 +172,7 @@ void ride_emitters(const DisplayRef& hero) {
 // ---- touch ----
 
 std::optional<bool> avatar_on_touch(Game& g, const Event& ev) {
-  if (g.Game_page != "game") return std::nullopt;
+  if (g.Game_page != Page::Game) return std::nullopt;
   auto& ctl = avatar_controller(g);
   DisplayRef hero = g.Avatar;
   auto where = [&]() -> Point {

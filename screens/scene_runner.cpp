@@ -183,7 +183,7 @@ bool SceneRunner::play(const std::string& scene, std::function<void()> done, std
   }
 
   old_page_ = game_.Game_page;
-  game_.Game_page = "scene";
+  game_.Game_page = Page::Scene;
   done_ = std::move(done);
   state_ = State::Running;
   frame_listener_ = e.runtime.add("enterFrame", [this](Event&) {

@@ -35,6 +35,7 @@
 #include "engine/display.h"
 #include "engine/events.h"
 #include "engine/sprite_sheet.h"
+#include "flow/page.h"
 #include "layout/runtime.h"
 #include "screens/skip_overlay.h"
 #include "screens/vs_screen.h"
@@ -131,7 +132,7 @@ class SceneRunner {
   ListenerId frame_listener_ = 0;
   DisplayRef old_reference_;
   std::unique_ptr<SheetData> hero_sheet_;  // the cage parts, read at the first captive
-  std::string old_page_;
+  Page old_page_ = Page::Start;
 
   void frame(double dt_seconds);
   void start_flyers();

@@ -94,12 +94,12 @@ TEST_F(HeroPlay, UnderSteeringControlATapGivesNoFlapAndKeysStartATargetAtTheHero
 
 TEST_F(HeroPlay, ATouchOutsidePlayChangesNothing) {
   start();
-  game.Game_page = "menu";
+  game.Game_page = Page::Menu;
   Event e;
   e.phase = "began";
   EXPECT_FALSE(avatar_on_touch(game, e).has_value());
   EXPECT_EQ(state(), "ready");
-  game.Game_page = "game";
+  game.Game_page = Page::Game;
   e.x = e.y = NAN;  // no coordinates: the target is the hero
   EXPECT_EQ(avatar_on_touch(game, e), true);
   ASSERT_TRUE(ctl().touch_target);

@@ -13,6 +13,7 @@
 #include "app/screens_flow.h"
 #include "screens/frontend.h"
 #include "services/cursor.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
   for (int again = 0; again < 2; ++again) {
     SCOPED_TRACE(again);
     ASSERT_TRUE(flow.lose().press("btn_continue"));
-    EXPECT_EQ(flow.screen(), "game");
+    EXPECT_EQ(flow.screen(), Screen::Game);
     EXPECT_EQ(game.myLevel->cameraPos.x, cp.camera_x);
     EXPECT_EQ(game.Score, 1234);
     EXPECT_EQ(game.avatar_state(), "ready");

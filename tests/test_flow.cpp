@@ -11,6 +11,7 @@
 #include "flow/game.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -265,7 +266,7 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
   EXPECT_TRUE(called("dustfield_create"));
   EXPECT_EQ(game.Pending_powerups, (std::vector<std::string>{"size", "shield"}));
   EXPECT_EQ(game.Follower_y.size(), game.Followers.size());
-  EXPECT_EQ(game.Game_page, "game");
+  EXPECT_EQ(game.Game_page, Page::Game);
 
   // 10. A laser level fires all the way.
   EXPECT_TRUE(game.Laser_active);
@@ -363,7 +364,7 @@ TEST_F(FlowTemplate, LevelTemplateSetsUp) {
   EXPECT_EQ(cages, 3);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "npc_finalize"), 1);
   EXPECT_FALSE(game.Laser_active);
-  EXPECT_EQ(game.Game_page, "game");
+  EXPECT_EQ(game.Game_page, Page::Game);
   EXPECT_NEAR(game.physics.gravity().y, game.myLevel->file->engine.gravity.y, 1e-9);
 }
 
@@ -386,7 +387,7 @@ TEST_F(FlowGame, FrametimeIsFreshForEveryFrameListenerOnEveryPage) {
     }
   };
   game.systems.cursor = std::make_shared<Checking>(game, cursor_dts);
-  game.Game_page = "title";
+  game.Game_page = Page::Title;
   engine.run_frames(3);
   ASSERT_EQ(seen_total.size(), 3u);
   EXPECT_NEAR(seen_total[0], 1000.0 / 30, 1e-9);

@@ -19,6 +19,7 @@
 #include "app/screens_flow.h"
 #include "screens/frontend.h"
 #include "services/cursor.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(PauseFlow, EscapeTheButtonAndLostFocusPauseAndTheWorldStandsStill) {
     SCOPED_TRACE(w.name);
     const double vy_before = game.physics.linear_velocity(*game.Avatar).y;
     w.pause();
-    ASSERT_EQ(flow.screen(), "paused");
+    ASSERT_EQ(flow.screen(), Screen::Paused);
     EXPECT_TRUE(game.paused());
     EXPECT_TRUE(flow.pause_panel().is_open());
     EXPECT_EQ(focused(), "btn_resume");
@@ -177,7 +178,7 @@ TEST_F(PauseFlow, EscapeTheButtonAndLostFocusPauseAndTheWorldStandsStill) {
     EXPECT_NE(vy_before, 0);
     // Escape on the panel resumes, from the very frame.
     key("back");
-    EXPECT_EQ(flow.screen(), "game");
+    EXPECT_EQ(flow.screen(), Screen::Game);
     EXPECT_FALSE(game.paused());
     EXPECT_FALSE(flow.pause_panel().is_open());
     EXPECT_TRUE(heard("volume:100"));
@@ -191,12 +192,12 @@ TEST_F(PauseFlow, ThePanelResumesRetriesOrLeavesByTouchAndByKeys) {
   // Resume by keys: the cursor presses it, and that press is no flap.
   play();
   key("back");
-  ASSERT_EQ(flow.screen(), "paused");
+  ASSERT_EQ(flow.screen(), Screen::Paused);
   key("space");  // the first key shows the cursor on Resume
-  EXPECT_EQ(flow.screen(), "paused");
+  EXPECT_EQ(flow.screen(), Screen::Paused);
   const double vy = game.physics.linear_velocity(*game.Avatar).y;
   engine.key("space", true);
-  EXPECT_EQ(flow.screen(), "game");
+  EXPECT_EQ(flow.screen(), Screen::Game);
   EXPECT_EQ(game.physics.linear_velocity(*game.Avatar).y, vy) << "the key that resumed gave no flap";
   engine.key("space", false);
   engine.run_frames(2);
@@ -204,7 +205,7 @@ TEST_F(PauseFlow, ThePanelResumesRetriesOrLeavesByTouchAndByKeys) {
   // Retry by touch: the level afresh, waiting for its first tap.
   key("back");
   ASSERT_TRUE(flow.pause_panel().press("btn_retry"));
-  EXPECT_EQ(flow.screen(), "game");
+  EXPECT_EQ(flow.screen(), Screen::Game);
   EXPECT_FALSE(game.paused());
   EXPECT_EQ(game.avatar_state(), "ready");
   EXPECT_EQ(game.myLevel->cameraPos.x, 0);
@@ -217,7 +218,7 @@ TEST_F(PauseFlow, ThePanelResumesRetriesOrLeavesByTouchAndByKeys) {
   key("down");
   EXPECT_EQ(focused(), "btn_menu");
   key("space");
-  EXPECT_EQ(flow.screen(), "menu");
+  EXPECT_EQ(flow.screen(), Screen::Menu);
   EXPECT_EQ(flow.menu().page(), MenuPage::Level);
   EXPECT_FALSE(game.paused());
   EXPECT_FALSE(flow.pause_panel().is_open());

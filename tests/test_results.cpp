@@ -15,6 +15,7 @@
 #include "app/screens_flow.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -59,7 +60,7 @@ class Results : public ::testing::Test {
     }
     game.Score = score;
     game.game_win();
-    ASSERT_EQ(flow.screen(), "won");
+    ASSERT_EQ(flow.screen(), Screen::Won);
   }
   int heard(const std::string& sound) {
     const auto& h = engine.audio().history();
@@ -116,7 +117,7 @@ TEST_F(Results, AWinCountsUpLightsItsStarsAndShowsOnTheLevelPage) {
 
   // The level page of the first world, from the result.
   ASSERT_TRUE(win.press("btn_level_select"));
-  ASSERT_EQ(flow.screen(), "menu");
+  ASSERT_EQ(flow.screen(), Screen::Menu);
   ASSERT_TRUE(game.menuLevel);
   EXPECT_EQ(pictures("star.png", true), 2) << "Level 1's two stars are bright";
   EXPECT_EQ(pictures("star.png", false), 30);

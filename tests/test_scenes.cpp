@@ -24,6 +24,7 @@
 #include "screens/scene_runner.h"
 #include "screens/skip_overlay.h"
 #include "screens/vs_screen.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -738,10 +739,10 @@ TEST_F(SceneTest, WhatFollowsASceneMayStartTheNextOne) {
   ASSERT_TRUE(runner.running());
   EXPECT_EQ(runner.scene_name(), "Cutscene 2");
   EXPECT_TRUE(runner.overlay().shown());
-  EXPECT_EQ(game.Game_page, "scene");
+  EXPECT_EQ(game.Game_page, Page::Scene);
   runner.skip();
   EXPECT_EQ(second_done, 1);
-  EXPECT_NE(game.Game_page, "scene");
+  EXPECT_NE(game.Game_page, Page::Scene);
 }
 
 TEST_F(SceneTest, SkipButtonByTouchAndByTheCursor) {
@@ -864,12 +865,12 @@ TEST_F(SceneTest, EachSceneOncePerSaveThenTheLevel) {
   SceneRunner& scenes = story_of(game).scenes;
   EXPECT_TRUE(scenes.running());
   EXPECT_EQ(scenes.scene_name(), "Cutscene 1");
-  EXPECT_EQ(game.Game_page, "scene");
+  EXPECT_EQ(game.Game_page, Page::Scene);
   EXPECT_FALSE(story_scene_seen(game, "Cutscene 1"));
   scenes.skip();
   EXPECT_EQ(started, 1);
   EXPECT_TRUE(story_scene_seen(game, "Cutscene 1"));
-  EXPECT_NE(game.Game_page, "scene");
+  EXPECT_NE(game.Game_page, Page::Scene);
   // Seen: straight to the level, and other levels of the world never play it.
   play_story_then(game, 1, 17, [&] { ++started; });
   play_story_then(game, 2, 17, [&] { ++started; });

@@ -16,6 +16,7 @@
 #include "screens/main_menu_rules.h"
 #include "screens/scene_runner.h"
 #include "services/cursor.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -66,13 +67,13 @@ class Flow : public ::testing::Test {
 
 TEST_F(Flow, StartsAtTheLogoThenLoadingThenTheTitleWithItsDemo) {
   flow.start();
-  EXPECT_EQ(flow.screen(), "logo");
-  std::vector<std::string> seen{flow.screen()};
+  EXPECT_EQ(flow.screen(), Screen::Logo);
+  std::vector<Screen> seen{flow.screen()};
   ASSERT_TRUE(run_until([&] {
     if (flow.screen() != seen.back()) seen.push_back(flow.screen());
-    return flow.screen() == "menu";
+    return flow.screen() == Screen::Menu;
   }));
-  EXPECT_EQ(seen, (std::vector<std::string>{"logo", "menu"}));
+  EXPECT_EQ(seen, (std::vector<Screen>{Screen::Logo, Screen::Menu}));
   EXPECT_TRUE(game.menuLevel);
   EXPECT_EQ(flow.menu().page(), MenuPage::Title);
   EXPECT_TRUE(game.Intro_is_playing);
@@ -112,21 +113,21 @@ TEST_F(Flow, StartUpScreensShowInOrderWithLightLines) {
 TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
   struct Case {
     const char* button;
-    std::string screen;
+    Screen screen;
     std::optional<MenuPage> page;
   };
-  const std::vector<Case> cases{{"btn_retry", "game", std::nullopt},
-                                {"btn_home", "menu", MenuPage::Title},
-                                {"btn_level_select", "menu", MenuPage::Level}};
+  const std::vector<Case> cases{{"btn_retry", Screen::Game, std::nullopt},
+                                {"btn_home", Screen::Menu, MenuPage::Title},
+                                {"btn_level_select", Screen::Menu, MenuPage::Level}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     ASSERT_TRUE(flow.enter_level(1));
-    EXPECT_EQ(flow.screen(), "game");
+    EXPECT_EQ(flow.screen(), Screen::Game);
     EXPECT_FALSE(game.menuLevel);
     EXPECT_TRUE(game.hudLevel);
     EXPECT_FALSE(game.Intro_is_playing);
     game.game_die();
-    EXPECT_EQ(flow.screen(), "lost");
+    EXPECT_EQ(flow.screen(), Screen::Lost);
     ASSERT_TRUE(flow.lose().is_open());
     EXPECT_EQ(focused(), "btn_retry");
     ASSERT_TRUE(flow.lose().press(c.button));
@@ -144,7 +145,7 @@ TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
 
 TEST_F(Flow, AMissingLevelSendsThePlayerBackToTheLevelChoice) {
   EXPECT_FALSE(flow.enter_level(31));  // beyond the last world: never built
-  EXPECT_EQ(flow.screen(), "menu");
+  EXPECT_EQ(flow.screen(), Screen::Menu);
   EXPECT_EQ(flow.menu().page(), MenuPage::Level);
   EXPECT_EQ(flow.menu().world(), 1);
   EXPECT_TRUE(frontend_of(game).dialog->get_dialog_level());
@@ -189,13 +190,13 @@ TEST_F(Flow, Level1PlaysTheFirstSceneAtItsFirstStartOnly) {
   auto& scenes = story_of(game).scenes;
   flow.show_menu(MenuPage::Level, 1);
   flow.start_level(1);
-  EXPECT_EQ(flow.screen(), "story");
+  EXPECT_EQ(flow.screen(), Screen::Story);
   EXPECT_TRUE(scenes.running());
   EXPECT_EQ(scenes.scene_name(), "Cutscene 1");
   EXPECT_FALSE(game.menuLevel);
   EXPECT_FALSE(game.Intro_is_playing);
   // Left to run out, it leads into the level, where the first key flaps.
-  ASSERT_TRUE(run_until([&] { return flow.screen() == "game"; }));
+  ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Game; }));
   EXPECT_EQ(game.level_name(), "Level1");
   EXPECT_EQ(scenes.end_count(), 1);
   EXPECT_TRUE(story_scene_seen(game, "Cutscene 1"));
@@ -206,10 +207,10 @@ TEST_F(Flow, Level1PlaysTheFirstSceneAtItsFirstStartOnly) {
   // Neither a retry nor a later start plays it again.
   game.game_die();
   ASSERT_TRUE(flow.lose().press("btn_retry"));
-  EXPECT_EQ(flow.screen(), "game");
+  EXPECT_EQ(flow.screen(), Screen::Game);
   flow.to_main_menu();
   flow.start_level(1);
-  EXPECT_EQ(flow.screen(), "game");
+  EXPECT_EQ(flow.screen(), Screen::Game);
   EXPECT_FALSE(scenes.running());
   EXPECT_EQ(scenes.end_count(), 1);
 }
@@ -234,7 +235,7 @@ TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
   game.Score = 16000;  // Level1: 8000, 16000, 29000
   game.Coins_collected = 23;
   game.game_win();
-  EXPECT_EQ(flow.screen(), "won");
+  EXPECT_EQ(flow.screen(), Screen::Won);
   const WinResult& r = flow.last_win();
   EXPECT_EQ(r.stars, 2);
   EXPECT_EQ(r.next_level, 2);
@@ -255,8 +256,8 @@ TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
   // "Next Level" goes on to it.
   ASSERT_TRUE(flow.win().press("btn_next"));
   EXPECT_FALSE(flow.win().is_open());
-  EXPECT_EQ(flow.level() == 2 ? flow.screen() : "menu", flow.screen());
-  if (flow.screen() == "game") {
+  EXPECT_EQ(flow.level() == 2 ? flow.screen() : Screen::Menu, flow.screen());
+  if (flow.screen() == Screen::Game) {
     EXPECT_EQ(game.level_name(), "Level2");
   } else {
     EXPECT_EQ(flow.menu().page(), MenuPage::Level);  // not built: its choice
@@ -274,7 +275,7 @@ TEST_F(FlowSaved, AfterTheLastLevelTheLastLevelDialogShows) {
   ASSERT_TRUE(flow.enter_level(game.catalogue.last()));
   EXPECT_EQ(game.level_name(), "Level30");
   game.game_win();
-  EXPECT_EQ(flow.screen(), "won");
+  EXPECT_EQ(flow.screen(), Screen::Won);
   EXPECT_EQ(flow.last_win().next_level, 0);
   EXPECT_FALSE(flow.win().press("btn_next"));
   const auto shown = dialog.get_dialog_level();
@@ -284,7 +285,7 @@ TEST_F(FlowSaved, AfterTheLastLevelTheLastLevelDialogShows) {
 
 TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   flow.start();
-  ASSERT_TRUE(run_until([&] { return flow.screen() == "menu"; }));
+  ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Menu; }));
   key("space");  // the first key shows the cursor
   EXPECT_EQ(focused(), "btn_p1_next");
   key("space");
@@ -301,10 +302,10 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   EXPECT_EQ(focused(), "btn_level_start");
   key("space");
   // A new save opens with the first world's scene; its Skip takes the key.
-  ASSERT_EQ(flow.screen(), "story");
+  ASSERT_EQ(flow.screen(), Screen::Story);
   EXPECT_EQ(focused(), "btn_skip");
   key("space");
-  ASSERT_EQ(flow.screen(), "game");
+  ASSERT_EQ(flow.screen(), Screen::Game);
   // The level waits for the first key; a flap by key starts the run, and
   // then the hero is left to fall.
   engine.run_frames(60);
@@ -313,20 +314,20 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   key("space");
   EXPECT_GT(game.myLevel->cameraPos.x, 0);
   EXPECT_NE(game.avatar_state(), "ready");
-  ASSERT_TRUE(run_until([&] { return flow.screen() == "lost"; }, 30 * 60));
+  ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Lost; }, 30 * 60));
   EXPECT_EQ(focused(), "btn_retry");
   key("space");
-  ASSERT_EQ(flow.screen(), "game");
+  ASSERT_EQ(flow.screen(), Screen::Game);
   EXPECT_EQ(game.avatar_state(), "ready");  // Retry's own press is no flap
   key("buttonA");  // the game pad starts a run the same way
   EXPECT_NE(game.avatar_state(), "ready");
-  ASSERT_TRUE(run_until([&] { return flow.screen() == "lost"; }, 30 * 60));
+  ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Lost; }, 30 * 60));
   key("left");
   EXPECT_EQ(focused(), "btn_level_select");
   key("left");
   EXPECT_EQ(focused(), "btn_home");
   key("space");
-  EXPECT_EQ(flow.screen(), "menu");
+  EXPECT_EQ(flow.screen(), Screen::Menu);
   EXPECT_EQ(flow.menu().page(), MenuPage::Title);
   EXPECT_EQ(focused(), "btn_p1_next");
 }
