@@ -116,9 +116,9 @@ double pickup_value(const CourseBody& b) {
 }  // namespace
 
 bool Autopilot::wants_tap(Game& g) {
-  const std::string state = g.avatar_state();
-  if (state == "ready") return true;  // the first tap starts the run
-  if (state != "normal" || !g.myLevel) return false;
+  const HeroState state = g.avatar_state();
+  if (state == HeroState::Ready) return true;  // the first tap starts the run
+  if (state != HeroState::Normal || !g.myLevel) return false;
   course_.update(g);
   const CourseHero& hero = course_.hero();
   if (!hero.obj || !(hero.body_radius > 0)) return false;

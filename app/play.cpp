@@ -210,8 +210,7 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   course->update(game);
   nlohmann::ordered_json st;
   st["frame"] = frame;
-  const std::string state = game.avatar_state();
-  st["state"] = state.empty() ? "none" : state;
+  st["state"] = to_string(game.avatar_state());
   const DisplayRef hero = game.Avatar && !game.Avatar->is_removed() ? game.Avatar : nullptr;
   const double dt = 1.0 / std::max(1, engine.clock.fps());
   const double speed = game.myLevel ? game.myLevel->fields.number("level_speed", 0) : 0.0;
@@ -463,8 +462,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
   out["score"] = game.Score;
   out["coins"] = game.Coins_collected;
   out["followers"] = game.Followers.size();
-  const std::string state = game.avatar_state();
-  out["state"] = state.empty() ? "none" : state;
+  out["state"] = to_string(game.avatar_state());
   out["level_width"] = game.Level_width;
   out["camera_x"] = game.myLevel ? game.myLevel->cameraPos.x : 0.0;
   if (!continued.is_null()) out["checkpoint"] = continued;

@@ -146,7 +146,7 @@ bool play_to(Session& s, const std::string& layout, std::uint64_t at, int copies
       multiplied = true;
     }
     if (at > 0 && f >= at) return false;
-    if (at == 0 && s.game->Avatar && s.game->avatar_state() == "victory") return false;
+    if (at == 0 && s.game->Avatar && s.game->avatar_state() == wb::HeroState::Victory) return false;
     return true;
   }, why);
   return !out.is_null();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/events.h"
+#include "engine/object_data.h"
 #include "engine/value.h"
 
 namespace wb {
@@ -110,6 +111,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   std::string name;
   std::string cls;  // the layout "class"
   PropStore fields;  // custom properties and script fields
+  ObjectDataSet data;  // typed state of the layers above (engine/object_data.h)
   EventDispatcher listeners;  // "touch", "tap", "collision", "preCollision", "postCollision", ...
 
   // Opaque slots owned by other engine parts (the physics body, an emitter...).

@@ -175,10 +175,7 @@ void Game::startup() {
   Game_page = Page::Title;
 }
 
-std::string Game::avatar_state() const {
-  if (!Avatar) return "";
-  return Avatar->fields.string("state");
-}
+HeroState Game::avatar_state() const { return Avatar ? hero_state(*Avatar) : HeroState::None; }
 
 void Game::freeze_views(bool frozen) {
   for (const auto* l : {&myLevel, &bgLevel, &reverseLevel, &hudLevel})
@@ -224,7 +221,7 @@ void Game::on_frame() {
 void Game::move_cameras() {
   if (!myLevel) return;
   double dx = 0, dy = 0;
-  if (avatar_state() == "victory") {
+  if (avatar_state() == HeroState::Victory) {
     // The victory sequence tweens where the camera goes.
     dx = myLevel->number_opt("victory_x").value_or(myLevel->cameraPos.x) - myLevel->cameraPos.x;
     dy = myLevel->number_opt("victory_y").value_or(myLevel->cameraPos.y) - myLevel->cameraPos.y;

@@ -27,6 +27,7 @@
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
 #include "engine/value.h"
+#include "flow/hero_state.h"
 #include "flow/page.h"
 #include "flow/save.h"
 #include "flow/play_listener.h"
@@ -89,7 +90,7 @@ struct PlaySession {
   std::shared_ptr<Layout> reverseLevel;
   int Level_index = 0;
   double Level_width = 0;
-  DisplayRef Avatar;                 // the playing hero group (hero code keeps its state in fields "state")
+  DisplayRef Avatar;                 // the playing hero group (its HeroState in its data)
   DisplayRef Avatar_group;           // holds the playing hero, followers and caged heroes
   std::vector<DisplayRef> Followers; // rescued heroes, first takes over at a death
   std::vector<std::string> Pending_powerups;
@@ -233,11 +234,11 @@ class Game : public PlaySession {
   void resume();
   bool paused() const { return paused_; }
 
-  // The playing hero's state ("ready", "normal", "victory", "dead"), "" without a hero.
-  std::string avatar_state() const;
+  // The playing hero's state (HeroState::None without a hero).
+  HeroState avatar_state() const;
   // Whether the level waits for the first tap: until then its camera and
   // background stand still.
-  bool waiting_for_first_tap() const { return !run_started_ && Avatar && avatar_state() == "ready"; }
+  bool waiting_for_first_tap() const { return !run_started_ && Avatar && avatar_state() == HeroState::Ready; }
   const std::vector<CoinRing>& coin_rings() const { return coin_rings_; }
   // The level's own gravity as it is in force during play (m/s²).
   Point level_gravity() const { return level_gravity_; }

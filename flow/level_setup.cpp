@@ -218,7 +218,7 @@ void Game::make_player_hero(const LevelRequest& req) {
   systems.hero->avatar_set_active(hero);
   if (!Avatar) {
     Avatar = hero;
-    Avatar->fields.set("state", std::string("ready"));
+    set_hero_state(*Avatar, HeroState::Ready);
   }
 }
 

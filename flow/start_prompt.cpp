@@ -70,7 +70,7 @@ void start_prompt_frame(Game& g) {
     p = nullptr;
     return;
   }
-  if (g.avatar_state() == "ready") {
+  if (g.avatar_state() == HeroState::Ready) {
     place(g);
     return;
   }

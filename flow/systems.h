@@ -51,7 +51,7 @@ class HeroSystem : public FrameSystem {
   virtual void avatar_game_init() {}
   // Fills the request's group with a hero; returns the hero group.
   virtual DisplayRef avatar_create_from_data(const AvatarRequest& r) { return r.group; }
-  // Makes the hero the playing one, `Avatar`, in the state "ready".
+  // Makes the hero the playing one, `Avatar`, in the state HeroState::Ready.
   virtual void avatar_set_active(const DisplayRef& hero) { (void)hero; }
   virtual void avatar_do_frame(double dt) { (void)dt; }
   virtual void avatar_group_destroy() {}

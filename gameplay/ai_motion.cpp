@@ -31,7 +31,7 @@ double camera_x(const Game& g) { return g.myLevel ? g.myLevel->cameraPos.x : 0; 
 // camera stops at a death, so the waves that follow it run on with the time.
 std::optional<double> ms_since_death(const Game& g) {
   const DisplayRef& hero = g.Avatar;
-  if (!hero || hero->is_removed() || hero->fields.string("state") != "dead") return std::nullopt;
+  if (!hero || hero->is_removed() || hero_state(*hero) != HeroState::Dead) return std::nullopt;
   return g.Frametime_total_ms - hero->fields.number("death_time", g.Frametime_total_ms);
 }
 

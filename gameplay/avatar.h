@@ -4,8 +4,8 @@
 // frame with its line of followers, and carries out its death and its
 // victory at the flag.
 //
-// A hero group keeps its state in its own fields, by the names the rest of
-// the game reads: "state" ("ready", "normal", "victory", "dead"), "hp",
+// A hero group keeps its HeroState typed (flow/hero_state.h) and the rest in
+// its own fields, by the names the rest of the game reads: "hp",
 // "sprite", "supersized", "invincible", "dying", "is_follower" ... The state
 // that belongs to the whole game (laser, shield, steering, magnet, stomp
 // combo) lives in one AvatarController per Game.
@@ -163,7 +163,7 @@ const HeroRecord* avatar_data(const DisplayObject& hero);
 std::shared_ptr<Sprite> avatar_sprite(const DisplayObject& hero);
 std::vector<std::shared_ptr<Emitter>>* avatar_emitters(DisplayObject& hero);
 std::vector<DisplayRef>* avatar_cage(DisplayObject& hero);
-std::string avatar_state(const DisplayObject& hero);
+HeroState avatar_state(const DisplayObject& hero);
 
 // ---- shared by the hero's files ----
 namespace avatar_detail {

@@ -300,9 +300,9 @@ void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev) {
   DisplayRef other = ev.other;
   DisplayRef playing = g.Avatar;
   if (!playing) return;
-  const std::string state = avatar_state(*playing);
+  const HeroState state = avatar_state(*playing);
 
-  if (state == "victory") {
+  if (state == HeroState::Victory) {
     // Bouncing on along the ground.
     const Point v = g.physics.linear_velocity(*playing);
     if (v.y > 0) {
@@ -314,7 +314,7 @@ void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev) {
     }
     return;
   }
-  if (state != "normal" || !other) return;
+  if (state != HeroState::Normal || !other) return;
   const bool big = playing->fields.flag("supersized");
   const std::string& cls = other->cls;
   if (cls == class_name::Coin) {
@@ -420,7 +420,7 @@ const char* contact_harm_name(ContactHarm h) {
 
 void avatar_on_post_collision(Game& g, const DisplayRef& hero, Event& ev) {
   DisplayRef playing = g.Avatar;
-  if (!playing || !hero || avatar_state(*playing) != "normal" || playing->fields.flag("supersized")) return;
+  if (!playing || !hero || avatar_state(*playing) != HeroState::Normal || playing->fields.flag("supersized")) return;
   if (ev.other && ev.other->name == "ceiling") return;
   if (!g.Avatar_group || g.Avatar_group->is_removed()) return;
   double size = 40 + 0.1 * ev.force;

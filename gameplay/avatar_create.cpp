@@ -46,7 +46,7 @@ std::vector<std::shared_ptr<Emitter>>* avatar_emitters(DisplayObject& hero) {
 
 std::vector<DisplayRef>* avatar_cage(DisplayObject& hero) { return hero.fields.any_ptr<std::vector<DisplayRef>>("cage"); }
 
-std::string avatar_state(const DisplayObject& hero) { return hero.fields.string("state"); }
+HeroState avatar_state(const DisplayObject& hero) { return hero_state(hero); }
 
 AvatarController& avatar_controller(Game& g) {
   auto& f = g.Avatar_globals->fields;
@@ -368,7 +368,7 @@ void avatar_set_active(Game& g, const DisplayRef& hero) {
   if (rec.rainbow_effect) effect_rainbow_play(g, *hero);
 
   // 4. Ready for the first tap.
-  hero->fields.set("state", std::string("ready"));
+  set_hero_state(*hero, HeroState::Ready);
   g.Avatar = hero;
 }
 

@@ -58,7 +58,7 @@ void flap(Game& g, const DisplayRef& hero) {
 void first_tap(Game& g, const DisplayRef& hero) {
   g.sounds.flap();
   if (auto s = avatar_sprite(*hero)) s->play_action("flap");
-  hero->fields.set("state", std::string("normal"));
+  set_hero_state(*hero, HeroState::Normal);
   g.game_start();
   avatar_hide_name(g, hero);
   for (const auto& f : g.Followers) {
@@ -185,9 +185,9 @@ std::optional<bool> avatar_on_touch(Game& g, const Event& ev) {
     ctl.target_nudge = 0;
     const HeroRecord* rec = avatar_data(*hero);
     if (rec && rec->flap_effect) play_effect(g, hero, *rec->flap_effect, true);
-    const std::string state = avatar_state(*hero);
-    if (state == "normal" && !ctl.control_on) flap(g, hero);
-    else if (state == "ready") first_tap(g, hero);
+    const HeroState state = avatar_state(*hero);
+    if (state == HeroState::Normal && !ctl.control_on) flap(g, hero);
+    else if (state == HeroState::Ready) first_tap(g, hero);
   } else if (ev.phase == "ended") {
     ctl.touch_target.reset();
     ctl.target_nudge = 0;
@@ -207,17 +207,17 @@ void avatar_do_frame(Game& g, double dt) {
   if (!hero || hero->is_removed()) return;
   auto& ctl = avatar_controller(g);
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
-  const std::string state = avatar_state(*hero);
+  const HeroState state = avatar_state(*hero);
 
   // 1. Steering.
   if (ctl.control_on) steer(g, hero, dt);
 
   // 2. Laser auto-fire.
-  if ((g.Laser_active || ctl.laser_on) && state == "normal") fire_if_due(g, hero);
+  if ((g.Laser_active || ctl.laser_on) && state == HeroState::Normal) fire_if_due(g, hero);
 
   // 3. By state.
   bool place = false;
-  if (state == "normal") {
+  if (state == HeroState::Normal) {
     const Point v = g.physics.linear_velocity(*hero);
     const double heading = std::atan2(v.y, v.x + level_speed(g)) * 180.0 / M_PI;
     double target = hero->rotation + get_shortest_angle(hero->rotation, heading);
@@ -231,14 +231,14 @@ void avatar_do_frame(Game& g, double dt) {
     if (hero->fields.flag("supersized")) target = 0;
     hero->rotation = angle_approach(hero->rotation, target, ctl.turn_rate * dt);
     place = true;
-  } else if (state == "ready") {
+  } else if (state == HeroState::Ready) {
     const double base = gravity_reverse(g) ? H - ctl.ready_hover_y : ctl.ready_hover_y;
     const double t = 0.006 * g.Frametime_total_ms;
     hero->y = base + std::sin(t) * 0.02 * H;
     // The body moves with the bob, so the first flap starts from it.
     g.physics.set_linear_velocity(hero, 0, std::cos(t) * 0.006 * 1000 * 0.02 * H);
     place = true;
-  } else if (state == "victory") {
+  } else if (state == HeroState::Victory) {
     hero->rotation = angle_approach(hero->rotation, 0, ctl.turn_rate * dt);
     if (ctl.control_on) {
       unlock(g, "control");
@@ -257,9 +257,9 @@ void avatar_do_frame(Game& g, double dt) {
   }
 
   // 5. Followers.
-  if (state == "normal") {
+  if (state == HeroState::Normal) {
     update_followers(g, hero, dt);
-  } else if (state == "victory") {
+  } else if (state == HeroState::Victory) {
     for (const auto& f : g.Followers)
       if (f) f->rotation = angle_approach(f->rotation, 0, 50 * g.Frametime);
   }
@@ -382,7 +382,7 @@ void avatar_die(Game& g) {
   auto& ctl = avatar_controller(g);
   const HeroRecord* rec = avatar_data(*hero);
   if (rec && rec->rainbow_effect) effect_rainbow_clear(g);
-  if (avatar_state(*hero) != "normal") return;
+  if (avatar_state(*hero) != HeroState::Normal) return;
 
   const double ls = level_speed(g);
   const Point v = g.physics.linear_velocity(*hero);
@@ -426,7 +426,7 @@ void avatar_die(Game& g) {
       gp->physics.add_body(hero, def);
       gp->physics.set_linear_velocity(hero, vv.x, vv.y);
     });
-    hero->fields.set("state", std::string("dead"));
+    set_hero_state(*hero, HeroState::Dead);
     avatar_set_active(g, next);
     avatar_make_invincible(g, next);
     g.physics.set_linear_velocity(next, ls, v.y);
@@ -443,7 +443,7 @@ void avatar_die(Game& g) {
       }
     };
     g.engine.tweens.to(next, std::move(glide));
-    next->fields.set("state", std::string("normal"));
+    set_hero_state(*next, HeroState::Normal);
     return;
   }
 
@@ -455,7 +455,7 @@ void avatar_die(Game& g) {
     p.time = 500;
     g.ctrans.to(g.myLevel, p);
   }
-  hero->fields.set("state", std::string("dead"));
+  set_hero_state(*hero, HeroState::Dead);
   hero->fields.set("death_time", g.Frametime_total_ms);
   Game* gp = &g;
   later(g, 300, nullptr, [gp] { gp->game_die(); });

@@ -43,7 +43,7 @@ void avatar_victory(Game& g) {
   DisplayRef hero = g.Avatar;
   if (!hero || hero->is_removed() || !g.myLevel) return;
   // 1. Once per run.
-  if (avatar_state(*hero) == "victory") return;
+  if (avatar_state(*hero) == HeroState::Victory) return;
   auto& ctl = avatar_controller(g);
   auto& stage = g.engine.stage;
   const double W = stage.content_width, H = stage.content_height;
@@ -227,7 +227,7 @@ void avatar_victory(Game& g) {
   }
 
   // 11.
-  hero->fields.set("state", std::string("victory"));
+  set_hero_state(*hero, HeroState::Victory);
 }
 
 }  // namespace wb

@@ -20,6 +20,7 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "test_avatar_fixture.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -78,11 +79,11 @@ class Behaviours : public ::testing::Test {
     def.fixtures = {f};
     ASSERT_TRUE(game.physics.add_body(v, def).ok());
   }
-  DisplayRef hero_at(double x, double y, const std::string& state = "normal") {
+  DisplayRef hero_at(double x, double y, HeroState state = HeroState::Normal) {
     game.Avatar = engine.stage.new_group(game.myLevel->find_layer(layer_name::Player)->view);
     game.Avatar->x = x;
     game.Avatar->y = y;
-    game.Avatar->fields.set("state", state);
+    set_hero_state(*game.Avatar, state);
     return game.Avatar;
   }
   DisplayRef object(const std::string& name) { return game.myLevel->find_object(name)->view; }
@@ -179,7 +180,7 @@ TEST_F(Behaviours, CameraWavesStandStillWithTheCameraAndRunOnAfterTheHeroDies) {
   EXPECT_DOUBLE_EQ(h->y, y);
   EXPECT_DOUBLE_EQ(r->rotation, rot);
   // The hero dies: the camera stops, the waves go on with the time.
-  game.Avatar->fields.set("state", std::string("dead"));
+  set_hero_state(*game.Avatar, HeroState::Dead);
   game.Avatar->fields.set("death_time", game.Frametime_total_ms);
   const double t0 = game.Frametime_total_ms;
   frames(30);

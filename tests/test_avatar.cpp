@@ -4,6 +4,7 @@
 
 #include "gameplay/heroes.h"
 #include "tests/test_avatar_fixture.h"
+#include "tests/print_enums.h"
 
 namespace wb::test {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(HeroPlay, TheFirstTapOnlyStartsTheRunAndAppliesThePendingPowerUps) {
   const double vy = velocity().y;
   tap();
   EXPECT_EQ(counts.starts, 1);
-  EXPECT_EQ(state(), "normal");
+  EXPECT_EQ(state(), HeroState::Normal);
   EXPECT_NEAR(velocity().y, vy, 1e-6);  // no speed from the first tap
   EXPECT_TRUE(ctl().shield_on);
   EXPECT_TRUE(ctl().control_on);
@@ -98,7 +99,7 @@ TEST_F(HeroPlay, ATouchOutsidePlayChangesNothing) {
   Event e;
   e.phase = "began";
   EXPECT_FALSE(avatar_on_touch(game, e).has_value());
-  EXPECT_EQ(state(), "ready");
+  EXPECT_EQ(state(), HeroState::Ready);
   game.Game_page = Page::Game;
   e.x = e.y = NAN;  // no coordinates: the target is the hero
   EXPECT_EQ(avatar_on_touch(game, e), true);

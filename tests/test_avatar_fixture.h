@@ -125,7 +125,7 @@ class HeroPlay : public ::testing::Test {
     return v;
   }
   DisplayRef hero() const { return game.Avatar; }
-  std::string state() const { return game.avatar_state(); }
+  HeroState state() const { return game.avatar_state(); }
   Point velocity() const { return game.physics.linear_velocity(*game.Avatar); }
   AvatarController& ctl() { return avatar_controller(game); }
   DisplayRef object(const std::string& name) const {

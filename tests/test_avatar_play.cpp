@@ -4,6 +4,7 @@
 
 #include "engine/emitter.h"
 #include "tests/test_avatar_fixture.h"
+#include "tests/print_enums.h"
 
 namespace wb::test {
 namespace {
@@ -13,10 +14,10 @@ namespace {
 TEST_F(HeroPlay, WithoutTapsTheHeroFallsHitsTheFloorAndTheRunEnds300msLater) {
   start();
   frames(3);
-  EXPECT_EQ(state(), "ready");
+  EXPECT_EQ(state(), HeroState::Ready);
   tap();  // the first tap only starts the run
-  EXPECT_EQ(state(), "normal");
-  ASSERT_TRUE(run_until([&] { return state() == "dead"; }, 90));
+  EXPECT_EQ(state(), HeroState::Normal);
+  ASSERT_TRUE(run_until([&] { return state() == HeroState::Dead; }, 90));
   // It died on the floor (top edge at 640), not in the air.
   EXPECT_GT(hero()->y, 640 - 36 - 20);
   const double died = hero()->fields.number("death_time");
@@ -43,7 +44,7 @@ TEST_F(HeroPlay, WithAFollowerTheFollowerTakesOverBeforeTheRunEnds) {
   // No more taps: the first hero dies, the rescued one flies on.
   ASSERT_TRUE(run_until([&] { return hero() != first; }, 120));
   EXPECT_EQ(hero(), cage);
-  EXPECT_EQ(state(), "normal");
+  EXPECT_EQ(state(), HeroState::Normal);
   EXPECT_TRUE(game.Followers.empty());
   EXPECT_TRUE(cage->fields.flag("invincible"));
   EXPECT_EQ(game.result(), "");
@@ -54,7 +55,7 @@ TEST_F(HeroPlay, WithAFollowerTheFollowerTakesOverBeforeTheRunEnds) {
     if (hero()->y > 400 && velocity().y > 0) tap();
     frames(1);
   }
-  ASSERT_EQ(state(), "normal");
+  ASSERT_EQ(state(), HeroState::Normal);
   EXPECT_FALSE(cage->fields.has("avatar_fade_pct"));
   const double W = engine.stage.content_width;
   EXPECT_NEAR(cage->local_to_content(0, 0).x, W * game.Avatar_globals->restrict_x_pct, 0.01);
@@ -67,7 +68,7 @@ TEST_F(HeroPlay, TapsKeepTheHeroAirborneThroughTheGates) {
   tap();
   for (int i = 0; i < 300; ++i) {
     fly(1);
-    ASSERT_EQ(state(), "normal") << "frame " << i << " at x " << hero()->x << " y " << hero()->y;
+    ASSERT_EQ(state(), HeroState::Normal) << "frame " << i << " at x " << hero()->x << " y " << hero()->y;
   }
   // Past all three gates (the last at x 2900).
   EXPECT_GT(hero()->x, 2950);
@@ -169,7 +170,7 @@ TEST_F(HeroPlay, APipeKills) {
   frames(2);
   DisplayRef pipe = loose("gate1 top");
   put_at_hero(pipe, 0, -200);  // its lower end reaches into the hero
-  ASSERT_TRUE(run_until([&] { return state() == "dead"; }, 5));
+  ASSERT_TRUE(run_until([&] { return state() == HeroState::Dead; }, 5));
   EXPECT_TRUE(game.myLevel->fields.flag("received_damage"));
   ASSERT_TRUE(run_until([&] { return game.result() == "die"; }, 20));
 }
@@ -183,7 +184,7 @@ TEST_F(HeroPlay, AShieldTakesOneHitAndTheNextHitKills) {
   DisplayRef pipe = loose("gate1 top");
   put_at_hero(pipe, 0, -200);
   frames(2);
-  EXPECT_EQ(state(), "normal");
+  EXPECT_EQ(state(), HeroState::Normal);
   EXPECT_FALSE(ctl().shield_on);
   EXPECT_EQ(hero()->fields.number("hp"), 1);
   EXPECT_TRUE(hero()->fields.flag("invincible"));
@@ -193,7 +194,7 @@ TEST_F(HeroPlay, AShieldTakesOneHitAndTheNextHitKills) {
   fly(40);
   EXPECT_FALSE(hero()->fields.flag("invincible"));
   put_at_hero(pipe, 0, -200);
-  ASSERT_TRUE(run_until([&] { return state() == "dead"; }, 5));
+  ASSERT_TRUE(run_until([&] { return state() == HeroState::Dead; }, 5));
 }
 
 TEST_F(HeroPlay, ASupersizedHeroBouncesOffTheFloorAndKnocksPipesOff) {
@@ -206,7 +207,7 @@ TEST_F(HeroPlay, ASupersizedHeroBouncesOffTheFloorAndKnocksPipesOff) {
   bool rose = false;
   for (int i = 0; i < 90 && !rose; ++i) {
     frames(1);
-    ASSERT_EQ(state(), "normal");
+    ASSERT_EQ(state(), HeroState::Normal);
     if (hero()->y > 450 && velocity().y < lowest_vy) lowest_vy = velocity().y;
     if (lowest_vy < 0 && velocity().y < 0 && hero()->y < 450) rose = true;
   }
@@ -217,7 +218,7 @@ TEST_F(HeroPlay, ASupersizedHeroBouncesOffTheFloorAndKnocksPipesOff) {
   const double score = game.Score;
   put_at_hero(pipe, 0, 0);
   frames(3);
-  EXPECT_EQ(state(), "normal");
+  EXPECT_EQ(state(), HeroState::Normal);
   EXPECT_TRUE(pipe->fields.flag("wasDislodged"));
   EXPECT_DOUBLE_EQ(game.Score, score + game.tweak.supersize.dislodge_points);
   EXPECT_EQ(game.save.savedata["stats"]["supersize_obsticles_destroyed"].get<double>(), 1);
@@ -251,7 +252,7 @@ TEST_F(HeroPlay, StompsFromAboveKillRaiseTheHeroAndCountACombo) {
     frames(1);
     EXPECT_DOUBLE_EQ(game.Score, score + targets[k].points * (k + 1));
     EXPECT_LT(enemy->yScale, 0);
-    EXPECT_EQ(state(), "normal");
+    EXPECT_EQ(state(), HeroState::Normal);
   }
   EXPECT_TRUE(unlocked_key("combo3"));
   EXPECT_EQ(ctl().stomp_combo, 4);
@@ -268,7 +269,7 @@ TEST_F(HeroPlay, AStompFromTheWrongSideIsDamage) {
   hero()->y = 400;
   game.physics.set_linear_velocity(hero(), 0, 0);
   put_at_hero(enemy, 0, -70);  // above the hero
-  ASSERT_TRUE(run_until([&] { return state() == "dead"; }, 5));
+  ASSERT_TRUE(run_until([&] { return state() == HeroState::Dead; }, 5));
   EXPECT_FALSE(enemy->fields.flag("dying"));
 }
 
@@ -280,7 +281,7 @@ TEST_F(HeroPlay, NeverDieKeepsTheHeroAliveThroughFloorAndPipes) {
   for (int i = 0; i < 90; ++i) {
     if (i == 60) put_at_hero(pipe, 0, -200);
     frames(1);
-    ASSERT_EQ(state(), "normal");
+    ASSERT_EQ(state(), HeroState::Normal);
   }
   EXPECT_EQ(hero()->fields.number("hp"), 1);
   EXPECT_EQ(game.result(), "");
@@ -337,7 +338,7 @@ TEST_F(HeroPlay, ABossTriggerWithoutItsBossSaysSoAndPlayGoesOn) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
     return l.find("boss2") != std::string::npos;
   }));
-  EXPECT_EQ(state(), "normal");
+  EXPECT_EQ(state(), HeroState::Normal);
 }
 
 // ---- the flag ----
@@ -358,7 +359,7 @@ TEST_F(HeroPlay, APerfectFlagScoresTheFirstBonusTheFollowersTheirsAndTheLevelIsW
   flag->y = hero()->y;
   for (const char* c : {"coin 0", "coin 1", "coin 2"}) object(c)->fields.set("point_awarded", true);
   const double score = game.Score;
-  ASSERT_TRUE(run_until([&] { return state() == "victory"; }, 30));
+  ASSERT_TRUE(run_until([&] { return state() == HeroState::Victory; }, 30));
   // The flag's height at the moment of the win decides.
   EXPECT_DOUBLE_EQ(game.Score - score, game.tweak.flag_bonus.front().points);
   EXPECT_EQ(game.save.savedata["stats"]["perfect_flags"].get<double>(), 1);
@@ -384,7 +385,7 @@ TEST_F(HeroPlay, AFlagPassedFarAboveScoresALaterEntryOrNothing) {
   flag->x = trigger->x - 184;
   flag->y = hero()->y - 0.10 * 640;  // 10% of the height away: the second entry
   const double score = game.Score;
-  ASSERT_TRUE(run_until([&] { return state() == "victory"; }, 30));
+  ASSERT_TRUE(run_until([&] { return state() == HeroState::Victory; }, 30));
   EXPECT_DOUBLE_EQ(game.Score - score, game.tweak.flag_bonus[1].points);
   EXPECT_EQ(game.save.savedata["stats"]["perfect_flags"].get<double>(), 0);
 }
@@ -396,7 +397,7 @@ TEST_F(HeroPlay, WithoutAFlagTheLevelStillEndsInAWin) {
   DisplayRef trigger = object("Flag Trigger");
   object("Flag")->name = "not the flag";
   trigger->x = hero()->x + 150;
-  ASSERT_TRUE(run_until([&] { return state() == "victory"; }, 30));
+  ASSERT_TRUE(run_until([&] { return state() == HeroState::Victory; }, 30));
   const double won_at = game.Frametime_total_ms;
   ASSERT_TRUE(run_until([&] { return !game.result().empty(); }, 200));
   EXPECT_EQ(game.result(), "win");
@@ -414,7 +415,7 @@ TEST_F(HeroPlay, TheVictoryLapAndFireworksShowOnScreen) {
   DisplayRef trigger = object("Flag Trigger"), flag = object("Flag");
   trigger->x = hero()->x + 150;
   flag->x = trigger->x - 184;
-  ASSERT_TRUE(run_until([&] { return state() == "victory"; }, 30));
+  ASSERT_TRUE(run_until([&] { return state() == HeroState::Victory; }, 30));
   const double W = engine.stage.content_width, H = engine.stage.content_height;
   // Just after its first second it waits at (-30, 100) screen units: off
   // the screen's left edge, at the bottom.
@@ -451,7 +452,7 @@ TEST_F(HeroPlay, LeavingTheLevelMidDeathLeavesNothingRunning) {
   EXPECT_FALSE(game.Avatar);
   // The next level starts clean.
   start();
-  EXPECT_EQ(state(), "ready");
+  EXPECT_EQ(state(), HeroState::Ready);
   frames(30);
   EXPECT_EQ(game.result(), "");
 }

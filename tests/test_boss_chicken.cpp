@@ -12,6 +12,7 @@
 #include "flow/tweak.h"
 #include "gameplay/boss_chicken.h"
 #include "test_boss_fixture.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -223,7 +224,7 @@ TEST_F(ChickenFight, AStompThrowsTheHeroBackAndNeverStopsTheFight) {
     frames(2);
     EXPECT_FALSE(boss->fields.flag("dying"));
     EXPECT_GT(boss->yScale, 0);
-    EXPECT_EQ(state(), "normal");
+    EXPECT_EQ(state(), HeroState::Normal);
   };
   EXPECT_EQ(ai(), "boss2_delay");
   stomp();

@@ -50,7 +50,7 @@ TEST(CheckpointRun, Level1FromItsSavePointReachesTheFlagWithTheStoredScore) {
       passed += behind;
       hidden += behind && !c->view->isVisible && !game.physics.is_active(*c->view);
     }
-    EXPECT_EQ(game.avatar_state(), "ready");
+    EXPECT_EQ(game.avatar_state(), HeroState::Ready);
     EXPECT_TRUE(game.start_prompt) << "a continued run waits for its first tap too";
     return true;
   }, &error);
@@ -163,7 +163,7 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
     EXPECT_EQ(flow.screen(), Screen::Game);
     EXPECT_EQ(game.myLevel->cameraPos.x, cp.camera_x);
     EXPECT_EQ(game.Score, 1234);
-    EXPECT_EQ(game.avatar_state(), "ready");
+    EXPECT_EQ(game.avatar_state(), HeroState::Ready);
     start_and_fly(20);
     EXPECT_GT(game.myLevel->cameraPos.x, cp.camera_x);
     game.game_die();

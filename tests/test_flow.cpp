@@ -52,7 +52,7 @@ class FlowGame : public ::testing::Test {
     void avatar_set_active(const DisplayRef& hero) override {
       t.calls.push_back("set_active");
       g.Avatar = hero;
-      hero->fields.set("state", std::string("ready"));
+      set_hero_state(*hero, HeroState::Ready);
     }
     void avatar_group_destroy() override {
       t.calls.push_back("avatar_group_destroy");
@@ -212,7 +212,7 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
   EXPECT_FALSE(requests[0].cage);
   ASSERT_TRUE(game.Avatar);
   EXPECT_EQ(game.Avatar->parent(), game.Avatar_group);
-  EXPECT_EQ(game.avatar_state(), "ready");
+  EXPECT_EQ(game.avatar_state(), HeroState::Ready);
   EXPECT_FALSE(game.myLevel->find_object("Hero"));
   EXPECT_LT(index_of("create hero 3"), index_of("set_active"));
 
@@ -423,7 +423,7 @@ TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
   EXPECT_NEAR(game.myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
 
   // At the victory the camera goes where the sequence says.
-  game.Avatar->fields.set("state", std::string("victory"));
+  set_hero_state(*game.Avatar, HeroState::Victory);
   game.myLevel->fields.set("victory_x", 500.0);
   game.myLevel->fields.set("victory_y", 0.0);
   engine.run_frames(1);

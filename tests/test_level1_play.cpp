@@ -23,6 +23,7 @@
 #include "flow/game.h"
 #include "app/play.h"
 #include "layout/level_contract.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -110,7 +111,7 @@ TEST(Level1Waits, UntilTheFirstTap) {
   std::uint64_t still = 0;
   const auto waited = run(idle, [&](Game& g, std::uint64_t f) {
     if (f <= 300 && g.myLevel->cameraPos.x == 0 && g.bgLevel && g.bgLevel->cameraPos.x == 0 &&
-        g.avatar_state() == "ready" && g.start_prompt)
+        g.avatar_state() == HeroState::Ready && g.start_prompt)
       ++still;
     return true;
   });

@@ -25,6 +25,7 @@
 #include "tests/play_counts.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -314,7 +315,7 @@ TEST_F(Level1213, CaveLightStaysOnThePlayingHero) {
   int checked = 0, handovers = 0;
   DisplayRef last_hero;
   auto after = [&](std::uint64_t frame) {
-    if (frame == 0 || !game.Avatar || !game.darkness_shade || game.avatar_state() != "normal") return true;
+    if (frame == 0 || !game.Avatar || !game.darkness_shade || game.avatar_state() != HeroState::Normal) return true;
     if (last_hero && last_hero != game.Avatar) ++handovers;
     last_hero = game.Avatar;
     const Point hero = game.Avatar->local_to_content(0, 0), light = game.darkness_shade->local_to_content(0, 0);

@@ -20,6 +20,7 @@
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(Level23, TurretsFireTheWayTheyFaceOnTheScreenInStepWithTheScroll) {
     if (frame == 0)
       for (const auto& o : npcs())
         if (is_turret(o)) turrets.push_back(o->view);
-    if (frame == 0 || game.avatar_state() != "normal") return true;
+    if (frame == 0 || game.avatar_state() != HeroState::Normal) return true;
     const NpcRuntime& rt = npc_runtime(game);
     const double hero_x = W * game.Avatar_globals->restrict_x_pct;  // where the hero is held
     for (const DisplayRef& t : turrets) {

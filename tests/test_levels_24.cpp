@@ -26,6 +26,7 @@
 #include "tests/play_counts.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -249,7 +250,7 @@ TEST_F(Level24, AnInvincibleHeroSlowsDownButPassesTheFlagWithoutWinning) {
     if (!*shield && x + r > slow.x0 - 300) *shield = true;  // from the coming frame on
     if (*shield && !passed && x - r > flag.x1 + 10) {
       passed = true;
-      EXPECT_EQ(game.avatar_state(), "normal");
+      EXPECT_EQ(game.avatar_state(), HeroState::Normal);
       EXPECT_NEAR(game.myLevel->fields.number("level_speed"), 300, 1e-6);
       return false;
     }

@@ -22,6 +22,7 @@
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -188,7 +189,7 @@ TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
   const auto out = play_level(
       game, o,
       [&](std::uint64_t) {
-        if (game.Avatar && game.avatar_state() == "normal") upside_down_in_play &= game.Avatar->yScale < 0;
+        if (game.Avatar && game.avatar_state() == HeroState::Normal) upside_down_in_play &= game.Avatar->yScale < 0;
         return true;
       },
       &error);
@@ -253,11 +254,11 @@ TEST(Level29Play, TheCourseFromBehindIsCollectedAtMidScreenThroughBothSpeedChang
         if (!game.myLevel || !game.Avatar) return true;
         const double speed = game.myLevel->fields.number("level_speed", 0);
         fastest = std::max(fastest, speed);
-        const std::string state = game.avatar_state();
-        if (state == "normal") {
+        const HeroState state = game.avatar_state();
+        if (state == HeroState::Normal) {
           const Layer* player = game.myLevel->find_layer(layer_name::Player);
           off_middle = std::max(off_middle, std::abs(game.Avatar->x - player->offset.x - 480));
-        } else if (state == "victory" && at_flag < 0) {
+        } else if (state == HeroState::Victory && at_flag < 0) {
           at_flag = speed;
           for (const auto& c : game.myLevel->find_layer("Reverse")->objects) {
             if (c->record->cls != class_name::Coin) continue;

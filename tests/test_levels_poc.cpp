@@ -23,6 +23,7 @@
 #include "services/helpers.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -155,7 +156,7 @@ TEST_F(Poc, TwoStompsInARowScoreTheEnemysPointsTimesTheCombo) {
     engine.touch("began", 480, 320);
     engine.touch("ended", 480, 320);
     engine.run_frames(2);
-    ASSERT_EQ(game.avatar_state(), "normal");
+    ASSERT_EQ(game.avatar_state(), HeroState::Normal);
     int k = 0;
     for (const char* name : {"circle_981", "circle_982"}) {
       ++k;

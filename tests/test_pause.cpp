@@ -109,7 +109,7 @@ class PauseFlow : public ::testing::Test {
       if (f % 9 == 0) tap();
       engine.run_frames(1);
     }
-    ASSERT_EQ(game.avatar_state(), "normal");
+    ASSERT_EQ(game.avatar_state(), HeroState::Normal);
   }
   void tap(double x = 480, double y = 320) {
     engine.touch("began", x, y);
@@ -207,7 +207,7 @@ TEST_F(PauseFlow, ThePanelResumesRetriesOrLeavesByTouchAndByKeys) {
   ASSERT_TRUE(flow.pause_panel().press("btn_retry"));
   EXPECT_EQ(flow.screen(), Screen::Game);
   EXPECT_FALSE(game.paused());
-  EXPECT_EQ(game.avatar_state(), "ready");
+  EXPECT_EQ(game.avatar_state(), HeroState::Ready);
   EXPECT_EQ(game.myLevel->cameraPos.x, 0);
 
   // Menu: back to the level page, nothing paused any more.

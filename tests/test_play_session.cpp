@@ -12,6 +12,7 @@
 #include "flow/npc.h"
 #include "gameplay/avatar.h"
 #include "shipped_data.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -59,7 +60,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
     engine.run_frames(1);
   }
   ASSERT_TRUE(game.result().empty()) << "the run is still going";
-  ASSERT_EQ(game.avatar_state(), "normal");
+  ASSERT_EQ(game.avatar_state(), HeroState::Normal);
   const AvatarController& ctl = avatar_controller(game);
   EXPECT_TRUE(ctl.shield_on);
   EXPECT_TRUE(ctl.control_on);

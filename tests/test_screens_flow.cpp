@@ -200,9 +200,9 @@ TEST_F(Flow, Level1PlaysTheFirstSceneAtItsFirstStartOnly) {
   EXPECT_EQ(game.level_name(), "Level1");
   EXPECT_EQ(scenes.end_count(), 1);
   EXPECT_TRUE(story_scene_seen(game, "Cutscene 1"));
-  EXPECT_EQ(game.avatar_state(), "ready");
+  EXPECT_EQ(game.avatar_state(), HeroState::Ready);
   key("space");
-  EXPECT_NE(game.avatar_state(), "ready");
+  EXPECT_NE(game.avatar_state(), HeroState::Ready);
 
   // Neither a retry nor a later start plays it again.
   game.game_die();
@@ -309,18 +309,18 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   // The level waits for the first key; a flap by key starts the run, and
   // then the hero is left to fall.
   engine.run_frames(60);
-  EXPECT_EQ(game.avatar_state(), "ready");
+  EXPECT_EQ(game.avatar_state(), HeroState::Ready);
   EXPECT_EQ(game.myLevel->cameraPos.x, 0);
   key("space");
   EXPECT_GT(game.myLevel->cameraPos.x, 0);
-  EXPECT_NE(game.avatar_state(), "ready");
+  EXPECT_NE(game.avatar_state(), HeroState::Ready);
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Lost; }, 30 * 60));
   EXPECT_EQ(focused(), "btn_retry");
   key("space");
   ASSERT_EQ(flow.screen(), Screen::Game);
-  EXPECT_EQ(game.avatar_state(), "ready");  // Retry's own press is no flap
+  EXPECT_EQ(game.avatar_state(), HeroState::Ready);  // Retry's own press is no flap
   key("buttonA");  // the game pad starts a run the same way
-  EXPECT_NE(game.avatar_state(), "ready");
+  EXPECT_NE(game.avatar_state(), HeroState::Ready);
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Lost; }, 30 * 60));
   key("left");
   EXPECT_EQ(focused(), "btn_level_select");
