@@ -173,7 +173,7 @@ void Course::update_shots(Game& g, std::uint64_t frame, double fps) {
           s.radius = kind->radius;
           s.life = kind->duration / 1000;
           s.stray = volley.stray * M_PI / 180;
-          s.fall = kind->body_type == "dynamic" ? pull : 0;
+          s.fall = kind->body_type == BodyType::Dynamic ? pull : 0;
           s.category = category_hazard;  // as npc_fire makes them
           s.mask = category_hero;
           shots_.push_back(s);

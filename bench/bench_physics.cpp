@@ -59,12 +59,12 @@ struct OurLevel {
       f.shape = FixtureDef::Shape::Rectangle;
       BodyDef d;
       if (it.layer == 3) {
-        d.type = "dynamic";
+        d.type = BodyType::Dynamic;
         f.bounce = 1;
         f.categoryBits = 1;
         f.maskBits = 14;
       } else {
-        d.type = "static";
+        d.type = BodyType::Static;
         d.isSensor = it.layer == 1;
         f.categoryBits = it.layer == 0 ? 2 : 8;
         f.maskBits = 1;

@@ -16,7 +16,31 @@
 
 namespace wb {
 
+const char* to_string(BodyType t) {
+  switch (t) {
+    case BodyType::Static: return "static";
+    case BodyType::Kinematic: return "kinematic";
+    case BodyType::Dynamic: return "dynamic";
+  }
+  return "dynamic";
+}
+
+std::optional<BodyType> parse_body_type(std::string_view text) {
+  for (BodyType t : {BodyType::Static, BodyType::Kinematic, BodyType::Dynamic})
+    if (text == to_string(t)) return t;
+  return std::nullopt;
+}
+
 namespace {
+
+b2BodyType box2d_type(BodyType t) {
+  switch (t) {
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Dynamic: break;
+  }
+  return b2_dynamicBody;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 180.0 / kPi;
@@ -502,7 +526,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     }
     PhysicsBody::Impl& bi = *b->impl_;
     b2BodyDef bd;
-    bd.type = b->type_ == "static" ? b2_staticBody : b->type_ == "kinematic" ? b2_kinematicBody : b2_dynamicBody;
+    bd.type = box2d_type(b->type_);
     bd.fixedRotation = bi.fixed_rotation;
     bd.allowSleep = bi.sleeping_allowed;
     bd.bullet = bi.bullet;
@@ -932,14 +956,8 @@ AddBodyResult PhysicsWorld::add_body(const DisplayRef& obj, const BodyDef& def) 
     m.log(r.errors.back());
     return r;
   }
-  std::string type = def.type;
-  if (type != "static" && type != "kinematic" && type != "dynamic") {
-    r.errors.push_back(describe(*obj) + ": unknown body type '" + type + "', using dynamic");
-    m.log(r.errors.back());
-    type = "dynamic";
-  }
   auto b = std::make_shared<PhysicsBody>();
-  b->type_ = type;
+  b->type_ = def.type;
   b->sensor_ = def.isSensor;
   b->obj_ = obj;
   PhysicsBody::Impl& bi = *b->impl_;
@@ -992,18 +1010,8 @@ std::shared_ptr<PhysicsBody> PhysicsWorld::body_of(const DisplayObject& obj) {
 
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
 
-void PhysicsWorld::set_body_type(const DisplayRef& obj, const std::string& type) {
-  b2BodyType t;
-  if (type == "static")
-    t = b2_staticBody;
-  else if (type == "kinematic")
-    t = b2_kinematicBody;
-  else if (type == "dynamic")
-    t = b2_dynamicBody;
-  else {
-    impl_->log((obj ? describe(*obj) : std::string("?")) + ": unknown body type '" + type + "'");
-    return;
-  }
+void PhysicsWorld::set_body_type(const DisplayRef& obj, BodyType type) {
+  const b2BodyType t = box2d_type(type);
   Impl* m = impl_.get();
   impl_->mutate(obj, [m, t, type](PhysicsBody& pb, b2Body& b) {
     b.SetType(t);

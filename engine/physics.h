@@ -37,7 +37,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +51,14 @@ namespace wb {
 class Engine;
 
 constexpr double kUnitsPerMetre = 30.0;
+
+// Static bodies never move, kinematic ones move only as they are told,
+// dynamic ones are moved by forces and contacts.
+enum class BodyType : std::uint8_t { Static, Kinematic, Dynamic };
+// "static", "kinematic", "dynamic": the words layouts use.
+const char* to_string(BodyType t);
+// One of those words; nullopt for anything else.
+std::optional<BodyType> parse_body_type(std::string_view text);
 
 struct FixtureDef {
   enum class Shape { Round, Rectangle, Polygon };
@@ -65,7 +75,7 @@ struct FixtureDef {
 };
 
 struct BodyDef {
-  std::string type = "dynamic";  // "static", "kinematic" or "dynamic"
+  BodyType type = BodyType::Dynamic;
   std::vector<FixtureDef> fixtures;
   bool isFixedRotation = false;
   bool isSleepingAllowed = true;
@@ -99,7 +109,7 @@ class PhysicsWorld;
 // through the world; this handle only answers what the body is.
 class PhysicsBody {
  public:
-  const std::string& type() const { return type_; }
+  BodyType type() const { return type_; }
   bool is_sensor() const { return sensor_; }
   // False once the body was removed or replaced (or its world is gone).
   bool alive() const { return alive_; }
@@ -108,7 +118,7 @@ class PhysicsBody {
  private:
   friend class PhysicsWorld;
   struct Impl;
-  std::string type_;
+  BodyType type_ = BodyType::Dynamic;
   bool sensor_ = false;
   bool alive_ = true;
   std::weak_ptr<DisplayObject> obj_;
@@ -162,7 +172,7 @@ class PhysicsWorld {
   static std::shared_ptr<PhysicsBody> body_of(const DisplayObject& obj);
   std::size_t body_count() const;
 
-  void set_body_type(const DisplayRef& obj, const std::string& type);
+  void set_body_type(const DisplayRef& obj, BodyType type);
   void set_sensor(const DisplayRef& obj, bool sensor);
   void set_active(const DisplayRef& obj, bool active);
   bool is_active(const DisplayObject& obj) const;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/physics.h"
+
 namespace wb {
 
 struct BulletRecord {
@@ -15,7 +17,7 @@ struct BulletRecord {
   double speed = 0;       // units per second
   double scale = 1;       // sprite scale
   double radius = 0;      // circular body radius, units (not scaled)
-  std::string body_type;  // "dynamic" (falls under gravity) or "kinematic" (flies straight)
+  BodyType body_type = BodyType::Kinematic;  // Dynamic falls under gravity, Kinematic flies straight
 };
 // The five kinds by name: fireball_gravity, fireball, boss1, funny_monster, laser.
 const std::map<std::string, BulletRecord, std::less<>>& Bullet_types();

@@ -257,7 +257,7 @@ void Game::build_caged_heroes(int player_hero) {
     myLevel->delete_object(o);
 
     BodyDef def;
-    def.type = "kinematic";
+    def.type = BodyType::Kinematic;
     def.isSensor = true;
     FixtureDef f;
     f.shape = FixtureDef::Shape::Round;
@@ -308,7 +308,7 @@ void Game::build_coin_rings() {
         img->y = y;
         img->cls = class_name::Coin;
         BodyDef def;
-        def.type = "static";
+        def.type = BodyType::Static;
         def.isSensor = true;
         FixtureDef f;
         f.shape = FixtureDef::Shape::Round;

@@ -260,7 +260,7 @@ bool line_shooter(const DisplayObject& v) {
   if ((!ai.empty() && ai != "hover") || has_number(v, "speed_x") || has_number(v, "speed_y")) return false;
   if (!keeps_a_line(v)) return false;
   const BulletRecord* kind = bullet_type(v.fields.string("bullet_type"));
-  return kind && kind->body_type == "kinematic";
+  return kind && kind->body_type == BodyType::Kinematic;
 }
 
 bool paced_turret(Game& g, const DisplayObject& v) {
@@ -348,7 +348,7 @@ void expire_bullets(NpcRuntime& rt) {
 
 bool moving_body(const DisplayObject& v) {
   auto b = PhysicsWorld::body_of(v);
-  return b && b->alive() && b->type() != "static";
+  return b && b->alive() && b->type() != BodyType::Static;
 }
 
 // A thrown body not yet set moving waits until its centre comes within the

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "engine/display.h"
+#include "engine/physics.h"
 #include "engine/tween.h"
 #include "services/ctrans.h"
 
@@ -78,7 +79,7 @@ TweenId tween(Game& g, const DisplayRef& target, std::map<std::string, double> t
 // Every follower fades out (they keep following, unseen).
 void hide_followers(Game& g);
 // A circular body: static or kinematic sensor, or dynamic.
-void round_body(Game& g, const DisplayRef& view, const std::string& type, double radius, std::uint16_t category,
+void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, std::uint16_t category,
                 std::uint16_t mask, bool sensor = false, double density = 1, double friction = 0.2,
                 double bounce = 0, double gravity_scale = 1);
 // Stores a callback the contact rules call with the object (stomp_cb,

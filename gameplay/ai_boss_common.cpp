@@ -71,7 +71,7 @@ void hide_followers(Game& g) {
     if (f && !f->is_removed()) tween(g, f, {{"alpha", 0}}, 500);
 }
 
-void round_body(Game& g, const DisplayRef& view, const std::string& type, double radius, std::uint16_t category,
+void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, std::uint16_t category,
                 std::uint16_t mask, bool sensor, double density, double friction, double bounce,
                 double gravity_scale) {
   if (!view || view->is_removed()) return;

@@ -201,7 +201,7 @@ void stomp_kill(Game& g, const DisplayRef& obj, double r) {
   Game* gp = &g;
   later(g, 1, obj, [gp, obj] {
     auto& ctl = avatar_controller(*gp);
-    gp->physics.set_body_type(obj, "dynamic");
+    gp->physics.set_body_type(obj, BodyType::Dynamic);
     const Point v = gp->physics.linear_velocity(*obj);
     const double vy = std::max(v.y + obj->fields.number("bounce_speed"), gp->tweak.avatar.jump_lowest_speed);
     gp->physics.set_linear_velocity(obj, 0, vy);
@@ -534,7 +534,7 @@ void avatar_dislodge(Game& g, const DisplayRef& obj) {
   const double n = bump_stat(g, "supersize_obsticles_destroyed");
   threshold(g, n, {{1000, "supersize_destroy1000"}}, false);
   BodyDef def;
-  def.type = "dynamic";
+  def.type = BodyType::Dynamic;
   def.gravityScale = 1;
   FixtureDef f;
   f.shape = FixtureDef::Shape::Rectangle;

@@ -260,7 +260,7 @@ void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& m
   if (!hero || hero->is_removed()) return;
   const double size = g.tweak.avatar.size;
   BodyDef def;
-  def.type = "dynamic";
+  def.type = BodyType::Dynamic;
   // The frame update turns the hero; contacts must not spin it.
   def.isFixedRotation = true;
   def.isSleepingAllowed = false;
@@ -340,7 +340,7 @@ void avatar_set_active(Game& g, const DisplayRef& hero) {
 
   // 1. The body.
   avatar_create_physics(g, hero, "normal", 1);
-  g.physics.set_body_type(hero, "dynamic");
+  g.physics.set_body_type(hero, BodyType::Dynamic);
 
   // 2. Contacts.
   Game* gp = &g;

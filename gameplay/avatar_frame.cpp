@@ -292,7 +292,7 @@ DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero) {
   shot->set_state("idle");
   shot->xScale = shot->yScale = k->scale;
   BodyDef def;
-  def.type = "dynamic";
+  def.type = BodyType::Dynamic;
   def.isBullet = true;
   def.gravityScale = 0;
   FixtureDef f;
@@ -349,7 +349,7 @@ void avatar_add_follower(Game& g, const DisplayRef& hero_ref) {
     bar->x = at.x;
     bar->y = at.y;
     BodyDef def;
-    def.type = "dynamic";
+    def.type = BodyType::Dynamic;
     FixtureDef f;
     f.shape = FixtureDef::Shape::Rectangle;
     f.categoryBits = 0;
@@ -413,7 +413,7 @@ void avatar_die(Game& g) {
       // The wreck falls through everything.
       const Point vv = gp->physics.linear_velocity(*hero);
       BodyDef def;
-      def.type = "dynamic";
+      def.type = BodyType::Dynamic;
       FixtureDef f;
       f.shape = FixtureDef::Shape::Round;
       f.radius = gp->tweak.avatar.size / 2;

@@ -106,7 +106,7 @@ void magnet(Game& g, const DisplayRef& hero, double d) {
   auto circle = g.engine.stage.new_circle(holder, 0, 0, r);
   circle->fill.color = {1, 1, 1, 0};
   BodyDef def;
-  def.type = "dynamic";
+  def.type = BodyType::Dynamic;
   def.isSensor = true;
   def.gravityScale = 0;
   def.isSleepingAllowed = false;

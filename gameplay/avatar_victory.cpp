@@ -155,7 +155,7 @@ void avatar_victory(Game& g) {
     }
     // 9.5 The hero drops with it, held by a static body.
     const double t_hero = 1000 * (hero_end - hero->y) / fall;
-    g.physics.set_body_type(hero, "static");
+    g.physics.set_body_type(hero, BodyType::Static);
     {
       TweenParams p;
       p.to = {{"y", hero_end}};
@@ -200,7 +200,7 @@ void avatar_victory(Game& g) {
 
     // 9.7 The hero bounces on after the drop.
     later(g, std::max(t_hero, t_flag) + tw.victory.victory_delay, hero,
-          [gp, hero] { gp->physics.set_body_type(hero, "dynamic"); });
+          [gp, hero] { gp->physics.set_body_type(hero, BodyType::Dynamic); });
     // 9.8 The result.
     later(g, t_hero + 700.0 * double(n) + tw.victory.win_screen_delay, nullptr, [gp] { gp->game_win(); });
   } else {

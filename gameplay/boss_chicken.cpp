@@ -156,7 +156,7 @@ void build_rings(Game& g, const DisplayRef& owner, const std::vector<RingDef>& d
                     std::any(StarCastleHitFn([gp](const DisplayRef& r, Event& ev) { return boss2_on_ring_hit(*gp, r, ev); })));
     grp->alpha = 0;
     tween(g, grp, {{"alpha", 1}}, 800);
-    round_body(g, grp, "static", def.radius, category_hazard, category_hero, false, 3, 0.5, 0.3);
+    round_body(g, grp, BodyType::Static, def.radius, category_hazard, category_hero, false, 3, 0.5, 0.3);
     CtransParams turn;
     turn.to = {{"rotation", def.clockwise ? 360.0 : -360.0}};
     turn.delta = true;
@@ -196,13 +196,13 @@ void kill_subboss(Game& g, const std::shared_ptr<ChickenState>& st, const Displa
     if (it != st->copters.end()) st->copters.erase(it);
   }
   remove_rings(g, sub);
-  round_body(g, sub, "dynamic", 10, 0, 0);
+  round_body(g, sub, BodyType::Dynamic, 10, 0, 0);
   g.physics.apply_angular_impulse(sub, g.engine.random.range(-50, 50));
   sub->fields.erase("ai");
   sub->fields.erase("fire_mode");
   sub->fields.erase("boss");
   loop(sprite_of(sub), "boss_ko", "ko");
-  if (alive(copter)) round_body(g, copter, "dynamic", 10, 0, 0, false, 1, 0.2, 0, -1);
+  if (alive(copter)) round_body(g, copter, BodyType::Dynamic, 10, 0, 0, false, 1, 0.2, 0, -1);
 }
 
 void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
@@ -228,7 +228,7 @@ void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
   sub->alpha = 0;
   build_rings(g, sub, d.star_castle);
   tween(g, sub, {{"alpha", 1}}, 700);
-  round_body(g, sub, "static", 30, category_hazard, category_hero, false, 3, 0.5, 0.3);
+  round_body(g, sub, BodyType::Static, 30, category_hazard, category_hero, false, 3, 0.5, 0.3);
   CtransParams hp;
   hp.to = {{"hover_pct", d.hover_pct}};
   hp.time = 1000;
@@ -422,11 +422,11 @@ void boss2_dying(Game& g, const DisplayRef& c) {
     explode_near(g, c, st);
     if (t > c->fields.number("next_state_timer")) {
       c->fields.erase("ai");
-      round_body(g, c, "dynamic", g.tweak.boss1.physics_body_radius, 0, 0);
+      round_body(g, c, BodyType::Dynamic, g.tweak.boss1.physics_body_radius, 0, 0);
       g.physics.apply_angular_impulse(c, 100);
       set_flag_speed(g, 1);
       if (auto copter = c->fields.object("copter"); alive(copter))
-        round_body(g, copter, "dynamic", 10, 0, 0, false, 1, 0.2, 0, -1);
+        round_body(g, copter, BodyType::Dynamic, 10, 0, 0, false, 1, 0.2, 0, -1);
     }
   }
   copters_follow(st);
@@ -500,7 +500,7 @@ void boss2_fire(Game& g, const DisplayRef& c) {
       s->xScale = s->yScale = kind->scale;
       loop(s, "boss_idle", "idle");
       DisplayRef b = s;
-      round_body(g, b, "kinematic", kind->radius, 7, category_hero, true);
+      round_body(g, b, BodyType::Kinematic, kind->radius, 7, category_hero, true);
       g.physics.set_linear_velocity(b, std::cos(angle * kDeg) * kind->speed, std::sin(angle * kDeg) * kind->speed);
       timer_on(g, b, kind->duration, std::nullopt, [b] {
         if (!b->is_removed()) b->remove();

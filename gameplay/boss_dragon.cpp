@@ -165,7 +165,7 @@ void knock_off(Game& g, Rider& r) {
   Game* gp = &g;
   g.ctrans.timer(1, [gp, v] {
     if (v->is_removed()) return;
-    round_body(*gp, v, "dynamic", std::max(8.0, v->content_width() / 2), 0, 0, false, 1, 0.5, 0.3);
+    round_body(*gp, v, BodyType::Dynamic, std::max(8.0, v->content_width() / 2), 0, 0, false, 1, 0.5, 0.3);
     gp->physics.apply_angular_impulse(v, gp->engine.random.range(-20, 20));
   });
 }
@@ -206,7 +206,7 @@ void boss1_init(Game& g, const DisplayRef& d) {
   attack(g, d);
   // 5.
   g.Boss_npc = d;
-  round_body(g, d, "static", t.physics_body_radius, category_hazard, category_hero);
+  round_body(g, d, BodyType::Static, t.physics_body_radius, category_hazard, category_hero);
   // 6.
   g.Boss_time = 0;
   set_flag_speed(g, 0);

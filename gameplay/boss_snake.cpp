@@ -171,7 +171,7 @@ void tend_drops(Game& g, const std::shared_ptr<SerpentState>& st) {
 void give_falling_body(Game& g, const DisplayRef& v) {
   g.ctrans.cancelItem(v);
   g.engine.tweens.cancel_target(v.get());
-  round_body(g, v, "dynamic", 10, 0, 0);
+  round_body(g, v, BodyType::Dynamic, 10, 0, 0);
   auto& rnd = g.engine.random;
   const double ix = -0.07 + rnd.next() * 0.14, iy = -0.07 + rnd.next() * 0.14;
   const Point at = g.physics.body_position(*v);
@@ -317,7 +317,7 @@ void boss3_init(Game& g, const DisplayRef& h) {
       if (auto trail = spawn_emitter(g, "snake_trail", layer, v->x, v->y, std::nullopt, std::nullopt, true))
         seg.emitters.push_back(trail);
     }
-    round_body(g, v, "static", unscaled_w / 2 * d.body_factor, category_hazard, category_hero, true);
+    round_body(g, v, BodyType::Static, unscaled_w / 2 * d.body_factor, category_hazard, category_hero, true);
     st->segments.push_back(std::move(seg));
   }
   // 5-7.
@@ -445,7 +445,7 @@ void boss3_drop_powerup(Game& g, const DisplayRef& h) {
   const double H = g.engine.stage.content_height;
   v->x = pct_w(g, 120);
   v->y = g.engine.random.range(static_cast<int>(0.2 * H), static_cast<int>(0.8 * H)) + m;
-  round_body(g, v, "static", w / 2, category_pickup, category_hero, true);
+  round_body(g, v, BodyType::Static, w / 2, category_pickup, category_hero, true);
   auto drop = std::make_shared<Drop>();
   drop->view = v;
   Game* gp = &g;

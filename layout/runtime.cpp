@@ -254,7 +254,13 @@ DisplayRef Layout::build_view(const layout::ObjectRecord& o, const DisplayRef& p
 void Layout::add_body(const layout::ObjectRecord& o, const DisplayRef& view) {
   const auto& p = o.physics;
   BodyDef def;
-  def.type = p.bodyType;
+  if (auto t = parse_body_type(p.bodyType)) {
+    def.type = *t;
+  } else {
+    // The reader refuses such a layout; a record made by hand still gets a body.
+    warnings.push_back(name + ": object " + o.name + ": unknown body type '" + p.bodyType + "', using dynamic");
+    engine_.system.log(LogArea::Layout, LogLevel::Warn, "layout " + warnings.back());
+  }
   def.isFixedRotation = p.isFixedRotation;
   def.isSleepingAllowed = p.isSleepingAllowed;
   def.isBullet = p.isBullet;

@@ -275,7 +275,7 @@ void SceneRunner::start_flyers() {
     f.categoryBits = 0;
     f.maskBits = 0;
     BodyDef def;
-    def.type = "dynamic";
+    def.type = BodyType::Dynamic;
     def.isSensor = true;
     def.isFixedRotation = true;
     def.gravityScale = o->record ? o->record->physics.gravityScale : 1;

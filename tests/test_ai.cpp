@@ -66,7 +66,7 @@ class Behaviours : public ::testing::Test {
     npc_add(game, v);
     return v;
   }
-  void give_body(const DisplayRef& v, const std::string& type) {
+  void give_body(const DisplayRef& v, BodyType type) {
     BodyDef def;
     def.type = type;
     def.isSensor = true;
@@ -193,7 +193,7 @@ TEST_F(Behaviours, CameraWavesStandStillWithTheCameraAndRunOnAfterTheHeroDies) {
 
 TEST_F(Behaviours, FlapRisesOnlyWhenFallingButRedrawsItsTargetWheneverBelow) {
   DisplayRef v = npc({{"ai", "flap"}, {"flap_speed", "200"}, {"flap_variance", "0"}, {"sprite", "enemy_chicken"}});
-  give_body(v, "dynamic");
+  give_body(v, BodyType::Dynamic);
   auto s = std::dynamic_pointer_cast<Sprite>(v->fields.object("sprite"));
   ASSERT_TRUE(s);
   const double target = v->fields.number("next_flap_y");
@@ -270,7 +270,7 @@ TEST_F(Behaviours, FollowStepsTowardTheHerosHeightAndTurnsAtFortyDegreesASecond)
 TEST_F(Behaviours, FollowOnTheHerosOwnPointWritesNoNaN) {
   hero_at(400, 320);
   DisplayRef v = npc({{"ai", "follow"}, {"follow_speed", "5"}}, 400, 320);
-  give_body(v, "kinematic");
+  give_body(v, BodyType::Kinematic);
   v->rotation = 30;
   frames(5);
   EXPECT_FALSE(std::isnan(v->rotation));

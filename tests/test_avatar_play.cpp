@@ -222,7 +222,7 @@ TEST_F(HeroPlay, ASupersizedHeroBouncesOffTheFloorAndKnocksPipesOff) {
   EXPECT_TRUE(pipe->fields.flag("wasDislodged"));
   EXPECT_DOUBLE_EQ(game.Score, score + game.tweak.supersize.dislodge_points);
   EXPECT_EQ(game.save.savedata["stats"]["supersize_obsticles_destroyed"].get<double>(), 1);
-  EXPECT_EQ(PhysicsWorld::body_of(*pipe)->type(), "dynamic");
+  EXPECT_EQ(PhysicsWorld::body_of(*pipe)->type(), BodyType::Dynamic);
 }
 
 // ---- stomps ----

@@ -176,7 +176,7 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   const double cy = dead_copter->y;
   fly(10);
   EXPECT_LT(dead_copter->y, cy);  // the copter rises away
-  EXPECT_EQ(PhysicsWorld::body_of(*subs[2])->type(), "dynamic");
+  EXPECT_EQ(PhysicsWorld::body_of(*subs[2])->type(), BodyType::Dynamic);
 
   laser_kill(boss);
   for (const auto& s : {subs[1], subs[3]}) EXPECT_FALSE(s->fields.has("ai"));
@@ -200,7 +200,7 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   laser_kill(boss);  // dying: nothing
   fly(frames_for(3100));
   EXPECT_FALSE(boss->fields.has("ai"));
-  EXPECT_EQ(PhysicsWorld::body_of(*boss)->type(), "dynamic");
+  EXPECT_EQ(PhysicsWorld::body_of(*boss)->type(), BodyType::Dynamic);
   EXPECT_EQ(flag_layer()->speed.x, 1);
   EXPECT_EQ(counts.victories, 1);
   EXPECT_NEAR(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct, 1e-9);

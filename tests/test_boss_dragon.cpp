@@ -11,6 +11,7 @@
 #include "flow/tweak.h"
 #include "gameplay/boss_dragon.h"
 #include "test_boss_fixture.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(DragonFight, AStompFromAboveKnocksOffTheLastRiderOnAndTheDragonRecovers) 
   // The fallen rider tumbles through everything.
   auto body = PhysicsWorld::body_of(*riders[3]);
   ASSERT_TRUE(body);
-  EXPECT_EQ(body->type(), "dynamic");
+  EXPECT_EQ(body->type(), BodyType::Dynamic);
   const double y = riders[3]->y;
   fly(frames_for(900));
   EXPECT_NEAR(boss->x, W() * 0.5, 1e-6);

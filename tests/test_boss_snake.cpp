@@ -14,6 +14,7 @@
 #include "flow/tweak.h"
 #include "gameplay/boss_snake.h"
 #include "test_boss_fixture.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -202,8 +203,8 @@ TEST_F(SerpentFight, FourKnockbacksBreakItApartOnce) {
   EXPECT_TRUE(unlocked_key("serpentslayer"));
   EXPECT_TRUE(unlocked_key("fast_serpentslayer"));
   EXPECT_EQ(flag_layer()->speed.x, 1);
-  for (const auto& s : boss3_segments(boss)) EXPECT_EQ(PhysicsWorld::body_of(*s)->type(), "dynamic");
-  EXPECT_EQ(PhysicsWorld::body_of(*boss)->type(), "dynamic");
+  for (const auto& s : boss3_segments(boss)) EXPECT_EQ(PhysicsWorld::body_of(*s)->type(), BodyType::Dynamic);
+  EXPECT_EQ(PhysicsWorld::body_of(*boss)->type(), BodyType::Dynamic);
   // The parts fall; their emitters go with them.
   fly(frames_for(1500));
   const auto segs = boss3_segments(boss);

@@ -234,7 +234,7 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
   for (const auto& c : cages) {
     auto body = PhysicsWorld::body_of(*c);
     ASSERT_TRUE(body) << c->name;
-    EXPECT_EQ(body->type(), "kinematic");
+    EXPECT_EQ(body->type(), BodyType::Kinematic);
     EXPECT_TRUE(body->is_sensor());
   }
   EXPECT_FALSE(game.myLevel->find_object("rescue 1"));

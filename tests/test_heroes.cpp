@@ -6,6 +6,7 @@
 #include <set>
 
 #include "gameplay/heroes.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -180,11 +181,11 @@ TEST(HeroCatalogue, AdjectivesInOrder) {
 
 TEST(BulletKinds, AllFiveAsListed) {
   const std::vector<std::pair<std::string, BulletRecord>> want = {
-      {"fireball_gravity", {"fireball", 2500, 500, 0.7, 20, "dynamic"}},
-      {"fireball", {"fireball", 2500, 400, 0.7, 20, "kinematic"}},
-      {"boss1", {"fireball", 2500, 400, 0.7, 20, "kinematic"}},
-      {"funny_monster", {"enemy_bullet", 2500, 400, 0.5, 5, "kinematic"}},
-      {"laser", {"laser_bullet", 1500, 600, 0.75, 20, "dynamic"}},
+      {"fireball_gravity", {"fireball", 2500, 500, 0.7, 20, BodyType::Dynamic}},
+      {"fireball", {"fireball", 2500, 400, 0.7, 20, BodyType::Kinematic}},
+      {"boss1", {"fireball", 2500, 400, 0.7, 20, BodyType::Kinematic}},
+      {"funny_monster", {"enemy_bullet", 2500, 400, 0.5, 5, BodyType::Kinematic}},
+      {"laser", {"laser_bullet", 1500, 600, 0.75, 20, BodyType::Dynamic}},
   };
   EXPECT_EQ(Bullet_types().size(), want.size());
   for (const auto& [kind, w] : want) {

@@ -11,6 +11,7 @@
 #include "engine/sprite_sheet.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -98,22 +99,22 @@ TEST_F(LevelTemplate, GivesItsObjectsTheRecordedBodies) {
   struct Seen {
     std::uint16_t category;
     bool sensor;
-    std::string type;
+    BodyType type;
   };
   std::map<std::string, Seen> seen;
   world.for_each_body([&](const DisplayRef& o, const Aabb&, bool sensor, std::uint16_t cat) {
     seen[o->name] = {cat, sensor, PhysicsWorld::body_of(*o)->type()};
   });
   EXPECT_EQ(seen["Hero"].category, category_hero);
-  EXPECT_EQ(seen["Hero"].type, "dynamic");
+  EXPECT_EQ(seen["Hero"].type, BodyType::Dynamic);
   EXPECT_FALSE(seen["Hero"].sensor);
   for (const char* cage : {"rescue 1", "circle_34", "circle_35"}) {
     EXPECT_EQ(seen[cage].category, category_pickup) << cage;
     EXPECT_TRUE(seen[cage].sensor) << cage;
-    EXPECT_EQ(seen[cage].type, "kinematic") << cage;
+    EXPECT_EQ(seen[cage].type, BodyType::Kinematic) << cage;
   }
   EXPECT_EQ(seen["floor"].category, category_sensor);
-  EXPECT_EQ(seen["ceiling"].type, "static");
+  EXPECT_EQ(seen["ceiling"].type, BodyType::Static);
   EXPECT_EQ(seen.count("score"), 0u);
 
   // Removing the layout frees its bodies.
@@ -268,7 +269,7 @@ TEST_F(LayoutRuntime, ARepeatedLayersBodiesTileWithIt) {
 
   auto ball = engine.stage.new_circle(engine.stage.root(), 700, 560, 16);
   BodyDef def;
-  def.type = "dynamic";
+  def.type = BodyType::Dynamic;
   FixtureDef f;
   f.shape = FixtureDef::Shape::Round;
   f.radius = 16;

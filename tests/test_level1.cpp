@@ -18,6 +18,7 @@
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -85,7 +86,7 @@ class Level1Bodies : public Level1 {
     DisplayRef probe = engine.stage.new_rect(L->find_layer(layer_name::Player)->view, x, y, 4, 4);
     probe->name = "probe";
     BodyDef def;
-    def.type = "dynamic";
+    def.type = BodyType::Dynamic;
     def.gravityScale = 0;
     def.isSensor = true;
     FixtureDef f;
@@ -166,10 +167,10 @@ TEST_F(Level1Bodies, BodiesCarryTheRecordedFiltersAndMeetTheHeroAsTheyShould) {
     EXPECT_EQ(meets(r.x, r.y, category_hero, mask::hero).count(r.view->name), r.meets_hero ? 1u : 0u);
     EXPECT_EQ(meets(r.x, r.y, category_sensor, mask::pickup_ring).count(r.view->name), r.meets_ring ? 1u : 0u);
   }
-  EXPECT_EQ(PhysicsWorld::body_of(*L->find_object("Hero")->view)->type(), "dynamic");
-  EXPECT_EQ(PhysicsWorld::body_of(*cage->view)->type(), "kinematic");
-  EXPECT_EQ(PhysicsWorld::body_of(*chicken->view)->type(), "dynamic");
-  EXPECT_EQ(PhysicsWorld::body_of(*pipe->view)->type(), "static");
+  EXPECT_EQ(PhysicsWorld::body_of(*L->find_object("Hero")->view)->type(), BodyType::Dynamic);
+  EXPECT_EQ(PhysicsWorld::body_of(*cage->view)->type(), BodyType::Kinematic);
+  EXPECT_EQ(PhysicsWorld::body_of(*chicken->view)->type(), BodyType::Dynamic);
+  EXPECT_EQ(PhysicsWorld::body_of(*pipe->view)->type(), BodyType::Static);
 }
 
 // ---- with the NPC runtime --------------------------------------------------------

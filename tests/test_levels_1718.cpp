@@ -19,6 +19,7 @@
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -42,7 +43,7 @@ class CaveBodies : public ::testing::Test {
     DisplayRef probe = engine.stage.new_rect(world.reference(), x, y, 4, 4);
     probe->name = "probe";
     BodyDef def;
-    def.type = "dynamic";
+    def.type = BodyType::Dynamic;
     def.gravityScale = 0;
     def.isSensor = true;
     FixtureDef f;

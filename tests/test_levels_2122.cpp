@@ -22,6 +22,7 @@
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -115,7 +116,7 @@ class Probe : public ::testing::Test {
     DisplayRef probe = engine.stage.new_rect(world.reference(), x, y, 4, 4);
     probe->name = "probe";
     BodyDef def;
-    def.type = "dynamic";
+    def.type = BodyType::Dynamic;
     def.gravityScale = 0;
     def.isSensor = true;
     FixtureDef f;

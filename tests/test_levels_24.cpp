@@ -122,7 +122,7 @@ TEST_F(Level24, FlagAfterTheHeroAndTheSerpentAloneOnTopFixedToTheScreen) {
   EXPECT_EQ(prop(boss, "ai"), "");
   auto head = PhysicsWorld::body_of(*boss->view);
   ASSERT_TRUE(head);
-  EXPECT_EQ(head->type(), "static");
+  EXPECT_EQ(head->type(), BodyType::Static);
   EXPECT_FALSE(head->is_sensor());
   // The Flag Trigger is a hazard-category sensor, so an invincible hero (whose
   // body then meets only sensors) passes it; the speed triggers meet it either way.

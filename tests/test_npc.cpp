@@ -16,6 +16,7 @@
 #include "gameplay/ai.h"
 #include "gameplay/heroes.h"
 #include "layout/level_contract.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -56,7 +57,7 @@ class Npc : public ::testing::Test {
   DisplayRef binder(const std::string& name, double x, double y, const Props& props = {}) {
     return make(name, class_name::binder, x, y, props);
   }
-  void add_body(const DisplayRef& v, const std::string& type) {
+  void add_body(const DisplayRef& v, BodyType type) {
     BodyDef def;
     def.type = type;
     FixtureDef f;
@@ -193,7 +194,7 @@ TEST_F(Npc, RegisteringTwiceKeepsOneEntry) {
 
 TEST_F(Npc, InitialVelocityAndCallerFieldsStand) {
   DisplayRef v = npc("pastry", 200, 200, {{"initial_dx", "-350"}, {"initial_dy", "900"}, {"initial_dr", "220"}});
-  add_body(v, "dynamic");
+  add_body(v, BodyType::Dynamic);
   DisplayRef b = binder("b", 400, 200, {{"speed_x", "-40"}});
   npc_add(game, v);
   npc_add(game, b);
@@ -373,7 +374,7 @@ TEST_F(Npc, ADynamicBodyStaysStillUntilTheCameraArrives) {
   const double W = engine.stage.content_width;
   const double far = W * (2 + game.tweak.npc.active_margin_pct);
   DisplayRef v = npc("pastry", far, 300, {{"initial_dx", "-100"}});
-  add_body(v, "dynamic");
+  add_body(v, BodyType::Dynamic);
   npc_add(game, v);
   frames(30, true);
   EXPECT_NEAR(v->x, far, 1e-3);
@@ -392,9 +393,9 @@ TEST_F(Npc, AThrownBodyWaitsUntilItComesIntoView) {
   DisplayRef rock = npc("rock", ahead, 300, {{"initial_dy", "-600"}});
   DisplayRef spinner = npc("spinner", ahead, 300, {{"initial_dr", "80"}});
   DisplayRef faller = npc("faller", ahead, 300);
-  add_body(rock, "dynamic");
-  add_body(spinner, "kinematic");
-  add_body(faller, "dynamic");
+  add_body(rock, BodyType::Dynamic);
+  add_body(spinner, BodyType::Kinematic);
+  add_body(faller, BodyType::Dynamic);
   for (const auto& v : {rock, spinner, faller}) npc_add(game, v);
   frames(15, true);
   EXPECT_NEAR(rock->y, 300, 1e-3);
@@ -420,8 +421,8 @@ TEST_F(Npc, PathBehavioursHoldADynamicBodyWhereTheyPutIt) {
   const double W = engine.stage.content_width;
   DisplayRef wave = npc("fireball", W / 2, 300, {{"ai", "hover"}, {"hover_pct", "0.3"}, {"hover_speed", "30"}});
   DisplayRef flapper = npc("chicken", W / 2 + 100, 300, {{"ai", "flap"}, {"flap_speed", "150"}});
-  add_body(wave, "dynamic");
-  add_body(flapper, "dynamic");
+  add_body(wave, BodyType::Dynamic);
+  add_body(flapper, BodyType::Dynamic);
   npc_add(game, wave);
   npc_add(game, flapper);
   double lowest = 0;
@@ -581,7 +582,7 @@ TEST_F(Npc, OnlyTurretsOfStraightShotsAlongALineArePaced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     DisplayRef v = npc(c.what, 400, 300, c.props);
-    if (c.body) add_body(v, "kinematic");
+    if (c.body) add_body(v, BodyType::Kinematic);
     EXPECT_EQ(npc_is_paced_turret(game, *v), c.paced);
   }
 }

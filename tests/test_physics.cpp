@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "tests/print_enums.h"
 
 namespace wb {
 namespace {
@@ -31,7 +32,7 @@ FixtureDef round_fixture(double r, std::uint16_t cat = 1, std::uint16_t mask = 0
   return f;
 }
 
-BodyDef body(const std::string& type, std::vector<FixtureDef> fixtures, bool sensor = false) {
+BodyDef body(BodyType type, std::vector<FixtureDef> fixtures, bool sensor = false) {
   BodyDef d;
   d.type = type;
   d.fixtures = std::move(fixtures);
@@ -110,8 +111,8 @@ TEST_F(PhysicsTest, FixturesMeetOnlyWhenEachCategoryIsInTheOthersMask) {
     fa.groupIndex = c.group_a;
     FixtureDef fb = box_fixture(c.cat_b, c.mask_b);
     fb.groupIndex = c.group_b;
-    ASSERT_TRUE(w.add_body(ball, body("dynamic", {fa})).ok());
-    ASSERT_TRUE(w.add_body(floor, body("static", {fb})).ok());
+    ASSERT_TRUE(w.add_body(ball, body(BodyType::Dynamic, {fa})).ok());
+    ASSERT_TRUE(w.add_body(floor, body(BodyType::Static, {fb})).ok());
     int began = 0;
     ball->listeners.add("collision", [&](Event& e) {
       began += e.phase == "began";
@@ -131,8 +132,8 @@ TEST_F(PhysicsTest, FixturesMeetOnlyWhenEachCategoryIsInTheOthersMask) {
 TEST_F(PhysicsTest, MaskChangedAtRunTimeLetsTheHeroFallThroughHazards) {
   DisplayRef hero = rect(level, 100, 100, 20, 20, "hero");
   DisplayRef hazard = rect(level, 100, 200, 400, 20, "hazard");
-  world.add_body(hero, body("dynamic", {box_fixture(1, 14)}));
-  world.add_body(hazard, body("static", {box_fixture(2, 1)}));
+  world.add_body(hero, body(BodyType::Dynamic, {box_fixture(1, 14)}));
+  world.add_body(hazard, body(BodyType::Static, {box_fixture(2, 1)}));
   steps(45);
   EXPECT_NEAR(hero->y, 180, 1.5);
   world.set_filter(hero, 1, 8);  // invincible: meets only sensors-category bodies
@@ -149,8 +150,8 @@ TEST_F(PhysicsTest, SensorReportsBeganAndEndedWithAContentPointToBothBodies) {
   world.set_gravity(0, 0);
   DisplayRef trigger = rect(ref, 900, 300, 100, 100, "trigger");
   DisplayRef ball = rect(ref, 700, 300, 20, 20, "ball");
-  world.add_body(trigger, body("static", {box_fixture(8, 1)}, true));
-  world.add_body(ball, body("dynamic", {box_fixture(1, 8)}));
+  world.add_body(trigger, body(BodyType::Static, {box_fixture(8, 1)}, true));
+  world.add_body(ball, body(BodyType::Dynamic, {box_fixture(1, 8)}));
   world.set_linear_velocity(ball, 300, 0);
   auto tb = tally(ball), tt = tally(trigger);
   int global = 0;
@@ -189,8 +190,8 @@ TEST_F(PhysicsTest, PreCollisionHandlerThatDisablesTheContactLetsTheBallFallThro
     w.set_gravity(0, 9.8);
     DisplayRef ball = eng.stage.new_rect(eng.stage.root(), 100, 100, 20, 20);
     DisplayRef floor = eng.stage.new_rect(eng.stage.root(), 100, 200, 400, 20);
-    w.add_body(ball, body("dynamic", {box_fixture()}));
-    w.add_body(floor, body("static", {box_fixture()}));
+    w.add_body(ball, body(BodyType::Dynamic, {box_fixture()}));
+    w.add_body(floor, body(BodyType::Static, {box_fixture()}));
     int pre = 0, began = 0;
     double pre_y = 0;
     floor->listeners.add("preCollision", [&](Event& e) {
@@ -219,11 +220,11 @@ TEST_F(PhysicsTest, PreCollisionHandlerThatDisablesTheContactLetsTheBallFallThro
 
 TEST_F(PhysicsTest, BodiesRemovedAndCreatedFromHandlersAreHandledSafely) {
   DisplayRef floor = rect(level, 300, 200, 600, 20, "floor");
-  world.add_body(floor, body("static", {box_fixture()}));
+  world.add_body(floor, body(BodyType::Static, {box_fixture()}));
   std::vector<DisplayRef> balls;
   for (int i = 0; i < 3; ++i) {
     balls.push_back(rect(level, 100 + 200 * i, 150, 20, 20, "ball" + std::to_string(i)));
-    world.add_body(balls.back(), body("dynamic", {box_fixture()}));
+    world.add_body(balls.back(), body(BodyType::Dynamic, {box_fixture()}));
   }
   DisplayRef spawned = rect(level, 300, 0, 20, 20, "spawned");
   DisplayRef from_pre = rect(level, 500, 0, 20, 20, "from_pre");
@@ -234,17 +235,17 @@ TEST_F(PhysicsTest, BodiesRemovedAndCreatedFromHandlersAreHandledSafely) {
     if (e.phase != "began") return false;
     began_with[e.other->name]++;
     for (auto& b : balls) b->remove();
-    if (!world.has_body(*spawned)) world.add_body(spawned, body("dynamic", {box_fixture()}));
+    if (!world.has_body(*spawned)) world.add_body(spawned, body(BodyType::Dynamic, {box_fixture()}));
     return false;
   });
   // Inside the step the world is locked: these wait for the step's end.
   floor->listeners.add("preCollision", [&](Event& e) {
     if (e.other == spawned && !world.body_of(*from_pre)) {
-      auto r = world.add_body(from_pre, body("dynamic", {box_fixture()}));
+      auto r = world.add_body(from_pre, body(BodyType::Dynamic, {box_fixture()}));
       EXPECT_TRUE(r.body);
       world.set_linear_velocity(from_pre, 0, -30);
       world.remove_body(floor);
-      world.add_body(floor, body("static", {box_fixture()}));  // replaced: listeners stay
+      world.add_body(floor, body(BodyType::Static, {box_fixture()}));  // replaced: listeners stay
       EXPECT_EQ(world.body_count(), 2u);  // nothing changed yet
     }
     return false;
@@ -264,7 +265,7 @@ TEST_F(PhysicsTest, BodiesRemovedAndCreatedFromHandlersAreHandledSafely) {
 
 TEST_F(PhysicsTest, ReplacingABodyStartsAtRestAndKeepsListeners) {
   DisplayRef ball = rect(level, 100, 100, 20, 20, "ball");
-  world.add_body(ball, body("dynamic", {box_fixture()}));
+  world.add_body(ball, body(BodyType::Dynamic, {box_fixture()}));
   int heard = 0;
   ball->listeners.add("collision", [&](Event&) {
     ++heard;
@@ -272,12 +273,12 @@ TEST_F(PhysicsTest, ReplacingABodyStartsAtRestAndKeepsListeners) {
   });
   world.set_linear_velocity(ball, 50, -100);
   steps(5);
-  world.add_body(ball, body("dynamic", {round_fixture(10)}));
+  world.add_body(ball, body(BodyType::Dynamic, {round_fixture(10)}));
   EXPECT_EQ(world.body_count(), 1u);
   EXPECT_NEAR(world.linear_velocity(*ball).x, 0, 1e-9);
   EXPECT_NEAR(world.linear_velocity(*ball).y, 0, 1e-9);
   DisplayRef floor = rect(level, 100, 200, 400, 20, "floor");
-  world.add_body(floor, body("static", {box_fixture()}));
+  world.add_body(floor, body(BodyType::Static, {box_fixture()}));
   steps(30);
   EXPECT_EQ(heard, 1);
   ball->remove();
@@ -290,12 +291,12 @@ TEST_F(PhysicsTest, BodyTypeSensorAndActiveChangeAtRunTime) {
   DisplayRef floor = rect(level, 300, 300, 600, 20, "floor");
   DisplayRef block = rect(level, 100, 100, 20, 20, "block");
   DisplayRef ball = rect(level, 400, 100, 20, 20, "ball");
-  world.add_body(floor, body("static", {box_fixture()}));
-  world.add_body(block, body("static", {box_fixture()}));
-  world.add_body(ball, body("dynamic", {box_fixture()}));
+  world.add_body(floor, body(BodyType::Static, {box_fixture()}));
+  world.add_body(block, body(BodyType::Static, {box_fixture()}));
+  world.add_body(ball, body(BodyType::Dynamic, {box_fixture()}));
   steps(10);
   EXPECT_EQ(block->y, 100);  // static: stays
-  world.set_body_type(block, "dynamic");  // knocked off: now falls onto the floor
+  world.set_body_type(block, BodyType::Dynamic);  // knocked off: now falls onto the floor
   world.set_active(ball, false);          // parked: no gravity, no contacts
   double parked = ball->y;
   steps(40);
@@ -308,8 +309,11 @@ TEST_F(PhysicsTest, BodyTypeSensorAndActiveChangeAtRunTime) {
   EXPECT_GT(block->y, 330);
   EXPECT_GT(ball->y, 330);
   EXPECT_TRUE(world.body_of(*floor)->is_sensor());
-  world.set_body_type(ball, "wobbly");  // unknown: refused, logged, nothing changes
-  EXPECT_EQ(world.body_of(*ball)->type(), "dynamic");
+  // A word that names no body type does not parse, so it changes nothing.
+  EXPECT_FALSE(parse_body_type("wobbly"));
+  EXPECT_FALSE(parse_body_type("Dynamic"));
+  EXPECT_EQ(parse_body_type("kinematic"), BodyType::Kinematic);
+  EXPECT_EQ(world.body_of(*ball)->type(), BodyType::Dynamic);
 }
 
 // Removing a body moves the last one into its place in the world's lists;
@@ -319,12 +323,12 @@ TEST_F(PhysicsTest, FallingBodiesKeepMovingWhenOthersComeAndGo) {
   std::vector<DisplayRef> balls;
   for (int i = 0; i < 4; ++i) {
     balls.push_back(rect(level, 50 + 60 * i, 50, 20, 20, "ball"));
-    world.add_body(balls.back(), body(i == 1 ? "static" : "dynamic", {box_fixture()}));
+    world.add_body(balls.back(), body(i == 1 ? BodyType::Static : BodyType::Dynamic, {box_fixture()}));
   }
   steps(5);
   balls[0]->remove();  // the last ball takes its place
   DisplayRef late = rect(level, 400, 50, 20, 20, "late");
-  world.add_body(late, body("dynamic", {box_fixture()}));
+  world.add_body(late, body(BodyType::Dynamic, {box_fixture()}));
   std::vector<double> before;
   for (const auto& b : balls) before.push_back(b->y);
   steps(10);
@@ -404,11 +408,11 @@ TEST_F(PhysicsTest, BodiesInAnyLayerMeetTheHeroWhereTheyShowOnScreen) {
     DisplayRef layer = lv.add(c.sx, c.sy);
     DisplayRef hero = eng.stage.new_rect(lv.player, 0, 0, 40, 40);
     DisplayRef target = eng.stage.new_rect(layer, c.x, c.y, 60, 60);
-    BodyDef hb = body("dynamic", {box_fixture(1, 14)});
+    BodyDef hb = body(BodyType::Dynamic, {box_fixture(1, 14)});
     hb.gravityScale = 0;
     hb.isSleepingAllowed = false;
     w.add_body(hero, hb);
-    w.add_body(target, body("static", {box_fixture(8, 1)}, true));
+    w.add_body(target, body(BodyType::Static, {box_fixture(8, 1)}, true));
     int began = 0, began_frame = -1, first_overlap = -1;
     bool point_on_both = false;
     hero->listeners.add("collision", [&](Event& e) {
@@ -460,8 +464,8 @@ TEST_F(PhysicsTest, FloorInARepeatedLayerStopsTheHeroScreensLater) {
     DisplayRef hero = eng.stage.new_rect(lv.player, 0, 0, 40, 40);
     FixtureDef floor_fx = box_fixture(8, 1);
     floor_fx.friction = 0.7;
-    w.add_body(floor, body("static", {floor_fx}));
-    w.add_body(hero, body("dynamic", {box_fixture(1, 14)}));
+    w.add_body(floor, body(BodyType::Static, {floor_fx}));
+    w.add_body(hero, body(BodyType::Dynamic, {box_fixture(1, 14)}));
     int began = 0, ended = 0;
     hero->listeners.add("collision", [&](Event& e) {
       (e.phase == "began" ? began : ended)++;
@@ -504,7 +508,7 @@ TEST_F(PhysicsTest, AStillLayerThatStartsRepeatingIsTiledAtTheNextStep) {
   w.set_reference(lv.player);
   DisplayRef bounds = lv.add(0, 1);
   DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);
-  w.add_body(floor, body("static", {box_fixture(8, 1)}));
+  w.add_body(floor, body(BodyType::Static, {box_fixture(8, 1)}));
   for (int f = 0; f < 3; ++f) w.step();
   EXPECT_EQ(w.tile_period(*floor), 0);
   bounds->fields.set("repeat_width", 1000.0);
@@ -557,7 +561,7 @@ TEST_F(PhysicsTest, BadShapesAreRefusedWithAnErrorNamingTheObject) {
     std::string name = "bad" + std::to_string(n++);
     DisplayRef o = rect(level, 100, 100, c.width, c.height, name);
     std::size_t lines = engine.system.log_lines().size();
-    AddBodyResult r = world.add_body(o, body("dynamic", {c.fixture, round_fixture(10)}));
+    AddBodyResult r = world.add_body(o, body(BodyType::Dynamic, {c.fixture, round_fixture(10)}));
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_NE(r.errors[0].find(name), std::string::npos) << r.errors[0];
     ASSERT_GT(engine.system.log_lines().size(), lines);
@@ -573,12 +577,12 @@ TEST_F(PhysicsTest, BadShapesAreRefusedWithAnErrorNamingTheObject) {
   steps(10);
 
   DisplayRef lost = rect(level, NAN, 100, 40, 40, "lost");
-  AddBodyResult r = world.add_body(lost, body("static", {box_fixture()}));
+  AddBodyResult r = world.add_body(lost, body(BodyType::Static, {box_fixture()}));
   EXPECT_FALSE(r.body);
   ASSERT_FALSE(r.errors.empty());
   EXPECT_NE(r.errors[0].find("lost"), std::string::npos);
   DisplayRef ok = rect(level, 300, 100, 40, 40, "fine");
-  ASSERT_TRUE(world.add_body(ok, body("static", {polygon({{-10, -10}, {10, -10}, {0, 10}})})).ok());
+  ASSERT_TRUE(world.add_body(ok, body(BodyType::Static, {polygon({{-10, -10}, {10, -10}, {0, 10}})})).ok());
   ok->x = NAN;  // a script writing garbage leaves the body where it was
   steps(3);
   EXPECT_NEAR(world.body_position(*ok).x, 300, 1e-3);
@@ -590,7 +594,7 @@ TEST_F(PhysicsTest, DynamicBodiesWriteBackAndFollowScriptWrites) {
   DisplayRef layer = engine.stage.new_group(level);
   layer->x = 100;  // positions are in the object's parent frame, the world in content
   DisplayRef ball = rect(layer, 50, 100, 20, 20, "ball");
-  world.add_body(ball, body("dynamic", {box_fixture()}));
+  world.add_body(ball, body(BodyType::Dynamic, {box_fixture()}));
   steps(30);  // one second of free fall: v = 294, drop 147 (152 with 30 Euler steps)
   EXPECT_NEAR(world.linear_velocity(*ball).y, 294, 1);
   EXPECT_NEAR(ball->y, 100 + 152, 2);
@@ -614,8 +618,8 @@ TEST_F(PhysicsTest, DynamicBodiesWriteBackAndFollowScriptWrites) {
   // A kinematic body moves by its velocity; a static one follows its object.
   DisplayRef lift = rect(layer, 0, 0, 20, 20, "lift");
   DisplayRef wall = rect(layer, 0, 300, 20, 20, "wall");
-  world.add_body(lift, body("kinematic", {box_fixture()}));
-  world.add_body(wall, body("static", {box_fixture()}));
+  world.add_body(lift, body(BodyType::Kinematic, {box_fixture()}));
+  world.add_body(wall, body(BodyType::Static, {box_fixture()}));
   world.set_linear_velocity(lift, 60, 0);
   wall->x = 250;
   layer->y = 10;
@@ -632,7 +636,7 @@ TEST_F(PhysicsTest, GravityScaleZeroAndMinusOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scale);
     DisplayRef ball = rect(level, 100, 300, 20, 20, "ball");
-    BodyDef d = body("dynamic", {box_fixture(1, 0)});
+    BodyDef d = body(BodyType::Dynamic, {box_fixture(1, 0)});
     d.gravityScale = c.scale;
     world.add_body(ball, d);
     steps(30);
@@ -640,7 +644,7 @@ TEST_F(PhysicsTest, GravityScaleZeroAndMinusOne) {
     ball->remove();
   }
   DisplayRef copter = rect(level, 100, 300, 20, 20, "copter");
-  world.add_body(copter, body("dynamic", {round_fixture(10, 0, 0)}));
+  world.add_body(copter, body(BodyType::Dynamic, {round_fixture(10, 0, 0)}));
   world.set_gravity_scale(copter, -1);  // rises away at run time
   steps(30);
   EXPECT_LT(copter->y, 300 - 100);
@@ -649,7 +653,7 @@ TEST_F(PhysicsTest, GravityScaleZeroAndMinusOne) {
 TEST_F(PhysicsTest, ImpulsesAndPostCollisionForceUseKilogramMetresPerSecond) {
   world.set_gravity(0, 0);
   DisplayRef crate = rect(level, 100, 100, 60, 60, "crate");  // 2 m square: 4 kg
-  world.add_body(crate, body("dynamic", {box_fixture()}));
+  world.add_body(crate, body(BodyType::Dynamic, {box_fixture()}));
   EXPECT_NEAR(world.mass(*crate), 4, 1e-4);
   world.apply_linear_impulse(crate, 4, 0, 100, 100);  // 1 m/s = 30 units/s
   EXPECT_NEAR(world.linear_velocity(*crate).x, 30, 1e-3);
@@ -659,8 +663,8 @@ TEST_F(PhysicsTest, ImpulsesAndPostCollisionForceUseKilogramMetresPerSecond) {
   world.set_gravity(0, 9.8);
   DisplayRef ball = rect(level, 400, 100, 15, 15, "ball");  // 0.25 kg
   DisplayRef floor = rect(level, 400, 150, 400, 20, "floor");
-  world.add_body(ball, body("dynamic", {box_fixture()}));
-  world.add_body(floor, body("static", {box_fixture()}));
+  world.add_body(ball, body(BodyType::Dynamic, {box_fixture()}));
+  world.add_body(floor, body(BodyType::Static, {box_fixture()}));
   double first = -1;
   ball->listeners.add("postCollision", [&](Event& e) {
     if (first < 0) first = e.force;
@@ -678,7 +682,7 @@ TEST_F(PhysicsTest, EngineFramesStepTheWorldOnceEachUntilItIsGone) {
   {
     PhysicsWorld local{engine};
     local.set_gravity(0, 9.8);
-    local.add_body(ball, body("dynamic", {box_fixture()}));
+    local.add_body(ball, body(BodyType::Dynamic, {box_fixture()}));
     world.set_paused(true);  // only the local world moves the ball
     engine.run_frames(30);
     EXPECT_NEAR(ball->y, 100 + 152, 2);
