@@ -10,6 +10,7 @@
 #include "flow/game.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 #include "layout/runtime.h"
 
 namespace wb {
@@ -86,7 +87,7 @@ struct Court {
 Court court_of(const CourseBody& ball, const std::vector<CourseBody>& bodies) {
   Court c;
   for (const CourseBody& o : bodies) {
-    if (&o == &ball || o.obj->cls == class_name::ball) continue;
+    if (&o == &ball || object_class(*o.obj) == ObjectClass::Ball) continue;
     bool paddle = false;
     for (const auto& f : o.fixtures) paddle = paddle || (f.category & category_hazard && f.mask & category_hazard);
     if (!paddle) continue;
@@ -108,7 +109,7 @@ Point ball_shift(const CourseBody& b, const Court& c, double t, double top, doub
 
 double pickup_value(const CourseBody& b) {
   if (b.harm == ContactHarm::Cage) return 12;
-  if (b.obj->cls == class_name::powerup) return 4;
+  if (object_class(*b.obj) == ObjectClass::Powerup) return 4;
   const double n = b.obj->fields.number("coins", 1);
   return std::isfinite(n) && n > 0 ? std::min(n, 20.0) : 1;
 }
@@ -187,7 +188,7 @@ bool Autopilot::wants_tap(Game& g) {
     }
     const CourseBody& m = follow >= 0 || pong ? still : b;
     const double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
-    if (b.obj->cls == class_name::ball) {
+    if (object_class(*b.obj) == ObjectClass::Ball) {
       const Court c = court_of(b, course_.bodies());
       for (int j = 0; j < kHorizon; ++j) lift[j] = ball_shift(b, c, dt * (j + 1), top, bottom);
     } else if (pong) {

@@ -8,6 +8,7 @@
 #include "flow/game.h"
 #include "flow/npc.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 #include "layout/runtime.h"
 
 namespace wb {
@@ -82,7 +83,7 @@ void Course::update(Game& g) {
     b.period = physics.tile_period(*obj);
     if (category & category_hazard) b.kind = "hazard";
     else if (category & category_pickup) b.kind = "pickup";
-    else if (obj->cls == class_name::ceiling || obj->cls == class_name::floor ||
+    else if (object_class(*obj) == ObjectClass::Ceiling || object_class(*obj) == ObjectClass::Floor ||
              (bounds_layer && inside(obj.get(), bounds_layer)))
       b.kind = "bound";
     else b.kind = "trigger";

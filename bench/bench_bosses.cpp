@@ -98,7 +98,7 @@ void BM_DragonLastRiderFiring(benchmark::State& state) {
   if (a.ready()) {
     a.fly(105);  // flown in
     for (int i = 0; i < 3; ++i) {
-      if (auto* cb = a.boss->fields.any_ptr<wb::AvatarObjectFn>("stomp_cb")) (*cb)(a.boss);
+      if (const auto* h = wb::contact_handlers(*a.boss); h && h->stomp_cb) h->stomp_cb(a.boss);
       a.fly(40);
     }
     a.fly_until([&] { return a.boss->fields.has("fire_mode"); }, 600);

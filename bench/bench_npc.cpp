@@ -11,6 +11,7 @@
 #include "flow/npc.h"
 #include "gameplay/heroes.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ struct Level {
 
   DisplayRef add(const char* cls, double x, double y) {
     auto v = engine.stage.new_rect(layer, x, y, 64, 200);
-    v->cls = cls;
+    set_object_class(*v, cls);
     return v;
   }
 

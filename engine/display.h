@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +111,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
 
   std::string name;
   std::string cls;  // the layout "class"
+  // The class as the layout code parsed it (layout/object_class.h), so rules
+  // run at every contact switch on a number; 0 for a class without rules.
+  std::uint8_t class_id = 0;
   PropStore fields;  // custom properties and script fields
   ObjectDataSet data;  // typed state of the layers above (engine/object_data.h)
   EventDispatcher listeners;  // "touch", "tap", "collision", "preCollision", "postCollision", ...

@@ -7,6 +7,7 @@
 #include "flow/game.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 
 namespace wb {
 
@@ -57,7 +58,7 @@ void continue_from_checkpoint(Game& g, const Checkpoint& c) {
   std::vector<DisplayRef> cages;
   if (g.Avatar_group)
     for (const auto& h : g.Avatar_group->children())
-      if (h != g.Avatar && h->cls == class_name::Hero && content_x(*h) < hero_x) cages.push_back(h);
+      if (h != g.Avatar && object_class(*h) == ObjectClass::Hero && content_x(*h) < hero_x) cages.push_back(h);
   std::sort(cages.begin(), cages.end(), [](const DisplayRef& a, const DisplayRef& b) { return a->x < b->x; });
   std::size_t freed = 0;
   const auto& a = g.tweak.avatar;

@@ -10,6 +10,7 @@
 #include "flow/start_prompt.h"
 #include "flow/tweak.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 
 namespace wb {
 
@@ -147,9 +148,10 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
       for (const auto& layer : (*level)->draw_order) {
         const auto objs = layer->objects;  // registration may replace placeholders
         for (const auto& o : objs)
-          if (o && o->view &&
-              (o->view->cls == class_name::NPC || o->view->cls == class_name::binder || o->view->cls == class_name::ball))
-            npcs->npc_add(o);
+          if (o && o->view) {
+            const ObjectClass c = object_class(*o->view);
+            if (c == ObjectClass::NPC || c == ObjectClass::Binder || c == ObjectClass::Ball) npcs->npc_add(o);
+          }
       }
     }
     npcs->npc_finalize();
@@ -158,7 +160,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
       if (!*level) continue;
       for (const auto& layer : (*level)->draw_order)
         for (const auto& o : layer->objects)
-          if (o && o->view && (o->view->cls == class_name::Coin || o->view->cls == class_name::powerup))
+          if (o && o->view && (object_class(*o->view) == ObjectClass::Coin || object_class(*o->view) == ObjectClass::Powerup))
             npcs->npc_attach_sprite(o->view);
     }
   }
@@ -231,7 +233,7 @@ void Game::build_caged_heroes(int player_hero) {
     group->x = at.x;
     group->y = at.y;
     group->name = view->name;
-    group->cls = class_name::Hero;
+    set_object_class(*group, ObjectClass::Hero);
     group->fields = view->fields;
 
     int index = 0;
@@ -306,7 +308,7 @@ void Game::build_coin_rings() {
                                           48, 48);
         img->x = x;
         img->y = y;
-        img->cls = class_name::Coin;
+        set_object_class(*img, ObjectClass::Coin);
         BodyDef def;
         def.type = BodyType::Static;
         def.isSensor = true;
@@ -348,7 +350,7 @@ void Game::end_session(bool write_save, bool call_modules) {
   if (!level_running_ && !myLevel) return;
   // Everything the run made that may hold another of its objects in a field
   // (a boss and its parts, a hero and its callbacks): once the level is gone
-  // their fields are cleared, so no cycle among them outlives it.
+  // their fields and data are cleared, so no cycle among them outlives it.
   std::vector<std::weak_ptr<DisplayObject>> made;
   for (const auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel})
     if (*l) collect((*l)->view, made);
@@ -388,7 +390,10 @@ void Game::end_session(bool write_save, bool call_modules) {
   if (Game_page == Page::Game) Game_page = Page::Menu;
   static_cast<PlaySession&>(*this) = PlaySession{};
   for (const auto& w : made)
-    if (auto v = w.lock()) v->fields.clear();
+    if (auto v = w.lock()) {
+      v->fields.clear();
+      v->data.clear();
+    }
   if (write_save && !save.save()) log("save: " + save.last_error());
 }
 

@@ -16,6 +16,7 @@
 #include "flow/tweak.h"
 #include "flow/bullets.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 
 namespace wb {
 
@@ -496,7 +497,7 @@ void npc_finalize(Game& g) {
   NpcRuntime& rt = npc_runtime(g);
   std::vector<DisplayRef> binders;
   for (const auto& o : rt.views)
-    if (o.view->cls == class_name::binder && !o.view->is_removed()) binders.push_back(o.view);
+    if (object_class(*o.view) == ObjectClass::Binder && !o.view->is_removed()) binders.push_back(o.view);
   for (auto& e : rt.views) {
     DisplayObject& v = *e.view;
     if (v.is_removed() || ai_name(v) != "bind") continue;

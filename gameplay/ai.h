@@ -82,9 +82,6 @@ void hide_followers(Game& g);
 void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, std::uint16_t category,
                 std::uint16_t mask, bool sensor = false, double density = 1, double friction = 0.2,
                 double bounce = 0, double gravity_scale = 1);
-// Stores a callback the contact rules call with the object (stomp_cb,
-// on_knockback, on_laser_killed).
-void set_object_fn(DisplayObject& view, const std::string& key, std::function<void(const DisplayRef&)> fn);
 // Stores the clean-up npc_deinit calls with the view.
 void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&)> fn);
 void unlock(Game& g, const std::string& key);

@@ -93,10 +93,6 @@ void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, s
   for (const auto& e : r.errors) g.log("boss body: " + e);
 }
 
-void set_object_fn(DisplayObject& view, const std::string& key, std::function<void(const DisplayRef&)> fn) {
-  view.fields.set(key, std::any(std::move(fn)));
-}
-
 void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&)> fn) {
   view.fields.set("deinit_fn", std::any(NpcGameViewFn(std::move(fn))));
 }

@@ -34,6 +34,7 @@
 #include "engine/sprite_factory.h"
 #include "engine/sprite_sheet.h"
 #include "engine/value.h"
+#include "gameplay/contact_handlers.h"
 #include "gameplay/heroes.h"
 #include "services/ctrans.h"
 
@@ -55,10 +56,6 @@ struct PowerupRecord {
 
 // Plays a flap or death effect of a type other than "vfx" on a hero.
 using HeroEffectFn = std::function<void(Game&, const DisplayRef& hero, const EffectRecord&)>;
-// A callback an object carries in a field (stomp_cb, on_laser_hit, on_laser_killed, on_knockback).
-using AvatarObjectFn = std::function<void(const DisplayRef&)>;
-// on_star_castle_hit: false lets the shot pass.
-using StarCastleHitFn = std::function<bool(const DisplayRef& ring, Event& contact)>;
 
 // What the hero has going in one level: a level starts from a fresh one and
 // the end of the hero's level drops it whole, so no power-up, combo or

@@ -12,6 +12,7 @@
 #include "gameplay/avatar.h"
 #include "gameplay/effects.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 
 namespace wb {
 
@@ -19,16 +20,10 @@ using namespace avatar_detail;
 
 namespace {
 
-template <class T>
-const T* any_field(const DisplayObject& o, std::string_view key) {
-  const Value* v = o.fields.get(key);
-  if (!v) return nullptr;
-  const auto* a = std::get_if<std::any>(v);
-  return a ? std::any_cast<T>(a) : nullptr;
-}
-
-void call_object_fn(const DisplayRef& obj, std::string_view key, const DisplayRef& arg) {
-  if (const auto* fn = any_field<AvatarObjectFn>(*obj, key); fn && *fn) (*fn)(arg);
+void call_handler(const DisplayRef& obj, AvatarObjectFn ContactHandlers::*slot, const DisplayRef& arg) {
+  const ContactHandlers* h = contact_handlers(*obj);
+  // A copy: the handler may clear its own slot.
+  if (AvatarObjectFn fn = h ? h->*slot : nullptr) fn(arg);
 }
 
 double text_w(Game& g, double pct) { return g.engine.stage.content_width * pct / 100.0; }
@@ -228,11 +223,12 @@ void stomp(Game& g, const DisplayRef& hero, const DisplayRef& obj) {
   // Higher on screen means above, whichever way gravity pulls.
   const bool above = hp.y < op.y, below = hp.y > op.y;
   double r = 0;
-  const auto* cb = any_field<AvatarObjectFn>(*obj, "stomp_cb");
+  const ContactHandlers* handlers = contact_handlers(*obj);
+  const AvatarObjectFn cb = handlers ? handlers->stomp_cb : nullptr;
   if (side == "above" && above) {
     r = -bounce;
-    if (cb && *cb) {
-      (*cb)(obj);
+    if (cb) {
+      cb(obj);
     } else if (is_boss(g, *obj)) {
       // A boss without its own stomp handling only throws the hero back: a
       // stomp kill would mark it dying and stop the fight it runs.
@@ -243,7 +239,7 @@ void stomp(Game& g, const DisplayRef& hero, const DisplayRef& obj) {
     }
   } else if (side == "below" && below) {
     r = bounce;
-    if (cb && *cb) (*cb)(obj);
+    if (cb) cb(obj);
     else if (!is_boss(g, *obj)) stomp_kill(g, obj, r);
   } else {
     damage(g, obj);
@@ -291,6 +287,63 @@ void trigger(Game& g, const DisplayRef& obj) {
   }
 }
 
+// ---- pick-ups, cages, the floor and NPCs ----
+
+void take_powerup(Game& g, const DisplayRef& hero, const DisplayRef& other) {
+  if (other->fields.flag("powerup_awarded")) return;
+  avatar_apply_powerup(g, hero, PowerupRecord::from_fields(other->fields));
+  const Point at = hero_in(*other, *hero);
+  TweenParams p;
+  p.to = {{"x", at.x}, {"y", at.y}, {"xScale", 0.01}, {"yScale", 0.01}};
+  p.time = 200;
+  p.onComplete = [other] { other->alpha = 0; };
+  g.engine.tweens.to(other, std::move(p));
+  other->fields.set("powerup_awarded", true);
+}
+
+void free_cage(Game& g, const DisplayRef& other) {
+  if (other->fields.flag("is_follower") || other->fields.flag("pending_follower")) return;
+  other->fields.set("pending_follower", true);
+  Game* gp = &g;
+  later(g, 10, other, [gp, other] {
+    avatar_add_follower(*gp, other);
+    gp->sounds.rescue();
+    const double n = bump_stat(*gp, "cages_broken");
+    threshold(*gp, n, {{50, "cage50"}, {200, "cage200"}}, true);
+  });
+}
+
+// The supersized hero bounces off the floor.
+void bounce_off_floor(Game& g, const DisplayRef& playing) {
+  const auto& a = g.tweak.avatar;
+  const Point v = g.physics.linear_velocity(*playing);
+  double vy = std::min(v.y - a.jump_speed, -a.jump_lowest_speed);
+  // In the reversed level the floor is overhead: the bounce is downward.
+  if (gravity_reverse(g)) vy = std::max(v.y + a.jump_speed, a.jump_lowest_speed);
+  g.physics.set_linear_velocity(playing, 0, vy);
+}
+
+void meet_npc(Game& g, const DisplayRef& playing, const DisplayRef& other, bool big) {
+  if (other->fields.flag("save_point")) {
+    if (auto s = std::dynamic_pointer_cast<Sprite>(other->fields.object("sprite"))) {
+      s->play_action("unlock", true);
+      s->clear_state();
+    }
+    if (g.save_point.save(other)) g.sounds.checkpoint();
+  } else if (big) {
+    const Point src = hero_in(*other, *playing);
+    other->fields.set("knockback_source_x", src.x);
+    other->fields.set("knockback_source_y", src.y);
+    Game* gp = &g;
+    later(g, 1, other, [gp, other] { avatar_dislodge(*gp, other); });
+  } else if (auto head = other->fields.object("snake_boss"); head && head->fields.flag("falling")) {
+    // A falling serpent harms nobody.
+  } else if (!other->fields.flag("dying")) {
+    if (other->fields.has("stomp")) stomp(g, playing, other);
+    else damage(g, other);
+  }
+}
+
 }  // namespace
 
 // ---- the collision handler ----
@@ -316,90 +369,68 @@ void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev) {
   }
   if (state != HeroState::Normal || !other) return;
   const bool big = playing->fields.flag("supersized");
-  const std::string& cls = other->cls;
-  if (cls == class_name::Coin) {
-    take_coin(g, hero, other);
-  } else if (cls == class_name::powerup) {
-    if (other->fields.flag("powerup_awarded")) return;
-    avatar_apply_powerup(g, hero, PowerupRecord::from_fields(other->fields));
-    const Point at = hero_in(*other, *hero);
-    TweenParams p;
-    p.to = {{"x", at.x}, {"y", at.y}, {"xScale", 0.01}, {"yScale", 0.01}};
-    p.time = 200;
-    p.onComplete = [other] { other->alpha = 0; };
-    g.engine.tweens.to(other, std::move(p));
-    other->fields.set("powerup_awarded", true);
-  } else if (cls == class_name::Hero) {
-    if (other->fields.flag("is_follower") || other->fields.flag("pending_follower")) return;
-    other->fields.set("pending_follower", true);
-    Game* gp = &g;
-    later(g, 10, other, [gp, other] {
-      avatar_add_follower(*gp, other);
-      gp->sounds.rescue();
-      const double n = bump_stat(*gp, "cages_broken");
-      threshold(*gp, n, {{50, "cage50"}, {200, "cage200"}}, true);
-    });
-  } else if (cls == class_name::Trigger) {
-    trigger(g, other);
-  } else if (cls == class_name::ceiling) {
-    // The ceiling never harms.
-  } else if (cls == class_name::floor && big) {
-    const auto& a = g.tweak.avatar;
-    const Point v = g.physics.linear_velocity(*playing);
-    double vy = std::min(v.y - a.jump_speed, -a.jump_lowest_speed);
-    // In the reversed level the floor is overhead: the bounce is downward.
-    if (gravity_reverse(g)) vy = std::max(v.y + a.jump_speed, a.jump_lowest_speed);
-    g.physics.set_linear_velocity(playing, 0, vy);
-  } else if (cls == class_name::NPC || cls == class_name::binder) {
-    if (other->fields.flag("save_point")) {
-      if (auto s = std::dynamic_pointer_cast<Sprite>(other->fields.object("sprite"))) {
-        s->play_action("unlock", true);
-        s->clear_state();
-      }
-      if (g.save_point.save(other)) g.sounds.checkpoint();
-    } else if (big) {
-      const Point src = hero_in(*other, *playing);
-      other->fields.set("knockback_source_x", src.x);
-      other->fields.set("knockback_source_y", src.y);
-      Game* gp = &g;
-      later(g, 1, other, [gp, other] { avatar_dislodge(*gp, other); });
-    } else if (auto head = other->fields.object("snake_boss"); head && head->fields.flag("falling")) {
-      // A falling serpent harms nobody.
-    } else if (!other->fields.flag("dying")) {
-      if (other->fields.has("stomp")) stomp(g, playing, other);
+  switch (object_class(*other)) {
+    case ObjectClass::Coin:
+      take_coin(g, hero, other);
+      break;
+    case ObjectClass::Powerup:
+      take_powerup(g, hero, other);
+      break;
+    case ObjectClass::Hero:
+      free_cage(g, other);
+      break;
+    case ObjectClass::Trigger:
+      trigger(g, other);
+      break;
+    case ObjectClass::Ceiling:
+      break;  // the ceiling never harms
+    case ObjectClass::Floor:
+      if (big) bounce_off_floor(g, playing);
       else damage(g, other);
-    }
-  } else if (cls == class_name::star_castle) {
-    // The brick rings only stop shots.
-  } else if (!big) {
-    damage(g, other);
+      break;
+    case ObjectClass::NPC:
+    case ObjectClass::Binder:
+      meet_npc(g, playing, other, big);
+      break;
+    case ObjectClass::StarCastle:
+      break;  // the brick rings only stop shots
+    default:
+      if (!big) damage(g, other);
+      break;
   }
 }
 
 ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other) {
   const bool big = g.Avatar && g.Avatar->fields.flag("supersized");
-  const std::string& cls = other.cls;
-  if (cls == class_name::Coin)
-    return other.fields.flag("point_awarded") ? ContactHarm::Harmless : ContactHarm::Pickup;
-  if (cls == class_name::powerup)
-    return other.fields.flag("powerup_awarded") ? ContactHarm::Harmless : ContactHarm::Pickup;
-  if (cls == class_name::Hero)
-    return other.fields.flag("is_follower") || other.fields.flag("pending_follower") ? ContactHarm::Harmless
-                                                                                     : ContactHarm::Cage;
-  if (cls == class_name::Trigger) return ContactHarm::Trigger;
-  if (cls == class_name::ceiling) return ContactHarm::BoundSafe;
-  if (cls == class_name::floor) return big ? ContactHarm::BoundSafe : ContactHarm::BoundDeadly;
-  if (cls == class_name::NPC || cls == class_name::binder) {
-    if (other.fields.flag("save_point") || big || other.fields.flag("dying")) return ContactHarm::Harmless;
-    if (auto head = other.fields.object("snake_boss"); head && head->fields.flag("falling")) return ContactHarm::Harmless;
-    if (other.fields.has("stomp")) {
-      const std::string side = other.fields.string("stomp");
-      return side == "above" || side == "below" ? ContactHarm::Stomp : ContactHarm::Deadly;
+  switch (object_class(other)) {
+    case ObjectClass::Coin:
+      return other.fields.flag("point_awarded") ? ContactHarm::Harmless : ContactHarm::Pickup;
+    case ObjectClass::Powerup:
+      return other.fields.flag("powerup_awarded") ? ContactHarm::Harmless : ContactHarm::Pickup;
+    case ObjectClass::Hero:
+      return other.fields.flag("is_follower") || other.fields.flag("pending_follower") ? ContactHarm::Harmless
+                                                                                       : ContactHarm::Cage;
+    case ObjectClass::Trigger:
+      return ContactHarm::Trigger;
+    case ObjectClass::Ceiling:
+      return ContactHarm::BoundSafe;
+    case ObjectClass::Floor:
+      return big ? ContactHarm::BoundSafe : ContactHarm::BoundDeadly;
+    case ObjectClass::NPC:
+    case ObjectClass::Binder: {
+      if (other.fields.flag("save_point") || big || other.fields.flag("dying")) return ContactHarm::Harmless;
+      if (auto head = other.fields.object("snake_boss"); head && head->fields.flag("falling")) return ContactHarm::Harmless;
+      if (other.fields.has("stomp")) {
+        const std::string side = other.fields.string("stomp");
+        return side == "above" || side == "below" ? ContactHarm::Stomp : ContactHarm::Deadly;
+      }
+      return ContactHarm::Deadly;
     }
-    return ContactHarm::Deadly;
+    case ObjectClass::StarCastle:
+      return ContactHarm::Harmless;
+    default:
+      return big ? ContactHarm::Harmless : ContactHarm::Deadly;
   }
-  if (cls == class_name::star_castle || big) return ContactHarm::Harmless;
-  return ContactHarm::Deadly;
 }
 
 const char* contact_harm_name(ContactHarm h) {
@@ -448,13 +479,13 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
   auto disable = [&] {
     if (ev.contact) ev.contact->isEnabled = false;
   };
-  if (!shot || !other || (other->cls != class_name::NPC && other->cls != class_name::star_castle) ||
+  if (!shot || !other || (object_class(*other) != ObjectClass::NPC && object_class(*other) != ObjectClass::StarCastle) ||
       shot->fields.flag("bullet_hit")) {
     disable();
     return;
   }
   Game* gp = &g;
-  if (other->cls == class_name::NPC) {
+  if (object_class(*other) == ObjectClass::NPC) {
     shot->fields.set("bullet_hit", true);
     bool killed = true;
     if (auto hp = other->fields.number_opt("hp")) {
@@ -471,7 +502,7 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
             gp->delayed_delete(shot);
           }
         });
-        call_object_fn(other, "on_laser_hit", other);
+        call_handler(other, &ContactHandlers::on_laser_hit, other);
         return;
       }
     }
@@ -492,8 +523,8 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
       later(g, 1, other, [gp, other] { avatar_dislodge(*gp, other); });
     }
   } else {
-    const auto* hit = any_field<StarCastleHitFn>(*other, "on_star_castle_hit");
-    if (hit && *hit && !(*hit)(other, ev)) {
+    const ContactHandlers* h = contact_handlers(*other);
+    if (StarCastleHitFn hit = h ? h->on_star_castle_hit : nullptr; hit && !hit(other, ev)) {
       disable();
       return;
     }
@@ -523,11 +554,11 @@ void avatar_dislodge(Game& g, const DisplayRef& obj) {
       const double n = bump_stat(g, "laser_kills");
       threshold(g, n, {{50, "laser50"}, {200, "laser200"}, {500, "laser500"}}, true);
     }
-    call_object_fn(obj, "on_laser_killed", obj);
+    call_handler(obj, &ContactHandlers::on_laser_killed, obj);
     return;
   }
   if (auto head = obj->fields.object("snake_boss")) {
-    call_object_fn(head, "on_knockback", obj);
+    call_handler(head, &ContactHandlers::on_knockback, obj);
     return;
   }
   // Knocked off by the big hero: it tumbles away through everything.

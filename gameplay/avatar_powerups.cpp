@@ -10,6 +10,7 @@
 #include "flow/tweak.h"
 #include "gameplay/avatar.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 
 namespace wb {
 
@@ -165,7 +166,7 @@ void avatar_detail::install_supersize_pre_collision(const DisplayRef& hero) {
   hero->listeners.add(
       "preCollision",
       [](Event& ev) {
-        if (ev.contact && ev.other && ev.other->cls == class_name::NPC) ev.contact->isEnabled = false;
+        if (ev.contact && ev.other && object_class(*ev.other) == ObjectClass::NPC) ev.contact->isEnabled = false;
         return false;
       },
       &kSupersizePreKey);

@@ -13,9 +13,11 @@
 #include "flow/npc.h"
 #include "flow/tweak.h"
 #include "gameplay/ai.h"
+#include "gameplay/contact_handlers.h"
 #include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 
 namespace wb {
 
@@ -147,13 +149,14 @@ void build_rings(Game& g, const DisplayRef& owner, const std::vector<RingDef>& d
   Game* gp = &g;
   for (const RingDef& def : defs) {
     DisplayRef grp = stage.new_group(stage.root());
-    grp->cls = class_name::star_castle;
+    set_object_class(*grp, ObjectClass::StarCastle);
     const double brick = 2 * M_PI * def.radius / def.segments;
     grp->fields.set("info", std::any(def));
     grp->fields.set("brick_radius", brick);
     grp->fields.set("brick_radius_sq", brick * brick);
-    grp->fields.set("on_star_castle_hit",
-                    std::any(StarCastleHitFn([gp](const DisplayRef& r, Event& ev) { return boss2_on_ring_hit(*gp, r, ev); })));
+    contact_handlers_of(*grp).on_star_castle_hit = [gp](const DisplayRef& r, Event& ev) {
+      return boss2_on_ring_hit(*gp, r, ev);
+    };
     grp->alpha = 0;
     tween(g, grp, {{"alpha", 1}}, 800);
     round_body(g, grp, BodyType::Static, def.radius, category_hazard, category_hero, false, 3, 0.5, 0.3);
@@ -171,7 +174,7 @@ void build_rings(Game& g, const DisplayRef& owner, const std::vector<RingDef>& d
       b->x = std::cos(a * kDeg) * def.radius;
       b->y = std::sin(a * kDeg) * def.radius;
       b->rotation = a;
-      b->cls = class_name::NPC;
+      set_object_class(*b, ObjectClass::NPC);
       b->fields.set("rotation_base", a);
       b->fields.set("hp", def.hp);
       bricks.push_back(b);
@@ -223,7 +226,7 @@ void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
   f.set("hp", d.hp);
   f.set("hover_pct", 0.0);
   f.set("start_y", sub->y);
-  sub->cls = class_name::NPC;
+  set_object_class(*sub, ObjectClass::NPC);
   f.set("boss", c);
   sub->alpha = 0;
   build_rings(g, sub, d.star_castle);
@@ -235,7 +238,7 @@ void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
   g.ctrans.to(sub, hp);
   Game* gp = &g;
   Weak wc = c;
-  set_object_fn(*sub, "on_laser_killed", [gp, wc](const DisplayRef& v) {
+  contact_handlers_of(*sub).on_laser_killed = [gp, wc](const DisplayRef& v) {
     auto chicken = wc.lock();
     auto st2 = state(chicken);
     if (!st2) return;
@@ -243,7 +246,7 @@ void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
     if (it == st2->subbosses.end()) return;  // dead already
     st2->subbosses.erase(it);
     kill_subboss(*gp, st2, v);
-  });
+  };
   make_copter(g, sub, -7, 0.3, false);
   if (st) st->subbosses.push_back(sub);
 }
@@ -264,7 +267,7 @@ void start_phase(Game& g, const DisplayRef& c) {
   c->fields.set("boss_fire_angle_index", 1.0);
   // 3.
   g.physics.set_active(c, true);
-  set_object_fn(*c, "on_laser_killed", [gp](const DisplayRef& v) { boss2_end_phase(*gp, v); });
+  contact_handlers_of(*c).on_laser_killed = [gp](const DisplayRef& v) { boss2_end_phase(*gp, v); };
   // 4.
   c->fields.set("hover_speed", p->hover_speed);
   c->fields.set("hover_pct", 0.0);
@@ -317,7 +320,7 @@ void deinit(Game& g, const DisplayRef& c) {
   g.ctrans.cancelGroup(std::string("boss"));
   g.engine.tweens.cancel_target(c.get());
   g.engine.tweens.cancel_tag(kFire);
-  c->fields.erase("on_laser_killed");
+  if (auto* h = contact_handlers(*c)) h->on_laser_killed = nullptr;
   if (!st) return;
   for (const auto& sub : st->subbosses) {
     remove_rings(g, sub, true);
@@ -460,7 +463,7 @@ void boss2_end_phase(Game& g, const DisplayRef& c) {
   }
   remove_rings(g, c);
   c->fields.set("boss_phase", c->fields.number("boss_phase", 1) + 1);
-  c->fields.erase("on_laser_killed");
+  if (auto* h = contact_handlers(*c)) h->on_laser_killed = nullptr;
   g.ctrans.cancelGroup(kFire);
   g.engine.tweens.cancel_tag(kFire);
   g.Laser_active = false;

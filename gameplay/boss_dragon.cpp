@@ -11,6 +11,7 @@
 #include "flow/npc.h"
 #include "flow/tweak.h"
 #include "gameplay/ai.h"
+#include "gameplay/contact_handlers.h"
 #include "layout/level_contract.h"
 
 namespace wb {
@@ -199,7 +200,7 @@ void boss1_init(Game& g, const DisplayRef& d) {
   d->fields.set("start_y", d->y);
   d->fields.set("boss_side", std::string("left"));
   Game* gp = &g;
-  set_object_fn(*d, "stomp_cb", [gp](const DisplayRef& v) { boss1_on_stomp(*gp, v); });
+  contact_handlers_of(*d).stomp_cb = [gp](const DisplayRef& v) { boss1_on_stomp(*gp, v); };
   d->fields.set("preserve_ai_state_on_death", true);
   set_deinit(*d, deinit);
   // 4. Hover and firing clock run while it is still flying in.

@@ -15,8 +15,10 @@
 #include "flow/npc.h"
 #include "flow/tweak.h"
 #include "gameplay/ai.h"
+#include "gameplay/contact_handlers.h"
 #include "gameplay/effects.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 #include "services/helpers.h"
 
 namespace wb {
@@ -205,7 +207,7 @@ void deinit(Game& g, const DisplayRef& h) {
   g.ctrans.cancelItem(h);
   g.ctrans.cancelGroup(std::string("boss"));
   g.engine.tweens.cancel_target(h.get());
-  h->fields.erase("on_knockback");
+  if (auto* handlers = contact_handlers(*h)) handlers->on_knockback = nullptr;
   h->fields.erase("snake_boss");
   if (g.Boss_npc == h) g.Boss_npc = nullptr;
   if (!st) return;
@@ -289,7 +291,7 @@ void boss3_init(Game& g, const DisplayRef& h) {
   if (st->emitter) h->fields.set("emitter", st->emitter);
   h->fields.set("snake_boss", h);
   Game* gp = &g;
-  set_object_fn(*h, "on_knockback", [gp](const DisplayRef& part) { boss3_on_knockback(*gp, part); });
+  contact_handlers_of(*h).on_knockback = [gp](const DisplayRef& part) { boss3_on_knockback(*gp, part); };
   set_deinit(*h, deinit);
   g.physics.set_sensor(h, true);
   // 3.
@@ -306,7 +308,7 @@ void boss3_init(Game& g, const DisplayRef& h) {
     v->x = h->x;
     v->y = h->y;
     v->xScale = v->yScale = d.scale;
-    v->cls = class_name::NPC;
+    set_object_class(*v, ObjectClass::NPC);
     v->fields.set("segment_dist", d.segment_dist);
     v->fields.set("preserve_ai_state_on_death", true);
     v->fields.set("snake_boss", h);
@@ -440,7 +442,7 @@ void boss3_drop_powerup(Game& g, const DisplayRef& h) {
   DisplayRef v = s;
   double w = 80;
   if (auto def = g.Sprite_factory.entity("powerup_size"); def && def->width > 0) w = def->width;
-  v->cls = class_name::powerup;
+  set_object_class(*v, ObjectClass::Powerup);
   v->fields.set("grow_duration", 2.0);
   const double H = g.engine.stage.content_height;
   v->x = pct_w(g, 120);

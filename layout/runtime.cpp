@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/sprite_sheet.h"
+#include "layout/object_class.h"
 
 namespace wb {
 
@@ -247,7 +248,7 @@ DisplayRef Layout::build_view(const layout::ObjectRecord& o, const DisplayRef& p
   v->alpha = o.alpha;
   v->isVisible = o.isVisible;
   v->name = o.name;
-  v->cls = o.cls;
+  set_object_class(*v, o.cls);
   return v;
 }
 

@@ -18,6 +18,7 @@
 #include "flow/npc.h"
 #include "gameplay/ai.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 #include "layout/runtime.h"
 #include "test_avatar_fixture.h"
 #include "tests/print_enums.h"
@@ -59,7 +60,7 @@ class Behaviours : public ::testing::Test {
   // A registered NPC of the level that runs wherever it is.
   DisplayRef npc(const Props& props, double x = 400, double y = 320, double rotation = 0) {
     DisplayRef v = engine.stage.new_rect(npcs, x, y, 64, 64);
-    v->cls = class_name::NPC;
+    set_object_class(*v, ObjectClass::NPC);
     v->rotation = rotation;
     v->fields.set("always_active", std::string("1"));
     for (const auto& [k, val] : props) v->fields.set(k, val);

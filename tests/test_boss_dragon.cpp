@@ -19,7 +19,7 @@ namespace {
 class DragonFight : public test::BossFight {
  protected:
   void SetUp() override { enter("Boss1 Arena", "boss1", "boss1_init"); }
-  void stomp() { call_object_fn(boss, "stomp_cb", boss); }
+  void stomp() { call_handler(boss, &ContactHandlers::stomp_cb, boss); }
   double W() const { return engine.stage.content_width; }
   double H() const { return engine.stage.content_height; }
   const Tweak::Boss1& t() const { return game.tweak.boss1; }

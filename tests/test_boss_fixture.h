@@ -49,12 +49,12 @@ class BossFight : public HeroPlay {
     }
     return n;
   }
-  // Calls a callback the boss keeps for the contact rules (stomp_cb,
+  // Calls a handler the boss keeps for the contact rules (stomp_cb,
   // on_laser_killed, on_knockback) as they would.
-  void call_object_fn(const DisplayRef& v, const std::string& key, const DisplayRef& arg) {
-    auto* fn = v->fields.any_ptr<AvatarObjectFn>(key);
-    ASSERT_TRUE(fn && *fn) << key;
-    (*fn)(arg);
+  void call_handler(const DisplayRef& v, AvatarObjectFn ContactHandlers::*slot, const DisplayRef& arg) {
+    const ContactHandlers* h = contact_handlers(*v);
+    ASSERT_TRUE(h && h->*slot);
+    (h->*slot)(arg);
   }
 
   DisplayRef boss;

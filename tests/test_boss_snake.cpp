@@ -35,7 +35,7 @@ class SerpentFight : public test::BossFight {
               boss->fields.number("pattern_index") != i);
     }, 900));
   }
-  void knock() { call_object_fn(boss, "on_knockback", boss3_segments(boss)[3]); }
+  void knock() { call_handler(boss, &ContactHandlers::on_knockback, boss3_segments(boss)[3]); }
   double W() const { return engine.stage.content_width; }
   double H() const { return engine.stage.content_height; }
   double now() const { return engine.clock.now_ms(); }

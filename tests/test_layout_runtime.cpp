@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/sprite_sheet.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 #include "layout/runtime.h"
 #include "tests/print_enums.h"
 
@@ -121,6 +123,53 @@ TEST_F(LevelTemplate, GivesItsObjectsTheRecordedBodies) {
   L->remove();
   world.step();
   EXPECT_EQ(world.body_count(), 0u);
+}
+
+// The contact rules and the NPC registration switch on the class parsed
+// when the object was built; a view that kept only the word would be taken
+// for a class without rules (a coin would kill).
+TEST_F(LevelTemplate, EveryObjectCarriesTheClassItsWordNames) {
+  auto L = load("LevelT");
+  ASSERT_TRUE(L);
+  std::set<ObjectClass> seen;
+  for (const auto& l : L->draw_order)
+    for (const auto& o : l->objects) {
+      EXPECT_EQ(object_class(*o->view), parse_object_class(o->record->cls)) << o->view->name;
+      EXPECT_EQ(o->view->cls, o->record->cls) << o->view->name;  // the layout's word stays
+      seen.insert(object_class(*o->view));
+    }
+  for (ObjectClass c : {ObjectClass::Hero, ObjectClass::Coin, ObjectClass::NPC, ObjectClass::Binder,
+                        ObjectClass::Trigger, ObjectClass::Ceiling, ObjectClass::Floor})
+    EXPECT_TRUE(seen.count(c)) << to_string(c);
+}
+
+TEST(ObjectClassWords, OnlyTheExactWordNamesAClass) {
+  const std::vector<std::pair<std::string, ObjectClass>> cases{
+      {"Hero", ObjectClass::Hero},         {"Coin", ObjectClass::Coin},
+      {"CoinGenerator", ObjectClass::CoinGenerator}, {"NPC", ObjectClass::NPC},
+      {"binder", ObjectClass::Binder},     {"Trigger", ObjectClass::Trigger},
+      {"ceiling", ObjectClass::Ceiling},   {"floor", ObjectClass::Floor},
+      {"powerup", ObjectClass::Powerup},   {"ball", ObjectClass::Ball},
+      {"star castle", ObjectClass::StarCastle}, {"button", ObjectClass::Button},
+      // Classes of the layouts' own, near misses and hostile text.
+      {"", ObjectClass::Other},            {"key", ObjectClass::Other},
+      {"npc", ObjectClass::Other},         {"Coin ", ObjectClass::Other},
+      {"star_castle", ObjectClass::Other}, {std::string("NPC\0", 4), ObjectClass::Other},
+  };
+  for (const auto& [word, want] : cases) {
+    EXPECT_EQ(parse_object_class(word), want) << '"' << word << '"';
+    if (want != ObjectClass::Other) EXPECT_EQ(to_string(want), word);
+  }
+  // Setting a class by code writes the word with it, and back.
+  DisplayObject o(Kind::Group);
+  set_object_class(o, ObjectClass::StarCastle);
+  EXPECT_EQ(o.cls, "star castle");
+  EXPECT_EQ(object_class(o), ObjectClass::StarCastle);
+  set_object_class(o, "floor");
+  EXPECT_EQ(object_class(o), ObjectClass::Floor);
+  set_object_class(o, "dark");
+  EXPECT_EQ(o.cls, "dark");
+  EXPECT_EQ(object_class(o), ObjectClass::Other);
 }
 
 TEST_F(LayoutRuntime, BuildsEachObjectAsItsRecordSays) {

@@ -16,6 +16,7 @@
 #include "gameplay/ai.h"
 #include "gameplay/heroes.h"
 #include "layout/level_contract.h"
+#include "layout/object_class.h"
 #include "tests/print_enums.h"
 
 namespace wb {
@@ -46,7 +47,7 @@ class Npc : public ::testing::Test {
                   const DisplayRef& in = nullptr) {
     DisplayRef v = engine.stage.new_ellipse(in ? in : layer, x, y, 96, 96);
     v->name = name;
-    v->cls = cls;
+    set_object_class(*v, cls);
     v->fill.color = {1, 0, 0, 1};
     for (const auto& [k, val] : props) v->fields.set(k, val);
     return v;
