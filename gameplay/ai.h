@@ -85,11 +85,30 @@ void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, s
 // Stores the clean-up npc_deinit calls with the view.
 void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&)> fn);
 void unlock(Game& g, const std::string& key);
-// A module's state kept on its boss's view (so a fresh game starts with none).
+// A module's state kept on its boss's view, typed (so a fresh game starts with none).
 template <class T>
-std::shared_ptr<T> state_of(DisplayObject& view, const std::string& key) {
-  if (auto* p = view.fields.any_ptr<std::shared_ptr<T>>(key)) return *p;
-  return nullptr;
+struct BossStateSlot : ObjectData {
+  std::shared_ptr<T> state;
+};
+template <class T>
+std::shared_ptr<T> state_of(const DisplayObject& view) {
+  const auto* s = view.data.find<BossStateSlot<T>>();
+  return s ? s->state : nullptr;
+}
+template <class T>
+void set_state_of(DisplayObject& view, std::shared_ptr<T> st) {
+  view.data.get<BossStateSlot<T>>().state = std::move(st);
+}
+// A boss's stage is typed on its state; its `ai` name follows it, because the
+// NPC runtime steps the boss by that name and scripts read it. A stage whose
+// name is "" leaves the boss without a behaviour. `held` is null on a boss
+// whose state is gone: the name is still written.
+template <class Stage>
+void enter_stage(DisplayObject& boss, Stage* held, Stage stage) {
+  if (held) *held = stage;
+  const char* ai = to_string(stage);
+  if (*ai) boss.fields.set("ai", std::string(ai));
+  else boss.fields.erase("ai");
 }
 
 }  // namespace boss_detail

@@ -25,7 +25,6 @@ using namespace boss_detail;
 
 namespace {
 
-constexpr const char* kState = "boss2_state";
 constexpr const char* kRings = "rings";
 constexpr const char* kBricks = "segments";
 const std::string kFire = "boss_fire";
@@ -70,6 +69,7 @@ struct Copter {
 };
 
 struct ChickenState {
+  ChickenStage stage = ChickenStage::Delay;
   std::vector<Copter> copters;
   std::vector<DisplayRef> subbosses;  // live ones, in list order
   std::vector<DisplayRef> bullets, explosions;
@@ -78,7 +78,12 @@ struct ChickenState {
 
 using Weak = std::weak_ptr<DisplayObject>;
 
-std::shared_ptr<ChickenState> state(const DisplayRef& c) { return c ? state_of<ChickenState>(*c, kState) : nullptr; }
+std::shared_ptr<ChickenState> state(const DisplayRef& c) { return c ? state_of<ChickenState>(*c) : nullptr; }
+
+void enter(const DisplayRef& c, ChickenStage s) {
+  auto st = state(c);
+  enter_stage(*c, st ? &st->stage : nullptr, s);
+}
 
 std::vector<DisplayRef>* list_field(const DisplayRef& v, const char* key) {
   return v ? v->fields.any_ptr<std::vector<DisplayRef>>(key) : nullptr;
@@ -293,7 +298,7 @@ void start_phase(Game& g, const DisplayRef& c) {
   for (const auto& d : p->subbosses) add_subboss(g, c, d);
   copters_follow(st);
   // 8.
-  c->fields.set("ai", std::string("boss2_normal"));
+  enter(c, ChickenStage::Normal);
 }
 
 void explode_near(Game& g, const DisplayRef& c, const std::shared_ptr<ChickenState>& st) {
@@ -359,18 +364,28 @@ std::string ring_image(const std::string& color) {
   return "";
 }
 
+const char* to_string(ChickenStage s) {
+  switch (s) {
+    case ChickenStage::Delay: return "boss2_delay";
+    case ChickenStage::Normal: return "boss2_normal";
+    case ChickenStage::Dying: return "boss2_dying";
+    case ChickenStage::Fallen: break;
+  }
+  return "";
+}
+
 void boss2_init(Game& g, const DisplayRef& c) {
   const auto& t = g.tweak.boss2;
   // 1.
   g.Boss_enemy_hp = 3;
   auto st = std::make_shared<ChickenState>();
-  c->fields.set(kState, std::any(st));
+  set_state_of(*c, st);
   // 2.
   make_copter(g, c, -15, 0.7, true);
   // 3-5.
   g.Boss_time = 0;
   g.Boss_npc = c;
-  c->fields.set("ai", std::string("boss2_delay"));
+  enter(c, ChickenStage::Delay);
   g.Laser_active = false;
   c->fields.set("preserve_ai_state_on_death", true);
   set_flag_speed(g, 0);
@@ -424,7 +439,7 @@ void boss2_dying(Game& g, const DisplayRef& c) {
     c->fields.set("next_explosion_timer", t + 80);
     explode_near(g, c, st);
     if (t > c->fields.number("next_state_timer")) {
-      c->fields.erase("ai");
+      enter(c, ChickenStage::Fallen);
       round_body(g, c, BodyType::Dynamic, g.tweak.boss1.physics_body_radius, 0, 0);
       g.physics.apply_angular_impulse(c, 100);
       set_flag_speed(g, 1);
@@ -454,13 +469,11 @@ bool boss2_on_ring_hit(Game& g, const DisplayRef& ring, const Event& ev) {
 }
 
 void boss2_end_phase(Game& g, const DisplayRef& c) {
-  if (!c || c->fields.string("ai") != "boss2_normal") return;
   auto st = state(c);
-  if (st) {
-    const std::vector<DisplayRef> subs = std::move(st->subbosses);
-    st->subbosses.clear();
-    for (const auto& sub : subs) kill_subboss(g, st, sub);
-  }
+  if (!st || st->stage != ChickenStage::Normal) return;
+  const std::vector<DisplayRef> subs = std::move(st->subbosses);
+  st->subbosses.clear();
+  for (const auto& sub : subs) kill_subboss(g, st, sub);
   remove_rings(g, c);
   c->fields.set("boss_phase", c->fields.number("boss_phase", 1) + 1);
   if (auto* h = contact_handlers(*c)) h->on_laser_killed = nullptr;
@@ -468,11 +481,11 @@ void boss2_end_phase(Game& g, const DisplayRef& c) {
   g.engine.tweens.cancel_tag(kFire);
   g.Laser_active = false;
   if (!chicken_phase(c->fields.number("boss_phase"))) {
-    c->fields.set("ai", std::string("boss2_dying"));
+    enter(c, ChickenStage::Dying);
     g.Boss_enemy_hp = 0;
     return;
   }
-  c->fields.set("ai", std::string("boss2_delay"));
+  enter(c, ChickenStage::Delay);
   Game* gp = &g;
   Weak w = c;
   tween(g, c, {}, 0, 1000, {}, "", [gp, w] {

@@ -47,6 +47,11 @@ struct ChickenPhase {
   std::vector<SubbossDef> subbosses;
 };
 
+// The fight's stage; its text is the `ai` name the chicken is stepped by
+// ("boss2_delay" ...), "" once it has fallen and nothing steps it.
+enum class ChickenStage { Delay, Normal, Dying, Fallen };
+const char* to_string(ChickenStage s);
+
 // Rows by phase (1 to 3); nullptr past the last.
 const ChickenPhase* chicken_phase(double phase);
 constexpr double kChickenRefireDelay = 2000;

@@ -22,7 +22,6 @@ const std::array<RiderOffset, 4> kRiderOffsets{{{0, -17}, {-14, -6}, {-18, -5}, 
 
 namespace {
 
-constexpr const char* kState = "boss1_state";
 const std::string kBoss = "boss";
 
 // Index = riders left; row 0 is absent.
@@ -40,11 +39,17 @@ struct Rider {
 };
 
 struct DragonState {
+  DragonStage stage = DragonStage::Hover;
   std::vector<Rider> riders;
   bool victory_called = false;
 };
 
-std::shared_ptr<DragonState> state(const DisplayRef& d) { return d ? state_of<DragonState>(*d, kState) : nullptr; }
+std::shared_ptr<DragonState> state(const DisplayRef& d) { return d ? state_of<DragonState>(*d) : nullptr; }
+
+void enter(const DisplayRef& d, DragonStage s) {
+  auto st = state(d);
+  enter_stage(*d, st ? &st->stage : nullptr, s);
+}
 
 double now(const Game& g) { return g.engine.clock.now_ms(); }
 
@@ -84,7 +89,7 @@ void burst_start(Game& g, const DisplayRef& d) {
 void attack(Game& g, const DisplayRef& d) {
   const DragonPhase* p = dragon_phase(g.Boss_enemy_hp);
   if (!p || d->is_removed()) return;
-  d->fields.set("ai", std::string("boss1_hover"));
+  enter(d, DragonStage::Hover);
   d->fields.set("hover_speed", p->hover_speed);
   tween(g, d, {{"hover_pct", 0.35}}, 1600, 0, easing::in_cubic, kBoss);
   d->fields.erase("fire_mode");
@@ -188,8 +193,13 @@ const DragonPhase* dragon_phase(double riders_left) {
   return &kPhases[n - 1];
 }
 
+const char* to_string(DragonStage s) { return s == DragonStage::Stagger ? "boss1_stagger" : "boss1_hover"; }
+
 void boss1_init(Game& g, const DisplayRef& d) {
   const auto& t = g.tweak.boss1;
+  // The fight's state first: the attack below sets its stage. The riders come at 7.
+  auto st = std::make_shared<DragonState>();
+  set_state_of(*d, st);
   // 1-2. The hero to the right; the dragon flies in from the left.
   glide_hero(g, t.avatar_restrict_x_right_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), kBoss);
   tween(g, d, {{"x", pct_w(g, t.boss_left_pct)}}, t.boss_transition_time, t.boss_init_delay, easing::in_out_quad,
@@ -212,8 +222,6 @@ void boss1_init(Game& g, const DisplayRef& d) {
   g.Boss_time = 0;
   set_flag_speed(g, 0);
   // 7. The riders.
-  auto st = std::make_shared<DragonState>();
-  d->fields.set(kState, std::any(st));
   for (int i = 1; i <= 4; ++i) {
     Rider r;
     r.obj = g.myLevel ? g.myLevel->find_object("boss_rider" + std::to_string(i)) : nullptr;
@@ -275,7 +283,7 @@ void boss1_on_stomp(Game& g, const DisplayRef& d) {
   g.engine.tweens.cancel_target(d.get());
   g.engine.tweens.cancel_tag(kBoss);
   g.ctrans.cancelGroup(kBoss);
-  d->fields.set("ai", std::string("boss1_stagger"));
+  enter(d, DragonStage::Stagger);
   d->fields.set("recover_from_stomp", true);
   d->fields.set("hover_pct", 0.0);
   d->fields.erase("fire_mode");

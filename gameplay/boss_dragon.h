@@ -23,6 +23,11 @@ namespace wb {
 class Game;
 class AiTable;
 
+// The fight's stage; its text is the `ai` name the dragon is stepped by.
+enum class DragonStage { Hover, Stagger };
+// "boss1_hover", "boss1_stagger".
+const char* to_string(DragonStage s);
+
 // The attack by riders left (index 1 to 4).
 struct DragonPhase {
   double hover_speed, refire_delay, firing_time, reload_time, switch_sides, initial_firing_delay;

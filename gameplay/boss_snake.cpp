@@ -38,7 +38,6 @@ const std::array<SegmentDef, 8> kSerpentSegments{{
 
 namespace {
 
-constexpr const char* kState = "boss3_state";
 constexpr double kDeg = M_PI / 180.0;
 constexpr double kWave = 0.005;
 
@@ -77,6 +76,8 @@ struct Drop {
 };
 
 struct SerpentState {
+  SerpentStage stage = SerpentStage::Delay;
+  PatternState pattern = PatternState::InitialOffscreen;  // of the current dash
   SerpentPath path;
   std::vector<Segment> segments;
   DisplayRef emitter;
@@ -84,7 +85,19 @@ struct SerpentState {
   bool victory_called = false;
 };
 
-std::shared_ptr<SerpentState> state(const DisplayRef& h) { return h ? state_of<SerpentState>(*h, kState) : nullptr; }
+std::shared_ptr<SerpentState> state(const DisplayRef& h) { return h ? state_of<SerpentState>(*h) : nullptr; }
+
+void enter(const DisplayRef& h, SerpentStage s) {
+  auto st = state(h);
+  enter_stage(*h, st ? &st->stage : nullptr, s);
+}
+
+// The dash's pattern state is typed on the state; the head's `pattern_state`
+// shows it as text.
+void set_pattern(const DisplayRef& h, SerpentState* st, PatternState p) {
+  if (st) st->pattern = p;
+  h->fields.set("pattern_state", std::string(to_string(p)));
+}
 
 double now(const Game& g) { return g.engine.clock.now_ms(); }
 
@@ -125,9 +138,8 @@ void follow(Game& g, const DisplayRef& h) {
     for (const auto& e : s.emitters) place(e, p.x, p.y);
     visible = visible || inside_box(g, *s.view);
   }
-  const std::string ps = h->fields.string("pattern_state");
-  if (ps == "initial offscreen" && visible) h->fields.set("pattern_state", std::string("onscreen"));
-  else if (ps == "onscreen" && !visible) h->fields.set("pattern_state", std::string("offscreen"));
+  if (st->pattern == PatternState::InitialOffscreen && visible) set_pattern(h, st.get(), PatternState::Onscreen);
+  else if (st->pattern == PatternState::Onscreen && !visible) set_pattern(h, st.get(), PatternState::Offscreen);
   place(st->emitter, h->x, h->y);
 }
 
@@ -182,7 +194,7 @@ void give_falling_body(Game& g, const DisplayRef& v) {
 
 void defeat(Game& g, const DisplayRef& h) {
   auto st = state(h);
-  h->fields.set("ai", std::string("boss3_dying"));
+  enter(h, SerpentStage::Dying);
   if (st)
     for (auto& s : st->segments) give_falling_body(g, s.view);
   give_falling_body(g, h);
@@ -197,7 +209,7 @@ void defeat(Game& g, const DisplayRef& h) {
 void fight_start(Game& g, const DisplayRef& h) {
   h->fields.set("phase", 1.0);
   h->fields.set("pattern_index", 0.0);
-  h->fields.set("ai", std::string("boss3_normal"));
+  enter(h, SerpentStage::Normal);
   boss3_next_dash(g, h);
   h->fields.set("next_powerup_time", now(g) + random_wait(g, *serpent_phase(1)));
 }
@@ -277,12 +289,30 @@ const SerpentPhase* serpent_phase(double phase) {
 
 // ---- the fight ----
 
+const char* to_string(SerpentStage s) {
+  switch (s) {
+    case SerpentStage::Delay: return "boss3_delay";
+    case SerpentStage::Normal: return "boss3_normal";
+    case SerpentStage::Dying: break;
+  }
+  return "boss3_dying";
+}
+
+const char* to_string(PatternState p) {
+  switch (p) {
+    case PatternState::InitialOffscreen: return "initial offscreen";
+    case PatternState::Onscreen: return "onscreen";
+    case PatternState::Offscreen: break;
+  }
+  return "offscreen";
+}
+
 void boss3_init(Game& g, const DisplayRef& h) {
   const auto& t = g.tweak.boss3;
   auto st = std::make_shared<SerpentState>();
-  h->fields.set(kState, std::any(st));
+  set_state_of(*h, st);
   // 1.
-  h->fields.set("ai", std::string("boss3_delay"));
+  enter(h, SerpentStage::Delay);
   h->fields.set("preserve_ai_state_on_death", true);
   st->path.reset(h->x, h->y, h->rotation);
   // 2.
@@ -366,7 +396,8 @@ void boss3_next_dash(Game& g, const DisplayRef& h) {
   h->x = x;
   h->y = y;
   h->fields.set("speed", d.speed);
-  h->fields.set("pattern_state", std::string("initial offscreen"));
+  auto st = state(h);
+  set_pattern(h, st.get(), PatternState::InitialOffscreen);
   h->fields.set("desired_x", x);
   h->fields.set("desired_y", y);
   h->fields.set("desired_dx", c * d.speed);
@@ -374,7 +405,7 @@ void boss3_next_dash(Game& g, const DisplayRef& h) {
   h->rotation = angle;
   h->fields.erase("next_pattern_timer");
   // 6.
-  if (auto st = state(h)) st->path.reset(h->x, h->y, h->rotation);
+  if (st) st->path.reset(h->x, h->y, h->rotation);
 }
 
 void boss3_normal(Game& g, const DisplayRef& h) {
@@ -413,7 +444,7 @@ void boss3_normal(Game& g, const DisplayRef& h) {
   h->y = ty;
   follow(g, h);
   // 6.
-  if (f.string("pattern_state") == "offscreen") {
+  if (auto st = state(h); st && st->pattern == PatternState::Offscreen) {
     const auto wait = f.number_opt("next_pattern_timer");
     if (!wait || now(g) > *wait) boss3_next_dash(g, h);
   }
@@ -467,7 +498,8 @@ void boss3_on_knockback(Game& g, const DisplayRef& part) {
   if (!part) return;
   DisplayRef h = part->fields.object("snake_boss");
   if (!h) h = part;
-  if (h->fields.flag("falling") || h->fields.string("ai") == "boss3_dying") return;
+  const auto st = state(h);
+  if (h->fields.flag("falling") || (st && st->stage == SerpentStage::Dying)) return;
   g.Boss_enemy_hp = std::max(0.0, g.Boss_enemy_hp - 1);
   h->fields.set("desired_dy", -500.0);
   const double phase = h->fields.number("phase") + 1;

@@ -30,6 +30,16 @@ struct SerpentPhase {
   std::vector<SerpentDash> pattern;
   double powerup_time_min, powerup_time_max, powerup_wave_magnitude;
 };
+// The fight's stage; its text is the `ai` name the head is stepped by.
+enum class SerpentStage { Delay, Normal, Dying };
+// "boss3_delay", "boss3_normal", "boss3_dying".
+const char* to_string(SerpentStage s);
+// Where the current dash is: it starts off the screen, comes on, and once it
+// has left again the next dash may start.
+enum class PatternState { InitialOffscreen, Onscreen, Offscreen };
+// "initial offscreen", "onscreen", "offscreen" (the head's `pattern_state`).
+const char* to_string(PatternState p);
+
 // Rows by phase (1 to 4); nullptr past the last.
 const SerpentPhase* serpent_phase(double phase);
 
