@@ -55,6 +55,7 @@ class KeyNoting final : public CursorSystem {
     pressing_ = outer;
   }
   void do_frame(double dt) override { inner_->do_frame(dt); }
+  const std::shared_ptr<CursorSystem>& inner() const { return inner_; }
 
  private:
   std::shared_ptr<CursorSystem> inner_;
@@ -119,6 +120,8 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
 
 ScreensFlow::~ScreensFlow() {
   game_.remove_listener(level_ends_);
+  // The cursor's wrapper notes presses here: a game that lives on keeps the cursor alone.
+  if (auto* noting = dynamic_cast<KeyNoting*>(game_.systems.cursor.get())) game_.systems.cursor = noting->inner();
   game_.engine.runtime.remove(key_listener_);
   game_.engine.runtime.remove(system_listener_);
   if (quit_timer_) game_.engine.timers.cancel(quit_timer_);

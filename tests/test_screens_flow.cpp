@@ -332,5 +332,26 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   EXPECT_EQ(focused(), "btn_p1_next");
 }
 
+// A game that outlives its screens' flow plays on without it: the flow takes
+// back what it laid over the game's systems and no longer hears a level's
+// end (the sanitizer build fails here on a flow reached after it went).
+TEST(ScreensFlowGone, TheGamePlaysOnWithoutIt) {
+  Engine engine(shipped());
+  engine.system.quiet = true;
+  Game game(engine, GameOptions{});
+  { ScreensFlow flow(game); }
+  ASSERT_TRUE(game.systems.cursor && game.systems.hero);
+  engine.key("down", true);
+  engine.key("down", false);
+  LevelRequest r;
+  r.layout = mr::level_name(game.catalogue, game.catalogue.first());
+  std::string why;
+  ASSERT_TRUE(game.setup_level(r, &why)) << why;
+  engine.run_frames(3);
+  game.game_win();
+  EXPECT_EQ(game.result(), "win");
+  game.leave_level();
+}
+
 }  // namespace
 }  // namespace wb
