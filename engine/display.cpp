@@ -567,7 +567,7 @@ void Stage::tick(double dt_seconds) {
     auto o = tickers_[i].lock();
     if (!o || o->is_removed()) continue;
     bool frozen = false;
-    for (auto p = o; p && !frozen; p = p->parent()) frozen = p->frozen;
+    for (const DisplayObject* p = o.get(); p && !frozen; p = p->parent_ptr()) frozen = p->frozen;
     if (!frozen) o->tick(dt_seconds);
   }
   std::erase_if(tickers_, [](const std::weak_ptr<DisplayObject>& w) {

@@ -288,13 +288,19 @@ std::string SdlResources::font_file(const std::string& font_name) const {
 }
 
 TTF_Font* SdlResources::open_font(const std::string& name, int px) {
+  auto by_name = std::make_pair(name, px);
+  if (auto it = fonts_by_name_.find(by_name); it != fonts_by_name_.end()) return it->second;
   std::string file = font_file(name);
   auto key = std::make_pair(file, px);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = ttf_ok_ ? TTF_OpenFont(file.c_str(), px) : nullptr;
-  if (!f) report_once("font:" + file, "font not readable: " + file + " (" + TTF_GetError() + ")");
-  fonts_.emplace(key, f);
+  TTF_Font* f = nullptr;
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    f = it->second;
+  } else {
+    f = ttf_ok_ ? TTF_OpenFont(file.c_str(), px) : nullptr;
+    if (!f) report_once("font:" + file, "font not readable: " + file + " (" + TTF_GetError() + ")");
+    fonts_.emplace(key, f);
+  }
+  fonts_by_name_.emplace(std::move(by_name), f);
   return f;
 }
 

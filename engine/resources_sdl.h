@@ -123,6 +123,9 @@ class SdlResources : public ResourceProvider {
   std::unordered_map<TurnedKey, std::uint64_t, TurnedHash> asked_;  // turned pictures asked for once, and when
   bool software_ = false;  // pieces are worth finding only for software drawing
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  // The same by the layout's font name: finding a name's file asks the file
+  // system, which a text measured or drawn anew must not do every time.
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts_by_name_;
   // Single-line measures by font, pixel size and text: a layout's buttons
   // and labels repeat their captions, and every visit to a screen builds it
   // again. Bounded: cleared when full.

@@ -20,6 +20,8 @@
 // deferred to a pausable ctrans timer of 0 to 10 ms; velocities are set at once.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,7 +62,43 @@ using HeroEffectFn = std::function<void(Game&, const DisplayRef& hero, const Eff
 // What the hero has going in one level: a level starts from a fresh one and
 // the end of the hero's level drops it whole, so no power-up, combo or
 // steering carries over and none needs a reset of its own.
+// What the hero's frame reads of a hero group (the playing hero or a
+// follower) every frame, converted from its fields at `version` and read
+// again once anything writes them; the frame's own writes (last_x ...) go
+// straight to the field and keep it current.
+struct HeroFacts {
+  static constexpr std::uint64_t kUnread = ~std::uint64_t{0};
+  DisplayRef hero;  // whose (held, so no other group takes its place)
+  std::uint64_t version = kUnread;
+  bool supersized = false;
+  std::optional<double> grow_scale;
+  double cur_grow_scale = 0;
+  std::optional<double> fade_pct;  // avatar_fade_pct, while a follower glides into the lead
+  double fade_start_x = 0;
+  std::optional<double> fire_next;  // fire_next_timer
+  Value* fire_next_slot = nullptr;
+  std::optional<double> last_x, last_offset_x;
+  Value* last_x_slot = nullptr;
+  Value* last_offset_x_slot = nullptr;
+  std::optional<double> fade_time_start;  // follower_fade_time_start
+  double fade_time_end = 0;
+  std::optional<double> fade_start_y;
+  double hp = 0;
+  std::shared_ptr<Sprite> sprite;
+  std::vector<std::shared_ptr<Emitter>>* emitters = nullptr;
+  // Each riding emitter's offset (vfx_x, vfx_y), read at its own fields' version.
+  struct Ride {
+    std::shared_ptr<Emitter> emitter;
+    std::uint64_t version = kUnread;
+    Point offset;
+  };
+  std::vector<Ride> rides;
+};
+
 struct AvatarRun {
+  // Hero groups' facts, in the order first met (a deque: a reference stays
+  // good while others are added).
+  std::deque<HeroFacts> facts;
   bool laser_on = false;
   DisplayRef magnet_circle;
   bool shield_on = false;
@@ -158,6 +196,8 @@ void avatar_victory(Game& g);
 
 const HeroRecord* avatar_data(const DisplayObject& hero);
 std::shared_ptr<Sprite> avatar_sprite(const DisplayObject& hero);
+// What the frame reads of a hero group, current with its fields.
+HeroFacts& avatar_facts(Game& g, const DisplayRef& hero);
 std::vector<std::shared_ptr<Emitter>>* avatar_emitters(DisplayObject& hero);
 std::vector<DisplayRef>* avatar_cage(DisplayObject& hero);
 HeroState avatar_state(const DisplayObject& hero);

@@ -48,6 +48,41 @@ std::vector<DisplayRef>* avatar_cage(DisplayObject& hero) { return hero.fields.a
 
 HeroState avatar_state(const DisplayObject& hero) { return hero_state(hero); }
 
+HeroFacts& avatar_facts(Game& g, const DisplayRef& hero) {
+  auto& list = avatar_controller(g).facts;
+  HeroFacts* f = nullptr;
+  for (auto& x : list)
+    if (x.hero == hero) {
+      f = &x;
+      break;
+    }
+  if (!f) {
+    f = &list.emplace_back();
+    f->hero = hero;
+  }
+  PropStore& p = hero->fields;
+  if (f->version == p.version()) return *f;
+  f->supersized = p.flag("supersized");
+  f->grow_scale = p.number_opt("grow_scale");
+  f->cur_grow_scale = p.number("cur_grow_scale");
+  f->fade_pct = p.number_opt("avatar_fade_pct");
+  f->fade_start_x = p.number("avatar_fade_start_x");
+  f->fire_next = p.number_opt("fire_next_timer");
+  f->fire_next_slot = p.slot("fire_next_timer");
+  f->last_x = p.number_opt("last_x");
+  f->last_offset_x = p.number_opt("last_offset_x");
+  f->last_x_slot = p.slot("last_x");
+  f->last_offset_x_slot = p.slot("last_offset_x");
+  f->fade_time_start = p.number_opt("follower_fade_time_start");
+  f->fade_time_end = p.number("follower_fade_time_end");
+  f->fade_start_y = p.number_opt("follower_fade_start_y");
+  f->hp = p.number("hp");
+  f->sprite = avatar_sprite(*hero);
+  f->emitters = avatar_emitters(*hero);
+  f->version = p.version();
+  return *f;
+}
+
 AvatarController& avatar_controller(Game& g) {
   auto& f = g.Avatar_globals->fields;
   if (auto* p = f.any_ptr<std::shared_ptr<AvatarController>>(kControllerKey)) return **p;

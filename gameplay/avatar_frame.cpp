@@ -104,11 +104,12 @@ void steer(Game& g, const DisplayRef& hero, double dt) {
 void fire_if_due(Game& g, const DisplayRef& hero) {
   const double now = g.engine.clock.now_ms();
   const double delay = g.tweak.laserfire.refire_delay;
-  const auto next = hero->fields.number_opt("fire_next_timer");
-  if (!next) {
+  HeroFacts& f = avatar_facts(g, hero);
+  if (!f.fire_next) {
     hero->fields.set("fire_next_timer", now + delay);
-  } else if (*next < now) {
-    hero->fields.set("fire_next_timer", now + delay);
+  } else if (*f.fire_next < now) {
+    hero->fields.set_seen("fire_next_timer", f.fire_next_slot, f.version, now + delay);
+    f.fire_next = now + delay;
     avatar_fire_laser(g, hero);
   }
 }
@@ -116,49 +117,62 @@ void fire_if_due(Game& g, const DisplayRef& hero) {
 void update_followers(Game& g, const DisplayRef& hero, double dt) {
   const auto& a = g.tweak.avatar;
   const double off = player_offset_x(g);
-  const bool big = hero->fields.flag("supersized");
+  const bool big = avatar_facts(g, hero).supersized;
   double slot_x = hero->x - a.follower_first_gap;
   for (std::size_t i = 0; i < g.Followers.size(); ++i, slot_x -= a.follower_gap) {
-    const DisplayRef& f = g.Followers[i];
+    const DisplayRef f = g.Followers[i];
     if (!f || f->is_removed()) continue;
+    HeroFacts& ff = avatar_facts(g, f);
     // Followers close in on their place on the screen, so they keep up at
     // any level speed.
     const double target_rel = big ? screen_to_group(g, -50, 0).x - off : slot_x - off;
     const double speed = big ? 400 : 200;
-    double rel = f->fields.number("last_x", f->x) - f->fields.number("last_offset_x", off);
+    double rel = ff.last_x.value_or(f->x) - ff.last_offset_x.value_or(off);
     rel = num_approach(rel, target_rel, dt * speed);
     f->x = off + rel;
-    f->fields.set("last_x", f->x);
-    f->fields.set("last_offset_x", off);
+    f->fields.set_seen("last_x", ff.last_x_slot, ff.version, f->x);
+    f->fields.set_seen("last_offset_x", ff.last_offset_x_slot, ff.version, off);
+    ff.last_x = f->x;
+    ff.last_offset_x = off;
     if (i < g.Follower_rotation.size()) f->rotation = g.Follower_rotation[i];
     if (i >= g.Follower_y.size()) continue;
     const double fy = g.Follower_y[i];
-    if (auto start = f->fields.number_opt("follower_fade_time_start")) {
-      const double end = f->fields.number("follower_fade_time_end");
+    if (const HeroFacts& fr = avatar_facts(g, f); fr.fade_time_start) {
+      const double start = *fr.fade_time_start, end = fr.fade_time_end;
       if (g.Frametime_total_ms > end) {
         f->fields.erase("follower_fade_time_start");
         f->fields.erase("follower_fade_time_end");
         f->fields.erase("follower_fade_start_y");
         f->y = fy;
       } else {
-        const double k = end > *start ? (g.Frametime_total_ms - *start) / (end - *start) : 1;
-        f->y = lerp(f->fields.number("follower_fade_start_y", f->y), fy, k);
+        const double k = end > start ? (g.Frametime_total_ms - start) / (end - start) : 1;
+        f->y = lerp(fr.fade_start_y.value_or(f->y), fy, k);
       }
     } else {
-      auto s = avatar_sprite(*f);
+      const auto& s = fr.sprite;
       if (fy < f->y && s && s->current_action() != "flap") s->play_action("flap");
       f->y = num_approach(f->y, fy, dt * a.follower_approach_speed);
     }
   }
 }
 
-void ride_emitters(const DisplayRef& hero) {
-  auto* list = avatar_emitters(*hero);
+void ride_emitters(Game& g, const DisplayRef& hero) {
+  HeroFacts& facts = avatar_facts(g, hero);
+  auto* list = facts.emitters;
   if (!list) return;
   const double rad = hero->rotation * M_PI / 180.0;
-  for (auto& e : *list) {
+  auto& rides = facts.rides;
+  if (rides.size() != list->size()) rides.resize(list->size());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const auto& e = (*list)[i];
     if (!e || e->is_removed()) continue;
-    Point off{e->fields.number("vfx_x") * hero->xScale, e->fields.number("vfx_y") * hero->yScale};
+    auto& ride = rides[i];
+    if (ride.emitter != e || ride.version != e->fields.version()) {
+      ride.emitter = e;
+      ride.offset = {e->fields.number("vfx_x"), e->fields.number("vfx_y")};
+      ride.version = e->fields.version();
+    }
+    Point off{ride.offset.x * hero->xScale, ride.offset.y * hero->yScale};
     vector_rotate(off, rad);
     e->x = hero->x + off.x;
     e->y = hero->y + off.y;
@@ -222,13 +236,14 @@ void avatar_do_frame(Game& g, double dt) {
     const double heading = std::atan2(v.y, v.x + level_speed(g)) * 180.0 / M_PI;
     double target = hero->rotation + get_shortest_angle(hero->rotation, heading);
     g.trail.update();
-    if (auto grow = hero->fields.number_opt("grow_scale"); grow && *grow != hero->fields.number("cur_grow_scale")) {
+    if (const HeroFacts& f = avatar_facts(g, hero); f.grow_scale && *f.grow_scale != f.cur_grow_scale) {
+      const double grow = *f.grow_scale;
       // The body follows the growth and the shrink frame by frame.
-      hero->fields.set("cur_grow_scale", *grow);
-      avatar_create_physics(g, hero, "normal", *grow);
+      hero->fields.set("cur_grow_scale", grow);
+      avatar_create_physics(g, hero, "normal", grow);
       install_supersize_pre_collision(hero);
     }
-    if (hero->fields.flag("supersized")) target = 0;
+    if (avatar_facts(g, hero).supersized) target = 0;
     hero->rotation = angle_approach(hero->rotation, target, ctl.turn_rate * dt);
     place = true;
   } else if (state == HeroState::Ready) {
@@ -249,7 +264,7 @@ void avatar_do_frame(Game& g, double dt) {
   // 4. The hero's x: a fixed place on the screen.
   if (place) {
     double x = player_offset_x(g) + W * g.Avatar_globals->restrict_x_pct;
-    if (auto pct = hero->fields.number_opt("avatar_fade_pct")) x = lerp(hero->fields.number("avatar_fade_start_x"), x, *pct);
+    if (const HeroFacts& f = avatar_facts(g, hero); f.fade_pct) x = lerp(f.fade_start_x, x, *f.fade_pct);
     hero->x = x;
     // Held on the screen, the hero has no speed of its own across it.
     const Point v = g.physics.linear_velocity(*hero);
@@ -265,9 +280,9 @@ void avatar_do_frame(Game& g, double dt) {
   }
 
   // 6. Riding emitters; a follower's own effects fly with it too.
-  ride_emitters(hero);
+  ride_emitters(g, hero);
   for (const auto& f : g.Followers)
-    if (f && !f->is_removed()) ride_emitters(f);
+    if (f && !f->is_removed()) ride_emitters(g, f);
 
   // 7. The magnet stays on the playing hero.
   if (auto m = ctl.magnet_circle; m && !m->is_removed()) {

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "gameplay/avatar.h"
 #include "services/ctrans.h"
 #include "services/helpers.h"
 
@@ -143,7 +144,7 @@ void hud_doframe(Game& game) {
   }
 
   show_first(hud.enemy, game.Boss_enemy_hp);
-  show_first(hud.health, game.Avatar ? game.Avatar->fields.number("hp") : 0);
+  show_first(hud.health, game.Avatar ? avatar_facts(game, game.Avatar).hp : 0);
 }
 
 }  // namespace wb

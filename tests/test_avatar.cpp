@@ -302,6 +302,26 @@ TEST_F(HeroPlay, FollowersKeepTheirPlaceOnScreenAtAnyLevelSpeed) {
   EXPECT_NEAR(hero()->local_to_content(0, 0).x - cage->local_to_content(0, 0).x, game.tweak.avatar.follower_first_gap, 1);
 }
 
+// The hero's frame keeps what it read of the hero between frames; what a
+// script writes shows in the very next one, and clearing it ends it there.
+TEST_F(HeroPlay, WhatAScriptWritesOnTheHeroShowsInTheNextFrame) {
+  start();
+  tap();
+  frames(5);
+  hero()->fields.set("avatar_fade_start_x", std::string("123"));
+  hero()->fields.set("avatar_fade_pct", 0.0);
+  frames(1);
+  EXPECT_NEAR(hero()->x, 123, 1e-3);  // the body's step rounds it a little
+  hero()->fields.set("avatar_fade_start_x", 321.0);
+  frames(1);
+  EXPECT_NEAR(hero()->x, 321, 1e-3);
+  hero()->fields.erase("avatar_fade_pct");
+  frames(1);
+  // Held at its place on the screen again.
+  const double W = engine.stage.content_width;
+  EXPECT_NEAR(hero()->local_to_content(0, 0).x, W * game.Avatar_globals->restrict_x_pct, 1e-3);
+}
+
 TEST_F(HeroPlay, ANewLevelStartsWithoutTheLastOnesLaserShieldSteeringOrCombo) {
   start();
   tap();
