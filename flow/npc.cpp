@@ -373,17 +373,9 @@ bool is_active(Game& g, const DisplayObject& view, bool always_active) {
 }
 
 void call_deinit_fn(Game& g, const DisplayRef& v) {
-  const Value* val = v->fields.get("deinit_fn");
-  if (!val) return;
-  const auto* a = std::get_if<std::any>(val);
-  if (!a) return;
-  if (const auto* f = std::any_cast<NpcViewFn>(a)) {
-    if (*f) (*f)(v);
-  } else if (const auto* fg = std::any_cast<NpcGameViewFn>(a)) {
-    if (*fg) (*fg)(g, v);
-  } else if (const auto* f0 = std::any_cast<std::function<void()>>(a)) {
-    if (*f0) (*f0)();
-  }
+  const auto* d = v->data.find<NpcDeinit>();
+  // A copy: the clean-up may drop the view's data.
+  if (NpcGameViewFn fn = d ? d->deinit_fn : nullptr) fn(g, v);
 }
 
 }  // namespace

@@ -119,10 +119,12 @@ struct NpcFacts {
   bool keeps_a_line = false;  // fires on a known line: paced to the scroll unless it has a body
 };
 
-// What a view may keep in its field `deinit_fn` (as std::any): called by
-// npc_deinit with the view.
-using NpcViewFn = std::function<void(const DisplayRef&)>;
+// A view's clean-up (`deinit_fn`), kept typed in its data: npc_deinit calls
+// it with the view, even when the view's layout is already gone.
 using NpcGameViewFn = std::function<void(Game&, const DisplayRef&)>;
+struct NpcDeinit : ObjectData {
+  NpcGameViewFn deinit_fn;
+};
 
 struct NpcRuntime {
   static constexpr double kTurretRange = 0.6;  // fraction of the content width

@@ -94,7 +94,7 @@ void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, s
 }
 
 void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&)> fn) {
-  view.fields.set("deinit_fn", std::any(NpcGameViewFn(std::move(fn))));
+  view.data.get<NpcDeinit>().deinit_fn = std::move(fn);
 }
 
 void unlock(Game& g, const std::string& key) {

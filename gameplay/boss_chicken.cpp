@@ -551,10 +551,10 @@ std::vector<DisplayRef> boss2_copters(const DisplayRef& c) {
 
 void register_boss_chicken(AiTable& ai) {
   ai.add("boss2_init", boss2_init);
-  ai.add("boss2_delay", boss2_delay);
-  ai.add("boss2_normal", boss2_normal);
+  ai.add(to_string(ChickenStage::Delay), boss2_delay);
+  ai.add(to_string(ChickenStage::Normal), boss2_normal);
   ai.add("boss2_subboss", boss2_subboss);
-  ai.add("boss2_dying", boss2_dying);
+  ai.add(to_string(ChickenStage::Dying), boss2_dying);
 }
 
 }  // namespace wb

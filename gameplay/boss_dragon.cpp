@@ -316,8 +316,8 @@ bool boss1_rider_fallen(const DisplayRef& d, int n) {
 
 void register_boss_dragon(AiTable& ai) {
   ai.add("boss1_init", boss1_init);
-  ai.add("boss1_hover", boss1_hover);
-  ai.add("boss1_stagger", boss1_stagger);
+  ai.add(to_string(DragonStage::Hover), boss1_hover);
+  ai.add(to_string(DragonStage::Stagger), boss1_stagger);
 }
 
 }  // namespace wb

@@ -542,9 +542,9 @@ const SerpentPath* boss3_path(const DisplayRef& h) {
 
 void register_boss_snake(AiTable& ai) {
   ai.add("boss3_init", boss3_init);
-  ai.add("boss3_delay", boss3_delay);
-  ai.add("boss3_normal", boss3_normal);
-  ai.add("boss3_dying", boss3_dying);
+  ai.add(to_string(SerpentStage::Delay), boss3_delay);
+  ai.add(to_string(SerpentStage::Normal), boss3_normal);
+  ai.add(to_string(SerpentStage::Dying), boss3_dying);
 }
 
 }  // namespace wb

@@ -727,10 +727,12 @@ TEST_F(Npc, UnregisteredViewsRunTheirBehaviourAndFire) {
 TEST_F(Npc, DeinitCallsDeinitFnsEvenAfterTheLayoutWent) {
   std::vector<std::string> called;
   DisplayRef boss = npc("boss2", 400, 300, {{"sprite", "enemy_chicken"}});
-  boss->fields.set("deinit_fn", std::any(NpcViewFn([&](const DisplayRef& v) { called.push_back(v->name); })));
+  boss->data.get<NpcDeinit>().deinit_fn = [&](Game&, const DisplayRef& v) { called.push_back(v->name); };
   DisplayRef other = npc("other", 300, 300);
-  other->fields.set("deinit_fn",
-                    std::any(NpcGameViewFn([&](Game&, const DisplayRef& v) { called.push_back(v->name); })));
+  other->data.get<NpcDeinit>().deinit_fn = [&](Game& g, const DisplayRef& v) {
+    EXPECT_EQ(&g, &game);
+    called.push_back(v->name);
+  };
   DisplayRef plain = npc("plain", 200, 300);
   for (const auto& v : {boss, other, plain}) npc_add(game, v);
   layer->remove();  // the intro demo removes its layouts first
