@@ -222,8 +222,13 @@ bool DisplayObject::effectively_visible() const {
 // ---------------------------------------------------------------- geometry
 
 Affine DisplayObject::local_transform() const {
-  double s, c;
-  sin_cos_deg(rotation, s, c);
+  // Most objects keep their angle from frame to frame: its sine and cosine
+  // are kept with it (equal angles give the very same pair).
+  if (rotation != turn_.deg) {
+    sin_cos_deg(rotation, turn_.s, turn_.c);
+    turn_.deg = rotation;
+  }
+  const double s = turn_.s, c = turn_.c;
   Affine m{c * xScale, s * xScale, -s * yScale, c * yScale, x, y};
   if (group_like(kind) && anchorChildren) {
     double x0, y0, x1, y1;

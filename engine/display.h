@@ -178,6 +178,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   bool removed_ = false;
   Stage* root_stage_ = nullptr;  // only set on a stage's root group
   std::vector<std::function<void(DisplayObject&)>> removal_hooks_;
+  struct Turn {
+    double deg = 0, s = 0, c = 1;
+  };
+  mutable Turn turn_;  // local_transform's sine and cosine of `rotation`
   void detach();
 };
 

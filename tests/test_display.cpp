@@ -177,6 +177,23 @@ TEST(DisplayTransform, LocalContentConversions) {
   }
 }
 
+// An object keeps its angle's sine and cosine between transforms: turned
+// again, back, or to the same angle, it must place points exactly as a fresh
+// object at that angle does.
+TEST(DisplayTransform, ATurnedObjectPlacesPointsAsAFreshOneAtItsAngle) {
+  Stage st;
+  auto o = st.new_rect(st.root(), 100, 50, 20, 10);
+  for (double deg : {0.0, 30.0, 30.0, 90.0, -0.0, 45.0, 720.5, 45.0, -90.0, 0.0}) {
+    SCOPED_TRACE(deg);
+    o->rotation = deg;
+    auto fresh = st.new_rect(st.root(), 100, 50, 20, 10);
+    fresh->rotation = deg;
+    const Point p = o->local_to_content(3, 7), q = fresh->local_to_content(3, 7);
+    EXPECT_EQ(p.x, q.x);
+    EXPECT_EQ(p.y, q.y);
+  }
+}
+
 TEST(DisplayTransform, AffineComposesRightToLeftAndInverts) {
   Affine move{1, 0, 0, 1, 10, 0}, twice{2, 0, 0, 2, 0, 0};
   Point p = (move * twice).apply({1, 1});  // scale first, then move
