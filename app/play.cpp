@@ -139,15 +139,6 @@ nlohmann::ordered_json drive_number(double v) {
   return drive_round(v);
 }
 
-bool inside(const DisplayObject* obj, const DisplayObject* group) {
-  for (; obj; ) {
-    if (obj == group) return true;
-    auto p = obj->parent();
-    obj = p.get();
-  }
-  return false;
-}
-
 struct AheadItem {
   Aabb box;
   const char* kind;

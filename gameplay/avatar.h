@@ -48,7 +48,7 @@ class HeroSystem;
 // A power-up: any of these, in seconds. Only the shield and the steering
 // control take -1 as "no end"; any other duration <= 0 ends at once.
 struct PowerupRecord {
-  std::optional<double> grow_duration, laser_duration, shield_duration, control_duration, magnet_duration;
+  std::optional<double> grow_duration{}, laser_duration{}, shield_duration{}, control_duration{}, magnet_duration{};
   // A layout object's (or any record's) fields, strings read as numbers.
   static PowerupRecord from_fields(const PropStore& f);
   // A kind chosen before the level: "size" 8 s, "shield" until hit, "magnet"

@@ -191,7 +191,9 @@ TEST_F(SerpentFight, FourKnockbacksBreakItApartOnce) {
   to_dashing();
   std::vector<double> marks{game.Boss_enemy_hp};
   for (int k = 0; k < 4; ++k) {
-    if (k > 0) ASSERT_TRUE(run_until([&] { return !boss->fields.flag("falling"); }, 900));
+    if (k > 0) {
+      ASSERT_TRUE(run_until([&] { return !boss->fields.flag("falling"); }, 900));
+    }
     knock();
     marks.push_back(game.Boss_enemy_hp);
   }

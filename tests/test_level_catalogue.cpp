@@ -22,8 +22,12 @@ TEST(LevelCatalogue, ShippedRowsNameLayoutsThatExist) {
   for (const auto& e : cat.entries()) {
     // Rows ahead of their layout are planned levels: the menu shows them and
     // says they are still being built.
-    if (!e.cutscene.empty()) EXPECT_TRUE(fs::exists(levels / (e.cutscene + ".json"))) << e.cutscene;
-    if (!e.vs_card.empty()) EXPECT_TRUE(fs::exists(levels / (e.vs_card + ".json"))) << e.vs_card;
+    if (!e.cutscene.empty()) {
+      EXPECT_TRUE(fs::exists(levels / (e.cutscene + ".json"))) << e.cutscene;
+    }
+    if (!e.vs_card.empty()) {
+      EXPECT_TRUE(fs::exists(levels / (e.vs_card + ".json"))) << e.vs_card;
+    }
     if (cat.first_level(e.world) == e.level) ++worlds_seen;
     EXPECT_EQ(cat.level_of(e.layout), e.level);
   }

@@ -139,8 +139,9 @@ TEST_F(Levels141516, Level14GatesLeanByTheirBindersAndBobOnTheCamerasWave) {
     EXPECT_NEAR(view("rect_72")->y - view("rect_69")->y, 16, 1e-9);
     EXPECT_NEAR(view("rect_1220")->y - view("rect_1217")->y, 16, 1e-9);
     for (const auto& o : npcs())
-      if (o->view->fields.string("ai") == "hover")
+      if (o->view->fields.string("ai") == "hover") {
         EXPECT_LE(std::abs(o->view->y - o->record->y), 128 + 1e-9) << o->record->name;
+      }
   }
 }
 

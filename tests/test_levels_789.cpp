@@ -280,7 +280,7 @@ TEST_F(Levels789, Level9CanesTurnWithTheCamera) {
 TEST_F(Levels789, Level9SweetsSpinInPlaceInsideRingsTurningOppositeWaysAndTheFlagSinksToTheFloor) {
   struct Spinner {
     double x, y, rate;
-    DisplayRef view;
+    DisplayRef view{};
     bool turned = false;
     double first = 0, last = 0;  // rotation when first and last seen turned
     double t_first = 0, t_last = 0;

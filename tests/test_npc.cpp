@@ -674,7 +674,9 @@ TEST_F(Npc, BulletsAreTheirKindAndExpireOnTime) {
     EXPECT_EQ(s->parent(), layer);
     EXPECT_EQ(s->cls, "");  // no class: its touch harms the hero
     EXPECT_DOUBLE_EQ(s->xScale, k.scale);
-    if (k.sprite == "enemy_bullet") EXPECT_EQ(s->rotation, 0);  // a ball with a face, drawn with no heading
+    if (k.sprite == "enemy_bullet") {
+      EXPECT_EQ(s->rotation, 0);  // a ball with a face, drawn with no heading
+    }
     auto body = PhysicsWorld::body_of(*s);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->type(), k.body_type);
