@@ -629,26 +629,11 @@ void SettingsScreen::toggle(const std::string& option) {
 }
 
 void SettingsScreen::close() {
-  if (level_) {
-    if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
-    level_->remove();
-    level_.reset();
-  }
-  if (shade_) shade_->remove();
-  shade_ = group_ = nullptr;
-  buttons_.clear();
+  close_modal_panel(game_, level_, shade_, group_, buttons_);
 }
 
 bool SettingsScreen::press(const std::string& name) {
-  for (auto& [n, b] : buttons_)
-    if (n == name && b->onRelease) {
-      Event e;
-      e.name = "touch";
-      e.phase = "ended";
-      auto fn = b->onRelease;
-      fn(e);
-      return true;
-    }
+  if (release_named_button(buttons_, name)) return true;
   if (name == "btn_close") {
     close();
     return true;

@@ -156,7 +156,7 @@ class SettingsScreen {
   Game& game_;
   std::shared_ptr<Layout> level_;  // the dialog frame it borrows
   DisplayRef shade_, group_;
-  std::vector<std::pair<std::string, std::shared_ptr<Button>>> buttons_;
+  NamedButtons buttons_;
   void build();
   void toggle(const std::string& option);
 };

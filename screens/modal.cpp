@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "screens/frontend.h"
 
 namespace wb {
 
@@ -78,6 +79,32 @@ void modal_slide_out(Engine& engine, const DisplayRef& view, double ms, std::fun
   out.transition = easing::in_bounce;
   out.onComplete = std::move(done);
   engine.tweens.to(view, out);
+}
+
+bool release_named_button(const NamedButtons& buttons, const std::string& name) {
+  for (const auto& [n, b] : buttons)
+    if (n == name && b->onRelease) {
+      Event e;
+      e.name = "touch";
+      e.phase = "ended";
+      e.target = b;
+      auto fn = b->onRelease;  // the handler may drop the button
+      fn(e);
+      return true;
+    }
+  return false;
+}
+
+void close_modal_panel(Game& game, std::shared_ptr<Layout>& level, DisplayRef& shade, DisplayRef& group,
+                       NamedButtons& buttons) {
+  if (level) {
+    if (game.frontend) game.frontend->cursor->pop_level(level.get());
+    level->remove();
+    level.reset();
+  }
+  if (shade) shade->remove();
+  shade = group = nullptr;
+  buttons.clear();
 }
 
 }  // namespace wb

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/display.h"
 #include "layout/runtime.h"
@@ -31,6 +35,18 @@ void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms);
 void set_close_dialog(Layout& level, std::function<void()> close);
 // Calls it; false when the layout carries none.
 bool call_close_dialog(Layout& level);
+
+// The buttons of a panel by name, in the order they were made.
+using NamedButtons = std::vector<std::pair<std::string, std::shared_ptr<Button>>>;
+
+// Releases the button called `name` as a touch ending on it; false when no
+// button of that name has a release handler.
+bool release_named_button(const NamedButtons& buttons, const std::string& name);
+
+// Takes down a panel drawn on a borrowed layout: its cursor level, the
+// layout, the shade and the buttons go; nothing happens twice.
+void close_modal_panel(Game& game, std::shared_ptr<Layout>& level, DisplayRef& shade, DisplayRef& group,
+                       NamedButtons& buttons);
 
 // A function of no arguments kept in a field (a button view's "on_select").
 void set_action(PropStore& fields, const std::string& key, std::function<void()> fn);

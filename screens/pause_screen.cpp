@@ -128,28 +128,11 @@ bool PauseScreen::show() {
 }
 
 void PauseScreen::close() {
-  if (level_) {
-    if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
-    level_->remove();
-    level_.reset();
-  }
-  if (shade_) shade_->remove();
-  shade_ = group_ = nullptr;
-  buttons_.clear();
+  close_modal_panel(game_, level_, shade_, group_, buttons_);
 }
 
 bool PauseScreen::press(const std::string& name) {
-  for (auto& [n, b] : buttons_)
-    if (n == name && b->onRelease) {
-      Event e;
-      e.name = "touch";
-      e.phase = "ended";
-      e.target = b;
-      auto fn = b->onRelease;
-      fn(e);
-      return true;
-    }
-  return false;
+  return release_named_button(buttons_, name);
 }
 
 }  // namespace wb

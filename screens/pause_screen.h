@@ -11,6 +11,7 @@
 
 #include "engine/display.h"
 #include "layout/runtime.h"
+#include "screens/modal.h"
 
 namespace wb {
 
@@ -49,7 +50,7 @@ class PauseScreen {
   PauseHooks hooks_;
   std::shared_ptr<Layout> level_;  // the dialog frame it borrows
   DisplayRef shade_, group_;
-  std::vector<std::pair<std::string, std::shared_ptr<Button>>> buttons_;
+  NamedButtons buttons_;
 };
 
 }  // namespace wb
