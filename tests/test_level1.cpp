@@ -17,6 +17,7 @@
 #include "flow/npc.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/body_probe.h"
 #include "tests/shipped_data.h"
 #include "tests/print_enums.h"
 
@@ -83,29 +84,7 @@ class Level1Bodies : public Level1 {
   }
   // The names met by a small probe of that filter at (x, y).
   std::set<std::string> meets(double x, double y, std::uint16_t category, std::uint16_t mask) {
-    DisplayRef probe = engine.stage.new_rect(L->find_layer(layer_name::Player)->view, x, y, 4, 4);
-    probe->name = "probe";
-    BodyDef def;
-    def.type = BodyType::Dynamic;
-    def.gravityScale = 0;
-    def.isSensor = true;
-    FixtureDef f;
-    f.shape = FixtureDef::Shape::Round;
-    f.radius = 2;
-    f.categoryBits = category;
-    f.maskBits = mask;
-    def.fixtures = {f};
-    EXPECT_TRUE(world.add_body(probe, def).ok());
-    auto seen = std::make_shared<std::set<std::string>>();
-    probe->listeners.add("collision", [seen](Event& e) {
-      if (e.phase == "began" && e.other) seen->insert(e.other->name);
-      return false;
-    });
-    world.step();
-    world.step();
-    world.remove_body(probe);
-    probe->remove();
-    return *seen;
+    return probe_meets(engine, world, x, y, category, mask, L->find_layer(layer_name::Player)->view);
   }
   PhysicsWorld world;
   std::shared_ptr<Layout> L;

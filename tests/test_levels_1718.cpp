@@ -17,6 +17,7 @@
 #include "app/play.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/body_probe.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
 #include "tests/print_enums.h"
@@ -40,29 +41,7 @@ class CaveBodies : public ::testing::Test {
   }
   // The names a small probe of the hero's filter meets at (x, y).
   std::set<std::string> meets(double x, double y) {
-    DisplayRef probe = engine.stage.new_rect(world.reference(), x, y, 4, 4);
-    probe->name = "probe";
-    BodyDef def;
-    def.type = BodyType::Dynamic;
-    def.gravityScale = 0;
-    def.isSensor = true;
-    FixtureDef f;
-    f.shape = FixtureDef::Shape::Round;
-    f.radius = 2;
-    f.categoryBits = category_hero;
-    f.maskBits = 0xffff;
-    def.fixtures = {f};
-    EXPECT_TRUE(world.add_body(probe, def).ok());
-    auto seen = std::make_shared<std::set<std::string>>();
-    probe->listeners.add("collision", [seen](Event& e) {
-      if (e.phase == "began" && e.other) seen->insert(e.other->name);
-      return false;
-    });
-    world.step();
-    world.step();
-    world.remove_body(probe);
-    probe->remove();
-    return *seen;
+    return probe_meets(engine, world, x, y);
   }
 
   Engine engine;
