@@ -148,17 +148,24 @@ std::vector<int> triangulate(const std::vector<Point>& pts) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlResources& resources) : r_(renderer), res_(resources) {}
 
-void SdlRenderer::use(SDL_Texture* tex) {
-  if (tex != batch_tex_) {
+void SdlRenderer::use(SDL_Texture* tex, bool opaque) {
+  opaque = opaque && !tex;
+  if (tex != batch_tex_ || opaque != batch_opaque_) {
     flush();
     batch_tex_ = tex;
+    batch_opaque_ = opaque;
   }
 }
 
 void SdlRenderer::flush() {
-  if (!idx_.empty())
+  if (!idx_.empty()) {
+    // Software drawing blends each triangle through a scratch surface of its
+    // own; opaque colour is simply written, which looks the same.
+    if (batch_opaque_) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(r_, batch_tex_, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
                        static_cast<int>(idx_.size()));
+    if (batch_opaque_) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  }
   triangles_ += idx_.size() / 3;
   verts_.clear();
   idx_.clear();
@@ -507,6 +514,7 @@ void SdlRenderer::draw(const Stage& stage) {
   SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   SDL_RenderClear(r_);
   batch_tex_ = nullptr;
+  batch_opaque_ = false;
   // The content area is filled opaque in one go, not blended as triangles.
   const Color fill{bg.r * ba, bg.g * ba, bg.b * ba, 1};
   SDL_SetRenderDrawColor(r_, byte(fill.r), byte(fill.g), byte(fill.b), 255);
@@ -704,7 +712,11 @@ void SdlRenderer::fill_shape(const DisplayObject& o, const Affine& m, double alp
   const View view = visible_area();
   if (!(sx1 > view.x0 && sx0 < view.x1 && sy1 > view.y0 && sy0 < view.y1)) return;
   if (!tex && o.kind == Kind::Rect && pts.size() == 4 && upright(m) && fill_rect_rows(o, m, tint, view)) return;
-  use(tex ? tex->tex : nullptr);
+  const bool opaque = p.type == Paint::Type::Color ? byte(mul(p.color, tint).a) == 255
+                     : p.type == Paint::Type::Gradient
+                         ? byte(mul(p.color, tint).a) == 255 && byte(mul(p.color2, tint).a) == 255
+                         : false;
+  use(tex ? tex->tex : nullptr, opaque);
   const int base = static_cast<int>(verts_.size());
   for (Point q : pts) {
     const double fx = bw != 0 ? (q.x - x0) / bw : 0, fy = bh != 0 ? (q.y - y0) / bh : 0;
@@ -798,7 +810,7 @@ void SdlRenderer::stroke_outline(const std::vector<Point>& ring_in, double width
   const std::size_t n = ring.size();
   if (n < 2 || byte(c.a) == 0) return;
   const double hw = width / 2;
-  use(nullptr);
+  use(nullptr, byte(c.a) == 255);
   const int base = static_cast<int>(verts_.size());
   for (std::size_t i = 0; i < n; ++i) {
     const Point p = ring[i], prev = ring[(i + n - 1) % n], next = ring[(i + 1) % n];
@@ -918,7 +930,10 @@ void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alph
 
 void SdlRenderer::fill_polygon(const std::vector<Point>& pts, const std::vector<Color>& colors) {
   if (pts.size() < 3) return;
-  use(nullptr);
+  bool opaque = true;
+  for (std::size_t i = 0; i < pts.size() && opaque; ++i)
+    opaque = byte((colors.empty() ? Color{} : colors[std::min(i, colors.size() - 1)]).a) == 255;
+  use(nullptr, opaque);
   const int base = static_cast<int>(verts_.size());
   for (std::size_t i = 0; i < pts.size(); ++i) {
     const Color c = colors.empty() ? Color{} : colors[std::min(i, colors.size() - 1)];

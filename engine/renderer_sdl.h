@@ -47,6 +47,7 @@ class SdlRenderer : public Painter {
   SDL_Renderer* r_;
   SdlResources& res_;
   SDL_Texture* batch_tex_ = nullptr;
+  bool batch_opaque_ = false;  // the batch is untextured and wholly opaque
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::size_t triangles_ = 0;
@@ -59,7 +60,8 @@ class SdlRenderer : public Painter {
   bool nearest_ = false;        // copies sample the nearest texture pixel
   bool pieces_ok_ = false;      // software drawing, unscaled: pictures go as pieces
 
-  void use(SDL_Texture* tex);
+  // Batches what follows with `tex`; opaque colour triangles go in batches of their own.
+  void use(SDL_Texture* tex, bool opaque = false);
   void flush();
   int vertex(Point p, Color c, float u = 0, float v = 0);
   void tri(int a, int b, int c);

@@ -602,6 +602,36 @@ TEST_F(Render, TextIsMeasuredWrappedAndDrawnInItsColour) {
   EXPECT_EQ(other, 0);
 }
 
+// Opaque shapes are sent apart from see-through ones (software drawing then
+// writes them without blending): whatever the mix, each lands over what was
+// drawn before it and under what comes after.
+TEST_F(Render, OpaqueAndSeeThroughShapesKeepTheirOrder) {
+  auto red = st().new_ellipse(root(), 300, 320, 300, 300);  // see-through
+  red->fill.color = {1, 0, 0, 0.5};
+  auto blue = st().new_ellipse(root(), 450, 320, 200, 200);  // opaque, over the red
+  blue->fill.color = {0, 0, 1, 1};
+  auto green = st().new_polygon(root(), {{-60, -60}, {60, -60}, {60, 60}, {-60, 60}});  // see-through, over both
+  green->x = 380, green->y = 320, green->rotation = 10;
+  green->fill.color = {0, 1, 0, 0.5};
+  auto ring = st().new_ellipse(root(), 750, 320, 120, 120);  // opaque with a see-through rim, under the last
+  ring->fill.color = {1, 1, 0, 1};
+  ring->strokeWidth = 16;
+  ring->stroke = {0, 0, 1, 0.5};
+  auto last = st().new_polygon(root(), {{0, 0}, {60, 0}, {0, 60}});  // opaque, over the ring
+  last->x = 750, last->y = 320;
+  last->fill.color = {1, 0, 1, 1};
+  expect_probes(shot(),
+                {{200, 320, {148, 20, 20}},  // red alone
+                 {520, 320, kBlue},          // blue over red
+                 {380, 320, {0, 128, 128}},  // green over blue
+                 {330, 290, {74, 138, 10}},  // green over red
+                 {770, 340, kYellow},        // the ring's inside
+                 {750, 376, {128, 128, 128}},  // its rim over the yellow
+                 {750, 386, {20, 20, 148}},    // its rim past the yellow
+                 {730, 300, kMagenta}},      // the last over the ring
+                "stacked");
+}
+
 // A custom object drawing a triangle through the painter.
 class Wedge : public DisplayObject {
  public:
