@@ -565,7 +565,8 @@ bool SdlRenderer::off_screen(const DisplayObject& o, const Affine& parent) const
 void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, double alpha) {
   if (!o.isVisible) return;
   const double a = alpha * std::min(o.alpha, 1.0);
-  if (!(a > 0)) return;
+  // Under half a step of alpha nothing of it or its children shows.
+  if (!(a * 255 >= 0.5)) return;
   if (o.children().empty() && off_screen(o, parent)) return;
   if (o.is_removed()) return;
   const Affine m = parent * o.local_transform();
@@ -914,18 +915,80 @@ void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alph
                   {m.apply({qx, qy}), m.apply({qx + tw, qy}), m.apply({qx + tw, qy + th}), m.apply({qx, qy + th})}, c);
   };
   const Color tint = with_alpha(o.tint, alpha);
+  // The layers from the lowest: an outline, the text in the stroke colour
+  // all around; the emboss's shadow and highlight; the fill.
+  std::array<Layer, 11> layers;
+  std::size_t n = 0;
   if (o.strokeWidth > 0) {
-    // An outline: the text in the stroke colour all around, under the rest.
     const double w = o.strokeWidth;
     static constexpr double kRing[8][2] = {{1, 0}, {0.707, 0.707}, {0, 1}, {-0.707, 0.707},
                                            {-1, 0}, {-0.707, -0.707}, {0, -1}, {0.707, -0.707}};
-    for (const auto& d : kRing) quad(d[0] * w, d[1] * w, mul(o.stroke, tint));
+    for (const auto& d : kRing) layers[n++] = {d[0] * w, d[1] * w, o.stroke};
   }
   if (o.embossed) {
-    quad(1, 1, mul(o.embossShadow, tint));
-    quad(-1, -1, mul(o.embossHighlight, tint));
+    layers[n++] = {1, 1, o.embossShadow};
+    layers[n++] = {-1, -1, o.embossHighlight};
   }
-  quad(0, 0, mul(o.fill.color, tint));
+  layers[n++] = {0, 0, o.fill.color};
+  if (n > 1 && draw_layered(o, m, t, scale, x0, y0, std::span<const Layer>(layers.data(), n), tint)) return;
+  for (std::size_t i = 0; i < n; ++i) quad(layers[i].dx, layers[i].dy, mul(layers[i].c, tint));
+}
+
+// A text of several layers as one picture composed of them, made once for
+// its caption, font, colours and the whole pixels its layers move: one copy
+// instead of one per layer. Shown fading, its layers fade as one, where
+// copies of their own would show through each other.
+bool SdlRenderer::draw_layered(const DisplayObject& o, const Affine& m, const SdlResources::Texture& t,
+                               double scale, double x0, double y0, std::span<const Layer> layers, Color tint) {
+  const double tw = t.w / scale, th = t.h / scale;
+  double reach = 0;
+  for (const auto& l : layers) reach = std::max({reach, std::abs(l.dx), std::abs(l.dy)});
+  if (!(reach < 64)) return false;  // outlandish outlines go layer by layer
+  {
+    double sx0, sy0, sx1, sy1;
+    screen_bounds({{x0 - reach, y0 - reach}, {x0 + tw + reach, y0 - reach}, {x0 + tw + reach, y0 + th + reach},
+                   {x0 - reach, y0 + th + reach}},
+                  m, sx0, sy0, sx1, sy1);
+    const View view = visible_area();
+    if (!std::isfinite(sx0 + sy0 + sx1 + sy1)) return true;
+    if (sx1 <= view.x0 || sx0 >= view.x1 || sy1 <= view.y0 || sy0 >= view.y1) return true;
+  }
+  // Shown one to one, each layer lands on the whole pixels its own copy
+  // would: the picture copy truncates its corner.
+  const bool one_to_one = pieces_ok_ && scale == 1 && upright(m) && m.a == 1 && m.d == 1;
+  auto corner = [&](double dx, double dy) {
+    const Point q = m.apply({x0 + dx, y0 + dy});
+    return SDL_Point{static_cast<int>(static_cast<float>(q.x)), static_cast<int>(static_cast<float>(q.y))};
+  };
+  const SDL_Point at = corner(0, 0);
+  const Color rgb{tint.r, tint.g, tint.b, 1};
+  std::vector<TextLayer> made;
+  made.reserve(layers.size());
+  for (const auto& l : layers) {
+    TextLayer k;
+    if (one_to_one) {
+      const SDL_Point p = corner(l.dx, l.dy);
+      k.dx = p.x - at.x, k.dy = p.y - at.y;
+    } else {
+      k.dx = static_cast<int>(std::lround(l.dx * scale)), k.dy = static_cast<int>(std::lround(l.dy * scale));
+    }
+    const Color c = mul(l.c, rgb);
+    k.r = byte(c.r), k.g = byte(c.g), k.b = byte(c.b), k.a = byte(c.a);
+    made.push_back(k);
+  }
+  const SdlResources::Texture& c = res_.layered_text(o.text, o.font, o.fontSize, o.boxWidth, o.align, scale, made);
+  if (!c.tex) return false;
+  const Color shown{1, 1, 1, tint.a};
+  if (one_to_one) {
+    copy_pieces(c, {0, 0, c.w, c.h}, at.x - c.margin, at.y - c.margin, shown);
+    return true;
+  }
+  const double mg = c.margin / scale, cw = c.w / scale, ch = c.h / scale;
+  const double qx = x0 - mg, qy = y0 - mg;
+  textured_quad(c, 0, 0, c.w, c.h,
+                {m.apply({qx, qy}), m.apply({qx + cw, qy}), m.apply({qx + cw, qy + ch}), m.apply({qx, qy + ch})},
+                shown);
+  return true;
 }
 
 void SdlRenderer::fill_polygon(const std::vector<Point>& pts, const std::vector<Color>& colors) {

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "engine/display.h"
@@ -81,6 +82,15 @@ class SdlRenderer : public Painter {
   void set_clip(bool on, const SDL_Rect& r);
   void draw_image(const DisplayObject& o, const Affine& m, double alpha);
   void draw_text(const DisplayObject& o, const Affine& m, double alpha);
+  // One layer of a text: moved dx, dy of its own units, in colour c.
+  struct Layer {
+    double dx, dy;
+    Color c;
+  };
+  // A text's layers as one composed picture; false when they are to be
+  // drawn one by one.
+  bool draw_layered(const DisplayObject& o, const Affine& m, const SdlResources::Texture& t, double scale,
+                    double x0, double y0, std::span<const Layer> layers, Color tint);
   // A filled outline (own frame) with the object's paint; `indices` are its triangles.
   void fill_shape(const DisplayObject& o, const Affine& m, double alpha, const std::vector<Point>& pts,
                   const std::vector<int>& indices);

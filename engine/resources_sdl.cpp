@@ -341,6 +341,56 @@ const SdlResources::Texture& SdlResources::text(const std::string& text, const s
   return it->second.t;
 }
 
+const SdlResources::Texture& SdlResources::layered_text(const std::string& text, const std::string& font,
+                                                        double size, double box_width, const std::string& align,
+                                                        double scale, const std::vector<TextLayer>& layers) {
+  if (!(scale > 0)) scale = 1;
+  const int px = pixel_size(size * scale);
+  const double wrap = box_width > 0 ? box_width * scale : 0;
+  // Layers after the text's own key: the plain text's cache never meets it.
+  std::string key = text_key(text, font, px, wrap, align);
+  key += '\x1e';
+  for (const TextLayer& l : layers) {
+    key += std::to_string(l.dx) + ',' + std::to_string(l.dy) + ',';
+    for (const std::uint8_t v : {l.r, l.g, l.b, l.a}) key += std::to_string(v) + ',';
+    key += ';';
+  }
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    TextEntry e;
+    SDL_Surface* s = render_text(text, font, px, wrap, align);
+    SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    ComposedText c;
+    if (argb && SDL_LockSurface(argb) == 0) {
+      c = compose_layers(static_cast<const Uint32*>(argb->pixels), argb->w, argb->h, argb->pitch / 4, layers);
+      SDL_UnlockSurface(argb);
+    }
+    if (argb) SDL_FreeSurface(argb);
+    if (c.w > 0 && c.h > 0 && renderer_) {
+      // One see-through column more when even: see odd().
+      const int tw = odd(c.w);
+      std::vector<Uint32> px(static_cast<std::size_t>(tw) * static_cast<std::size_t>(c.h), 0);
+      for (int y = 0; y < c.h; ++y)
+        std::copy_n(c.argb.begin() + static_cast<std::ptrdiff_t>(y) * c.w, c.w,
+                    px.begin() + static_cast<std::ptrdiff_t>(y) * tw);
+      if (SDL_Surface* made = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), tw, c.h, 32, tw * 4,
+                                                                 SDL_PIXELFORMAT_ARGB8888)) {
+        e.t.tex = SDL_CreateTextureFromSurface(renderer_, made);
+        SDL_FreeSurface(made);
+      }
+      if (e.t.tex) {
+        SDL_SetTextureBlendMode(e.t.tex, SDL_BLENDMODE_BLEND);
+        e.t.w = c.w, e.t.h = c.h, e.t.margin = c.margin;
+        if (software_) e.t.pieces = pieces_of(c.argb.data(), c.w, c.h, c.w);
+      }
+    }
+    it = texts_.emplace(std::move(key), e).first;
+  }
+  it->second.used = frame_;
+  return it->second.t;
+}
+
 void SdlResources::text_size(const std::string& text, const std::string& font, double size, double box_width,
                              double& w, double& h) {
   w = h = 0;

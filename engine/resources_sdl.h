@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/text_layers.h"
 
 namespace wb {
 
@@ -46,6 +47,7 @@ class SdlResources : public ResourceProvider {
     // Software drawing only: copying a picture one to one, its opaque pieces
     // are copied without blending and what is fully see-through not at all.
     std::shared_ptr<const std::vector<Piece>> pieces;
+    int margin = 0;  // a layered text: pixels its layers reach past the plain text on each side
   };
   // The texture of an image file (relative paths resolve against data_dir);
   // a Texture with tex == nullptr when it cannot be read.
@@ -58,6 +60,13 @@ class SdlResources : public ResourceProvider {
   // texture's w and h are in pixels.
   const Texture& text(const std::string& text, const std::string& font, double size, double box_width,
                       const std::string& align, double scale = 1);
+
+  // The same text in coloured, moved layers (an outline, an emboss, the
+  // fill), composed once into one picture and kept while it is drawn; its
+  // `margin` says how far the plain text lies inside. Null tex when the text
+  // cannot be drawn or its layers move too far.
+  const Texture& layered_text(const std::string& text, const std::string& font, double size, double box_width,
+                              const std::string& align, double scale, const std::vector<TextLayer>& layers);
 
   // A part of a picture scaled (and mirrored: SDL_RendererFlip bits) once to
   // w by h pixels, kept while it is used. Software rendering blends an

@@ -632,6 +632,119 @@ TEST_F(Render, OpaqueAndSeeThroughShapesKeepTheirOrder) {
                 "stacked");
 }
 
+// An outlined, embossed text as the game's pop-up scores show it.
+struct Outlined {
+  std::string caption = "+100 Wingbeat";
+  double x = 300.3, y = 200.6, size = 40, stroke_width = 2.06;
+  bool embossed = true;
+  Color fill{1, 0.9, 0.2, 1}, stroke{0.16, 0.09, 0.04, 1}, shadow{0, 0, 0, 1}, highlight{1, 1, 1, 1};
+};
+
+DisplayRef outlined_text(Stage& s, const DisplayRef& parent, const Outlined& o) {
+  auto t = s.new_text(parent, o.caption, o.x, o.y, "Freaky Paper Cutouts", o.size);
+  t->fill.color = o.fill;
+  t->strokeWidth = o.stroke_width;
+  t->stroke = o.stroke;
+  t->embossed = o.embossed;
+  t->embossShadow = o.shadow;
+  t->embossHighlight = o.highlight;
+  return t;
+}
+
+// The same text's layers as plain texts of their own, lowest first.
+void layers_one_by_one(Stage& s, const DisplayRef& parent, const Outlined& o) {
+  auto layer = [&](double dx, double dy, Color c) {
+    auto t = s.new_text(parent, o.caption, o.x + dx, o.y + dy, "Freaky Paper Cutouts", o.size);
+    t->fill.color = c;
+  };
+  const double w = o.stroke_width;
+  for (const auto& d : std::vector<std::pair<double, double>>{
+           {1, 0}, {0.707, 0.707}, {0, 1}, {-0.707, 0.707}, {-1, 0}, {-0.707, -0.707}, {0, -1}, {0.707, -0.707}})
+    layer(d.first * w, d.second * w, o.stroke);
+  if (o.embossed) {
+    layer(1, 1, o.shadow);
+    layer(-1, -1, o.highlight);
+  }
+  layer(0, 0, o.fill);
+}
+
+struct PictureDiff {
+  int pixels = 0, worst = 0;
+};
+
+PictureDiff diff(const Picture& a, const Picture& b) {
+  PictureDiff d;
+  for (std::size_t k = 0; k < a.px.size() && k < b.px.size(); ++k) {
+    const int m = std::max({std::abs(a.px[k].r - b.px[k].r), std::abs(a.px[k].g - b.px[k].g),
+                            std::abs(a.px[k].b - b.px[k].b)});
+    d.pixels += m > 0;
+    d.worst = std::max(d.worst, m);
+  }
+  return d;
+}
+
+// Outlined and embossed texts are drawn as one picture composed of their
+// layers. Shown opaque it looks as the layers drawn one by one would, to
+// within rounding: SDL rounds each of up to eleven blends down on soft
+// edges, where the composed picture is rounded once, which drifts a few
+// steps apart (a layer a pixel out of place, or a stale colour, differs by
+// scores). Changing any part of it shows at once.
+TEST_F(Render, OutlinedTextLooksAsItsLayersDrawnOneByOne) {
+  struct Case {
+    const char* name;
+    std::function<void(Outlined&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"as the scores show it", [](Outlined&) {}},
+      {"on whole units", [](Outlined& o) { o.x = 300, o.y = 200; }},
+      {"a wide outline, no emboss", [](Outlined& o) { o.stroke_width = 4.1, o.embossed = false; }},
+      {"another caption", [](Outlined& o) { o.caption = "2000"; }},
+      {"another outline colour", [](Outlined& o) { o.stroke = {0, 0.4, 1, 1}; }},
+      {"another fill", [](Outlined& o) { o.fill = {1, 0.2, 0.6, 1}; }},
+      {"reaching past the left edge", [](Outlined& o) { o.x = 20.7; }},
+  };
+  auto text = outlined_text(st(), root(), Outlined{});
+  shot();  // its first picture is made and kept
+  for (const Case& c : cases) {
+    Outlined o;
+    c.change(o);
+    // The same object changed, as a game changes a text it shows.
+    text->text = o.caption, text->x = o.x, text->y = o.y;
+    text->strokeWidth = o.stroke_width, text->embossed = o.embossed;
+    text->stroke = o.stroke, text->fill.color = o.fill;
+    const Picture got = shot();
+    text->isVisible = false;
+    auto group = st().new_group(root());
+    layers_one_by_one(st(), group, o);
+    const Picture want = shot();
+    group->remove();
+    text->isVisible = true;
+    const PictureDiff d = diff(got, want);
+    EXPECT_LE(d.worst, 6) << c.name << ": " << d.pixels << " pixels differ";
+  }
+}
+
+// Fading, an outlined text fades as one picture: every pixel is the opaque
+// text's blended over the background by the fade, so the dark outline no
+// longer shows through the fill as stacked copies of it used to.
+TEST_F(Render, FadingOutlinedTextFadesAsOne) {
+  auto text = outlined_text(st(), root(), Outlined{});
+  const Picture opaque = shot();
+  text->alpha = 0.5;
+  const Picture half = shot();
+  int worst = 0, inked = 0;
+  for (std::size_t k = 0; k < opaque.px.size(); ++k) {
+    const Rgb o = opaque.px[k], h = half.px[k];
+    inked += o.r != kBg.r || o.g != kBg.g || o.b != kBg.b;
+    auto mid = [](int a, int b) { return (a + b) / 2.0; };
+    worst = std::max({worst, static_cast<int>(std::abs(h.r - mid(o.r, kBg.r))),
+                      static_cast<int>(std::abs(h.g - mid(o.g, kBg.g))),
+                      static_cast<int>(std::abs(h.b - mid(o.b, kBg.b)))});
+  }
+  EXPECT_GT(inked, 1000);
+  EXPECT_LE(worst, 2);
+}
+
 // A custom object drawing a triangle through the painter.
 class Wedge : public DisplayObject {
  public:

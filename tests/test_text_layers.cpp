@@ -1,0 +1,101 @@
+// Layered texts composed into one picture: blended over any background the
+// picture must show what its layers blended one after another would.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/text_layers.h"
+
+using namespace wb;
+
+namespace {
+
+struct Rgba {
+  double r, g, b, a;
+};
+
+Rgba unpack(std::uint32_t p) {
+  return {((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0, (p >> 24) / 255.0};
+}
+
+// `src` (colour not multiplied by alpha) over an opaque `dst`.
+Rgba over(Rgba src, Rgba dst) {
+  return {src.r * src.a + dst.r * (1 - src.a), src.g * src.a + dst.g * (1 - src.a),
+          src.b * src.a + dst.b * (1 - src.a), 1};
+}
+
+// A white coverage mask with soft edges, holes and a solid middle.
+std::vector<std::uint32_t> mask(int w, int h) {
+  std::vector<std::uint32_t> m(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int a = (x * 37 + y * 91) % 7 == 0 ? 0 : (x > 3 && x < w - 4 && y > 2 && y < h - 3) ? 255 : (x * 53 + y * 29) % 256;
+      m[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint32_t>(a) << 24 | 0xffffffu;
+    }
+  return m;
+}
+
+}  // namespace
+
+TEST(TextLayers, BlendedOverABackgroundShowWhatTheLayersOneByOneWould) {
+  constexpr int kW = 23, kH = 17;
+  const auto cover = mask(kW, kH);
+  struct Case {
+    const char* name;
+    std::vector<TextLayer> layers;
+  };
+  const std::vector<Case> cases = {
+      {"the fill alone", {{0, 0, 255, 230, 50, 255}}},
+      {"an outline all around under an opaque fill",
+       {{2, 0, 40, 20, 10, 255}, {1, 1, 40, 20, 10, 255}, {0, 2, 40, 20, 10, 255}, {-1, 1, 40, 20, 10, 255},
+        {-2, 0, 40, 20, 10, 255}, {-1, -1, 40, 20, 10, 255}, {0, -2, 40, 20, 10, 255}, {1, -1, 40, 20, 10, 255},
+        {0, 0, 255, 230, 50, 255}}},
+      {"emboss and a half see-through fill",
+       {{1, 1, 0, 0, 0, 255}, {-1, -1, 150, 255, 255, 255}, {0, 0, 0, 255, 255, 128}}},
+      {"every layer half see-through", {{3, -2, 200, 0, 0, 100}, {-1, 2, 0, 200, 0, 150}, {0, 0, 0, 0, 200, 60}}},
+      {"a layer that adds nothing", {{1, 0, 9, 9, 9, 0}, {0, 0, 255, 255, 255, 255}}},
+  };
+  const std::vector<Rgba> backgrounds = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0.3, 0.6, 0.9, 1}};
+  for (const Case& c : cases) {
+    const ComposedText made = compose_layers(cover.data(), kW, kH, kW, c.layers);
+    int m = 0;
+    for (const TextLayer& l : c.layers) m = std::max({m, std::abs(l.dx), std::abs(l.dy)});
+    ASSERT_EQ(made.margin, m) << c.name;
+    ASSERT_EQ(made.w, kW + 2 * m) << c.name;
+    ASSERT_EQ(made.h, kH + 2 * m) << c.name;
+    ASSERT_EQ(made.argb.size(), static_cast<std::size_t>(made.w * made.h)) << c.name;
+    for (const Rgba& bg : backgrounds) {
+      double worst = 0;
+      for (int y = 0; y < made.h; ++y)
+        for (int x = 0; x < made.w; ++x) {
+          Rgba want = bg;
+          for (const TextLayer& l : c.layers) {
+            const int sx = x - m - l.dx, sy = y - m - l.dy;
+            if (sx < 0 || sy < 0 || sx >= kW || sy >= kH) continue;
+            const Rgba k = unpack(cover[static_cast<std::size_t>(sy * kW + sx)]);
+            want = over({l.r / 255.0, l.g / 255.0, l.b / 255.0, k.a * l.a / 255.0}, want);
+          }
+          const Rgba got = over(unpack(made.argb[static_cast<std::size_t>(y * made.w + x)]), bg);
+          worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+        }
+      // Colour and alpha are each rounded to a byte once.
+      EXPECT_LE(worst * 255, 1.5) << c.name;
+    }
+  }
+}
+
+TEST(TextLayers, NothingIsMadeOfNothingOrOfFarMovedLayers) {
+  const auto cover = mask(8, 8);
+  EXPECT_EQ(compose_layers(nullptr, 8, 8, 8, {{0, 0}}).w, 0);
+  EXPECT_EQ(compose_layers(cover.data(), 0, 8, 8, {{0, 0}}).w, 0);
+  EXPECT_EQ(compose_layers(cover.data(), 8, -3, 8, {{0, 0}}).w, 0);
+  EXPECT_EQ(compose_layers(cover.data(), 8, 8, 4, {{0, 0}}).w, 0);  // rows overlapping each other
+  EXPECT_EQ(compose_layers(cover.data(), 8, 8, 8, {{257, 0}}).w, 0);
+  EXPECT_EQ(compose_layers(cover.data(), 8, 8, 8, {{0, -2147483647 - 1}}).w, 0);
+  // No layer: the text's box, wholly see-through.
+  const ComposedText none = compose_layers(cover.data(), 8, 8, 8, {});
+  ASSERT_EQ(none.w, 8);
+  for (std::uint32_t p : none.argb) EXPECT_EQ(p >> 24, 0u);
+}
