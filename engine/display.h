@@ -67,6 +67,16 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
 
   const Kind kind;
 
+  // What a frame reads of every object, shown or not, comes first and
+  // together: a level holds many times more objects than the screen shows,
+  // and each one looked at only to be passed by should cost one or two
+  // cache lines, not five.
+  bool isVisible = true;
+
+ protected:
+  bool removed_ = false;
+
+ public:
   // Geometry: the anchor point sits at (x, y) in the parent's frame; the
   // object's own box is width by height before xScale/yScale.
   double x = 0, y = 0;
@@ -75,17 +85,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   double xScale = 1, yScale = 1;
   double rotation = 0;  // degrees, clockwise
   double alpha = 1;
-  bool isVisible = true;
 
-  Paint fill;
-  Color tint{1, 1, 1, 1};  // multiplies the fill (images included)
+ protected:
+  std::vector<std::shared_ptr<DisplayObject>> children_;
+
+ public:
   double strokeWidth = 0;
-  Color stroke{0, 0, 0, 1};
-  double cornerRadius = 0;           // Rect
-  std::vector<Point> points;         // Polygon outline, relative to the anchor point
-
   // Image: a whole file or one frame of a sheet.
-  std::string image;                  // resolved path
   std::shared_ptr<ImageSheet> sheet;  // when set, `frame` picks the rectangle
   int frame = 0;
   // > 0: the frame size the box was made for (a sequence sprite's first
@@ -93,6 +99,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   // about the box's centre, as trimmed sheet frames must: a coin turning
   // edge-on narrows instead of stretching its thin frame over the box.
   double frameRefWidth = 0, frameRefHeight = 0;
+  std::vector<Point> points;  // Polygon outline, relative to the anchor point
+
+  Paint fill;
+  Color tint{1, 1, 1, 1};  // multiplies the fill (images included)
+  Color stroke{0, 0, 0, 1};
+  double cornerRadius = 0;  // Rect
+  std::string image;        // an image's resolved path
 
   // Text.
   std::string text;
@@ -135,7 +148,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   // Removes the object and its subtree: detaches it, runs removal hooks
   // (bodies, emitters), clears listeners. Idempotent.
   void remove();
-  bool is_removed() const override { return removed_; }
+  bool is_removed() const final { return removed_; }
   // Hooks run once when the object is removed (physics frees its body here).
   void on_removed(std::function<void(DisplayObject&)> hook);
 
@@ -172,10 +185,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
 
  protected:
   friend class Stage;
-  std::vector<std::shared_ptr<DisplayObject>> children_;
   std::weak_ptr<DisplayObject> parent_;
   DisplayObject* parent_raw_ = nullptr;  // kept with parent_
-  bool removed_ = false;
   Stage* root_stage_ = nullptr;  // only set on a stage's root group
   std::vector<std::function<void(DisplayObject&)>> removal_hooks_;
   struct Turn {

@@ -627,14 +627,26 @@ void SdlRenderer::draw_children(const DisplayObject& o, const Affine& m, double 
   if (!clip_rect(o, x, y, w, h)) {
     // Most of a level's objects are off screen and only looked at to be
     // culled: asking for the next ones' memory early hides the wait for it.
-    constexpr std::size_t kAhead = 4;
-    for (std::size_t i = 0; i < kids.size(); ++i) {
-      if (i + kAhead < kids.size())
-        if (const DisplayObject* next = kids[i + kAhead].get()) {
-          __builtin_prefetch(next);
-          __builtin_prefetch(&next->x);
-          __builtin_prefetch(&next->children());
-          __builtin_prefetch(&next->frameRefWidth);
+    // What culling reads sits in the first lines of an object (display.h);
+    // a child's own children are asked for once the child has arrived.
+    constexpr std::size_t kAhead = 16, kNear = 6;
+    auto ask = [](const void* p) {
+      const char* c = static_cast<const char*>(p);
+      __builtin_prefetch(c);
+      __builtin_prefetch(c + 64);
+      __builtin_prefetch(c + 128);
+      __builtin_prefetch(c + 192);
+    };
+    const std::size_t n = kids.size();
+    for (std::size_t i = 0; i < std::min(n, kAhead); ++i)
+      if (kids[i]) ask(kids[i].get());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n)
+        if (const DisplayObject* next = kids[i + kAhead].get()) ask(next);
+      if (i + kNear < n)
+        if (const DisplayObject* near = kids[i + kNear].get()) {
+          const auto& grand = near->children();
+          for (std::size_t k = 0; k < std::min<std::size_t>(grand.size(), 4); ++k) ask(grand[k].get());
         }
       if (kids[i]) draw_object(*kids[i], m, alpha);
     }
