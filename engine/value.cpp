@@ -38,26 +38,32 @@ std::string format_number(double v) {
   return std::string(buf, end);
 }
 
-bool PropStore::has(std::string_view key) const { return map_.find(key) != map_.end(); }
+bool PropStore::has(std::string_view key) const { return get(key) != nullptr; }
 
 const Value* PropStore::get(std::string_view key) const {
+  if (!maybe_has(key)) return nullptr;
   auto it = map_.find(key);
   return it == map_.end() ? nullptr : &it->second;
 }
 
 void PropStore::set(std::string_view key, Value v) {
   ++version_;
-  auto it = map_.find(key);
-  if (it == map_.end())
+  auto it = maybe_has(key) ? map_.find(key) : map_.end();
+  if (it == map_.end()) {
     map_.emplace(std::string(key), std::move(v));
-  else
+    keys_ |= key_bit(key);
+  } else {
     it->second = std::move(v);
+  }
 }
 
 void PropStore::erase(std::string_view key) {
+  if (!maybe_has(key)) return;
   auto it = map_.find(key);
   if (it != map_.end()) {
     map_.erase(it);
+    keys_ = 0;
+    for (const auto& [k, v] : map_) keys_ |= key_bit(k);
     ++version_;
   }
 }

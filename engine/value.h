@@ -32,6 +32,7 @@ class PropStore {
   PropStore& operator=(const PropStore& o) {
     if (this != &o) {
       map_ = o.map_;
+      keys_ = o.keys_;
       version_ = std::max(version_, o.version_) + 1;
     }
     return *this;
@@ -39,6 +40,7 @@ class PropStore {
   PropStore& operator=(PropStore&& o) noexcept {
     if (this != &o) {
       map_ = std::move(o.map_);
+      keys_ = o.keys_;
       version_ = std::max(version_, o.version_) + 1;
     }
     return *this;
@@ -60,6 +62,7 @@ class PropStore {
   std::shared_ptr<DisplayObject> object(std::string_view key) const;
   template <class T>
   T* any_ptr(std::string_view key) {
+    if (!maybe_has(key)) return nullptr;
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
     if (auto* a = std::get_if<std::any>(&it->second)) return std::any_cast<T>(a);
@@ -69,6 +72,7 @@ class PropStore {
   const std::map<std::string, Value, std::less<>>& all() const { return map_; }
   void clear() {
     map_.clear();
+    keys_ = 0;
     ++version_;
   }
   // Bumped by every write, so a reader can keep what it converted from a
@@ -79,6 +83,7 @@ class PropStore {
   // It stays valid until the field is erased or the store cleared or
   // assigned; each of those moves version() on. Null when absent.
   Value* slot(std::string_view key) {
+    if (!maybe_has(key)) return nullptr;
     auto it = map_.find(key);
     return it == map_.end() ? nullptr : &it->second;
   }
@@ -96,7 +101,21 @@ class PropStore {
   }
 
  private:
+  // One bit per key present, chosen by a cheap hash of its text: most
+  // look-ups ask for a field the object does not have (every object is asked
+  // for clipW when touched, drawn or hit), and a clear bit answers them
+  // without walking the map's string comparisons.
+  static std::uint64_t key_bit(std::string_view key) {
+    if (key.empty()) return 1;
+    const auto n = key.size();
+    const unsigned h = static_cast<unsigned char>(key[0]) * 7u + static_cast<unsigned char>(key[n - 1]) * 31u +
+                       static_cast<unsigned char>(key[n / 2]) * 131u + static_cast<unsigned>(n) * 17u;
+    return std::uint64_t{1} << (h % 64);
+  }
+  bool maybe_has(std::string_view key) const { return (keys_ & key_bit(key)) != 0; }
+
   std::map<std::string, Value, std::less<>> map_;
+  std::uint64_t keys_ = 0;  // key_bit of every key in map_ (erasing recomputes it)
   std::uint64_t version_ = 0;
 };
 
