@@ -105,8 +105,17 @@ DisplayObject::~DisplayObject() {
   }
 }
 
+void DisplayObject::add_listening(std::uint32_t n) {
+  for (DisplayObject* p = this; p; p = p->parent_raw_) p->listening_ += n;
+}
+
+void DisplayObject::listening_changed(bool listening) {
+  add_listening(listening ? 1u : ~0u);
+}
+
 void DisplayObject::detach() {
   auto p = parent_.lock();
+  if (parent_raw_ && listening_) parent_raw_->add_listening(0u - listening_);
   parent_.reset();
   parent_raw_ = nullptr;
   if (!p) return;
@@ -130,6 +139,7 @@ void DisplayObject::insert_at(std::size_t index, const std::shared_ptr<DisplayOb
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->parent_ = weak_from_this();
   keep->parent_raw_ = this;
+  if (keep->listening_) add_listening(keep->listening_);
 }
 
 void DisplayObject::to_front() {
@@ -625,6 +635,7 @@ bool deliver_touch(Stage& stage, const DisplayRef& obj, Event& e, bool focused) 
 
 void collect_hits(const DisplayRef& o, double cx, double cy, const std::string& event_name, bool shown,
                   std::vector<DisplayRef>& out) {
+  if (o->listening_count() == 0) return;  // nothing in here could take it
   // What a clipping group cuts away cannot be touched, the group included:
   // it only shows through its children.
   if (double x, y, w, h; clip_rect(*o, x, y, w, h)) {
@@ -634,10 +645,11 @@ void collect_hits(const DisplayRef& o, double cx, double cy, const std::string& 
   shown = shown && o->isVisible && o->alpha > 0;
   const auto& kids = o->children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) collect_hits(*it, cx, cy, event_name, shown, out);
+  // Most objects listen to nothing; asking that first spares them the field look-up.
+  if (o->kind != Kind::Button && !o->listeners.has(event_name)) return;
   // Hidden objects take touches only when marked hit-testable.
   if (!shown && !o->fields.flag("isHitTestable")) return;
-  bool wants = o->kind == Kind::Button || o->listeners.has(event_name);
-  if (wants && o->hit(cx, cy)) out.push_back(o);
+  if (o->hit(cx, cy)) out.push_back(o);
 }
 
 }  // namespace

@@ -60,9 +60,11 @@ struct Paint {
 class Painter;
 class Stage;
 
-class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public Tweenable {
+class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
+                      public Tweenable,
+                      private EventDispatcher::Watcher {
  public:
-  explicit DisplayObject(Kind k) : kind(k) {}
+  explicit DisplayObject(Kind k) : kind(k), listening_(k == Kind::Button ? 1 : 0) {}
   ~DisplayObject() override;
 
   const Kind kind;
@@ -75,6 +77,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
 
  protected:
   bool removed_ = false;
+  std::uint32_t listening_;  // see listening_count(), kept by insert, detach and the listeners
 
  public:
   // Geometry: the anchor point sits at (x, y) in the parent's frame; the
@@ -129,7 +132,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   std::uint8_t class_id = 0;
   PropStore fields;  // custom properties and script fields
   ObjectDataSet data;  // typed state of the layers above (engine/object_data.h)
-  EventDispatcher listeners;  // "touch", "tap", "collision", "preCollision", "postCollision", ...
+  EventDispatcher listeners{this};  // "touch", "tap", "collision", "preCollision", "postCollision", ...
 
   // Opaque slots owned by other engine parts (the physics body, an emitter...).
   std::shared_ptr<void> body;
@@ -149,6 +152,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   // (bodies, emitters), clears listeners. Idempotent.
   void remove();
   bool is_removed() const final { return removed_; }
+  // How many objects of this subtree (itself included) are buttons or have
+  // listeners: a touch looks for what it lands on only where some do, not
+  // through every coin and sprite part of a level.
+  std::uint32_t listening_count() const { return listening_; }
   // Hooks run once when the object is removed (physics frees its body here).
   void on_removed(std::function<void(DisplayObject&)> hook);
 
@@ -187,6 +194,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>, public
   friend class Stage;
   std::weak_ptr<DisplayObject> parent_;
   DisplayObject* parent_raw_ = nullptr;  // kept with parent_
+  void listening_changed(bool listening) override;
+  // Adds n (may wrap below zero: a count that falls is never read then) to
+  // this object's count and its ancestors'.
+  void add_listening(std::uint32_t n);
   Stage* root_stage_ = nullptr;  // only set on a stage's root group
   std::vector<std::function<void(DisplayObject&)>> removal_hooks_;
   struct Turn {

@@ -13,21 +13,32 @@ ListenerId EventDispatcher::add(const std::string& name, Listener fn, const void
       if (e.key == key && e.name == name) return e.id;
   }
   ListenerId id = next_++;
+  const bool was = !entries_.empty();
   entries_.push_back(Entry{id, name, key, std::make_shared<Listener>(std::move(fn))});
+  notify(was);
   return id;
 }
 
 void EventDispatcher::remove(ListenerId id) {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                              [](const Entry& e, ListenerId v) { return e.id < v; });
-  if (it != entries_.end() && it->id == id) entries_.erase(it);
+  if (it != entries_.end() && it->id == id) {
+    entries_.erase(it);
+    notify(true);
+  }
 }
 
 void EventDispatcher::remove(const std::string& name, const void* key) {
+  const bool was = !entries_.empty();
   std::erase_if(entries_, [&](const Entry& e) { return e.key == key && e.name == name; });
+  notify(was);
 }
 
-void EventDispatcher::clear() { entries_.clear(); }
+void EventDispatcher::clear() {
+  const bool was = !entries_.empty();
+  entries_.clear();
+  notify(was);
+}
 
 bool EventDispatcher::has(const std::string& name) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });

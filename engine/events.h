@@ -43,6 +43,29 @@ using ListenerId = std::uint64_t;
 // added while dispatching first runs on the next dispatch).
 class EventDispatcher {
  public:
+  // Told when the list goes from empty to not and back (the display tree
+  // counts the objects that listen, so a touch skips the parts where none do).
+  class Watcher {
+   public:
+    virtual void listening_changed(bool listening) = 0;
+
+   protected:
+    ~Watcher() = default;
+  };
+  EventDispatcher() = default;
+  explicit EventDispatcher(Watcher* watcher) : watcher_(watcher) {}
+  // The watcher belongs to the owner of this list, not to a copy of it.
+  EventDispatcher(const EventDispatcher& o) : entries_(o.entries_), next_(o.next_) {}
+  EventDispatcher& operator=(const EventDispatcher& o) {
+    if (this != &o) {
+      const bool was = !entries_.empty();
+      entries_ = o.entries_;
+      next_ = o.next_;
+      notify(was);
+    }
+    return *this;
+  }
+
   // With a non-null `key`, adding the same (name, key) again is a no-op.
   ListenerId add(const std::string& name, Listener fn, const void* key = nullptr);
   void remove(ListenerId id);
@@ -62,6 +85,11 @@ class EventDispatcher {
   };
   std::vector<Entry> entries_;
   ListenerId next_ = 1;
+  Watcher* watcher_ = nullptr;
+  // Tells the watcher when having listeners changed since `was`.
+  void notify(bool was) {
+    if (watcher_ && was != !entries_.empty()) watcher_->listening_changed(!was);
+  }
 };
 
 }  // namespace wb

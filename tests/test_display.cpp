@@ -522,6 +522,40 @@ TEST_F(TouchFixture, HiddenObjectsTakeTouchesOnlyWhenHitTestable) {
   EXPECT_TRUE(st.hit_test(100, 100, "tap").empty()) << "only objects listening for that event";
 }
 
+// A touch skips groups where nothing listens, so the count of listening
+// objects each group keeps must follow listeners and buttons as they come,
+// go and move between groups.
+TEST_F(TouchFixture, ListenersDeepInGroupsAreFoundAsTheyComeGoAndMove) {
+  auto outer = st.new_group(st.root());
+  auto inner = st.new_group(outer);
+  auto other = st.new_group(st.root());
+  auto r = st.new_rect(inner, 100, 100, 40, 40);
+  auto hits = [&] { return st.hit_test(100, 100, "touch").size(); };
+  EXPECT_EQ(hits(), 0u);
+  const ListenerId id = r->listeners.add("touch", [](Event&) { return false; });
+  r->listeners.add("collision", [](Event&) { return false; });
+  EXPECT_EQ(hits(), 1u);
+  EXPECT_EQ(st.root()->listening_count(), 1u) << "one object, however many listeners";
+  other->insert(r);
+  EXPECT_EQ(outer->listening_count(), 0u);
+  EXPECT_EQ(hits(), 1u) << "found in its new group";
+  r->listeners.remove(id);
+  EXPECT_EQ(hits(), 0u) << "listening to collisions only";
+  r->listeners.remove("collision", nullptr);
+  EXPECT_EQ(st.root()->listening_count(), 0u);
+  r->listeners.add("touch", [](Event&) { return false; });
+  inner->insert(r);
+  auto b = button(300, 100);
+  inner->insert(b);
+  EXPECT_EQ(outer->listening_count(), 2u);
+  EXPECT_EQ(st.hit_test(300, 100, "touch").size(), 1u) << "a button counts without listeners";
+  r->remove();
+  EXPECT_EQ(outer->listening_count(), 1u);
+  outer->remove();
+  EXPECT_EQ(st.root()->listening_count(), 0u);
+  EXPECT_EQ(hits() + st.hit_test(300, 100, "touch").size(), 0u);
+}
+
 TEST_F(TouchFixture, FocusKeepsTheTouchUntilItEnds) {
   auto a = touchable("a", 100, 100, false);
   touchable("b", 400, 100, true);
