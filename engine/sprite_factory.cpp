@@ -285,35 +285,48 @@ void Sprite::update_marker() {
   if (marker_) marker_->isVisible = missing;
 }
 
-void Sprite::apply_pose() {
+void Sprite::apply_pose(bool all_parts) {
   update_marker();
   if (!def_) return;
   const EntityAction* st = state_def_;
   const EntityAction* ac = action_def_;
   double st_t = st ? std::fmod(state_ms_, st->duration) : 0;
   double ac_t = ac ? std::min(action_ms_, ac->duration) : 0;
-  for (int i = EntityAction::kRootTrack; i < static_cast<int>(def_->parts.size()); ++i) {
+  // Both layers' tracks are sorted by part, so one walk along them pairs
+  // each part with its tracks without a look-up.
+  using Tracks = std::map<int, PartTrack>::const_iterator;
+  Tracks si{}, se{}, ai{}, ae{};
+  if (st) si = st->tracks.begin(), se = st->tracks.end();
+  if (ac) ai = ac->tracks.begin(), ae = ac->tracks.end();
+  const int n = static_cast<int>(def_->parts.size());
+  for (int i = EntityAction::kRootTrack; i < n; ++i) {
+    if (!all_parts) {
+      // Only the tracked parts move; the others keep the rest pose the last
+      // whole pass gave them.
+      const int next = std::min(si != se ? si->first : n, ai != ae ? ai->first : n);
+      if (next >= n) break;
+      i = next;
+    }
+    const PartTrack* ts = si != se && si->first == i ? &(si++)->second : nullptr;
+    const PartTrack* ta = ai != ae && ai->first == i ? &(ai++)->second : nullptr;
     static const EntityPart kRoot{};
     const EntityPart& p = i < 0 ? kRoot : def_->parts[i];
     double ox = 0, oy = 0, rot = 0, xs = 1, ys = 1, al = p.alpha;
     bool vis = p.visible;
     Color fill = p.fill.color;
-    auto layer = [&](const EntityAction* a, double t) {
-      if (!a) return;
-      auto it = a->tracks.find(static_cast<int>(i));
-      if (it == a->tracks.end()) return;
-      const PartTrack& tr = it->second;
-      if (!tr.x.empty()) ox = sample(tr.x, t);
-      if (!tr.y.empty()) oy = sample(tr.y, t);
-      if (!tr.rotation.empty()) rot = sample(tr.rotation, t);
-      if (!tr.xScale.empty()) xs = sample(tr.xScale, t);
-      if (!tr.yScale.empty()) ys = sample(tr.yScale, t);
-      if (!tr.alpha.empty()) al = sample(tr.alpha, t);
-      if (!tr.visible.empty()) vis = sample_step(tr.visible, t);
-      if (!tr.fill.empty()) fill = sample(tr.fill, t);
+    auto layer = [&](const PartTrack* tr, double t) {
+      if (!tr) return;
+      if (!tr->x.empty()) ox = sample(tr->x, t);
+      if (!tr->y.empty()) oy = sample(tr->y, t);
+      if (!tr->rotation.empty()) rot = sample(tr->rotation, t);
+      if (!tr->xScale.empty()) xs = sample(tr->xScale, t);
+      if (!tr->yScale.empty()) ys = sample(tr->yScale, t);
+      if (!tr->alpha.empty()) al = sample(tr->alpha, t);
+      if (!tr->visible.empty()) vis = sample_step(tr->visible, t);
+      if (!tr->fill.empty()) fill = sample(tr->fill, t);
     };
-    layer(st, st_t);
-    layer(ac, ac_t);
+    layer(ts, st_t);
+    layer(ta, ac_t);
     DisplayObject& h = i < 0 ? *figure_ : *holders_[i];
     h.x = p.px + ox;
     h.y = p.py + oy;
@@ -349,7 +362,8 @@ void Sprite::tick(double dt) {
       }
     }
   }
-  apply_pose();
+  // A clip that let go leaves its parts to the state: all of them are posed again.
+  apply_pose(!ended.empty() && !held_);
   if (!ended.empty() && on_action_end) on_action_end(*this, ended);
 }
 

@@ -174,7 +174,9 @@ class Sprite : public DisplayObject {
 
   const EntityAction* find(const std::string& name) const;
   bool check(const std::string& name, const char* what);
-  void apply_pose();
+  // Poses every part, or with all_parts false only those the state or the
+  // clip tracks (a tick: the rest cannot have moved since the last whole pass).
+  void apply_pose(bool all_parts = true);
   void update_marker();
 };
 
