@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend.h"
 #include "engine/engine.h"
+#include "engine/renderer_sdl.h"
 #include "flow/game.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
@@ -183,6 +185,42 @@ BENCHMARK_CAPTURE(BM_DrawLevel, Level1_frame600, "Level1", 600)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_DrawLevel, Level1_frame900, "Level1", 900)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawLevel, Level1_flag, "Level1", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawLevel, Level2_frame600, "Level2", 600)->Unit(benchmark::kMillisecond);
+
+// A frame drawn as it is (ours) and with every covered draw sent all the
+// same (all_drawn), in alternating batches of one run; ratio = ours /
+// all_drawn. Also the share of pixels of fills and copies left out.
+void BM_LeaveOutCovered(benchmark::State& state, const char* layout, std::uint64_t frame) {
+  Session s = make_session();
+  std::string why;
+  if (!play_to(s, layout, frame, 1, nullptr, &why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  wb::SdlRenderer* r = s.engine->backend->renderer();
+  if (!r) {
+    state.SkipWithError("nothing draws");
+    return;
+  }
+  for (int i = 0; i < 5; ++i) s.engine->render();
+  const double hidden = static_cast<double>(r->last_hidden_pixels());
+  const double sent = static_cast<double>(r->last_sent_pixels());
+  constexpr int kBatch = 5;
+  std::vector<double> ours, all;
+  for (auto _ : state) {
+    r->leave_out_covered = true;
+    for (int i = 0; i < kBatch; ++i) ours.push_back(draw_once(*s.engine));
+    r->leave_out_covered = false;
+    for (int i = 0; i < kBatch; ++i) all.push_back(draw_once(*s.engine));
+  }
+  r->leave_out_covered = true;
+  const double mo = median(ours), ma = median(all);
+  state.counters["ms_ours"] = mo;
+  state.counters["ms_all_drawn"] = ma;
+  state.counters["ratio"] = ma > 0 ? mo / ma : 0;
+  state.counters["left_out"] = hidden + sent > 0 ? hidden / (hidden + sent) : 0;
+}
+BENCHMARK_CAPTURE(BM_LeaveOutCovered, Level1_frame600, "Level1", 600)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LeaveOutCovered, Level2_frame600, "Level2", 600)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMainMenu(benchmark::State& state) {
   Session s = make_session();

@@ -12,6 +12,7 @@
 namespace wb {
 
 class Engine;
+class SdlRenderer;
 
 struct WindowOptions {
   int width = 960, height = 640;  // window size in pixels
@@ -34,6 +35,9 @@ class Backend {
   virtual bool save_png(const std::string& path) = 0;
   // Real-time pacing for window runs; headless returns at once.
   virtual void wait_next_frame(double frame_ms) = 0;
+  // What draws the stage, for benchmarks and tests to set up and ask; null
+  // when nothing can draw.
+  virtual SdlRenderer* renderer() { return nullptr; }
 
   // Where the back end reports problems (a missing image, no audio device);
   // stderr until the engine connects its own log.

@@ -130,6 +130,7 @@ class HeadlessBackend : public Backend {
     return true;
   }
   void wait_next_frame(double) override {}
+  SdlRenderer* renderer() override { return draw_.get(); }
 
  private:
   SDL_Surface* surface_ = nullptr;

@@ -146,29 +146,30 @@ std::vector<int> triangulate(const std::vector<Point>& pts) {
   return out;
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlResources& resources) : r_(renderer), res_(resources) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlResources& resources)
+    : r_(renderer), res_(resources), queue_(renderer) {}
 
 void SdlRenderer::use(SDL_Texture* tex, bool opaque) {
   opaque = opaque && !tex;
   if (tex != batch_tex_ || opaque != batch_opaque_) {
-    flush();
+    close_batch();
     batch_tex_ = tex;
     batch_opaque_ = opaque;
   }
 }
 
-void SdlRenderer::flush() {
-  if (!idx_.empty()) {
-    // Software drawing blends each triangle through a scratch surface of its
-    // own; opaque colour is simply written, which looks the same.
-    if (batch_opaque_) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(r_, batch_tex_, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
-                       static_cast<int>(idx_.size()));
-    if (batch_opaque_) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-  }
+void SdlRenderer::close_batch() {
+  // Software drawing blends each triangle through a scratch surface of its
+  // own; opaque colour is simply written, which looks the same.
+  if (!idx_.empty()) queue_.geometry(batch_tex_, verts_, idx_, batch_opaque_);
   triangles_ += idx_.size() / 3;
   verts_.clear();
   idx_.clear();
+}
+
+void SdlRenderer::flush() {
+  close_batch();
+  queue_.send();
 }
 
 int SdlRenderer::vertex(Point p, Color c, float u, float v) {
@@ -265,7 +266,7 @@ void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, doub
       if (nearest_ && copy_prescaled(t, {ix0, iy0, ix1 - ix0, iy1 - iy0}, lx, ly, flip, angle,
                                      {(q[0].x + q[2].x) / 2, (q[0].y + q[2].y) / 2}, bx0, by0, c, view))
         return;
-      flush();  // what is batched lies underneath
+      close_batch();  // what is batched lies underneath
       // Sampled like the software renderer's triangles, whatever scale
       // quality hint was set when the texture was made: a headless picture
       // must not depend on what else ran in the process. A turned picture
@@ -284,12 +285,13 @@ void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, doub
         // copy, much cheaper than blending every pixel.
         const bool plain = opaque && byte(c.a) == 255;
         if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        SDL_RenderCopyF(r_, tex, &src, &dst);
+        queue_.copy_ex(tex, src, dst, false, 0, 0, {0, 0});
         if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       } else {
         const SDL_FRect moved{dst.x + static_cast<float>(copy_ex_shift_.x),
                               dst.y + static_cast<float>(copy_ex_shift_.y), dst.w, dst.h};
-        SDL_RenderCopyExF(r_, tex, &src, &moved, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        queue_.copy_ex(tex, src, moved, true, angle, flip,
+                       {static_cast<float>(-copy_ex_shift_.x), static_cast<float>(-copy_ex_shift_.y)});
       }
       SDL_SetTextureColorMod(tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(tex, 255);
@@ -355,7 +357,7 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
   const SdlResources::Texture* pre = res_.scaled(t, frame, fw, fh, flip);
   if (!pre) return false;
   if (angle != 0) {
-    flush();
+    close_batch();
     const bool smooth = std::fmod(angle, 90) != 0;
     SDL_Point origin{};
     if (pieces_ok_) {
@@ -378,7 +380,8 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     // Turned smoothly, as below; a quarter turn maps its pixels exactly.
     SDL_SetTextureScaleMode(pre->tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     const SDL_Rect whole{0, 0, fw, fh};  // the texture may be a column wider
-    SDL_RenderCopyExF(r_, pre->tex, &whole, &dst, angle, nullptr, SDL_FLIP_NONE);
+    queue_.copy_ex(pre->tex, whole, dst, true, angle, SDL_FLIP_NONE,
+                   {static_cast<float>(-copy_ex_shift_.x), static_cast<float>(-copy_ex_shift_.y)});
     triangles_ += 2;
     return true;
   }
@@ -387,7 +390,7 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
   const int sy0 = std::clamp(static_cast<int>(std::floor(view.y0 - y0)), 0, fh);
   const int sy1 = std::clamp(static_cast<int>(std::ceil(view.y1 - y0)), 0, fh);
   if (sx1 <= sx0 || sy1 <= sy0) return true;
-  flush();  // what is batched lies underneath
+  close_batch();  // what is batched lies underneath
   const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
   const SDL_FRect dst{static_cast<float>(x0 + sx0), static_cast<float>(y0 + sy0), static_cast<float>(src.w),
                       static_cast<float>(src.h)};
@@ -399,7 +402,7 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
   SDL_SetTextureColorMod(pre->tex, byte(c.r), byte(c.g), byte(c.b));
   SDL_SetTextureAlphaMod(pre->tex, byte(c.a));
   if (plain) SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_NONE);
-  SDL_RenderCopyF(r_, pre->tex, &src, &dst);
+  queue_.copy_ex(pre->tex, src, dst, false, 0, 0, {0, 0});
   if (plain) SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_BLEND);
   triangles_ += 2;
   return true;
@@ -411,7 +414,7 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
 // fully opaque pixel writes the pixel, and a fully see-through one changes
 // nothing, so the screen gets exactly what one blended copy would give.
 void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c) {
-  flush();  // what is batched lies underneath
+  close_batch();  // what is batched lies underneath
   // Only the part on screen: a piece wholly off it costs a call for nothing.
   const View view = visible_area();
   const int vx0 = std::max(src.x, static_cast<int>(std::floor(view.x0)) - x + src.x);
@@ -421,32 +424,28 @@ void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& sr
   triangles_ += 2;  // counted as the two triangles it stands for
   if (vx1 <= vx0 || vy1 <= vy0) return;
   const Uint8 alpha = byte(c.a);
-  SDL_SetTextureColorMod(t.tex, byte(c.r), byte(c.g), byte(c.b));
+  const SDL_Color mod{byte(c.r), byte(c.g), byte(c.b), alpha};
+  // Left as a copy of its own would leave it, for what draws with it next.
+  SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
   SDL_SetTextureAlphaMod(t.tex, alpha);
-  auto copy = [&](int px0, int py0, int px1, int py1) {
+  auto copy = [&](int px0, int py0, int px1, int py1, SDL_BlendMode mode) {
     px0 = std::max(px0, vx0), py0 = std::max(py0, vy0), px1 = std::min(px1, vx1), py1 = std::min(py1, vy1);
     if (px1 <= px0 || py1 <= py0) return;
     const SDL_Rect from{px0, py0, px1 - px0, py1 - py0};
-    const SDL_Rect to{x + px0 - src.x, y + py0 - src.y, from.w, from.h};
-    SDL_RenderCopy(r_, t.tex, &from, &to);
+    queue_.copy(t.tex, from, x + px0 - src.x, y + py0 - src.y, mod, mode);
   };
   if (!t.pieces) {
     const bool plain = t.opaque && alpha == 255;
-    if (plain) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
-    copy(vx0, vy0, vx1, vy1);
-    if (plain) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    copy(vx0, vy0, vx1, vy1, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return;
   }
   // Opaque pieces first, then the blended ones: they never overlap, and
   // the blend mode changes only once.
-  if (alpha == 255) {
-    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+  if (alpha == 255)
     for (const SdlResources::Piece& p : *t.pieces)
-      if (p.opaque) copy(p.x, p.y, p.x + p.w, p.y + p.h);
-    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-  }
+      if (p.opaque) copy(p.x, p.y, p.x + p.w, p.y + p.h, SDL_BLENDMODE_NONE);
   for (const SdlResources::Piece& p : *t.pieces)
-    if (!p.opaque || alpha != 255) copy(p.x, p.y, p.x + p.w, p.y + p.h);
+    if (!p.opaque || alpha != 255) copy(p.x, p.y, p.x + p.w, p.y + p.h, SDL_BLENDMODE_BLEND);
 }
 
 // Cuts a convex polygon to an upright box, carrying texture coordinates
@@ -506,20 +505,34 @@ void SdlRenderer::draw(const Stage& stage) {
   float scale_x = 1, scale_y = 1;
   SDL_RenderGetScale(r_, &scale_x, &scale_y);
   pieces_ok_ = software && scale_x == 1 && scale_y == 1;
+  queue_.begin(static_cast<int>(view_.x1), static_cast<int>(view_.y1), pieces_ok_ && leave_out_covered);
   const Color bg = stage.background;
   const double ba = std::clamp(bg.a, 0.0, 1.0);
   // Clearing covers the whole window, letterbox bars included: those stay
   // black and only the content area takes the stage's background.
+  // A content area filling the whole output leaves nothing to clear.
+  const int cw = static_cast<int>(stage.content_width), ch = static_cast<int>(stage.content_height);
+  const bool whole = cw == stage.content_width && ch == stage.content_height;
+  int ow = 0, oh = 0;
+  const bool no_bars = whole && pieces_ok_ && vp.x == 0 && vp.y == 0 && SDL_GetRendererOutputSize(r_, &ow, &oh) == 0 &&
+                       ow <= std::min(cw, vp.w) && oh <= std::min(ch, vp.h);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
+  if (!no_bars) {
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+  }
   batch_tex_ = nullptr;
   batch_opaque_ = false;
   // The content area is filled opaque in one go, not blended as triangles.
   const Color fill{bg.r * ba, bg.g * ba, bg.b * ba, 1};
-  SDL_SetRenderDrawColor(r_, byte(fill.r), byte(fill.g), byte(fill.b), 255);
-  const SDL_FRect content{0, 0, static_cast<float>(stage.content_width), static_cast<float>(stage.content_height)};
-  SDL_RenderFillRectF(r_, &content);
+  const SDL_Color paint{byte(fill.r), byte(fill.g), byte(fill.b), 255};
+  if (whole) {
+    queue_.fill({0, 0, cw, ch}, paint, SDL_BLENDMODE_NONE);  // most often all covered by the backdrop
+  } else {
+    SDL_SetRenderDrawColor(r_, paint.r, paint.g, paint.b, 255);
+    const SDL_FRect content{0, 0, static_cast<float>(stage.content_width), static_cast<float>(stage.content_height)};
+    SDL_RenderFillRectF(r_, &content);
+  }
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   wireframe_ = stage.wireframe;
   if (const DisplayRef& root = stage.root()) draw_object(*root, Affine{}, 1.0);
@@ -612,12 +625,12 @@ void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, doub
 }
 
 void SdlRenderer::set_clip(bool on, const SDL_Rect& r) {
-  flush();  // what is batched was meant for the previous clip
+  close_batch();  // what is batched was meant for the previous clip
   clipping_ = on;
   clip_ = r;
   // Content units: under the window's logical size SDL scales and offsets
   // the rectangle itself, so it must not be multiplied by pixel_scale here.
-  SDL_RenderSetClipRect(r_, on ? &clip_ : nullptr);
+  queue_.clip(on ? &clip_ : nullptr);
 }
 
 void SdlRenderer::draw_children(const DisplayObject& o, const Affine& m, double alpha) {
@@ -774,7 +787,7 @@ bool SdlRenderer::fill_rect_rows(const DisplayObject& o, const Affine& m, Color 
   const int ix0 = first(std::min(a.x, b.x), view.x0), ix1 = past(std::max(a.x, b.x), view.x1);
   const int iy0 = first(std::min(a.y, b.y), view.y0), iy1 = past(std::max(a.y, b.y), view.y1);
   if (ix1 <= ix0 || iy1 <= iy0) return true;
-  flush();  // what is batched lies underneath
+  close_batch();  // what is batched lies underneath
   const bool columns = p.type == Paint::Type::Gradient && p.direction == 1;
   const double from = columns ? a.x : a.y, to = columns ? b.x : b.y;
   auto colour_at = [&](int i) {
@@ -784,10 +797,8 @@ bool SdlRenderer::fill_rect_rows(const DisplayObject& o, const Affine& m, Color 
   };
   const int n0 = columns ? ix0 : iy0, n1 = columns ? ix1 : iy1;
   auto fill_run = [&](int i0, int i1, SDL_Color c) {
-    SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     const SDL_Rect run = columns ? SDL_Rect{i0, iy0, i1 - i0, iy1 - iy0} : SDL_Rect{ix0, i0, ix1 - ix0, i1 - i0};
-    SDL_RenderFillRect(r_, &run);
+    queue_.fill(run, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   };
   auto bytes = [](Color c) { return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; };
   auto same = [](SDL_Color u, SDL_Color v) { return u.r == v.r && u.g == v.g && u.b == v.b && u.a == v.a; };
@@ -800,7 +811,6 @@ bool SdlRenderer::fill_rect_rows(const DisplayObject& o, const Affine& m, Color 
     start = i, run = c;
   }
   if (run.a > 0) fill_run(start, n1, run);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   triangles_ += 2;  // counted as the two triangles it stands for
   return true;
 }

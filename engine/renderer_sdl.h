@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/draw_queue.h"
 #include "engine/resources_sdl.h"
 
 namespace wb {
@@ -31,6 +32,13 @@ class SdlRenderer : public Painter {
   // Output pixels per content unit; texts are rendered at this resolution.
   double pixel_scale = 1;
 
+  // Software drawing, unscaled: what later opaque draws cover is left out
+  // (the screen looks the same; tests and benchmarks compare it off).
+  bool leave_out_covered = true;
+  // Pixels of fills and picture copies sent and left out during the last draw.
+  std::uint64_t last_sent_pixels() const { return queue_.sent_pixels(); }
+  std::uint64_t last_hidden_pixels() const { return queue_.hidden_pixels(); }
+
   // Triangles sent during the last draw (benchmarks, tests); a picture
   // copied in one go counts as its two.
   std::size_t last_triangles() const { return triangles_; }
@@ -49,6 +57,7 @@ class SdlRenderer : public Painter {
   SdlResources& res_;
   SDL_Texture* batch_tex_ = nullptr;
   bool batch_opaque_ = false;  // the batch is untextured and wholly opaque
+  DrawQueue queue_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::size_t triangles_ = 0;
@@ -63,7 +72,8 @@ class SdlRenderer : public Painter {
 
   // Batches what follows with `tex`; opaque colour triangles go in batches of their own.
   void use(SDL_Texture* tex, bool opaque = false);
-  void flush();
+  void close_batch();  // the batch goes to the queue, after what is there
+  void flush();        // and the queue to SDL, before drawing with SDL directly
   int vertex(Point p, Color c, float u = 0, float v = 0);
   void tri(int a, int b, int c);
   // A picture on a quad: texture pixels (sx0,sy0)-(sx1,sy1) onto the screen

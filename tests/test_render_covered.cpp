@@ -1,0 +1,200 @@
+// Software drawing leaves out what later opaque draws cover. The screen
+// must not show it: each frame here is drawn with the shortcut and without
+// it, and the two must match pixel for pixel.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/play.h"
+#include "engine/backend.h"
+#include "engine/display.h"
+#include "engine/engine.h"
+#include "engine/renderer_sdl.h"
+#include "flow/game.h"
+#include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The last drawn frame's pixels (RGBA bytes), read back from a screenshot.
+std::vector<Uint8> frame_pixels(Engine& e, const fs::path& png) {
+  std::vector<Uint8> px;
+  if (!e.screenshot(png.string())) return px;
+  SDL_Surface* s = IMG_Load(png.string().c_str());
+  if (!s) return px;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!c) return px;
+  for (int y = 0; y < c->h; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(c->pixels) + y * c->pitch;
+    px.insert(px.end(), row, row + 4 * c->w);
+  }
+  SDL_FreeSurface(c);
+  return px;
+}
+
+struct Compared {
+  std::size_t differ = 0, first = 0;
+  std::uint64_t hidden = 0;  // pixels the shortcut left out
+};
+
+// Draws the stage as it stands twice, without and with leaving out covered
+// draws.
+Compared draw_both_ways(Engine& e, const fs::path& dir) {
+  Compared out;
+  SdlRenderer* r = e.backend->renderer();
+  if (!r) return out;
+  r->leave_out_covered = false;
+  e.render();
+  const auto all = frame_pixels(e, dir / "all.png");
+  r->leave_out_covered = true;
+  e.render();
+  out.hidden = r->last_hidden_pixels();
+  const auto ours = frame_pixels(e, dir / "ours.png");
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(960 * 640 * 4));
+  EXPECT_EQ(ours.size(), all.size());
+  out.first = all.size();
+  for (std::size_t k = 0; k < all.size() && k < ours.size(); k += 4)
+    if (all[k] != ours[k] || all[k + 1] != ours[k + 1] || all[k + 2] != ours[k + 2]) {
+      if (out.differ++ == 0) out.first = k / 4;
+    }
+  return out;
+}
+
+class RenderCovered : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("wb_covered_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+};
+
+// Levels whose backdrops stack layer over layer, at points of a real run.
+TEST_F(RenderCovered, PlayedFramesLookTheSame) {
+  struct Case {
+    const char* layout;
+    std::uint64_t frame;
+  };
+  for (const Case& c : {Case{"Level1", 300}, Case{"Level1", 600}, Case{"Level2", 600}, Case{"Level2", 1000}}) {
+    Engine engine(source_options());
+    engine.system.quiet = true;
+    Game game(engine, no_save());
+    PlayOptions o;
+    o.layout = c.layout;
+    o.autopilot = true;
+    o.never_die = true;
+    std::string why;
+    Compared got;
+    const auto out = play_level(game, o, [&](std::uint64_t f) {
+      if (f < c.frame) return true;
+      got = draw_both_ways(engine, dir_);
+      return false;
+    }, &why);
+    ASSERT_FALSE(out.is_null()) << why;
+    EXPECT_EQ(got.differ, 0u) << c.layout << " frame " << c.frame << ": first at " << got.first % 960 << ","
+                              << got.first / 960;
+    EXPECT_GT(got.hidden, 100000u) << c.layout << " frame " << c.frame << ": the backdrop's layers hide each other";
+  }
+}
+
+// A picture of w by h pixels whose colour and alpha come from `px(x, y)`.
+void write_png(const fs::path& path, int w, int h, const std::function<SDL_Color(int, int)>& px) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const SDL_Color c = px(x, y);
+      Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  ASSERT_EQ(IMG_SavePNG(s, path.string().c_str()), 0);
+  SDL_FreeSurface(s);
+}
+
+// Every kind of draw under, across and over opaque pictures and fills:
+// wholly hidden, partly hidden, hidden by a see-through picture (which
+// hides nothing), inside a clip, turned, scaled, textual and vector drawn.
+TEST_F(RenderCovered, SceneOfHiddenAndPartlyHiddenDrawsLooksTheSame) {
+  fs::create_directories(dir_ / "images");
+  // Opaque, with a soft-edged hole in the middle.
+  write_png(dir_ / "images" / "wall.png", 200, 160, [](int x, int y) {
+    const int dx = x - 100, dy = y - 80, d2 = dx * dx + dy * dy;
+    const Uint8 a = d2 < 900 ? 0 : d2 < 1600 ? static_cast<Uint8>((d2 - 900) * 255 / 700) : 255;
+    return SDL_Color{static_cast<Uint8>(x), static_cast<Uint8>(y), 120, a};
+  });
+  // Half see-through all over.
+  write_png(dir_ / "images" / "glass.png", 90, 70,
+            [](int x, int y) { return SDL_Color{30, static_cast<Uint8>(2 * x), static_cast<Uint8>(3 * y), 128}; });
+  EngineOptions eo;
+  eo.headless = true;
+  eo.data_dir = dir_.string();
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Stage& st = engine.stage;
+  st.background = {0.1, 0.2, 0.3, 1};
+  const DisplayRef root = st.root();
+  const std::string wall = (dir_ / "images" / "wall.png").string(), glass = (dir_ / "images" / "glass.png").string();
+  auto picture = [&](const DisplayRef& parent, const std::string& path, double x, double y, double w, double h) {
+    auto i = st.new_image(parent, path, w, h);
+    i->anchorX = i->anchorY = 0;
+    i->x = x, i->y = y;
+    return i;
+  };
+  // Underneath: a gradient sky, shapes, a text, a turned and a scaled picture.
+  auto sky = st.new_rect(root, 480, 320, 960, 640);
+  sky->fill.type = Paint::Type::Gradient;
+  sky->fill.color = {0.9, 0.6, 0.2, 1};
+  sky->fill.color2 = {0.2, 0.3, 0.9, 1};
+  auto disc = st.new_ellipse(root, 150, 150, 120, 90);
+  disc->fill.color = {1, 0, 0, 1};
+  disc->strokeWidth = 3;
+  disc->stroke = {0, 0, 0, 0.6};
+  auto caption = st.new_text(root, "hidden", 300, 120, "Freaky Paper Cutouts", 40);
+  caption->fill.color = {1, 1, 1, 1};
+  auto turned = picture(root, wall, 500, 60, 100, 80);
+  turned->rotation = 30;
+  picture(root, glass, 640, 40, 180, 140);  // scaled
+  // A clipping group whose pictures reach out of its clip.
+  auto clipped = st.new_group(root);
+  clipped->fields.set("clipX", 40.0), clipped->fields.set("clipY", 330.0);
+  clipped->fields.set("clipW", 300.0), clipped->fields.set("clipH", 200.0);
+  picture(clipped, wall, 0, 300, 200, 160);
+  picture(clipped, glass, 180, 420, 90, 70);
+  // The covers: opaque pictures side by side over most of the screen, a
+  // see-through one over them, and an opaque fill.
+  for (int k = 0; k < 4; ++k) picture(root, wall, 20 + 230.0 * k, 30 + 37.0 * k, 200, 160);
+  picture(root, wall, 90, 10, 400, 320);  // scaled up over the first ones
+  picture(root, glass, 130, 90, 90, 70);
+  auto slab = st.new_rect(root, 480, 560, 900, 120);
+  slab->fill.color = {0.3, 0.8, 0.3, 1};
+  // Over everything: a part-covering shape and picture.
+  auto blob = st.new_polygon(root, {{0, 0}, {140, 20}, {90, 120}, {-20, 70}});
+  blob->x = 700, blob->y = 480, blob->rotation = 12;
+  blob->fill.color = {0.9, 0.9, 0.1, 1};
+  picture(root, glass, 860, 540, 90, 70);  // past the right edge
+
+  for (int frame = 0; frame < 3; ++frame) {  // the turned picture is kept from its second frame on
+    const Compared got = draw_both_ways(engine, dir_);
+    EXPECT_EQ(got.differ, 0u) << "frame " << frame << ": first at " << got.first % 960 << "," << got.first / 960;
+    EXPECT_GT(got.hidden, 30000u) << "frame " << frame;
+  }
+}
+
+}  // namespace
+}  // namespace wb
