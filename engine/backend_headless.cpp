@@ -2,9 +2,11 @@
 #include <SDL_image.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include "engine/log.h"
 #include <string>
 
@@ -87,7 +89,11 @@ class HeadlessBackend : public Backend {
     // renderer work on their own.
     SDL_Init(0);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kContentW, kContentH, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Rows start on cache lines, so SDL's wide fills write whole lines
+    // (unblended fills are cut to match: fill_unblended, draw_queue.cpp).
+    pixels_ = std::make_unique<CacheLine[]>(static_cast<std::size_t>(kContentW) * kContentH / kLinePixels);
+    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), kContentW, kContentH, 32, kContentW * 4,
+                                                  SDL_PIXELFORMAT_ARGB8888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) report(std::string("off-screen renderer unavailable: ") + SDL_GetError());
     resources_ = std::make_unique<SdlResources>(renderer_, data_dir);
@@ -100,6 +106,7 @@ class HeadlessBackend : public Backend {
     resources_.reset();  // textures go before their renderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    pixels_.reset();
   }
 
   bool headless() const override { return true; }
@@ -133,6 +140,12 @@ class HeadlessBackend : public Backend {
   SdlRenderer* renderer() override { return draw_.get(); }
 
  private:
+  static constexpr int kLinePixels = 16;
+  struct alignas(64) CacheLine {
+    std::uint32_t px[kLinePixels];
+  };
+  static_assert(kContentW % kLinePixels == 0, "rows are whole cache lines");
+  std::unique_ptr<CacheLine[]> pixels_;  // the surface's pixels; it does not own them
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlResources> resources_;

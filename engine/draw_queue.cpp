@@ -36,6 +36,30 @@ bool meet(SDL_Rect& a, int x0, int y0, int x1, int y1) {
 
 std::uint64_t area(const SDL_Rect& r) { return static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h); }
 
+// An unblended fill, cut on 16-pixel columns. SDL writes a row wider than
+// 15 pixels with stores that bypass the cache, and where those share a
+// cache line with the plain stores it makes at the row's ends, each row
+// costs about half a microsecond (a flag strip of 20 by 84 took 40 us, 2 in
+// pieces). Cut there, the middle is whole lines of a target whose rows
+// start on one (the headless surface's do) and the ends are plain stores.
+void fill_unblended(SDL_Renderer* r, const SDL_Rect& rc) {
+  constexpr int kLine = 16;  // 32-bit pixels in 64 bytes
+  const int x1 = rc.x + rc.w;
+  auto part = [&](int from, int to) {
+    if (to <= from) return;
+    const SDL_Rect p{from, rc.y, to - from, rc.h};
+    SDL_RenderFillRect(r, &p);
+  };
+  if (rc.w < kLine || rc.x < 0) {
+    part(rc.x, x1);
+    return;
+  }
+  const int a = (rc.x + kLine - 1) / kLine * kLine, b = x1 / kLine * kLine;
+  part(rc.x, a);
+  part(a, std::max(a, b));
+  part(std::max(a, b), x1);
+}
+
 }  // namespace
 
 void DrawQueue::begin(int w, int h, bool hold) {
@@ -268,7 +292,11 @@ void DrawQueue::play(const Item& it) {
       if (it.pcount == 0) return;
       SDL_SetRenderDrawBlendMode(r_, it.mode);
       SDL_SetRenderDrawColor(r_, it.color.r, it.color.g, it.color.b, it.color.a);
-      SDL_RenderFillRects(r_, &parts_[it.pfirst], static_cast<int>(it.pcount));
+      if (it.mode != SDL_BLENDMODE_NONE) {
+        SDL_RenderFillRects(r_, &parts_[it.pfirst], static_cast<int>(it.pcount));
+        return;
+      }
+      for (std::uint32_t k = 0; k < it.pcount; ++k) fill_unblended(r_, parts_[it.pfirst + k]);
       return;
     }
     case Kind::CopyEx:

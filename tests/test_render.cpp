@@ -141,6 +141,36 @@ TEST_F(Render, RectAndEllipseLandWhereDrawnOverTheBackground) {
                 "rect+ellipse");
 }
 
+// Opaque upright fills are written in pieces cut on 16-pixel columns:
+// every width from 1 to 40 at every start column within 16 must still
+// colour exactly its own pixels, no more, no fewer.
+TEST_F(Render, OpaqueFillsOfEveryWidthAndStartColourExactlyTheirPixels) {
+  constexpr int kCols = 15, kRows = 40;
+  auto cell = [](int c, int r) { return SDL_Rect{c * 64 + c, r * 16 + 3, r + 1, 10}; };
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const SDL_Rect b = cell(c, r);
+      auto box = st().new_rect(root(), b.x + b.w / 2.0, b.y + b.h / 2.0, b.w, b.h);
+      box->fill.color = (r + c) % 2 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1};
+    }
+  const Picture p = shot();
+  ASSERT_EQ(p.px.size(), static_cast<std::size_t>(960 * 640));
+  std::vector<Rgb> want(p.px.size(), kBg);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const SDL_Rect b = cell(c, r);
+      for (int y = b.y; y < b.y + b.h; ++y)
+        for (int x = b.x; x < b.x + b.w; ++x) want[static_cast<std::size_t>(y * 960 + x)] = (r + c) % 2 ? kRed : kBlue;
+    }
+  int wrong = 0;
+  for (int y = 0; y < 640; ++y)
+    for (int x = 0; x < 960; ++x) {
+      const Rgb got = p.at(x, y), w = want[static_cast<std::size_t>(y * 960 + x)];
+      if (!near(got, w, 0) && ++wrong <= 5) ADD_FAILURE() << "at " << x << "," << y << " got " << got << " want " << w;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Render, BackgroundWithoutAlphaIsBlack) {
   st().background = {1, 1, 1, 0};
   expect_probes(shot(), {{0, 0, kBlack}, {959, 639, kBlack}}, "clear");
