@@ -99,6 +99,7 @@ class HeadlessBackend : public Backend {
     resources_ = std::make_unique<SdlResources>(renderer_, data_dir);
     resources_->log = [this](const std::string& l) { report(l); };
     if (renderer_) draw_ = std::make_unique<SdlRenderer>(renderer_, *resources_);
+    if (draw_) draw_->set_surface(surface_);
     audio_ = make_null_audio();
   }
   ~HeadlessBackend() override {

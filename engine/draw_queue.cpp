@@ -1,5 +1,7 @@
 #include "engine/draw_queue.h"
 
+#include "engine/triangle_fill.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -62,9 +64,10 @@ void fill_unblended(SDL_Renderer* r, const SDL_Rect& rc) {
 
 }  // namespace
 
-void DrawQueue::begin(int w, int h, bool hold) {
+void DrawQueue::begin(int w, int h, bool hold, bool straight) {
   send();
   hold_ = hold;
+  straight_ = hold && straight && surface_;
   w_ = std::max(w, 0), h_ = std::max(h, 0);
   clipping_ = false;
   sdl_clipping_ = true;  // not known: set at once
@@ -313,6 +316,10 @@ void DrawQueue::play(const Item& it) {
     case Kind::Geometry:
       if (!it.shown) return;
       SDL_SetRenderDrawBlendMode(r_, it.mode);
+      if (straight_ && !it.tex && it.mode == SDL_BLENDMODE_NONE &&
+          fill_opaque_triangles(r_, surface_, it.clipped ? &it.clip : nullptr, &verts_[it.vfirst],
+                                static_cast<int>(it.vcount), &idx_[it.ifirst], static_cast<int>(it.icount)))
+        return;
       if (it.tex) {
         SDL_SetTextureColorMod(it.tex, it.color.r, it.color.g, it.color.b);
         SDL_SetTextureAlphaMod(it.tex, it.color.a);

@@ -25,7 +25,7 @@ class DrawQueue {
 
   // Starts a frame on a target (the viewport) of w by h pixels; `hold`
   // false sends each draw at once, as it comes. Sends what is still held.
-  void begin(int w, int h, bool hold);
+  void begin(int w, int h, bool hold, bool straight = false);
 
   // Cuts the draws that follow to `r` (nullptr: no clip), as SDL's clip
   // rectangle does.
@@ -46,6 +46,10 @@ class DrawQueue {
   // the texture's modulation as it stands now; `opaque` ones (untextured)
   // are written without blending.
   void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& verts, const std::vector<int>& idx, bool opaque);
+
+  // The surface SDL draws into (unscaled, no viewport offset), when it is
+  // known: held opaque triangles are then filled straight into it.
+  void set_surface(SDL_Surface* s) { surface_ = s; }
 
   // Sends everything held and forgets it.
   void send();
@@ -84,7 +88,9 @@ class DrawQueue {
   };
 
   SDL_Renderer* r_;
+  SDL_Surface* surface_ = nullptr;
   bool hold_ = false;
+  bool straight_ = false;  // triangles go straight into surface_ this frame
   int w_ = 0, h_ = 0;
   bool clipping_ = false;  // draws that come are cut to clip_
   SDL_Rect clip_{};

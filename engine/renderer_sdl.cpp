@@ -505,7 +505,8 @@ void SdlRenderer::draw(const Stage& stage) {
   float scale_x = 1, scale_y = 1;
   SDL_RenderGetScale(r_, &scale_x, &scale_y);
   pieces_ok_ = software && scale_x == 1 && scale_y == 1;
-  queue_.begin(static_cast<int>(view_.x1), static_cast<int>(view_.y1), pieces_ok_ && leave_out_covered);
+  queue_.begin(static_cast<int>(view_.x1), static_cast<int>(view_.y1), pieces_ok_ && leave_out_covered,
+               vp.x == 0 && vp.y == 0);
   const Color bg = stage.background;
   const double ba = std::clamp(bg.a, 0.0, 1.0);
   // Clearing covers the whole window, letterbox bars included: those stay

@@ -29,6 +29,10 @@ class SdlRenderer : public Painter {
   void image_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
                   Color modulate) override;
 
+  // The surface a software renderer draws into, when known: opaque
+  // triangles are then written straight into it, as SDL would.
+  void set_surface(SDL_Surface* s) { queue_.set_surface(s); }
+
   // Output pixels per content unit; texts are rendered at this resolution.
   double pixel_scale = 1;
 

@@ -1,0 +1,175 @@
+#include "engine/triangle_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace wb {
+
+namespace {
+
+// SDL keeps triangle corners as whole pixels (truncated) with one bit more
+// for the pixel centres.
+constexpr int kFpBits = 1;
+// Far corners would overflow SDL's int sums; such batches are left to SDL.
+constexpr float kFar = 4096;
+
+struct Fp {
+  int x, y;
+};
+
+std::int64_t cross(Fp a, Fp b, int cx, int cy) {
+  return static_cast<std::int64_t>(b.x - a.x) * (cy - a.y) - static_cast<std::int64_t>(b.y - a.y) * (cx - a.x);
+}
+
+bool top_left(Fp a, Fp b, bool clockwise) {
+  if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+  return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+Uint32 argb(int r, int g, int b, int a) {
+  return static_cast<Uint32>(a) << 24 | static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 |
+         static_cast<Uint32>(b);
+}
+
+Fp corner(const SDL_Vertex& v) {
+  return {static_cast<int>(v.position.x) << kFpBits, static_cast<int>(v.position.y) << kFpBits};
+}
+
+void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, const SDL_Vertex& v1,
+              const SDL_Vertex& v2) {
+  const Fp d0 = corner(v0), d1 = corner(v1), d2 = corner(v2);
+  std::int64_t area = cross(d0, d1, d2.x, d2.y);
+  if (area == 0) return;
+  const int min_x = std::min({d0.x, d1.x, d2.x}), max_x = std::max({d0.x, d1.x, d2.x});
+  const int min_y = std::min({d0.y, d1.y, d2.y}), max_y = std::max({d0.y, d1.y, d2.y});
+  SDL_Rect box{min_x >> kFpBits, min_y >> kFpBits, (max_x - min_x) >> kFpBits, (max_y - min_y) >> kFpBits};
+  if (!SDL_IntersectRect(&box, &bounds, &box)) return;
+  const bool clockwise = area > 0;
+  area = std::abs(area);
+  int step_x0 = (d1.y - d2.y) << kFpBits, step_x1 = (d2.y - d0.y) << kFpBits, step_x2 = (d0.y - d1.y) << kFpBits;
+  int step_y0 = (d2.x - d1.x) << kFpBits, step_y1 = (d0.x - d2.x) << kFpBits, step_y2 = (d1.x - d0.x) << kFpBits;
+  const int px = (box.x << kFpBits) + (1 << kFpBits) / 2, py = (box.y << kFpBits) + (1 << kFpBits) / 2;
+  auto row0 = static_cast<int>(cross(d1, d2, px, py)), row1 = static_cast<int>(cross(d2, d0, px, py)),
+       row2 = static_cast<int>(cross(d0, d1, px, py));
+  if (!clockwise) {
+    step_x0 = -step_x0, step_x1 = -step_x1, step_x2 = -step_x2;
+    step_y0 = -step_y0, step_y1 = -step_y1, step_y2 = -step_y2;
+    row0 = -row0, row1 = -row1, row2 = -row2;
+  }
+  const int bias0 = top_left(d1, d2, clockwise) ? 0 : -1, bias1 = top_left(d2, d0, clockwise) ? 0 : -1,
+            bias2 = top_left(d0, d1, clockwise) ? 0 : -1;
+  const SDL_Color c0 = v0.color, c1 = v1.color, c2 = v2.color;
+  const bool uniform = same(c0, c1) && same(c1, c2);
+  const Uint32 flat = argb(c0.r, c0.g, c0.b, c0.a);
+  // Per row, the columns SDL's test lets through, found at once: each edge
+  // keeps w + bias >= 0, with w growing by its step per column.
+  auto limit = [](std::int64_t at, int step, int bias, int& lo, int& hi) {
+    const std::int64_t v = at + bias;
+    if (step == 0) {
+      if (v < 0) lo = 1, hi = 0;
+    } else if (step > 0) {  // x >= -v / step, rounded up
+      const std::int64_t need = -v;
+      const std::int64_t q = need >= 0 ? (need + step - 1) / step : -((-need) / step);
+      if (q > lo) lo = static_cast<int>(std::min<std::int64_t>(q, hi + 1));
+    } else {  // x <= v / -step, rounded down
+      const std::int64_t q = v >= 0 ? v / -step : -((-v - step - 1) / -step);
+      if (q < hi) hi = static_cast<int>(std::max<std::int64_t>(q, lo - 1));
+    }
+  };
+  // A shaded channel's value, (w0 c0 + w1 c1 + w2 c2) / area, stepped along
+  // a row as quotient and remainder: the same whole numbers SDL divides out.
+  struct Channel {
+    std::int64_t q, r, dq, dr;
+  };
+  for (int y = 0; y < box.h; ++y) {
+    const std::int64_t a0 = row0 + static_cast<std::int64_t>(y) * step_y0;
+    const std::int64_t a1 = row1 + static_cast<std::int64_t>(y) * step_y1;
+    const std::int64_t a2 = row2 + static_cast<std::int64_t>(y) * step_y2;
+    int lo = 0, hi = box.w - 1;
+    limit(a0, step_x0, bias0, lo, hi);
+    limit(a1, step_x1, bias1, lo, hi);
+    limit(a2, step_x2, bias2, lo, hi);
+    if (lo > hi) continue;
+    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (box.y + y) * s->pitch) + box.x;
+    if (uniform) {
+      std::fill(out + lo, out + hi + 1, flat);
+      continue;
+    }
+    const std::int64_t w0 = a0 + static_cast<std::int64_t>(lo) * step_x0;
+    const std::int64_t w1 = a1 + static_cast<std::int64_t>(lo) * step_x1;
+    const std::int64_t w2 = a2 + static_cast<std::int64_t>(lo) * step_x2;
+    auto channel = [&](Uint8 k0, Uint8 k1, Uint8 k2) {
+      const std::int64_t n = w0 * k0 + w1 * k1 + w2 * k2;
+      const std::int64_t dn = static_cast<std::int64_t>(step_x0) * k0 + static_cast<std::int64_t>(step_x1) * k1 +
+                              static_cast<std::int64_t>(step_x2) * k2;
+      std::int64_t dq = dn / area, dr = dn % area;
+      if (dr < 0) dr += area, --dq;
+      return Channel{n / area, n % area, dq, dr};
+    };
+    Channel ch[4] = {channel(c0.r, c1.r, c2.r), channel(c0.g, c1.g, c2.g), channel(c0.b, c1.b, c2.b),
+                     channel(c0.a, c1.a, c2.a)};
+    for (int x = lo; x <= hi; ++x) {
+      out[x] = argb(static_cast<int>(ch[0].q), static_cast<int>(ch[1].q), static_cast<int>(ch[2].q),
+                    static_cast<int>(ch[3].q));
+      for (Channel& c : ch) {
+        c.q += c.dq, c.r += c.dr;
+        if (c.r >= area) c.r -= area, ++c.q;
+      }
+    }
+  }
+}
+
+// Whether SDL might take two triangles in a row for the halves of an
+// upright rectangle (which it fills as one): their corners make at most
+// two columns and two rows of whole pixels.
+bool maybe_rectangle(const SDL_Vertex* v, const int* a, const int* b) {
+  int xs[2], ys[2], nx = 0, ny = 0;
+  for (const int* t : {a, b})
+    for (int k = 0; k < 3; ++k) {
+      const int x = static_cast<int>(v[t[k]].position.x), y = static_cast<int>(v[t[k]].position.y);
+      if (!std::count(xs, xs + nx, x)) {
+        if (nx == 2) return false;
+        xs[nx++] = x;
+      }
+      if (!std::count(ys, ys + ny, y)) {
+        if (ny == 2) return false;
+        ys[ny++] = y;
+      }
+    }
+  return true;
+}
+
+}  // namespace
+
+bool fill_opaque_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, const SDL_Vertex* v, int nv,
+                           const int* idx, int ni) {
+  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target) || ni % 3 != 0)
+    return false;
+  for (int k = 0; k < ni; ++k) {
+    if (idx[k] < 0 || idx[k] >= nv) return false;
+    const SDL_FPoint p = v[idx[k]].position;
+    if (!(std::abs(p.x) < kFar && std::abs(p.y) < kFar)) return false;
+  }
+  SDL_Rect bounds{0, 0, target->w, target->h};
+  if (clip && !SDL_IntersectRect(&bounds, clip, &bounds)) return true;
+  // SDL pairs each triangle with the one before it that it did not pair:
+  // runs of possible pairs go to SDL whole, the others are filled here.
+  const int n = ni / 3;
+  for (int i = 0; i < n;) {
+    int j = i;
+    while (j + 1 < n && maybe_rectangle(v, idx + 3 * j, idx + 3 * (j + 1))) ++j;
+    if (j > i) {
+      SDL_RenderGeometry(r, nullptr, v, nv, idx + 3 * i, 3 * (j + 1 - i));
+    } else {
+      fill_one(target, bounds, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]]);
+    }
+    i = j + 1;
+  }
+  return true;
+}
+
+}  // namespace wb

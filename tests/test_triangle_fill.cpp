@@ -1,0 +1,126 @@
+// Opaque triangles filled straight into the surface land on exactly the
+// pixels SDL's software renderer gives them, in exactly its colours.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/triangle_fill.h"
+
+namespace wb {
+namespace {
+
+struct Target {
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 320, 240, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* ren = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
+  ~Target() {
+    if (ren) SDL_DestroyRenderer(ren);
+    if (surf) SDL_FreeSurface(surf);
+  }
+  void clear() {
+    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(ren, 10, 20, 30, 255);
+    SDL_RenderClear(ren);
+  }
+  std::vector<Uint32> pixels() const {
+    std::vector<Uint32> v(static_cast<std::size_t>(surf->w * surf->h));
+    for (int y = 0; y < surf->h; ++y)
+      std::memcpy(&v[static_cast<std::size_t>(y * surf->w)], static_cast<const Uint8*>(surf->pixels) + y * surf->pitch,
+                  4 * static_cast<std::size_t>(surf->w));
+    return v;
+  }
+};
+
+struct Batch {
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+};
+
+// Shapes as the renderer sends them: fans of rings, strokes of upright
+// boxes (pairs SDL fills as rectangles), loose triangles with fractional,
+// negative and off-target corners, flat and shaded.
+Batch random_batch(std::mt19937& rng, bool shaded) {
+  std::uniform_real_distribution<float> pos(-40, 360), size(0.3f, 90), frac(0, 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  auto colour = [&] { return SDL_Color{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                                       static_cast<Uint8>(byte(rng)), 255}; };
+  Batch b;
+  auto add = [&](float x, float y, SDL_Color c) {
+    b.v.push_back({{x, y}, c, {0, 0}});
+    return static_cast<int>(b.v.size() - 1);
+  };
+  for (int shape = 0; shape < 12; ++shape) {
+    const SDL_Color c = colour();
+    const int kind = shape % 4;
+    const float cx = pos(rng), cy = pos(rng) * 0.7f, s = size(rng);
+    if (kind == 0) {  // a ring, fanned from its first point
+      const int n = 8 + static_cast<int>(frac(rng) * 40);
+      const int first = static_cast<int>(b.v.size());
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979 * i / n;
+        add(cx + s * static_cast<float>(std::cos(a)), cy + 0.6f * s * static_cast<float>(std::sin(a)),
+            shaded ? colour() : c);
+      }
+      for (int i = 1; i + 1 < n; ++i) b.idx.insert(b.idx.end(), {first, first + i, first + i + 1});
+    } else if (kind == 1) {  // an upright box's stroke, a quad per side
+      const float w = s, h = s * 0.5f, t = 1 + frac(rng) * 3;
+      const float xs[4] = {cx, cx + w, cx + w, cx}, ys[4] = {cy, cy, cy + h, cy + h};
+      const int first = static_cast<int>(b.v.size());
+      for (int i = 0; i < 4; ++i) {
+        const float ox = (i == 0 || i == 3) ? -t : t, oy = i < 2 ? -t : t;
+        add(xs[i] + ox, ys[i] + oy, c);
+        add(xs[i] - ox, ys[i] - oy, c);
+      }
+      for (int i = 0; i < 4; ++i) {
+        const int a = first + 2 * i, n = first + 2 * ((i + 1) % 4);
+        b.idx.insert(b.idx.end(), {a, n, a + 1, n, n + 1, a + 1});
+      }
+    } else if (kind == 2) {  // an upright box as two triangles
+      const int a = add(cx, cy, c), q = add(cx + s, cy, c), r = add(cx + s, cy + s, c), d = add(cx, cy + s, c);
+      b.idx.insert(b.idx.end(), {a, q, r, a, r, d});
+    } else {  // loose triangles, either winding
+      for (int k = 0; k < 3; ++k) {
+        const int a = add(cx + frac(rng) * s, cy + frac(rng) * s, shaded ? colour() : c);
+        const int q = add(cx - frac(rng) * s, cy + frac(rng) * s, shaded ? colour() : c);
+        const int r = add(cx + (frac(rng) - 0.5f) * s, cy - frac(rng) * s, shaded ? colour() : c);
+        b.idx.insert(b.idx.end(), {a, q, r});
+      }
+    }
+  }
+  return b;
+}
+
+TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
+  Target t;
+  ASSERT_NE(t.ren, nullptr);
+  std::mt19937 rng(7);
+  const SDL_Rect clips[] = {{0, 0, 0, 0}, {37, 21, 150, 101}};
+  for (int round = 0; round < 200; ++round) {
+    const bool shaded = round % 2 == 1;
+    const Batch b = random_batch(rng, shaded);
+    const SDL_Rect* clip = round % 3 == 2 ? &clips[1] : nullptr;
+    t.clear();
+    SDL_RenderSetClipRect(t.ren, clip);
+    SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
+                       static_cast<int>(b.idx.size()));
+    const auto want = t.pixels();
+    t.clear();
+    ASSERT_TRUE(fill_opaque_triangles(t.ren, t.surf, clip, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
+                                      static_cast<int>(b.idx.size())));
+    SDL_RenderSetClipRect(t.ren, nullptr);
+    const auto got = t.pixels();
+    std::size_t differ = 0, first = 0;
+    for (std::size_t k = 0; k < want.size(); ++k)
+      if (want[k] != got[k] && differ++ == 0) first = k;
+    EXPECT_EQ(differ, 0u) << "round " << round << (shaded ? ", shaded" : ", flat") << (clip ? ", clipped" : "")
+                          << ": first at " << first % 320 << "," << first / 320 << " want " << std::hex
+                          << want[first] << " got " << got[first];
+  }
+}
+
+}  // namespace
+}  // namespace wb
