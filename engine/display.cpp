@@ -570,25 +570,26 @@ std::shared_ptr<Button> Stage::new_button(const DisplayRef& parent) {
 
 void Stage::add_ticker(const DisplayRef& obj) {
   if (!obj || obj->is_removed()) return;
-  for (auto& w : tickers_)
-    if (w.lock() == obj) return;
-  tickers_.push_back(obj);
+  for (const auto& t : tickers_)
+    if (t.raw == obj.get() && !t.handle.expired()) return;
+  tickers_.push_back(Ticker{obj, obj.get()});
 }
 
 void Stage::tick(double dt_seconds) {
   // Only the tickers present at the start run; ones added meanwhile wait a frame.
   const std::size_t n = tickers_.size();
   for (std::size_t i = 0; i < n && i < tickers_.size(); ++i) {
-    auto o = tickers_[i].lock();
-    if (!o || o->is_removed()) continue;
+    // While the handle lives, so does the object its raw pointer names.
+    if (tickers_[i].handle.expired()) continue;
+    DisplayObject* o = tickers_[i].raw;
+    if (o->is_removed()) continue;
     bool frozen = false;
-    for (const DisplayObject* p = o.get(); p && !frozen; p = p->parent_ptr()) frozen = p->frozen;
-    if (!frozen) o->tick(dt_seconds);
+    for (const DisplayObject* p = o; p && !frozen; p = p->parent_ptr()) frozen = p->frozen;
+    if (frozen) continue;
+    const DisplayRef keep = tickers_[i].handle.lock();  // its tick may let the last other handle go
+    o->tick(dt_seconds);
   }
-  std::erase_if(tickers_, [](const std::weak_ptr<DisplayObject>& w) {
-    auto o = w.lock();
-    return !o || o->is_removed();
-  });
+  std::erase_if(tickers_, [](const Ticker& t) { return t.handle.expired() || t.raw->is_removed(); });
 }
 
 ListenerId Stage::add_touch_observer(Listener fn) { return observers_.add("touch", std::move(fn)); }

@@ -310,7 +310,13 @@ class Stage {
 
  private:
   DisplayRef root_;
-  std::vector<std::weak_ptr<DisplayObject>> tickers_;
+  // The raw pointer spares the per-frame passes taking a handle of every
+  // ticker only to look at it.
+  struct Ticker {
+    std::weak_ptr<DisplayObject> handle;
+    DisplayObject* raw = nullptr;
+  };
+  std::vector<Ticker> tickers_;
   EventDispatcher observers_;
   std::weak_ptr<DisplayObject> focus_;
   DisplayRef init(DisplayRef obj, const DisplayRef& parent);

@@ -539,21 +539,25 @@ void npc_do_frame(Game& g, double dt) {
   expire_bullets(rt);
   // By index: a behaviour may register more views, or let them all go.
   for (std::size_t i = 0; i < rt.views.size(); ++i) {
+    {
+      // Most views are off screen and only looked at: no handles taken for them.
+      NpcRuntime::Entry& e = rt.views[i];
+      if (!e.view || e.view->is_removed()) continue;
+      NpcFacts& f = fresh(rt, *e.view, *e.facts);
+      if (!is_active(g, *e.view, f.always_active) || awaits_launch(g, rt, e, f)) {
+        if (!e.activated && !e.parked && moving_body(*e.view)) {
+          // Not reached yet: hold its body so it neither falls out of the
+          // level nor drifts off before the camera arrives.
+          g.physics.set_active(e.view, false);
+          e.parked = true;
+        }
+        continue;
+      }
+    }
     const DisplayRef v = rt.views[i].view;
-    if (!v || v->is_removed()) continue;
     // Ours for the frame: the views may move or go while a behaviour runs.
     const std::shared_ptr<NpcFacts> facts = rt.views[i].facts;
-    NpcFacts& f = fresh(rt, *v, *facts);
-    if (!is_active(g, *v, f.always_active) || awaits_launch(g, rt, rt.views[i], f)) {
-      NpcRuntime::Entry& e = rt.views[i];
-      if (!e.activated && !e.parked && moving_body(*v)) {
-        // Not reached yet: hold its body so it neither falls out of the
-        // level nor drifts off before the camera arrives.
-        g.physics.set_active(v, false);
-        e.parked = true;
-      }
-      continue;
-    }
+    NpcFacts& f = *facts;
     if (!rt.views[i].activated) {
       rt.views[i].activated = true;
       if (rt.views[i].parked) {
