@@ -581,10 +581,13 @@ void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, doub
   const double a = alpha * std::min(o.alpha, 1.0);
   // Under half a step of alpha nothing of it or its children shows.
   if (!(a * 255 >= 0.5)) return;
-  if (o.children().empty() && off_screen(o, parent)) return;
+  // Wholly off screen, a shape or picture shows nothing of its own, though
+  // its children may reach onto the screen (an enemy's parts around it).
+  const bool own_off = off_screen(o, parent);
+  if (own_off && o.children().empty()) return;
   if (o.is_removed()) return;
   const Affine m = parent * o.local_transform();
-  switch (o.kind) {
+  switch (own_off ? Kind::Group : o.kind) {  // off: only the children are drawn
     case Kind::Group:
     case Kind::Button:
       break;

@@ -474,6 +474,21 @@ TEST_F(Render, ObjectsReachingOntoTheScreenFromOffItStillDraw) {
          i->x = -50, i->y = 320;
        },
        {{5, 320, kGreen}, {15, 320, kBg}}},
+      {"shape far off screen whose child reaches onto it",
+       [](Stage& s, const DisplayRef& r) {
+         auto body = s.new_ellipse(r, -3000, 320, 300, 300);
+         body->fill.color = {1, 0, 0, 1};
+         s.new_rect(body, 3200, 0, 40, 40)->fill.color = {0, 0, 1, 1};  // at x 200 on screen
+       },
+       {{200, 320, kBlue}, {230, 320, kBg}}},
+      {"shape on screen whose child lies off it, turned and scaled",
+       [](Stage& s, const DisplayRef& r) {
+         auto body = s.new_rect(r, 480, 320, 100, 100);
+         body->fill.color = {1, 0, 0, 1};
+         body->rotation = 90, body->xScale = 2;
+         s.new_rect(body, 0, 5000, 40, 40)->fill.color = {0, 0, 1, 1};
+       },
+       {{480, 320, kRed}, {480, 250, kRed}, {480, 380, kRed}, {480, 200, kBg}}},
   };
   for (const auto& c : cases) {
     for (const auto& ch : std::vector<DisplayRef>(root()->children())) ch->remove();
