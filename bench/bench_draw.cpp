@@ -220,6 +220,7 @@ void BM_LeaveOutCovered(benchmark::State& state, const char* layout, std::uint64
   state.counters["left_out"] = hidden + sent > 0 ? hidden / (hidden + sent) : 0;
 }
 BENCHMARK_CAPTURE(BM_LeaveOutCovered, Level1_frame600, "Level1", 600)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LeaveOutCovered, Level1_flag, "Level1", 0)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LeaveOutCovered, Level2_frame600, "Level2", 600)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 void BM_DrawMainMenu(benchmark::State& state) {
