@@ -1217,7 +1217,9 @@ void PhysicsWorld::for_each_body(
     DisplayRef obj = pb->obj_.lock();
     if (!b || !obj || obj->is_removed()) continue;
     bool any = false;
-    b2AABB box;
+    b2AABB box;  // b2Vec2 does not initialise itself, and the compiler cannot see box is set before use
+    box.lowerBound.SetZero();
+    box.upperBound.SetZero();
     std::uint16_t category = 0;
     bool sensor = pb->sensor_;
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {

@@ -478,7 +478,9 @@ TEST(Drive, StateShowsTheCourseAsItIs) {
             EXPECT_GE(pt[1].get<double>(), y - 1e-2);
             EXPECT_LE(pt[1].get<double>(), y + h + 1e-2);
           }
-      if (a["shape"] == "circle") EXPECT_NEAR(a["r"].get<double>() * 2, w, 1e-2) << a.dump();
+      if (a["shape"] == "circle") {
+        EXPECT_NEAR(a["r"].get<double>() * 2, w, 1e-2) << a.dump();
+      }
       const std::uint64_t id = a["id"];
       now[id] = a;
       // A moving body keeps its id, and where it went is where its velocity said.

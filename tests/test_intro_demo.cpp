@@ -140,7 +140,9 @@ TEST_F(IntroTest, FlyersStartStaggeredDieOnceAndComeBackAtRest) {
   engine.run_frames(1);
   EXPECT_LE(f->x, -64);
   for (const auto& o : flyers)
-    if (o != f) EXPECT_LE(f->x, o->x - 0.15 * W + 1e-9);
+    if (o != f) {
+      EXPECT_LE(f->x, o->x - 0.15 * W + 1e-9);
+    }
   EXPECT_DOUBLE_EQ(f->rotation, 0);
   EXPECT_EQ(f->fields.string("ai"), "flap");
   EXPECT_FALSE(f->fields.flag("dying"));

@@ -82,7 +82,8 @@ TEST(JsonTree, ErrorsAreNlohmannsOwnAndANameWrittenTwiceIsNoted) {
       ours = e.what();
     }
     try {
-      (void)nlohmann::json::parse(bad);
+      const auto parsed = nlohmann::json::parse(bad);
+      theirs = "parsed: " + parsed.dump();
     } catch (const std::exception& e) {
       theirs = e.what();
     }

@@ -158,7 +158,9 @@ TEST(ObjectClassWords, OnlyTheExactWordNamesAClass) {
   };
   for (const auto& [word, want] : cases) {
     EXPECT_EQ(parse_object_class(word), want) << '"' << word << '"';
-    if (want != ObjectClass::Other) EXPECT_EQ(to_string(want), word);
+    if (want != ObjectClass::Other) {
+      EXPECT_EQ(to_string(want), word);
+    }
   }
   // Setting a class by code writes the word with it, and back.
   DisplayObject o(Kind::Group);

@@ -67,7 +67,9 @@ TEST_F(Level30, TheChickenWaitsAboveTheScreenAndTheBallsBounceOffWhatStopsThem) 
 
   const std::pair<int, int> stops_balls{category_hazard, category_hero | category_hazard};
   for (const auto& o : L.find_layer(layer_name::Boundries)->objects)
-    if (game.physics.has_body(*o->view)) EXPECT_EQ(filter(o).second, category_hero | category_hazard) << o->record->name;
+    if (game.physics.has_body(*o->view)) {
+      EXPECT_EQ(filter(o).second, category_hero | category_hazard) << o->record->name;
+    }
   int balls = 0, stoppers = 0, passers = 0;
   for (const auto& o : L.find_layer(layer_name::NPCs)->objects) {
     const auto& r = *o->record;

@@ -55,7 +55,7 @@ Batch random_batch(std::mt19937& rng, bool shaded) {
   };
   for (int shape = 0; shape < 12; ++shape) {
     const SDL_Color c = colour();
-    const int kind = shape % 4;
+    const int kind = shape % 5;
     const float cx = pos(rng), cy = pos(rng) * 0.7f, s = size(rng);
     if (kind == 0) {  // a ring, fanned from its first point
       const int n = 8 + static_cast<int>(frac(rng) * 40);
@@ -82,6 +82,21 @@ Batch random_batch(std::mt19937& rng, bool shaded) {
     } else if (kind == 2) {  // an upright box as two triangles
       const int a = add(cx, cy, c), q = add(cx + s, cy, c), r = add(cx + s, cy + s, c), d = add(cx, cy + s, c);
       b.idx.insert(b.idx.end(), {a, q, r, a, r, d});
+    } else if (kind == 4) {  // a ring as a strip between its two sides, thin pairs of whole pixels among them
+      const int n = 6 + static_cast<int>(frac(rng) * 30);
+      const float thin = frac(rng) < 0.5f ? 1.0f : s;
+      const int first = static_cast<int>(b.v.size());
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979 * i / n;
+        add(std::floor(cx + thin * static_cast<float>(std::cos(a))), std::floor(cy + s * static_cast<float>(std::sin(a))),
+            shaded ? colour() : c);
+      }
+      std::vector<int> zig{first};  // 0, 1, n-1, 2, n-2, ...: each triangle three in a row of it
+      for (int lo = 1, hi = n - 1; lo <= hi;) {
+        zig.push_back(first + lo++);
+        if (lo <= hi) zig.push_back(first + hi--);
+      }
+      for (std::size_t k = 0; k + 2 < zig.size(); ++k) b.idx.insert(b.idx.end(), {zig[k], zig[k + 1], zig[k + 2]});
     } else {  // loose triangles, either winding
       for (int k = 0; k < 3; ++k) {
         const int a = add(cx + frac(rng) * s, cy + frac(rng) * s, shaded ? colour() : c);
