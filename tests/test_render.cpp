@@ -17,6 +17,7 @@
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
 #include "engine/sprite_sheet.h"
+#include "tests/software_target.h"
 
 using namespace wb;
 namespace fs = std::filesystem;
@@ -928,22 +929,6 @@ const std::vector<std::pair<const char*, std::function<SDL_Color(int, int)>>>& p
   };
   return all;
 }
-
-struct SoftwareTarget {
-  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* ren = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
-  ~SoftwareTarget() {
-    if (ren) SDL_DestroyRenderer(ren);
-    if (surf) SDL_FreeSurface(surf);
-  }
-  std::vector<Uint32> pixels() const {
-    std::vector<Uint32> v(static_cast<std::size_t>(surf->w * surf->h));
-    for (int y = 0; y < surf->h; ++y)
-      std::memcpy(&v[static_cast<std::size_t>(y * surf->w)], static_cast<const Uint8*>(surf->pixels) + y * surf->pitch,
-                  4 * static_cast<std::size_t>(surf->w));
-    return v;
-  }
-};
 
 // Software drawing splits pictures into opaque pieces (copied without
 // blending) and partly see-through ones: together they hold every pixel that

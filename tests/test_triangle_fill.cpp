@@ -10,30 +10,17 @@
 #include <vector>
 
 #include "engine/triangle_fill.h"
+#include "tests/software_target.h"
 
 namespace wb {
 namespace {
 
-struct Target {
-  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 320, 240, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* ren = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
-  ~Target() {
-    if (ren) SDL_DestroyRenderer(ren);
-    if (surf) SDL_FreeSurface(surf);
-  }
-  void clear() {
-    SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(ren, 10, 20, 30, 255);
-    SDL_RenderClear(ren);
-  }
-  std::vector<Uint32> pixels() const {
-    std::vector<Uint32> v(static_cast<std::size_t>(surf->w * surf->h));
-    for (int y = 0; y < surf->h; ++y)
-      std::memcpy(&v[static_cast<std::size_t>(y * surf->w)], static_cast<const Uint8*>(surf->pixels) + y * surf->pitch,
-                  4 * static_cast<std::size_t>(surf->w));
-    return v;
-  }
-};
+// Cleared the same before each way of drawing, so only the drawing differs.
+void clear(SoftwareTarget& t) {
+  SDL_SetRenderDrawBlendMode(t.ren, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(t.ren, 10, 20, 30, 255);
+  SDL_RenderClear(t.ren);
+}
 
 struct Batch {
   std::vector<SDL_Vertex> v;
@@ -110,7 +97,7 @@ Batch random_batch(std::mt19937& rng, bool shaded) {
 }
 
 TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
-  Target t;
+  SoftwareTarget t(320, 240);
   ASSERT_NE(t.ren, nullptr);
   std::mt19937 rng(7);
   const SDL_Rect clips[] = {{0, 0, 0, 0}, {37, 21, 150, 101}};
@@ -118,12 +105,12 @@ TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
     const bool shaded = round % 2 == 1;
     const Batch b = random_batch(rng, shaded);
     const SDL_Rect* clip = round % 3 == 2 ? &clips[1] : nullptr;
-    t.clear();
+    clear(t);
     SDL_RenderSetClipRect(t.ren, clip);
     SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
                        static_cast<int>(b.idx.size()));
     const auto want = t.pixels();
-    t.clear();
+    clear(t);
     ASSERT_TRUE(fill_opaque_triangles(t.ren, t.surf, clip, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
                                       static_cast<int>(b.idx.size())));
     SDL_RenderSetClipRect(t.ren, nullptr);
