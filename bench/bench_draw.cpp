@@ -6,7 +6,8 @@
 // BM_Level1Copies draws frame 600 of Level 1 once as it is and once with 2, 4
 // or 8 times its objects (copies laid end to end after the course), in
 // alternating batches of one run: what is on screen is the same, so the
-// ratio of the two should stay near 1.
+// ratio of the two should stay near 1. BM_Level1CopiesPlaying does so while
+// the level plays on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,11 +66,11 @@ int copy_shown(wb::Stage& st, const wb::DisplayRef& parent, const wb::DisplayObj
   switch (o.kind) {
     case wb::Kind::Group:
       c = st.new_group(parent);
-      c->anchorChildren = o.anchorChildren;
+      c->set_anchor_children(o.anchorChildren());
       c->fields = o.fields;
       break;
     case wb::Kind::Image:
-      c = o.sheet ? st.new_sheet_image(parent, o.sheet, o.frame, o.width, o.height)
+      c = o.sheet() ? st.new_sheet_image(parent, o.sheet(), o.frame(), o.width, o.height)
                   : st.new_image(parent, o.image, o.width, o.height);
       c->frameRefWidth = o.frameRefWidth, c->frameRefHeight = o.frameRefHeight;
       break;
@@ -80,8 +81,8 @@ int copy_shown(wb::Stage& st, const wb::DisplayRef& parent, const wb::DisplayObj
       c = st.new_ellipse(parent, 0, 0, o.width, o.height);
       break;
     case wb::Kind::Polygon:
-      c = st.new_polygon(parent, o.points);
-      c->points = o.points;
+      c = st.new_polygon(parent, o.points());
+      c->set_points(o.points());
       break;
     case wb::Kind::Text:
       c = st.new_text(parent, o.text, 0, 0, o.font, o.fontSize, o.boxWidth);
@@ -260,5 +261,87 @@ void BM_Level1Copies(benchmark::State& state) {
   state.counters["ratio"] = ma > 0 ? mb / ma : 0;
 }
 BENCHMARK(BM_Level1Copies)->Arg(2)->Arg(4)->Arg(8)->MinTime(3)->Unit(benchmark::kMillisecond);
+
+// The same while the level plays: frames 451 to 600 of Level 1, each drawn
+// after its step, so what moves (the course, the hero, enemies, coins) has
+// its kept extents cleared and found again as in the game. Median ms per
+// frame of each; ratio = Nx / 1x.
+std::vector<double> draw_while_playing(int copies, int* shown, std::string* why) {
+  Session s = make_session();
+  wb::PlayOptions o;
+  o.layout = "Level1";
+  o.autopilot = true;
+  o.never_die = true;
+  bool multiplied = false;
+  std::vector<double> ms;
+  const auto out = wb::play_level(*s.game, o, [&](std::uint64_t f) {
+    if (!multiplied) {
+      *shown = multiply_level(s, copies);
+      multiplied = true;
+    }
+    if (f > 450) ms.push_back(draw_once(*s.engine));
+    return f < 600;
+  }, why);
+  if (out.is_null()) ms.clear();
+  return ms;
+}
+
+void BM_Level1CopiesPlaying(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  std::vector<double> a, b;
+  int shown_one = 0, shown_many = 0;
+  std::string why;
+  for (auto _ : state) {
+    a = draw_while_playing(1, &shown_one, &why);
+    b = draw_while_playing(copies, &shown_many, &why);
+    if (a.empty() || b.empty()) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+  }
+  const double ma = median(a), mb = median(b);
+  state.counters["objects_1x"] = shown_one;
+  state.counters["objects_Nx"] = shown_many;
+  state.counters["ms_1x"] = ma;
+  state.counters["ms_Nx"] = mb;
+  state.counters["ratio"] = ma > 0 ? mb / ma : 0;
+}
+BENCHMARK(BM_Level1CopiesPlaying)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Frame 600 of Level 1 with 8 times its objects drawn as it is (ours) and
+// looking inside every group however far off screen (all_walked), in
+// alternating batches; ratio = ours / all_walked.
+void BM_PassByKeptExtents(benchmark::State& state) {
+  Session s = make_session();
+  std::string why;
+  int shown = 0;
+  if (!play_to(s, "Level1", 600, 8, &shown, &why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  wb::SdlRenderer* r = s.engine->backend->renderer();
+  if (!r) {
+    state.SkipWithError("nothing draws");
+    return;
+  }
+  for (int i = 0; i < 5; ++i) s.engine->render();
+  const double passed = static_cast<double>(r->last_passed_by());
+  constexpr int kBatch = 5;
+  std::vector<double> ours, all;
+  for (auto _ : state) {
+    r->pass_by_kept_extents = true;
+    for (int i = 0; i < kBatch; ++i) ours.push_back(draw_once(*s.engine));
+    r->pass_by_kept_extents = false;
+    for (int i = 0; i < kBatch; ++i) all.push_back(draw_once(*s.engine));
+  }
+  r->pass_by_kept_extents = true;
+  const double mo = median(ours), ma = median(all);
+  state.counters["objects"] = shown;
+  state.counters["passed_by"] = passed;
+  state.counters["ms_ours"] = mo;
+  state.counters["ms_all_walked"] = ma;
+  state.counters["ratio"] = ma > 0 ? mo / ma : 0;
+}
+BENCHMARK(BM_PassByKeptExtents)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 #include <limits>
 
 namespace wb {
@@ -83,6 +85,44 @@ Affine Affine::inverse() const {
   return r;
 }
 
+// ---------------------------------------------------------------- kept extents
+
+static_assert(std::is_standard_layout_v<Placement>);
+static_assert(offsetof(Placement, y) == 1 * sizeof(double));
+static_assert(offsetof(Placement, frameRefHeight) == 11 * sizeof(double));
+
+void placement_detail::changed(Placement& p) noexcept { static_cast<DisplayObject&>(p).extent_changed(); }
+
+void DisplayObject::extent_changed() noexcept {
+  extent_.state = Extent::State::Unknown;
+  // An Unknown group has only Unknown groups above it: stop at the first.
+  for (DisplayObject* p = parent_raw_; p && p->extent_.state != Extent::State::Unknown; p = p->parent_raw_)
+    p->extent_.state = Extent::State::Unknown;
+}
+
+void DisplayObject::set_points(std::vector<Point> pts) {
+  points_ = std::move(pts);
+  extent_changed();
+}
+
+void DisplayObject::set_sheet(std::shared_ptr<ImageSheet> s) {
+  sheet_ = std::move(s);
+  extent_changed();
+}
+
+void DisplayObject::set_frame(int f) {
+  if (frame_ == f) return;
+  frame_ = f;
+  // Only a box made for a reference frame shows each frame at its own size.
+  if (sheet_ && frameRefWidth > 0 && frameRefHeight > 0) extent_changed();
+}
+
+void DisplayObject::set_anchor_children(bool on) {
+  if (anchor_children_ == on) return;
+  anchor_children_ = on;
+  extent_changed();
+}
+
 // ---------------------------------------------------------------- tree
 
 DisplayObject::~DisplayObject() {
@@ -116,6 +156,7 @@ void DisplayObject::listening_changed(bool listening) {
 void DisplayObject::detach() {
   auto p = parent_.lock();
   if (parent_raw_ && listening_) parent_raw_->add_listening(0u - listening_);
+  if (parent_raw_) parent_raw_->extent_changed();
   parent_.reset();
   parent_raw_ = nullptr;
   if (!p) return;
@@ -140,6 +181,7 @@ void DisplayObject::insert_at(std::size_t index, const std::shared_ptr<DisplayOb
   keep->parent_ = weak_from_this();
   keep->parent_raw_ = this;
   if (keep->listening_) add_listening(keep->listening_);
+  extent_changed();
 }
 
 void DisplayObject::to_front() {
@@ -240,7 +282,7 @@ Affine DisplayObject::local_transform() const {
   }
   const double s = turn_.s, c = turn_.c;
   Affine m{c * xScale, s * xScale, -s * yScale, c * yScale, x, y};
-  if (group_like(kind) && anchorChildren) {
+  if (group_like(kind) && anchor_children_) {
     double x0, y0, x1, y1;
     if (local_bounds(x0, y0, x1, y1)) {
       double ox = x0 + anchorX * (x1 - x0), oy = y0 + anchorY * (y1 - y0);
@@ -272,8 +314,8 @@ bool DisplayObject::local_bounds(double& x0, double& y0, double& x1, double& y1)
     // A button without looks yet still has its own box.
     if (!b.any && kind == Kind::Button && (width > 0 || height > 0))
       b.add_box(Affine{}, -anchorX * width, -anchorY * height, (1 - anchorX) * width, (1 - anchorY) * height);
-  } else if (kind == Kind::Polygon && !points.empty()) {
-    for (Point p : points) b.add(p.x, p.y);
+  } else if (kind == Kind::Polygon && !points_.empty()) {
+    for (Point p : points_) b.add(p.x, p.y);
   } else {
     b.add(-anchorX * width, -anchorY * height);
     b.add((1 - anchorX) * width, (1 - anchorY) * height);
@@ -336,11 +378,11 @@ bool DisplayObject::hit(double cx, double cy) const {
   Point p = m.inverse().apply({cx, cy});
   double x0, y0, x1, y1;
   if (!local_bounds(x0, y0, x1, y1)) return false;
-  if (kind == Kind::Polygon && points.size() >= 3) {
+  if (kind == Kind::Polygon && points_.size() >= 3) {
     // Even-odd crossing rule.
     bool in = false;
-    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-      const Point &a = points[i], &b = points[j];
+    for (std::size_t i = 0, j = points_.size() - 1; i < points_.size(); j = i++) {
+      const Point &a = points_[i], &b = points_[j];
       if ((a.y > p.y) != (b.y > p.y)) {
         double xc = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
         if (p.x < xc) in = !in;
@@ -459,8 +501,8 @@ DisplayRef Stage::new_image(const DisplayRef& parent, const std::string& path, d
 DisplayRef Stage::new_sheet_image(const DisplayRef& parent, const std::shared_ptr<ImageSheet>& sheet, int frame,
                                   double w, double h) {
   auto o = std::make_shared<DisplayObject>(Kind::Image);
-  o->sheet = sheet;
-  o->frame = frame;
+  o->set_sheet(sheet);
+  o->set_frame(frame);
   if (sheet) {
     o->image = sheet->file;
     if (frame >= 1 && static_cast<std::size_t>(frame) <= sheet->frames.size()) {
@@ -513,8 +555,10 @@ DisplayRef Stage::new_polygon(const DisplayRef& parent, const std::vector<Point>
     o->y = cy;
     o->width = b.x1 - b.x0;
     o->height = b.y1 - b.y0;
-    o->points.reserve(pts.size());
-    for (Point p : pts) o->points.push_back({p.x - cx, p.y - cy});
+    std::vector<Point> own;
+    own.reserve(pts.size());
+    for (Point p : pts) own.push_back({p.x - cx, p.y - cy});
+    o->set_points(std::move(own));
   }
   return init(o, parent);
 }

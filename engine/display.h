@@ -12,6 +12,7 @@
 
 #include "engine/events.h"
 #include "engine/object_data.h"
+#include "engine/placement.h"
 #include "engine/value.h"
 
 namespace wb {
@@ -62,7 +63,8 @@ class Stage;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
                       public Tweenable,
-                      private EventDispatcher::Watcher {
+                      private EventDispatcher::Watcher,
+                      public Placement {
  public:
   explicit DisplayObject(Kind k) : kind(k), listening_(k == Kind::Button ? 1 : 0) {}
   ~DisplayObject() override;
@@ -80,29 +82,33 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
   std::uint32_t listening_;  // see listening_count(), kept by insert, detach and the listeners
 
  public:
-  // Geometry: the anchor point sits at (x, y) in the parent's frame; the
-  // object's own box is width by height before xScale/yScale.
-  double x = 0, y = 0;
-  double anchorX = 0.5, anchorY = 0.5;
-  double width = 0, height = 0;
-  double xScale = 1, yScale = 1;
-  double rotation = 0;  // degrees, clockwise
+  // What the renderer keeps of this subtree's drawn extent between frames,
+  // in the parent's frame. Cleared (back to Unknown) whenever the object or
+  // anything below it moves, changes size or shape, or gains or loses
+  // children; kept otherwise. Unknown here means all the groups above are
+  // Unknown too, which the renderer keeps true by filling in a subtree's
+  // objects before the subtree itself.
+  struct Extent {
+    enum class State : std::uint8_t { Unknown, Known, Unbounded };
+    State state = State::Unknown;
+    bool any = false;  // Known with nothing drawn
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  Extent& extent() const { return extent_; }
+  // Clears the kept extent here and above (Placement calls it on writes).
+  void extent_changed() noexcept;
+
+ protected:
+  mutable Extent extent_;
+
+ public:
+  // Geometry (x, y, anchors, size, scales, rotation) comes from Placement.
   double alpha = 1;
 
  protected:
   std::vector<std::shared_ptr<DisplayObject>> children_;
 
  public:
-  double strokeWidth = 0;
-  // Image: a whole file or one frame of a sheet.
-  std::shared_ptr<ImageSheet> sheet;  // when set, `frame` picks the rectangle
-  int frame = 0;
-  // > 0: the frame size the box was made for (a sequence sprite's first
-  // frame). Every frame then shows at its own size relative to that one,
-  // about the box's centre, as trimmed sheet frames must: a coin turning
-  // edge-on narrows instead of stretching its thin frame over the box.
-  double frameRefWidth = 0, frameRefHeight = 0;
-  std::vector<Point> points;  // Polygon outline, relative to the anchor point
 
   Paint fill;
   Color tint{1, 1, 1, 1};  // multiplies the fill (images included)
@@ -121,7 +127,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
   Color embossShadow{0, 0, 0, 1};
 
   // Group.
-  bool anchorChildren = false;  // when true, anchorX/Y apply to the children's bounds
+  // When true, anchorX/Y apply to the children's bounds.
+  bool anchorChildren() const { return anchor_children_; }
+  void set_anchor_children(bool on);
   // While set, nothing inside ticks: animations and emitters hold (a pause).
   bool frozen = false;
 
@@ -136,6 +144,16 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
 
   // Opaque slots owned by other engine parts (the physics body, an emitter...).
   std::shared_ptr<void> body;
+
+  // Polygon outline, relative to the anchor point.
+  const std::vector<Point>& points() const { return points_; }
+  void set_points(std::vector<Point> pts);
+  // Image: a whole file or one frame of a sheet; when a sheet is set,
+  // frame() picks the rectangle (counted from 1).
+  const std::shared_ptr<ImageSheet>& sheet() const { return sheet_; }
+  void set_sheet(std::shared_ptr<ImageSheet> s);
+  int frame() const { return frame_; }
+  void set_frame(int f);
 
   // ---- tree ----
   const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
@@ -204,6 +222,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
     double deg = 0, s = 0, c = 1;
   };
   mutable Turn turn_;  // local_transform's sine and cosine of `rotation`
+  std::vector<Point> points_;
+  std::shared_ptr<ImageSheet> sheet_;
+  int frame_ = 0;
+  bool anchor_children_ = false;
   void detach();
 };
 

@@ -97,8 +97,8 @@ void Emitter::spawn() {
   q.life = p_.lifespan + p_.lifespanVar * rand_pm();
   if (!(q.life > 0)) return;
   // Absolute particles live in the parent's frame from the moment they leave.
-  q.ox = p_.absolutePosition ? x : 0;
-  q.oy = p_.absolutePosition ? y : 0;
+  q.ox = p_.absolutePosition ? double(x) : 0.0;
+  q.oy = p_.absolutePosition ? double(y) : 0.0;
   q.x = q.ox + p_.srcVarX * rand_pm();
   q.y = q.oy + p_.srcVarY * rand_pm();
   double a = (p_.angle + p_.angleVar * rand_pm()) * kPi / 180;
@@ -114,8 +114,8 @@ void Emitter::spawn() {
   q.degPerSec = p_.rotatePerSecond + p_.rotatePerSecondVar * rand_pm();
   if (p_.emitterType == 1) {
     // Radial particles circle the emitter's place, not their jittered spawn point.
-    q.ox = p_.absolutePosition ? x : 0;
-    q.oy = p_.absolutePosition ? y : 0;
+    q.ox = p_.absolutePosition ? double(x) : 0.0;
+    q.oy = p_.absolutePosition ? double(y) : 0.0;
     q.x = q.ox + std::cos(q.angle) * q.radius;
     q.y = q.oy + std::sin(q.angle) * q.radius;
   }

@@ -98,9 +98,9 @@ void screen_bounds(const std::vector<Point>& pts, const Affine& m, double& x0, d
 // box's centre.
 Box image_box(const DisplayObject& o) {
   Box b = own_box(o);
-  if (o.sheet && o.frame >= 1 && static_cast<std::size_t>(o.frame) <= o.sheet->frames.size() &&
+  if (o.sheet() && o.frame() >= 1 && static_cast<std::size_t>(o.frame()) <= o.sheet()->frames.size() &&
       o.frameRefWidth > 0 && o.frameRefHeight > 0) {
-    const FrameRect& src = o.sheet->frames[static_cast<std::size_t>(o.frame) - 1];
+    const FrameRect& src = o.sheet()->frames[static_cast<std::size_t>(o.frame()) - 1];
     const double kx = src.width / o.frameRefWidth, ky = src.height / o.frameRefHeight;
     const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
     const double hw = (b.x1 - b.x0) * kx / 2, hh = (b.y1 - b.y0) * ky / 2;
@@ -486,6 +486,7 @@ SdlRenderer::View SdlRenderer::visible_area() const {
 
 void SdlRenderer::draw(const Stage& stage) {
   triangles_ = 0;
+  passed_by_ = 0;
   set_clip(false, {});
   // Content units: under a logical size SDL reports the viewport scaled
   // back; drawing is relative to its corner, whatever the letterbox offset.
@@ -556,9 +557,9 @@ bool SdlRenderer::off_screen(const DisplayObject& o, const Affine& parent) const
       b = image_box(o);
       break;
     case Kind::Polygon: {
-      if (o.points.empty()) return false;
-      b = {o.points[0].x, o.points[0].y, o.points[0].x, o.points[0].y};
-      for (const Point& p : o.points) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+      if (o.points().empty()) return false;
+      b = {o.points()[0].x, o.points()[0].y, o.points()[0].x, o.points()[0].y};
+      for (const Point& p : o.points()) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
       break;
     }
     default:
@@ -576,17 +577,145 @@ bool SdlRenderer::off_screen(const DisplayObject& o, const Affine& parent) const
   return p.x + hx <= v.x0 || p.x - hx >= v.x1 || p.y + hy <= v.y0 || p.y - hy >= v.y1;
 }
 
+// ---------------------------------------------------------------- kept extents
+//
+// Each object keeps the box its subtree draws in, in its parent's frame,
+// from frame to frame; the display list clears it whenever anything in the
+// subtree moves, changes size or shape, or gains or loses children. A group
+// whose kept box lies wholly off screen is passed by without looking inside
+// it, so the cost of a frame follows what the screen shows, not the level's
+// size. The boxes are conservative: hidden and faded objects count, and
+// texts and custom drawing (which know their own extent) make their groups
+// unbounded, never passed by.
+
+namespace {
+
+using Extent = DisplayObject::Extent;
+
+// What `o` draws itself, in its own frame: false when it cannot say.
+bool own_extent(const DisplayObject& o, Box& b, bool& any) {
+  any = false;
+  switch (o.kind) {
+    case Kind::Group:
+    case Kind::Button:
+      return true;
+    case Kind::Text:
+    case Kind::Custom:
+      return false;
+    case Kind::Image:
+      b = image_box(o);
+      any = true;
+      return true;
+    case Kind::Rect:
+    case Kind::Ellipse:
+      b = own_box(o);
+      break;
+    case Kind::Polygon: {
+      const auto& pts = o.points();
+      if (pts.size() < 3) return true;
+      b = {pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+      for (const Point& p : pts) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+      break;
+    }
+  }
+  // A stroke's corners reach out at most twice its width (its miter is capped).
+  const double pad = 2 * std::abs(o.strokeWidth);
+  b = {std::min(b.x0, b.x1) - pad, std::min(b.y0, b.y1) - pad, std::max(b.x0, b.x1) + pad, std::max(b.y0, b.y1) + pad};
+  any = true;
+  return true;
+}
+
+}  // namespace
+
+void SdlRenderer::Gather::add(const Extent& e) {
+  if (e.state == Extent::State::Unknown) {
+    known = false;
+    return;
+  }
+  if (e.state == Extent::State::Unbounded) {
+    bounded = false;
+    return;
+  }
+  if (!e.any) return;
+  if (!any) {
+    x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+    any = true;
+    return;
+  }
+  x0 = std::min(x0, e.x0), y0 = std::min(y0, e.y0);
+  x1 = std::max(x1, e.x1), y1 = std::max(y1, e.y1);
+}
+
+void SdlRenderer::settle(const DisplayObject& o, const Affine& local, const Gather& g) {
+  Extent& e = o.extent();
+  if (e.state != Extent::State::Unknown || !g.known) return;  // already kept, or not yet knowable
+  Box b{};
+  bool any = false;
+  if (!g.bounded || !own_extent(o, b, any)) {
+    e = Extent{Extent::State::Unbounded};
+    return;
+  }
+  if (g.any) {
+    b = any ? Box{std::min(b.x0, g.x0), std::min(b.y0, g.y0), std::max(b.x1, g.x1), std::max(b.y1, g.y1)}
+            : Box{g.x0, g.y0, g.x1, g.y1};
+    any = true;
+  }
+  if (!any) {
+    e = Extent{Extent::State::Known, false};
+    return;
+  }
+  // Into the parent's frame: the centre moved, the half sizes stretched.
+  const double hx = (b.x1 - b.x0) / 2, hy = (b.y1 - b.y0) / 2;
+  const Point c = local.apply({b.x0 + hx, b.y0 + hy});
+  const double ex = std::abs(local.a) * hx + std::abs(local.c) * hy, ey = std::abs(local.b) * hx + std::abs(local.d) * hy;
+  if (!std::isfinite(c.x + c.y + ex + ey)) {
+    e = Extent{Extent::State::Unbounded};
+    return;
+  }
+  e = Extent{Extent::State::Known, true, c.x - ex, c.y - ey, c.x + ex, c.y + ey};
+}
+
+void SdlRenderer::measure(const DisplayObject& o) {
+  if (o.extent().state != Extent::State::Unknown) return;
+  Gather g;
+  for (const auto& ch : o.children())
+    if (ch) {
+      measure(*ch);
+      g.add(ch->extent());
+    }
+  settle(o, o.local_transform(), g);
+}
+
+bool SdlRenderer::passed_by(const Extent& e, const Affine& parent) const {
+  if (e.state != Extent::State::Known || !pass_by_kept_extents) return false;
+  if (!e.any) return true;
+  const double hx = (e.x1 - e.x0) / 2, hy = (e.y1 - e.y0) / 2;
+  const Point c = parent.apply({e.x0 + hx, e.y0 + hy});
+  // A pixel more all round: lines and smoothing reach a little past a box.
+  const double ex = std::abs(parent.a) * hx + std::abs(parent.c) * hy + 1;
+  const double ey = std::abs(parent.b) * hx + std::abs(parent.d) * hy + 1;
+  if (!std::isfinite(c.x + c.y + ex + ey)) return false;
+  const View v = visible_area();
+  return c.x + ex <= v.x0 || c.x - ex >= v.x1 || c.y + ey <= v.y0 || c.y - ey >= v.y1;
+}
+
 void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, double alpha) {
-  if (!o.isVisible) return;
   const double a = alpha * std::min(o.alpha, 1.0);
   // Under half a step of alpha nothing of it or its children shows.
-  if (!(a * 255 >= 0.5)) return;
+  if (!o.isVisible || !(a * 255 >= 0.5)) {
+    measure(o);  // still counted in its groups' extents
+    return;
+  }
   // Wholly off screen, a shape or picture shows nothing of its own, though
   // its children may reach onto the screen (an enemy's parts around it).
   const bool own_off = off_screen(o, parent);
-  if (own_off && o.children().empty()) return;
+  if (own_off && o.children().empty()) {
+    if (o.extent().state == Extent::State::Unknown) settle(o, o.local_transform(), Gather{});
+    return;
+  }
   if (o.is_removed()) return;
-  const Affine m = parent * o.local_transform();
+  const Affine local = o.local_transform();
+  const Affine m = parent * local;
   switch (own_off ? Kind::Group : o.kind) {  // off: only the children are drawn
     case Kind::Group:
     case Kind::Button:
@@ -610,13 +739,13 @@ void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, doub
       break;
     }
     case Kind::Polygon:
-      if (o.points.size() < 3) break;
+      if (o.points().size() < 3) break;
       if (wireframe_) {
-        wire(o.points, m, with_alpha(mul(o.fill.color, o.tint), a));
+        wire(o.points(), m, with_alpha(mul(o.fill.color, o.tint), a));
         break;
       }
-      fill_shape(o, m, a, o.points, triangulate(o.points));
-      if (o.strokeWidth > 0) stroke_outline(o.points, o.strokeWidth, m, with_alpha(o.stroke, a));
+      fill_shape(o, m, a, o.points(), triangulate(o.points()));
+      if (o.strokeWidth > 0) stroke_outline(o.points(), o.strokeWidth, m, with_alpha(o.stroke, a));
       break;
     case Kind::Text:
       draw_text(o, m, a);
@@ -625,7 +754,9 @@ void SdlRenderer::draw_object(const DisplayObject& o, const Affine& parent, doub
       const_cast<DisplayObject&>(o).draw_custom(*this, m, a);
       break;
   }
-  draw_children(o, m, a);
+  Gather g;
+  draw_children(o, m, a, g);
+  settle(o, local, g);
 }
 
 void SdlRenderer::set_clip(bool on, const SDL_Rect& r) {
@@ -637,36 +768,49 @@ void SdlRenderer::set_clip(bool on, const SDL_Rect& r) {
   queue_.clip(on ? &clip_ : nullptr);
 }
 
-void SdlRenderer::draw_children(const DisplayObject& o, const Affine& m, double alpha) {
+void SdlRenderer::draw_kids(const DisplayObject& o, const Affine& m, double alpha, Gather& g) {
+  const auto& kids = o.children();
+  // Most of a level's objects are off screen and only looked at to be
+  // passed by: asking for the next ones' memory early hides the wait for it.
+  // What that reads sits in the first lines of an object (display.h); a
+  // child's own children are asked for once the child has arrived.
+  constexpr std::size_t kAhead = 16, kNear = 6;
+  auto ask = [](const void* p) {
+    const char* c = static_cast<const char*>(p);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(c + 128);
+    __builtin_prefetch(c + 192);
+  };
+  const std::size_t n = kids.size();
+  for (std::size_t i = 0; i < std::min(n, kAhead); ++i)
+    if (kids[i]) ask(kids[i].get());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n)
+      if (const DisplayObject* next = kids[i + kAhead].get()) ask(next);
+    const DisplayObject* k = kids[i].get();
+    if (!k) continue;
+    if (passed_by(k->extent(), m)) {
+      ++passed_by_;
+      g.add(k->extent());
+      continue;
+    }
+    if (i + kNear < n)
+      if (const DisplayObject* near = kids[i + kNear].get()) {
+        const auto& grand = near->children();
+        for (std::size_t j = 0; j < std::min<std::size_t>(grand.size(), 4); ++j) ask(grand[j].get());
+      }
+    draw_object(*k, m, alpha);
+    g.add(k->extent());
+  }
+}
+
+void SdlRenderer::draw_children(const DisplayObject& o, const Affine& m, double alpha, Gather& g) {
   const auto& kids = o.children();
   if (kids.empty()) return;
   double x, y, w, h;
   if (!clip_rect(o, x, y, w, h)) {
-    // Most of a level's objects are off screen and only looked at to be
-    // culled: asking for the next ones' memory early hides the wait for it.
-    // What culling reads sits in the first lines of an object (display.h);
-    // a child's own children are asked for once the child has arrived.
-    constexpr std::size_t kAhead = 16, kNear = 6;
-    auto ask = [](const void* p) {
-      const char* c = static_cast<const char*>(p);
-      __builtin_prefetch(c);
-      __builtin_prefetch(c + 64);
-      __builtin_prefetch(c + 128);
-      __builtin_prefetch(c + 192);
-    };
-    const std::size_t n = kids.size();
-    for (std::size_t i = 0; i < std::min(n, kAhead); ++i)
-      if (kids[i]) ask(kids[i].get());
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i + kAhead < n)
-        if (const DisplayObject* next = kids[i + kAhead].get()) ask(next);
-      if (i + kNear < n)
-        if (const DisplayObject* near = kids[i + kNear].get()) {
-          const auto& grand = near->children();
-          for (std::size_t k = 0; k < std::min<std::size_t>(grand.size(), 4); ++k) ask(grand[k].get());
-        }
-      if (kids[i]) draw_object(*kids[i], m, alpha);
-    }
+    draw_kids(o, m, alpha, g);
     return;
   }
   // A rotated clip cannot be cut exactly; its upright bounds stand in.
@@ -678,7 +822,18 @@ void SdlRenderer::draw_children(const DisplayObject& o, const Affine& m, double 
   }
   // Whole content units, rounded outwards past float noise.
   constexpr double kEps = 1e-6;
-  if (!(x1 > x0 && y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) return;
+  // Children not drawn are still measured: their group's extent needs theirs.
+  auto measure_kids = [&] {
+    for (const auto& ch : kids)
+      if (ch) {
+        measure(*ch);
+        g.add(ch->extent());
+      }
+  };
+  if (!(x1 > x0 && y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) {
+    measure_kids();
+    return;
+  }
   const double lim = 1e9;
   int ix0 = static_cast<int>(std::floor(std::clamp(x0 + kEps, -lim, lim)));
   int iy0 = static_cast<int>(std::floor(std::clamp(y0 + kEps, -lim, lim)));
@@ -690,12 +845,14 @@ void SdlRenderer::draw_children(const DisplayObject& o, const Affine& m, double 
   }
   // Nothing survives the cut: SDL would treat an empty rectangle unevenly
   // across back ends, so the children are simply not drawn.
-  if (ix1 <= ix0 || iy1 <= iy0) return;
+  if (ix1 <= ix0 || iy1 <= iy0) {
+    measure_kids();
+    return;
+  }
   const bool was_clipping = clipping_;
   const SDL_Rect outer = clip_;
   set_clip(true, {ix0, iy0, ix1 - ix0, iy1 - iy0});
-  for (const auto& ch : o.children())
-    if (ch) draw_object(*ch, m, alpha);
+  draw_kids(o, m, alpha, g);
   set_clip(was_clipping, outer);
 }
 
@@ -894,7 +1051,7 @@ void SdlRenderer::placeholder(const Affine& m, double x0, double y0, double x1, 
 }
 
 void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alpha) {
-  const std::string& path = o.image.empty() && o.sheet ? o.sheet->file : o.image;
+  const std::string& path = o.image.empty() && o.sheet() ? o.sheet()->file : o.image;
   const SdlResources::Texture& t = res_.image(path);
   if (!t.tex) {
     const Box b = own_box(o);
@@ -904,10 +1061,10 @@ void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alp
   const Box b = image_box(o);
   FrameRect src{0, 0, t.w, t.h};
   double sw = t.w, sh = t.h;
-  if (o.sheet && o.frame >= 1 && static_cast<std::size_t>(o.frame) <= o.sheet->frames.size()) {
-    src = o.sheet->frames[static_cast<std::size_t>(o.frame) - 1];
-    if (o.sheet->sheetContentWidth > 0) sw = o.sheet->sheetContentWidth;
-    if (o.sheet->sheetContentHeight > 0) sh = o.sheet->sheetContentHeight;
+  if (o.sheet() && o.frame() >= 1 && static_cast<std::size_t>(o.frame()) <= o.sheet()->frames.size()) {
+    src = o.sheet()->frames[static_cast<std::size_t>(o.frame()) - 1];
+    if (o.sheet()->sheetContentWidth > 0) sw = o.sheet()->sheetContentWidth;
+    if (o.sheet()->sheetContentHeight > 0) sh = o.sheet()->sheetContentHeight;
   }
   Color c = with_alpha(o.tint, alpha);
   if (o.fill.type == Paint::Type::Color) c = mul(c, o.fill.color);

@@ -39,6 +39,11 @@ class SdlRenderer : public Painter {
   // Software drawing, unscaled: what later opaque draws cover is left out
   // (the screen looks the same; tests and benchmarks compare it off).
   bool leave_out_covered = true;
+  // Groups whose kept extent lies wholly off screen are passed by without
+  // looking inside (tests and benchmarks compare it off).
+  bool pass_by_kept_extents = true;
+  // Objects passed by so during the last draw (their subtrees not counted).
+  std::size_t last_passed_by() const { return passed_by_; }
   // Pixels of fills and picture copies sent and left out during the last draw.
   std::uint64_t last_sent_pixels() const { return queue_.sent_pixels(); }
   std::uint64_t last_hidden_pixels() const { return queue_.hidden_pixels(); }
@@ -65,6 +70,7 @@ class SdlRenderer : public Painter {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::size_t triangles_ = 0;
+  std::size_t passed_by_ = 0;
   bool wireframe_ = false;  // the stage asks for outlines instead of fills
   // The clip rectangle in force (content units), while a clipping group draws.
   bool clipping_ = false;
@@ -90,9 +96,25 @@ class SdlRenderer : public Painter {
   View visible_area() const;  // the clip in force, or the whole viewport
   static std::vector<UvPoint> cut_to(std::vector<UvPoint> poly, const View& box);
 
+  // The children's kept extents gathered in their parent's frame, as the
+  // walk passes them: the parent's own extent is known once all of theirs are.
+  struct Gather {
+    bool known = true, bounded = true, any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    void add(const DisplayObject::Extent& e);
+  };
   void draw_object(const DisplayObject& o, const Affine& parent, double alpha);
   bool off_screen(const DisplayObject& o, const Affine& parent) const;
-  void draw_children(const DisplayObject& o, const Affine& m, double alpha);
+  // Whether a kept extent (in the frame `parent` maps to the screen) lies
+  // wholly off the visible area, or covers nothing at all.
+  bool passed_by(const DisplayObject::Extent& e, const Affine& parent) const;
+  void draw_children(const DisplayObject& o, const Affine& m, double alpha, Gather& g);
+  void draw_kids(const DisplayObject& o, const Affine& m, double alpha, Gather& g);
+  // Fills in the kept extent of `o` (own frame -> parent frame `local`)
+  // from what it draws itself and its children's, when all are known.
+  static void settle(const DisplayObject& o, const Affine& local, const Gather& g);
+  // The same for a subtree not drawn (hidden or faded out), measured alone.
+  static void measure(const DisplayObject& o);
   void set_clip(bool on, const SDL_Rect& r);
   void draw_image(const DisplayObject& o, const Affine& m, double alpha);
   void draw_text(const DisplayObject& o, const Affine& m, double alpha);

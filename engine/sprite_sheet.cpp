@@ -118,18 +118,18 @@ SheetData load_monster_sheet(Engine& engine) {
 
 SequenceSprite::SequenceSprite(std::shared_ptr<ImageSheet> s, std::vector<SequenceRecord> sequences)
     : DisplayObject(Kind::Image), sequences_(std::move(sequences)) {
-  sheet = std::move(s);
-  if (sheet) image = sheet->file;
+  set_sheet(std::move(s));
+  if (sheet()) image = sheet()->file;
   if (sequences_.empty()) {
     SequenceRecord all;
-    all.count = sheet ? std::max<int>(1, static_cast<int>(sheet->frames.size())) : 1;
+    all.count = sheet() ? std::max<int>(1, static_cast<int>(sheet()->frames.size())) : 1;
     sequences_.push_back(all);
   }
   current_ = sequences_.front();
   show_index();
-  if (sheet && frame >= 1 && frame <= static_cast<int>(sheet->frames.size())) {
-    width = frameRefWidth = sheet->frames[frame - 1].width;
-    height = frameRefHeight = sheet->frames[frame - 1].height;
+  if (sheet() && frame() >= 1 && frame() <= static_cast<int>(sheet()->frames.size())) {
+    width = frameRefWidth = sheet()->frames[frame() - 1].width;
+    height = frameRefHeight = sheet()->frames[frame() - 1].height;
   }
 }
 
@@ -167,7 +167,7 @@ double SequenceSprite::frame_ms() const {
   return current_.time > 0 ? current_.time / count : 1000.0 / 30.0;
 }
 
-void SequenceSprite::show_index() { frame = current_.start + index_; }
+void SequenceSprite::show_index() { set_frame(current_.start + index_); }
 
 void SequenceSprite::tick(double dt) {
   if (!playing_ || is_removed()) return;

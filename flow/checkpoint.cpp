@@ -64,7 +64,7 @@ void continue_from_checkpoint(Game& g, const Checkpoint& c) {
   const auto& a = g.tweak.avatar;
   Point slot{0, 0};
   if (g.Avatar_group) slot = g.Avatar_group->content_to_local(hero_x, 0);
-  const double hero_y = g.Avatar ? g.Avatar->y : 0;
+  const double hero_y = g.Avatar ? double(g.Avatar->y) : 0.0;
   for (const auto& h : cages) {
     if (freed < std::size_t(std::max(0, c.followers)) && g.systems.hero) {
       // Straight into its slot behind the hero.

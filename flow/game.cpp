@@ -239,7 +239,7 @@ void Game::fill_followers() {
   Follower_y.resize(n);
   Follower_rotation.resize(n);
   if (n == 0) return;
-  const double hx = Avatar ? Avatar->x : 0, hy = Avatar ? Avatar->y : 0;
+  const double hx = Avatar ? double(Avatar->x) : 0.0, hy = Avatar ? double(Avatar->y) : 0.0;
   // Followers fly the hero's own path, spaced behind it.
   const double first = tweak.avatar.follower_first_gap, gap = tweak.avatar.follower_gap;
   double prev_y = hy;

@@ -260,7 +260,7 @@ void step_pong(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*
     p.ball = best_ball;
   }
   const DisplayRef& ball = p.ball;
-  double target = usable(ball) ? ball->y : 0.5 * H;
+  double target = usable(ball) ? double(ball->y) : 0.5 * H;
   target = std::clamp(target, 0.1 * H, 0.9 * H);
   v.y = num_approach(v.y, target, p.speed);
 }

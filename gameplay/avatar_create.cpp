@@ -213,7 +213,7 @@ DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const Displ
   sprite->color_map = info.colors;
   sprite->set_custom_color(entry.color.r, entry.color.g, entry.color.b, 1);
   sprite->set_state("idle");
-  const double sw = sprite->width > 0 ? sprite->width : 100;
+  const double sw = sprite->width > 0 ? double(sprite->width) : 100.0;
   sprite->xScale = sprite->yScale = g.tweak.avatar.size / sw * info.scale;
   sprite->rotation = 0;
 

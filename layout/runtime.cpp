@@ -127,7 +127,7 @@ DisplayRef Layout::build_view(const layout::ObjectRecord& o, const DisplayRef& p
           if (!a->sequenceDefault.empty() && s->set_sequence(a->sequenceDefault)) {
             if (a->sequencePlay) s->play();
           } else {
-            s->frame = a->frame;
+            s->set_frame(a->frame);
           }
           v = s;
         } else {
@@ -159,7 +159,7 @@ DisplayRef Layout::build_view(const layout::ObjectRecord& o, const DisplayRef& p
       for (auto& p : pts) p = {p.x - cx + o.x, p.y - cy + o.y};
       v = st.new_polygon(parent, pts);
       for (auto& p : pts) p = {p.x - o.x, p.y - o.y};
-      v->points = std::move(pts);
+      v->set_points(std::move(pts));
       break;
     }
     case ObjType::Text: {
@@ -475,7 +475,7 @@ LoadResult build_layout(Engine& engine, std::shared_ptr<const layout::LayoutFile
   } else {
     L->view = st.new_group(opts.parent ? opts.parent : st.root());
   }
-  L->view->anchorChildren = false;
+  L->view->set_anchor_children(false);
   // 2. Display settings.
   st.background = to_color(F.engine.backgroundColor);
   st.default_anchor_x = F.engine.anchorX;

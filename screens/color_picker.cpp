@@ -77,7 +77,7 @@ DisplayRef create(Engine& engine, const DisplayRef& parent, double x, double y, 
   }
   group->fields.set("rects", std::any(chips));
   (parent ? parent : st.root())->insert(group);
-  group->anchorChildren = true;
+  group->set_anchor_children(true);
   group->anchorX = group->anchorY = 0.5;
   group->x = x, group->y = y;
   // The drawn extent: the chips plus half a stroke on either side.

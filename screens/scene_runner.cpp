@@ -202,7 +202,7 @@ void SceneRunner::add_cage(const DisplayRef& view) {
   // The cage of a caged hero in play, scaled from the hero's size there to the placeholder.
   auto cage = st.new_group(view);
   cage->name = "cage";
-  cage->xScale = cage->yScale = std::min(view->width, view->height) / game_.tweak.avatar.size;
+  cage->xScale = cage->yScale = std::min<double>(view->width, view->height) / game_.tweak.avatar.size;
   cage->x = (0.5 - view->anchorX) * view->width;
   cage->y = (0.5 - view->anchorY) * view->height;
   for (int k = 0; k <= 6; ++k) {

@@ -88,7 +88,7 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
     // Flames licking up behind the first line of the boss's name.
     if (auto fire = layout_->find_object("text_fire"); fire && fire->view) {
       const DisplayRef text = fire->view, parent = text->parent();
-      const double w = std::max(text->width, 60.0) + 40;
+      const double w = std::max<double>(text->width, 60.0) + 40;
       for (int i = 0; i < kFlamesUnderName; ++i) {
         const double x = text->x - w / 2 + w * (i + 0.5) / kFlamesUnderName;
         auto em = spawn_emitter(game_, kFlame, parent, x, text->y + text->height * 0.3);

@@ -93,7 +93,7 @@ TEST_F(HeroPlay, ACoinScoresItsPointsOnceAndTheRingReachesBeyondTheBody) {
     ASSERT_TRUE(coin);
     const double score = game.Score, coins = game.Coins_collected;
     put_at_hero(coin, c.dx, 0);
-    hero()->y = std::min(hero()->y, 400.0);
+    hero()->y = std::min<double>(hero()->y, 400.0);
     game.physics.set_linear_velocity(hero(), 0, 0);
     frames(1);
     EXPECT_EQ(coin->fields.flag("point_awarded"), c.taken);

@@ -263,7 +263,7 @@ TEST(DisplayTransform, GroupBoundsSizesAndAnchorChildren) {
   g->xScale = 1;
 
   // With anchorChildren the children's bounds centre sits at the group's position.
-  g->anchorChildren = true;
+  g->set_anchor_children(true);
   g->x = 300, g->y = 200;
   Point p = a->local_to_content(0, 0);
   EXPECT_NEAR(p.x, 300 - 22.5, 1e-9);
@@ -298,9 +298,9 @@ TEST(DisplayHit, BoxEllipsePolygonAndGroup) {
 
   EXPECT_NEAR(tri->x, 520, 1e-12);
   EXPECT_NEAR(tri->y, 120, 1e-12);
-  ASSERT_EQ(tri->points.size(), 3u);
-  EXPECT_NEAR(tri->points[0].x, -20, 1e-12);
-  EXPECT_NEAR(tri->points[0].y, -20, 1e-12);
+  ASSERT_EQ(tri->points().size(), 3u);
+  EXPECT_NEAR(tri->points()[0].x, -20, 1e-12);
+  EXPECT_NEAR(tri->points()[0].y, -20, 1e-12);
 
   struct Set {
     DisplayRef obj;

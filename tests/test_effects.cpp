@@ -379,7 +379,7 @@ TEST_F(EffectsTest, DecorationBubbleRisesOverAndOverUntilCleared) {
   for (int i = 0; i < 400; ++i) {  // ~13 s: at least one more rise
     engine.run_frames(1);
     if (obj->y > lowest + 50) reset_seen = true;
-    lowest = std::min(lowest, obj->y);
+    lowest = std::min<double>(lowest, obj->y);
   }
   EXPECT_TRUE(reset_seen);
   EXPECT_GE(lowest, 500 - 0.8 * 640 - 1e-9);
@@ -410,7 +410,7 @@ TEST_F(EffectsTest, CoinShowerCountsDelaysAndCleanup) {
       EXPECT_LE(std::abs(coin->y - 500), 0.04 * 640 + 0.5);
       EXPECT_EQ(coin->xScale, 0.8);
       EXPECT_EQ(coin->alpha, 0);
-      EXPECT_GE(coin->frame, 1);
+      EXPECT_GE(coin->frame(), 1);
     }
     engine.run_frames(1);  // 33 ms: the first coin (15 ms) is on its way
     EXPECT_GT(coins.front()->alpha, 0);

@@ -214,8 +214,8 @@ TEST_F(LayoutRuntime, BuildsEachObjectAsItsRecordSays) {
 
   // A polygon keeps its outline at the canvas points it was drawn at.
   const DisplayObject& poly = *L->find_object("poly_3")->view;
-  ASSERT_EQ(poly.points.size(), 3u);
-  Point p = poly.local_to_content(poly.points[2].x, poly.points[2].y);
+  ASSERT_EQ(poly.points().size(), 3u);
+  Point p = poly.local_to_content(poly.points()[2].x, poly.points()[2].y);
   EXPECT_NEAR(p.x, 2050, 1e-9);
   EXPECT_NEAR(p.y, 300, 1e-9);
 

@@ -61,7 +61,7 @@ TEST_F(Level21, EveryRockShowsOverItsBodyAndEveryPillarIsWholeSolid) {
   for (const auto& w : walls) {
     const auto& v = *w->view;
     Box drawn, solid;
-    for (Point p : v.points) drawn.add({v.x + p.x, v.y + p.y});
+    for (Point p : v.points()) drawn.add({v.x + p.x, v.y + p.y});
     auto fixtures = game.physics.fixtures(v);
     ASSERT_FALSE(fixtures.empty()) << v.name;
     for (const auto& f : fixtures) {
@@ -76,7 +76,7 @@ TEST_F(Level21, EveryRockShowsOverItsBodyAndEveryPillarIsWholeSolid) {
     EXPECT_NEAR(drawn.y0, solid.y0, 14) << v.name;
     EXPECT_NEAR(drawn.y1, solid.y1, 14) << v.name;
     // A hanging pillar: 16 outline points; its tip must be solid down to y + 234.
-    if (v.points.size() == 16) {
+    if (v.points().size() == 16) {
       ++pillars;
       EXPECT_NEAR(solid.y1, v.y + 234, 1) << v.name;
     }

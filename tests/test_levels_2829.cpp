@@ -114,13 +114,13 @@ TEST(Level28Play, TheHeroWaitsHighIsKickedDownByATapAndFallsUpIntoTheFloor) {
         if (!game.Avatar) return true;
         const DisplayObject& hero = *game.Avatar;
         if (f >= 2 && f < kStart) {
-          ready_lo = std::min(ready_lo, hero.y);
-          ready_hi = std::max(ready_hi, hero.y);
+          ready_lo = std::min<double>(ready_lo, hero.y);
+          ready_hi = std::max<double>(ready_hi, hero.y);
         }
         const double vy = game.physics.linear_velocity(hero).y;
         if (f == kKick - 1) vy_before = vy;
         if (f == kKick) vy_after = vy;
-        if (f > kKick) lowest_y = std::min(lowest_y, hero.y);
+        if (f > kKick) lowest_y = std::min<double>(lowest_y, hero.y);
         return true;
       },
       &error);
@@ -158,7 +158,7 @@ TEST(Level28Play, ASupersizedHeroBouncesDownOffTheFloorOverhead) {
       game, o,
       [&](std::uint64_t f) {
         if (!game.Avatar || f < 12) return true;
-        highest = std::min(highest, game.Avatar->y);
+        highest = std::min<double>(highest, game.Avatar->y);
         if (game.Avatar->y < 160) kicked = std::max(kicked, game.physics.linear_velocity(*game.Avatar).y);
         return true;
       },

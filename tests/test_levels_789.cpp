@@ -162,7 +162,7 @@ TEST_F(Levels789, Level7RocksWaitForTheHeroAndTheClosingPairShutsAsItArrives) {
       }
       if (std::abs(v->x - rec.x) > 1e-3 || std::abs(v->y - rec.y) > 1e-3) moved_early = true;
     }
-    if (hero_x < 3496) heavy_lowest = std::max(heavy_lowest, heavy->y);
+    if (hero_x < 3496) heavy_lowest = std::max<double>(heavy_lowest, heavy->y);
     if (!hero_at_pair && hero_x >= 12144) hero_at_pair = frame;
     const double gap = lower->y - upper->y;
     if (gap < closest) {
@@ -240,8 +240,8 @@ TEST_F(Levels789, Level8SweetsAreThrownUpIntoViewAndFallThroughTheGround) {
       lowest_after.assign(sweets.size(), -1e9);
     }
     for (std::size_t i = 0; i < sweets.size(); ++i) {
-      highest[i] = std::min(highest[i], sweets[i]->y);
-      if (highest[i] < 600) lowest_after[i] = std::max(lowest_after[i], sweets[i]->y);
+      highest[i] = std::min<double>(highest[i], sweets[i]->y);
+      if (highest[i] < 600) lowest_after[i] = std::max<double>(lowest_after[i], sweets[i]->y);
     }
   });
   EXPECT_EQ(out["result"], "win");

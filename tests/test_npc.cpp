@@ -433,7 +433,7 @@ TEST_F(Npc, PathBehavioursHoldADynamicBodyWhereTheyPutIt) {
     const double want = 300 + 0.3 * engine.stage.content_height * std::sin(game.Frametime_total_ms * 0.003);
     EXPECT_NEAR(wave->y, want, 1e-3) << "frame " << i;
     EXPECT_NEAR(game.physics.body_position(*wave).y, wave->y, 1e-3) << "frame " << i;
-    lowest = std::max(lowest, flapper->y);
+    lowest = std::max<double>(lowest, flapper->y);
   }
   EXPECT_GT(lowest, 300);  // gravity still pulls the flapper down to its next flap
 }

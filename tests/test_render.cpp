@@ -446,7 +446,7 @@ TEST_F(Render, ObjectsReachingOntoTheScreenFromOffItStillDraw) {
        [](Stage& s, const DisplayRef& r) {
          auto p = s.new_polygon(r, {{100, 100}, {200, 100}, {200, 200}, {100, 200}});
          p->x = -2000;  // the outline keeps its offset from the anchor
-         p->points = {{2100, -50}, {2200, -50}, {2200, 50}, {2100, 50}};
+         p->set_points({{2100, -50}, {2200, -50}, {2200, 50}, {2100, 50}});
          p->fill.color = {0, 0, 1, 1};
        },
        {{150, 100, kBlue}, {250, 100, kBg}}},
@@ -529,7 +529,7 @@ TEST_F(Render, SequenceFramesShowAtTheirOwnSizeAboutTheCentre) {
     s->width = s->height = 200;
     s->x = 480, s->y = 320, s->xScale = c.sx;
     s->set_frame_index(c.index);
-    ASSERT_EQ(s->frame, c.index);
+    ASSERT_EQ(s->frame(), c.index);
     expect_probes(shot(), c.probes, c.name);
   }
 }

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
 #include "flow/game.h"
+#include "tests/drawn_pixels.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
 
@@ -25,23 +26,6 @@ namespace wb {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The last drawn frame's pixels (RGBA bytes), read back from a screenshot.
-std::vector<Uint8> frame_pixels(Engine& e, const fs::path& png) {
-  std::vector<Uint8> px;
-  if (!e.screenshot(png.string())) return px;
-  SDL_Surface* s = IMG_Load(png.string().c_str());
-  if (!s) return px;
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(s);
-  if (!c) return px;
-  for (int y = 0; y < c->h; ++y) {
-    const Uint8* row = static_cast<const Uint8*>(c->pixels) + y * c->pitch;
-    px.insert(px.end(), row, row + 4 * c->w);
-  }
-  SDL_FreeSurface(c);
-  return px;
-}
 
 struct Compared {
   std::size_t differ = 0, first = 0;
@@ -63,11 +47,9 @@ Compared draw_both_ways(Engine& e, const fs::path& dir) {
   const auto ours = frame_pixels(e, dir / "ours.png");
   EXPECT_EQ(all.size(), static_cast<std::size_t>(960 * 640 * 4));
   EXPECT_EQ(ours.size(), all.size());
-  out.first = all.size();
-  for (std::size_t k = 0; k < all.size() && k < ours.size(); k += 4)
-    if (all[k] != ours[k] || all[k + 1] != ours[k + 1] || all[k + 2] != ours[k + 2]) {
-      if (out.differ++ == 0) out.first = k / 4;
-    }
+  const PixelDiff d = compare_pixels(all, ours);
+  out.differ = d.differ;
+  out.first = d.first;
   return out;
 }
 

@@ -325,7 +325,7 @@ TEST_P(SequenceTest, AdvancesByElapsedTime) {
   s.play();
   for (int i = 0; i < c.ticks; ++i) s.tick(1.0 / 30);
   EXPECT_EQ(s.frame_index(), c.expect_index) << c.what;
-  EXPECT_EQ(s.frame, c.seq.start + c.expect_index - 1) << c.what;
+  EXPECT_EQ(s.frame(), c.seq.start + c.expect_index - 1) << c.what;
   EXPECT_EQ(s.is_playing(), c.still_playing) << c.what;
 }
 
@@ -353,16 +353,16 @@ TEST(SequenceSprite, SwitchesSequencesAndIgnoresUnknownOnes) {
   SequenceSprite s(make_image_sheet("coin.png", t), {{"normal", 1, 6, 500, 0}, {"unlocked", 7, 6, 500, 0}});
   EXPECT_DOUBLE_EQ(s.width, 10);
   EXPECT_DOUBLE_EQ(s.height, 20);
-  EXPECT_EQ(s.frame, 1);
+  EXPECT_EQ(s.frame(), 1);
   EXPECT_TRUE(s.set_sequence("unlocked"));
-  EXPECT_EQ(s.frame, 7);
+  EXPECT_EQ(s.frame(), 7);
   EXPECT_FALSE(s.set_sequence("missing"));
   EXPECT_EQ(s.sequence(), "unlocked");
   s.tick(1.0);  // paused: stays
-  EXPECT_EQ(s.frame, 7);
+  EXPECT_EQ(s.frame(), 7);
   s.play();
   s.tick(0.25);
-  EXPECT_EQ(s.frame, 10);
+  EXPECT_EQ(s.frame(), 10);
 }
 
 }  // namespace

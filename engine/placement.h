@@ -1,0 +1,93 @@
+// Where an object sits and how big it is, as numbers that notice being
+// changed. A level holds many times more objects than the screen shows; the
+// renderer keeps each group's drawn extent from frame to frame and passes by
+// a group wholly off screen without looking inside it. That is only sound if
+// every write that could move or resize something clears the kept extent of
+// the object and of the groups above it, so these numbers do it themselves:
+// no caller can forget.
+#pragma once
+
+#include <cstddef>
+
+namespace wb {
+
+class Placement;
+
+namespace placement_detail {
+// Defined with DisplayObject (display.cpp): clears the kept extents.
+void changed(Placement& p) noexcept;
+}  // namespace placement_detail
+
+// Reads as a double. A write that changes the value tells its object; one
+// that leaves it equal (a body synced where it already was) does not.
+template <std::size_t Slot>
+class Measure {
+ public:
+  Measure(const Measure&) = delete;
+  // `a->x = b->x` copies the number, not the owner.
+  Measure& operator=(const Measure& o) noexcept { return *this = o.v_; }
+  Measure& operator=(double v) noexcept {
+    const bool same = v == v_;
+    v_ = v;  // stored even when equal: -0 and 0 compare equal but differ
+    if (!same) placement_detail::changed(owner());
+    return *this;
+  }
+  Measure& operator+=(double d) noexcept { return *this = v_ + d; }
+  Measure& operator-=(double d) noexcept { return *this = v_ - d; }
+  Measure& operator*=(double d) noexcept { return *this = v_ * d; }
+  Measure& operator/=(double d) noexcept { return *this = v_ / d; }
+  operator double() const noexcept { return v_; }
+  double get() const noexcept { return v_; }
+
+ private:
+  friend class Placement;
+  // Not explicit on purpose, though no one else may call it: `c ? o.x : 0`
+  // then fails to compile (either side could become the other) instead of
+  // quietly coming out an int. Write `c ? double(o.x) : 0`.
+  constexpr Measure(double v) noexcept : v_(v) {}
+  double v_;
+  Placement& owner() noexcept;
+};
+
+// The numbers, one after another with nothing between them, so each one
+// finds the start of the block from its slot (checked below).
+class Placement {
+ public:
+  // The anchor point sits at (x, y) in the parent's frame; the object's own
+  // box is width by height before xScale/yScale.
+  Measure<0> x{0};
+  Measure<1> y{0};
+  Measure<2> anchorX{0.5};
+  Measure<3> anchorY{0.5};
+  Measure<4> width{0};
+  Measure<5> height{0};
+  Measure<6> xScale{1};
+  Measure<7> yScale{1};
+  Measure<8> rotation{0};  // degrees, clockwise
+  Measure<9> strokeWidth{0};
+  // > 0: the frame size an image's box was made for (a sequence sprite's
+  // first frame). Every frame then shows at its own size relative to that
+  // one, about the box's centre, as trimmed sheet frames must: a coin turning
+  // edge-on narrows instead of stretching its thin frame over the box.
+  Measure<10> frameRefWidth{0};
+  Measure<11> frameRefHeight{0};
+
+  Placement(const Placement&) = delete;
+  Placement& operator=(const Placement&) = delete;
+
+ protected:
+  Placement() = default;
+  ~Placement() = default;
+};
+
+static_assert(sizeof(Measure<0>) == sizeof(double));
+static_assert(sizeof(Placement) == 12 * sizeof(double));
+
+template <std::size_t Slot>
+Placement& Measure<Slot>::owner() noexcept {
+  // The block is standard layout and every slot is one double wide (both
+  // checked in display.cpp with offsetof), so slot n sits n doubles in.
+  return *reinterpret_cast<Placement*>(reinterpret_cast<char*>(this) - Slot * sizeof(double));
+}
+
+}  // namespace wb
