@@ -89,14 +89,16 @@ Affine Affine::inverse() const {
 
 static_assert(std::is_standard_layout_v<Placement>);
 static_assert(offsetof(Placement, y) == 1 * sizeof(double));
-static_assert(offsetof(Placement, frameRefHeight) == 11 * sizeof(double));
+static_assert(offsetof(Placement, link) == 3 * sizeof(double));
+static_assert(offsetof(Placement, anchorX) == 4 * sizeof(double));
+static_assert(offsetof(Placement, frameRefHeight) == 12 * sizeof(double));
 
 void placement_detail::changed(Placement& p) noexcept { static_cast<DisplayObject&>(p).extent_changed(); }
 
 void DisplayObject::extent_changed() noexcept {
   extent_.state = Extent::State::Unknown;
   // An Unknown group has only Unknown groups above it: stop at the first.
-  for (DisplayObject* p = parent_raw_; p && p->extent_.state != Extent::State::Unknown; p = p->parent_raw_)
+  for (DisplayObject* p = link.p_; p && p->extent_.state != Extent::State::Unknown; p = p->link.p_)
     p->extent_.state = Extent::State::Unknown;
 }
 
@@ -130,7 +132,7 @@ DisplayObject::~DisplayObject() {
   // removed run here, once; removed objects already ran (and dropped) theirs.
   {
     auto kids = std::move(children_);
-    for (auto& k : kids) k->parent_raw_ = nullptr;  // a child kept alive elsewhere outlives us
+    for (auto& k : kids) k->link.p_ = nullptr;  // a child kept alive elsewhere outlives us
     kids.clear();
   }
   if (!removed_) {
@@ -146,7 +148,7 @@ DisplayObject::~DisplayObject() {
 }
 
 void DisplayObject::add_listening(std::uint32_t n) {
-  for (DisplayObject* p = this; p; p = p->parent_raw_) p->listening_ += n;
+  for (DisplayObject* p = this; p; p = p->link.p_) p->listening_ += n;
 }
 
 void DisplayObject::listening_changed(bool listening) {
@@ -155,10 +157,10 @@ void DisplayObject::listening_changed(bool listening) {
 
 void DisplayObject::detach() {
   auto p = parent_.lock();
-  if (parent_raw_ && listening_) parent_raw_->add_listening(0u - listening_);
-  if (parent_raw_) parent_raw_->extent_changed();
+  if (link.p_ && listening_) link.p_->add_listening(0u - listening_);
+  if (link.p_) link.p_->extent_changed();
   parent_.reset();
-  parent_raw_ = nullptr;
+  link.p_ = nullptr;
   if (!p) return;
   auto& v = p->children_;
   auto it = std::find_if(v.begin(), v.end(), [this](const DisplayRef& c) { return c.get() == this; });
@@ -179,7 +181,7 @@ void DisplayObject::insert_at(std::size_t index, const std::shared_ptr<DisplayOb
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
   keep->parent_ = weak_from_this();
-  keep->parent_raw_ = this;
+  keep->link.p_ = this;
   if (keep->listening_) add_listening(keep->listening_);
   extent_changed();
 }
@@ -237,7 +239,7 @@ void DisplayObject::remove() {
   for (DisplayObject* o : order) {
     for (auto& c : o->children_) {
       c->parent_.reset();
-      c->parent_raw_ = nullptr;
+      c->link.p_ = nullptr;
     }
     o->children_.clear();
   }
@@ -294,7 +296,7 @@ Affine DisplayObject::local_transform() const {
 
 Affine DisplayObject::content_transform() const {
   Affine m = local_transform();
-  for (const DisplayObject* p = parent_raw_; p; p = p->parent_raw_) m = p->local_transform() * m;
+  for (const DisplayObject* p = link.p_; p; p = p->link.p_) m = p->local_transform() * m;
   return m;
 }
 

@@ -160,7 +160,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
   std::shared_ptr<DisplayObject> parent() const { return parent_.lock(); }
   // The same without taking a handle, for per-frame passes: null once the
   // object is detached or its parent is gone.
-  DisplayObject* parent_ptr() const { return parent_raw_; }
+  DisplayObject* parent_ptr() const { return link.p_; }
   // Appends (re-parents when already in another group); the child draws on top.
   void insert(const std::shared_ptr<DisplayObject>& child);
   void insert_at(std::size_t index, const std::shared_ptr<DisplayObject>& child);
@@ -211,7 +211,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
  protected:
   friend class Stage;
   std::weak_ptr<DisplayObject> parent_;
-  DisplayObject* parent_raw_ = nullptr;  // kept with parent_
   void listening_changed(bool listening) override;
   // Adds n (may wrap below zero: a count that falls is never read then) to
   // this object's count and its ancestors'.

@@ -778,7 +778,11 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     refresh_reference();
     std::vector<std::shared_ptr<PhysicsBody>> gone;
     const std::size_t n = watch.size();
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
+      // What is read of each object (place, turn, group) shares one line:
+      // asking for it a few bodies early hides the wait.
+      if (i + kAhead < n && !watch[i + kAhead].gone) __builtin_prefetch(&watch[i + kAhead].obj->x);
       Watch& w = watch[i];
       DisplayObject* obj = w.obj;
       // The removal hook marks `gone` the moment the object goes, so the

@@ -12,6 +12,7 @@
 namespace wb {
 
 class Placement;
+class DisplayObject;
 
 namespace placement_detail {
 // Defined with DisplayObject (display.cpp): clears the kept extents.
@@ -49,28 +50,37 @@ class Measure {
   Placement& owner() noexcept;
 };
 
-// The numbers, one after another with nothing between them, so each one
-// finds the start of the block from its slot (checked below).
+// The group an object is in, kept by DisplayObject alone.
+class ParentLink {
+  friend class DisplayObject;
+  DisplayObject* p_ = nullptr;
+};
+
+// The numbers one double apart, so each one finds the start of the block
+// from its slot (checked in display.cpp). Where an object is and the group
+// it is in come first, together: the physics step reads them of every body
+// every step, and they should cost it one cache line, not three.
 class Placement {
  public:
   // The anchor point sits at (x, y) in the parent's frame; the object's own
   // box is width by height before xScale/yScale.
   Measure<0> x{0};
   Measure<1> y{0};
-  Measure<2> anchorX{0.5};
-  Measure<3> anchorY{0.5};
-  Measure<4> width{0};
-  Measure<5> height{0};
-  Measure<6> xScale{1};
-  Measure<7> yScale{1};
-  Measure<8> rotation{0};  // degrees, clockwise
-  Measure<9> strokeWidth{0};
+  Measure<2> rotation{0};  // degrees, clockwise
+  ParentLink link;         // slot 3
+  Measure<4> anchorX{0.5};
+  Measure<5> anchorY{0.5};
+  Measure<6> width{0};
+  Measure<7> height{0};
+  Measure<8> xScale{1};
+  Measure<9> yScale{1};
+  Measure<10> strokeWidth{0};
   // > 0: the frame size an image's box was made for (a sequence sprite's
   // first frame). Every frame then shows at its own size relative to that
   // one, about the box's centre, as trimmed sheet frames must: a coin turning
   // edge-on narrows instead of stretching its thin frame over the box.
-  Measure<10> frameRefWidth{0};
-  Measure<11> frameRefHeight{0};
+  Measure<11> frameRefWidth{0};
+  Measure<12> frameRefHeight{0};
 
   Placement(const Placement&) = delete;
   Placement& operator=(const Placement&) = delete;
@@ -81,12 +91,12 @@ class Placement {
 };
 
 static_assert(sizeof(Measure<0>) == sizeof(double));
-static_assert(sizeof(Placement) == 12 * sizeof(double));
+static_assert(sizeof(Placement) == 13 * sizeof(double));
 
 template <std::size_t Slot>
 Placement& Measure<Slot>::owner() noexcept {
-  // The block is standard layout and every slot is one double wide (both
-  // checked in display.cpp with offsetof), so slot n sits n doubles in.
+  // The block is standard layout and every slot is one double wide (checked
+  // in display.cpp with offsetof), so slot n sits n doubles in.
   return *reinterpret_cast<Placement*>(reinterpret_cast<char*>(this) - Slot * sizeof(double));
 }
 
