@@ -90,10 +90,21 @@ Affine Affine::inverse() const {
 static_assert(std::is_standard_layout_v<Placement>);
 static_assert(offsetof(Placement, y) == 1 * sizeof(double));
 static_assert(offsetof(Placement, link) == 3 * sizeof(double));
-static_assert(offsetof(Placement, anchorX) == 4 * sizeof(double));
-static_assert(offsetof(Placement, frameRefHeight) == 12 * sizeof(double));
+static_assert(offsetof(Placement, anchorX) == 5 * sizeof(double));
+static_assert(offsetof(Placement, frameRefHeight) == 13 * sizeof(double));
 
-void placement_detail::changed(Placement& p) noexcept { static_cast<DisplayObject&>(p).extent_changed(); }
+void placement_detail::changed(Placement& p, bool place) noexcept {
+  auto& o = static_cast<DisplayObject&>(p);
+  o.extent_changed();
+  if (place) o.tell_placement_watcher();
+}
+
+void DisplayObject::tell_placement_watcher() {
+  if (PlacementWatcher* w = link.watcher_) {
+    link.watcher_ = nullptr;
+    w->placement_changed(*this);
+  }
+}
 
 void DisplayObject::extent_changed() noexcept {
   extent_.state = Extent::State::Unknown;
@@ -159,6 +170,7 @@ void DisplayObject::detach() {
   auto p = parent_.lock();
   if (link.p_ && listening_) link.p_->add_listening(0u - listening_);
   if (link.p_) link.p_->extent_changed();
+  if (link.p_) tell_placement_watcher();
   parent_.reset();
   link.p_ = nullptr;
   if (!p) return;
@@ -184,6 +196,7 @@ void DisplayObject::insert_at(std::size_t index, const std::shared_ptr<DisplayOb
   keep->link.p_ = this;
   if (keep->listening_) add_listening(keep->listening_);
   extent_changed();
+  keep->tell_placement_watcher();
 }
 
 void DisplayObject::to_front() {

@@ -161,6 +161,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
   // The same without taking a handle, for per-frame passes: null once the
   // object is detached or its parent is gone.
   DisplayObject* parent_ptr() const { return link.p_; }
+  // Who hears of the next change of place or group (see PlacementWatcher).
+  PlacementWatcher* placement_watcher() const { return link.watcher_; }
+  void watch_placement(PlacementWatcher* w) { link.watcher_ = w; }
+  // Tells the watcher, once (placement.h calls it on writes of x, y, rotation).
+  void tell_placement_watcher();
   // Appends (re-parents when already in another group); the child draws on top.
   void insert(const std::shared_ptr<DisplayObject>& child);
   void insert_at(std::size_t index, const std::shared_ptr<DisplayObject>& child);

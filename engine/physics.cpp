@@ -210,7 +210,7 @@ struct PhysicsBody::Impl {
 PhysicsBody::PhysicsBody() : impl_(std::make_unique<Impl>()) {}
 PhysicsBody::~PhysicsBody() = default;
 
-struct PhysicsWorld::Impl : public b2ContactListener {
+struct PhysicsWorld::Impl : public b2ContactListener, public PlacementWatcher {
   PhysicsWorld& self;
   Engine& engine;
   b2World world{b2Vec2(0.0f, 9.8f)};
@@ -227,6 +227,16 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 
   std::unordered_map<const DisplayObject*, GroupCache> groups;
   std::uint64_t groups_gen = 1;  // bumped when entries are erased
+  // Objects of bodies whose place or group changed since their last look
+  // (told by the display list); only keys, never read through: one may be
+  // gone by the time the step looks. While no group moved, the step looks
+  // at these alone.
+  std::vector<const DisplayObject*> moved, told;
+  // Every body is looked at in the next step: a body came (its group may
+  // not be known yet) or went.
+  bool look_at_all = true;
+  // Another world watches one of our objects, so we cannot rely on being told.
+  bool watch_shared = false;
   std::uint64_t frame = 0;
   Affine R, Rinv;  // reference content transform, as of the last sync
   bool reference_moved = true;  // R or the stage size changed in this sync
@@ -477,8 +487,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     detach_list(*b);
     auto it = by_obj.find(bi.raw);
     if (it != by_obj.end() && it->second == b) by_obj.erase(it);
-    if (DisplayRef o = b->obj_.lock())
+    if (DisplayRef o = b->obj_.lock()) {
       if (o->body == b) o->body.reset();
+      if (o->placement_watcher() == this) o->watch_placement(nullptr);
+    }
   }
 
   void remove_raw(const DisplayObject* o) {
@@ -511,6 +523,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   void mark_gone(PhysicsBody& b) {
     std::size_t i = b.impl_->index;
     if (i < bodies.size() && bodies[i].get() == &b) watch[i].gone = true;
+    look_at_all = true;
   }
 
   void install(const DisplayRef& obj, const std::shared_ptr<PhysicsBody>& b) {
@@ -547,6 +560,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     by_obj[obj.get()] = b;
     obj->body = b;
     hook(obj);
+    arm(*obj);
+    look_at_all = true;  // its group may not be known to the step yet
   }
 
   // Runs now, or right after the step when the world is locked.
@@ -773,38 +788,83 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   }
 
   // ---- the step ----
+  void placement_changed(DisplayObject& o) override { moved.push_back(&o); }
+
+  // Asks to hear of the object's next move.
+  void arm(DisplayObject& o) {
+    PlacementWatcher* cur = o.placement_watcher();
+    if (cur == this) return;
+    if (cur) {
+      watch_shared = true;
+      return;
+    }
+    o.watch_placement(this);
+  }
+
+  // Whether some group with bodies in it moved in this sync (or is gone).
+  bool any_group_moved() {
+    for (auto& [raw, g] : groups) {
+      DisplayRef group = g.group.lock();
+      if (!group) return true;
+      if (refresh(g, group.get()).changed) return true;
+    }
+    return false;
+  }
+
+  // Places body i again if its object moved, its group moved or it changed
+  // group; collects it in `gone` when its object is gone.
+  void look_at(std::size_t i, std::vector<std::shared_ptr<PhysicsBody>>& gone) {
+    Watch& w = watch[i];
+    // The removal hook marks `gone` the moment the object goes, so the
+    // object's own flag need not be read here.
+    if (w.gone) {
+      gone.push_back(bodies[i]);
+      return;
+    }
+    DisplayObject* obj = w.obj;
+    arm(*obj);
+    DisplayObject* parent = obj->parent_ptr();
+    if (!parent) return;  // detached but alive: leave the body where it is
+    GroupCache* gp = w.group;
+    if (parent != w.parent || !gp || w.group_gen != groups_gen) {
+      gp = &groups[parent];
+      w.group = gp;
+      w.group_gen = groups_gen;
+    }
+    GroupCache& g = gp->stamp == frame ? *gp : refresh(*gp, parent);
+    // Bits, not values: three loads and no NaN branches per body; a sign
+    // of zero seen as a move only places the body again where it is.
+    bool moved_here = ((bits(obj->x) ^ bits(w.lx)) | (bits(obj->y) ^ bits(w.ly)) |
+                       (bits(obj->rotation) ^ bits(w.lrot))) != 0;
+    if (moved_here || g.changed || w.parent != parent) place(*bodies[i], *obj, parent, g.f);
+  }
+
   void sync() {
     ++frame;
     refresh_reference();
     std::vector<std::shared_ptr<PhysicsBody>> gone;
-    const std::size_t n = watch.size();
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < n; ++i) {
-      // What is read of each object (place, turn, group) shares one line:
-      // asking for it a few bodies early hides the wait.
-      if (i + kAhead < n && !watch[i + kAhead].gone) __builtin_prefetch(&watch[i + kAhead].obj->x);
-      Watch& w = watch[i];
-      DisplayObject* obj = w.obj;
-      // The removal hook marks `gone` the moment the object goes, so the
-      // object's own flag need not be read here.
-      if (w.gone) {
-        gone.push_back(bodies[i]);
-        continue;
+    if (!look_at_all && !watch_shared && !reference_moved && !any_group_moved()) {
+      // Nothing the bodies' places are reckoned from moved: only bodies told
+      // of need a look. Their objects are keys until found among ours.
+      told.swap(moved);  // a look may move an object again: that is news for the next step
+      for (const DisplayObject* o : told) {
+        auto it = by_obj.find(o);
+        if (it == by_obj.end()) continue;
+        const std::size_t i = it->second->impl_->index;
+        if (i < bodies.size() && bodies[i] == it->second) look_at(i, gone);
       }
-      DisplayObject* parent = obj->parent_ptr();
-      if (!parent) continue;  // detached but alive: leave the body where it is
-      GroupCache* gp = w.group;
-      if (parent != w.parent || !gp || w.group_gen != groups_gen) {
-        gp = &groups[parent];
-        w.group = gp;
-        w.group_gen = groups_gen;
+      told.clear();
+    } else {
+      look_at_all = false;
+      moved.clear();
+      const std::size_t n = watch.size();
+      constexpr std::size_t kAhead = 8;
+      for (std::size_t i = 0; i < n; ++i) {
+        // What is read of each object (place, turn, group) shares one line:
+        // asking for it a few bodies early hides the wait.
+        if (i + kAhead < n && !watch[i + kAhead].gone) __builtin_prefetch(&watch[i + kAhead].obj->x);
+        look_at(i, gone);
       }
-      GroupCache& g = gp->stamp == frame ? *gp : refresh(*gp, parent);
-      // Bits, not values: three loads and no NaN branches per body; a sign
-      // of zero seen as a move only places the body again where it is.
-      bool moved = ((bits(obj->x) ^ bits(w.lx)) | (bits(obj->y) ^ bits(w.ly)) |
-                    (bits(obj->rotation) ^ bits(w.lrot))) != 0;
-      if (moved || g.changed || w.parent != parent) place(*bodies[i], *obj, parent, g.f);
     }
     for (const auto& b : gone) destroy(b);
     // Forget groups that are gone so the cache stays the size of the level.
@@ -904,8 +964,10 @@ PhysicsWorld::~PhysicsWorld() {
   for (const auto& b : impl_->bodies) {
     b->alive_ = false;
     b->impl_->body = nullptr;
-    if (DisplayRef o = b->obj_.lock())
+    if (DisplayRef o = b->obj_.lock()) {
       if (o->body == b) o->body.reset();
+      if (o->placement_watcher() == impl_.get()) o->watch_placement(nullptr);
+    }
   }
   impl_->world.SetContactListener(nullptr);
 }

@@ -15,9 +15,22 @@ class Placement;
 class DisplayObject;
 
 namespace placement_detail {
-// Defined with DisplayObject (display.cpp): clears the kept extents.
-void changed(Placement& p) noexcept;
+// Defined with DisplayObject (display.cpp): clears the kept extents and,
+// for a change of place (x, y, rotation), tells the placement watcher.
+void changed(Placement& p, bool place) noexcept;
 }  // namespace placement_detail
+
+// Told, once, when an object's place (x, y, rotation) or group changes; it
+// hears of the next change only after watching again (so a body moved three
+// times in a frame is reported once). The physics world watches its bodies'
+// objects, so a step with the camera still looks only at the ones moved.
+class PlacementWatcher {
+ public:
+  virtual void placement_changed(DisplayObject& o) = 0;
+
+ protected:
+  ~PlacementWatcher() = default;
+};
 
 // Reads as a double. A write that changes the value tells its object; one
 // that leaves it equal (a body synced where it already was) does not.
@@ -30,7 +43,7 @@ class Measure {
   Measure& operator=(double v) noexcept {
     const bool same = v == v_;
     v_ = v;  // stored even when equal: -0 and 0 compare equal but differ
-    if (!same) placement_detail::changed(owner());
+    if (!same) placement_detail::changed(owner(), Slot < 3);
     return *this;
   }
   Measure& operator+=(double d) noexcept { return *this = v_ + d; }
@@ -50,10 +63,12 @@ class Measure {
   Placement& owner() noexcept;
 };
 
-// The group an object is in, kept by DisplayObject alone.
+// The group an object is in and who watches where it is, kept by
+// DisplayObject alone.
 class ParentLink {
   friend class DisplayObject;
   DisplayObject* p_ = nullptr;
+  PlacementWatcher* watcher_ = nullptr;
 };
 
 // The numbers one double apart, so each one finds the start of the block
@@ -67,20 +82,20 @@ class Placement {
   Measure<0> x{0};
   Measure<1> y{0};
   Measure<2> rotation{0};  // degrees, clockwise
-  ParentLink link;         // slot 3
-  Measure<4> anchorX{0.5};
-  Measure<5> anchorY{0.5};
-  Measure<6> width{0};
-  Measure<7> height{0};
-  Measure<8> xScale{1};
-  Measure<9> yScale{1};
-  Measure<10> strokeWidth{0};
+  ParentLink link;         // slots 3 and 4
+  Measure<5> anchorX{0.5};
+  Measure<6> anchorY{0.5};
+  Measure<7> width{0};
+  Measure<8> height{0};
+  Measure<9> xScale{1};
+  Measure<10> yScale{1};
+  Measure<11> strokeWidth{0};
   // > 0: the frame size an image's box was made for (a sequence sprite's
   // first frame). Every frame then shows at its own size relative to that
   // one, about the box's centre, as trimmed sheet frames must: a coin turning
   // edge-on narrows instead of stretching its thin frame over the box.
-  Measure<11> frameRefWidth{0};
-  Measure<12> frameRefHeight{0};
+  Measure<12> frameRefWidth{0};
+  Measure<13> frameRefHeight{0};
 
   Placement(const Placement&) = delete;
   Placement& operator=(const Placement&) = delete;
@@ -91,7 +106,7 @@ class Placement {
 };
 
 static_assert(sizeof(Measure<0>) == sizeof(double));
-static_assert(sizeof(Placement) == 13 * sizeof(double));
+static_assert(sizeof(Placement) == 14 * sizeof(double));
 
 template <std::size_t Slot>
 Placement& Measure<Slot>::owner() noexcept {
