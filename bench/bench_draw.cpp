@@ -292,12 +292,14 @@ void BM_Level1CopiesPlaying(benchmark::State& state) {
   int shown_one = 0, shown_many = 0;
   std::string why;
   for (auto _ : state) {
-    a = draw_while_playing(1, &shown_one, &why);
-    b = draw_while_playing(copies, &shown_many, &why);
-    if (a.empty() || b.empty()) {
+    const std::vector<double> one = draw_while_playing(1, &shown_one, &why);
+    const std::vector<double> many = draw_while_playing(copies, &shown_many, &why);
+    if (one.empty() || many.empty()) {
       state.SkipWithError(why.c_str());
       return;
     }
+    a.insert(a.end(), one.begin(), one.end());
+    b.insert(b.end(), many.begin(), many.end());
   }
   const double ma = median(a), mb = median(b);
   state.counters["objects_1x"] = shown_one;
