@@ -187,6 +187,25 @@ BENCHMARK_CAPTURE(BM_DrawLevel, Level1_frame900, "Level1", 900)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_DrawLevel, Level1_flag, "Level1", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawLevel, Level2_frame600, "Level2", 600)->Unit(benchmark::kMillisecond);
 
+// Median ms of a frame drawn with a renderer shortcut on and off, in
+// alternating batches of one run, so load on the machine falls on both
+// alike; the shortcut is left on.
+struct OnAndOff {
+  double on, off;
+};
+OnAndOff time_on_and_off(benchmark::State& state, wb::Engine& e, bool& shortcut) {
+  constexpr int kBatch = 5;
+  std::vector<double> on, off;
+  for (auto _ : state) {
+    shortcut = true;
+    for (int i = 0; i < kBatch; ++i) on.push_back(draw_once(e));
+    shortcut = false;
+    for (int i = 0; i < kBatch; ++i) off.push_back(draw_once(e));
+  }
+  shortcut = true;
+  return {median(on), median(off)};
+}
+
 // A frame drawn as it is (ours) and with every covered draw sent all the
 // same (all_drawn), in alternating batches of one run; ratio = ours /
 // all_drawn. Also the share of pixels of fills and copies left out.
@@ -205,19 +224,10 @@ void BM_LeaveOutCovered(benchmark::State& state, const char* layout, std::uint64
   for (int i = 0; i < 5; ++i) s.engine->render();
   const double hidden = static_cast<double>(r->last_hidden_pixels());
   const double sent = static_cast<double>(r->last_sent_pixels());
-  constexpr int kBatch = 5;
-  std::vector<double> ours, all;
-  for (auto _ : state) {
-    r->leave_out_covered = true;
-    for (int i = 0; i < kBatch; ++i) ours.push_back(draw_once(*s.engine));
-    r->leave_out_covered = false;
-    for (int i = 0; i < kBatch; ++i) all.push_back(draw_once(*s.engine));
-  }
-  r->leave_out_covered = true;
-  const double mo = median(ours), ma = median(all);
-  state.counters["ms_ours"] = mo;
-  state.counters["ms_all_drawn"] = ma;
-  state.counters["ratio"] = ma > 0 ? mo / ma : 0;
+  const OnAndOff t = time_on_and_off(state, *s.engine, r->leave_out_covered);
+  state.counters["ms_ours"] = t.on;
+  state.counters["ms_all_drawn"] = t.off;
+  state.counters["ratio"] = t.off > 0 ? t.on / t.off : 0;
   state.counters["left_out"] = hidden + sent > 0 ? hidden / (hidden + sent) : 0;
 }
 BENCHMARK_CAPTURE(BM_LeaveOutCovered, Level1_frame600, "Level1", 600)->MinTime(2)->Unit(benchmark::kMillisecond);
@@ -328,21 +338,12 @@ void BM_PassByKeptExtents(benchmark::State& state) {
   }
   for (int i = 0; i < 5; ++i) s.engine->render();
   const double passed = static_cast<double>(r->last_passed_by());
-  constexpr int kBatch = 5;
-  std::vector<double> ours, all;
-  for (auto _ : state) {
-    r->pass_by_kept_extents = true;
-    for (int i = 0; i < kBatch; ++i) ours.push_back(draw_once(*s.engine));
-    r->pass_by_kept_extents = false;
-    for (int i = 0; i < kBatch; ++i) all.push_back(draw_once(*s.engine));
-  }
-  r->pass_by_kept_extents = true;
-  const double mo = median(ours), ma = median(all);
+  const OnAndOff t = time_on_and_off(state, *s.engine, r->pass_by_kept_extents);
   state.counters["objects"] = shown;
   state.counters["passed_by"] = passed;
-  state.counters["ms_ours"] = mo;
-  state.counters["ms_all_walked"] = ma;
-  state.counters["ratio"] = ma > 0 ? mo / ma : 0;
+  state.counters["ms_ours"] = t.on;
+  state.counters["ms_all_walked"] = t.off;
+  state.counters["ratio"] = t.off > 0 ? t.on / t.off : 0;
 }
 BENCHMARK(BM_PassByKeptExtents)->MinTime(2)->Unit(benchmark::kMillisecond);
 

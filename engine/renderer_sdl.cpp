@@ -93,6 +93,13 @@ void screen_bounds(const std::vector<Point>& pts, const Affine& m, double& x0, d
   }
 }
 
+// The box around an outline's points (at least one).
+Box points_box(const std::vector<Point>& pts) {
+  Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (const Point& p : pts) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+  return b;
+}
+
 // The own-frame box an image's picture covers: a sheet frame narrower or
 // wider than the one its box was made for shows at its own size about the
 // box's centre.
@@ -556,12 +563,10 @@ bool SdlRenderer::off_screen(const DisplayObject& o, const Affine& parent) const
     case Kind::Image:
       b = image_box(o);
       break;
-    case Kind::Polygon: {
+    case Kind::Polygon:
       if (o.points().empty()) return false;
-      b = {o.points()[0].x, o.points()[0].y, o.points()[0].x, o.points()[0].y};
-      for (const Point& p : o.points()) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+      b = points_box(o.points());
       break;
-    }
     default:
       return false;  // texts and custom drawing know their own extent
   }
@@ -610,13 +615,10 @@ bool own_extent(const DisplayObject& o, Box& b, bool& any) {
     case Kind::Ellipse:
       b = own_box(o);
       break;
-    case Kind::Polygon: {
-      const auto& pts = o.points();
-      if (pts.size() < 3) return true;
-      b = {pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-      for (const Point& p : pts) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+    case Kind::Polygon:
+      if (o.points().size() < 3) return true;  // nothing is drawn
+      b = points_box(o.points());
       break;
-    }
   }
   // A stroke's corners reach out at most twice its width (its miter is capped).
   const double pad = 2 * std::abs(o.strokeWidth);

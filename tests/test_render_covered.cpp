@@ -4,7 +4,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -53,19 +52,7 @@ Compared draw_both_ways(Engine& e, const fs::path& dir) {
   return out;
 }
 
-class RenderCovered : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("wb_covered_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
-};
+class RenderCovered : public DrawnFramesTest {};
 
 // Levels whose backdrops stack layer over layer, at points of a real run.
 TEST_F(RenderCovered, PlayedFramesLookTheSame) {

@@ -6,7 +6,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,19 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RenderPassedBy : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("wb_passed_by_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_ / "images");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
-};
+class RenderPassedBy : public DrawnFramesTest {};
 
 // Far right of the screen, a group of groups: each change below moves,
 // grows, turns, re-frames or adds something so that it reaches the screen
@@ -82,6 +69,7 @@ struct Scene {
 };
 
 TEST_F(RenderPassedBy, ChangesThatBringAGroupOnScreenShowAtOnce) {
+  fs::create_directories(dir_ / "images");
   const fs::path png = dir_ / "images" / "checks.png";
   {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
