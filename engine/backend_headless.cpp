@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/backend.h"
+#include "engine/png_file.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
 
@@ -24,59 +25,6 @@ void Backend::report(const std::string& line) const {
 }
 
 namespace {
-
-// An SDL stream that writes into a string (and may seek back within it).
-struct MemoryStream {
-  std::string* out;
-  Sint64 pos = 0;
-};
-
-SDL_RWops* memory_writer(std::string& out) {
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) return nullptr;
-  rw->hidden.unknown.data1 = new MemoryStream{&out};
-  rw->size = [](SDL_RWops* r) -> Sint64 { return Sint64(static_cast<MemoryStream*>(r->hidden.unknown.data1)->out->size()); };
-  rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
-    auto& m = *static_cast<MemoryStream*>(r->hidden.unknown.data1);
-    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? m.pos : Sint64(m.out->size());
-    if (base + offset < 0) return SDL_SetError("seek before the start");
-    return m.pos = base + offset;
-  };
-  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  rw->write = [](SDL_RWops* r, const void* data, size_t size, size_t num) -> size_t {
-    auto& m = *static_cast<MemoryStream*>(r->hidden.unknown.data1);
-    const size_t n = size * num, at = size_t(m.pos);
-    if (m.out->size() < at + n) m.out->resize(at + n);
-    m.out->replace(at, n, static_cast<const char*>(data), n);
-    m.pos += Sint64(n);
-    return num;
-  };
-  rw->close = [](SDL_RWops* r) -> int {
-    delete static_cast<MemoryStream*>(r->hidden.unknown.data1);
-    SDL_FreeRW(r);
-    return 0;
-  };
-  return rw;
-}
-
-// Writes all of `bytes` or reports why not; a partial file is removed.
-bool write_whole_file(const std::string& path, const std::string& bytes, std::string& why) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    why = std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  if (!ok) why = std::strerror(errno);
-  if (std::fclose(f) != 0 && ok) {
-    why = std::strerror(errno);
-    ok = false;
-  }
-  std::error_code ec;
-  if (!ok && std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-  return ok;
-}
 
 constexpr int kContentW = 960, kContentH = 640;
 
@@ -120,18 +68,8 @@ class HeadlessBackend : public Backend {
     SDL_RenderPresent(renderer_);
   }
   bool save_png(const std::string& path) override {
-    if (!surface_) return false;
-    // Encoded in memory first and written with every error checked: SDL's file
-    // writer does not report a failed flush, which left empty pictures behind
-    // on a full disk while the shot counted as taken.
-    std::string bytes;
-    SDL_RWops* rw = memory_writer(bytes);
-    if (!rw || IMG_SavePNG_RW(surface_, rw, 1) != 0) {
-      report("cannot write " + path + ": " + IMG_GetError());
-      return false;
-    }
     std::string why;
-    if (!write_whole_file(path, bytes, why)) {
+    if (!write_png(surface_, path, why)) {
       report("cannot write " + path + ": " + why);
       return false;
     }

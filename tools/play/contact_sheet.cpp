@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/png_file.h"
+#include "engine/whole_file.h"
 #include "flow/game.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
@@ -276,8 +278,8 @@ bool write_sheet(const std::vector<Section>& sections, const Options& o) {
   }
   if (small) TTF_CloseFont(small);
   if (big) TTF_CloseFont(big);
-  if (ok && IMG_SavePNG(sheet, o.out.c_str()) != 0) {
-    std::fprintf(stderr, "wingbeat-play: cannot write %s: %s\n", o.out.c_str(), IMG_GetError());
+  if (std::string why; ok && !write_png(sheet, o.out, why)) {
+    std::fprintf(stderr, "wingbeat-play: cannot write %s: %s\n", o.out.c_str(), why.c_str());
     ok = false;
   }
   SDL_FreeSurface(sheet);
@@ -287,6 +289,11 @@ bool write_sheet(const std::vector<Section>& sections, const Options& o) {
 }  // namespace
 
 int run(const Options& o) {
+  // Refused at once rather than after every shot has been taken.
+  if (std::string why = unwritable_target(o.out); !why.empty()) {
+    std::fprintf(stderr, "wingbeat-play: cannot write %s: %s\n", o.out.c_str(), why.c_str());
+    return 1;
+  }
   Shots shots(o);
   std::vector<Section> sections{{"Screens", {}}, {"Story scenes and versus cards", {}}, {"Levels", {}}};
   if (!screens(shots, sections[0]) || !scenes(shots, o, sections[1]) || !levels(shots, o, sections[2])) return 1;

@@ -17,7 +17,9 @@ struct Options {
 };
 
 // Writes the sheet; 0 on success, 1 (having said why on stderr) when a shot
-// or the sheet cannot be made.
+// or the sheet cannot be made. The sheet goes whole to a regular file or a
+// new name (engine/whole_file.h); any other target is refused before the
+// first shot.
 int run(const Options& options);
 
 }  // namespace wb::contact_sheet
