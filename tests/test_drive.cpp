@@ -412,6 +412,27 @@ TEST(Drive, BadRepliesAreReportedAndCountAsNone) {
   EXPECT_EQ(q.errors.find("bad reply"), std::string::npos);
 }
 
+// What a driver sends is never passed raw to the terminal: control bytes and
+// escape sequences are shown escaped, a huge line as a short prefix and its
+// size, and the run goes on as with "none".
+TEST(Drive, HostileRepliesAreShownShortAndEscaped) {
+  const std::string huge(10'000'000, 'x');
+  Played p = play(course_args("Level Template", {"--frames", "20"}),
+                  replay({"tap", "\x1b[31mred\x1b[0m\a", huge, "\xff\xfe tap", "tap " + std::string(300, ' '), "none"}));
+  ASSERT_EQ(p.status, 0) << p.errors.substr(0, 2000);
+  EXPECT_LT(p.errors.size(), 2000u) << "stderr is " << p.errors.size() << " bytes";
+  EXPECT_EQ(p.errors.find('\x1b'), std::string::npos);
+  EXPECT_EQ(p.errors.find('\a'), std::string::npos);
+  const char* const says[] = {
+      "frame 2: bad reply \"\\x1b[31mred\\x1b[0m\\x07\" (unknown reply \"\\x1b[31mred\\x1b[0m\\x07\")",
+      "frame 3: bad reply \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" of 10000000 bytes (longer than 256 bytes)",
+      "frame 4: bad reply \"\\xff\\xfe tap\"",
+      "frame 5: bad reply \"tap     ",
+  };
+  for (const char* s : says) EXPECT_NE(p.errors.find(s), std::string::npos) << s << "\nnot in:\n" << p.errors;
+  EXPECT_EQ(p.replies.size(), 6u);
+}
+
 TEST(Drive, QuitAndClosedPipesEndTheRunCleanly) {
   // quit: the final line at once, for the frames run so far.
   Played p = play(course_args("Level Template"), replay({"tap", "none", "quit", "none"}));

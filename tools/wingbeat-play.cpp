@@ -38,6 +38,7 @@
 #include "flow/game.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
+#include "flow/save_schema.h"
 #include "tools/play/contact_sheet.h"
 
 namespace fs = std::filesystem;
@@ -77,11 +78,54 @@ long peak_rss_kb() {
 }
 
 bool parse_whole(const std::string& s, unsigned long long& out) {
-  if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+  if (s.empty() || s[0] < '0' || s[0] > '9') return false;  // strtoull would skip blanks and take a sign
   char* end = nullptr;
   errno = 0;
   out = std::strtoull(s.c_str(), &end, 10);
   return end && *end == '\0' && errno == 0;
+}
+
+// A reply line is a few words; one longer than this is bad whatever it says.
+constexpr std::size_t kMaxReply = 256;
+
+// Reads one reply line, keeping at most kMaxReply + 1 of its bytes (so a
+// driver's endless line costs no memory); `length` is the whole line's. False
+// at the end of input.
+bool read_reply(std::string& line, std::size_t& length) {
+  line.clear();
+  length = 0;
+  std::streambuf* in = std::cin.rdbuf();
+  for (int c = in->sbumpc(); c != '\n'; c = in->sbumpc()) {
+    if (c == std::char_traits<char>::eof()) {
+      if (length == 0) return false;
+      break;
+    }
+    if (line.size() <= kMaxReply) line += static_cast<char>(c);
+    ++length;
+  }
+  return true;
+}
+
+// A driver's text as stderr shows it: at most `shown` bytes of it, control
+// and non-ASCII bytes escaped, so no escape sequence reaches the terminal and
+// a huge reply is one short line.
+std::string escaped(const std::string& text, std::size_t shown) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < shown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > shown) out += "...";
+  return out;
 }
 
 std::string default_data_dir() {
@@ -120,7 +164,7 @@ static bool parse_screen_option(const std::string& opt, const std::string& v, st
     screen = v;
     return !v.empty();
   }
-  return parse_whole(v, page) && page >= 1;
+  return parse_whole(v, page) && page >= 1 && page <= 5;
 }
 
 }  // namespace
@@ -169,7 +213,7 @@ int scene_main(int argc, char** argv) {
       frames_given = true;
     } else if (a == "--seed" && whole) {
       opts.seed = n;
-    } else if (a == "--hero" && whole && n >= 1 && n <= 20) {
+    } else if (a == "--hero" && whole && n >= 1 && n <= wb::kHeroCount) {
       hero = n;
     } else if (a == "--skip-at" && whole) {
       skip_at = n;
@@ -189,9 +233,17 @@ int scene_main(int argc, char** argv) {
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
   wb::Engine engine(opts);
   wb::Game game(engine);
+  // Any layout would load as a scene and end at once: only the scenes and
+  // cards the catalogue plays are scenes.
+  bool is_scene = false, card = false;
+  for (const auto& e : game.catalogue.entries()) {
+    is_scene = is_scene || e.cutscene == scene;
+    card = card || e.vs_card == scene;
+  }
+  if (!is_scene && !card)
+    return usage("--scene needs a story scene or versus card of levels/catalogue.jsonl, not \"" + scene + "\"");
   game.startup();
   wb::Story& story = wb::story_of(game);
-  const bool card = scene.size() > 10 && scene.compare(scene.size() - 10, 10, " VS Screen") == 0;
   std::string error;
   const bool ok = card ? story.cards.show(scene, int(hero), {}, &error) : story.scenes.play(scene, {}, &error);
   if (!ok) {
@@ -312,7 +364,8 @@ int main(int argc, char** argv) {
     std::string v = argv[++i];
     unsigned long long n = 0;
     if (a == "--hero") {
-      if (!parse_whole(v, n) || n < 1 || n > 1000) return usage("--hero needs a hero number, not \"" + v + "\"");
+      if (!parse_whole(v, n) || n < 1 || n > wb::kHeroCount)
+        return usage("--hero needs a hero number from 1 to " + std::to_string(wb::kHeroCount) + ", not \"" + v + "\"");
       play.hero = static_cast<int>(n);
     } else if (a == "--taps") {
       auto list = v.empty() ? std::optional<std::vector<std::uint64_t>>(std::vector<std::uint64_t>{})
@@ -323,8 +376,9 @@ int main(int argc, char** argv) {
       auto colon = v.find(':');
       unsigned long long f = 0;
       if (colon == std::string::npos || !parse_whole(v.substr(0, colon), f) || f < 1 ||
-          !parse_whole(v.substr(colon + 1), n))
-        return usage("--pause-at needs FRAME:FRAMES, not \"" + v + "\"");
+          !parse_whole(v.substr(colon + 1), n) || n < 1 || n > wb::kPlayMaxFrames)
+        return usage("--pause-at needs FRAME:FRAMES (a pause of 1 to " + std::to_string(wb::kPlayMaxFrames) +
+                     " frames), not \"" + v + "\"");
       play.pause_at = std::make_pair(std::uint64_t(f), std::uint64_t(n));
     } else if (a == "--from-checkpoint") {
       if (!parse_whole(v, n) || n < 1 || n > 1000) return usage("--from-checkpoint needs a save point number, not \"" + v + "\"");
@@ -363,6 +417,11 @@ int main(int argc, char** argv) {
   }
   for (auto& [f, file] : shots)
     if (f > frames && frames_given) return usage("--shot frame " + std::to_string(f) + " is after the last frame " + std::to_string(frames));
+  // A pause that would come after the run has ended never happens.
+  if (const auto last = frames_given ? frames : wb::kPlayMaxFrames; play.pause_at && play.pause_at->first > last)
+    return usage("--pause-at frame " + std::to_string(play.pause_at->first) + " is after the last frame " +
+                 std::to_string(last));
+  if (!screen.empty() && layout_given) return usage("give --screen or a --layout/--root, not both");
   if (std::string why; !wb::log_filter_from(std::getenv("WINGBEAT_LOG"), log_args, opts.log, &why)) return usage(why);
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
   std::error_code ec;
@@ -394,11 +453,15 @@ int main(int argc, char** argv) {
         const std::string line = wb::drive_state(game, f, course.get()).dump();
         if (std::printf("%s\n", line.c_str()) < 0 || std::fflush(stdout) != 0) return quit;
         std::string reply;
-        if (!std::getline(std::cin, reply)) return quit;
-        std::string why;
-        if (auto r = wb::parse_drive_reply(reply, &why)) return *r;
-        std::fprintf(stderr, "wingbeat-play: frame %llu: bad reply \"%s\" (%s); taken as none\n",
-                     static_cast<unsigned long long>(f), reply.c_str(), why.c_str());
+        std::size_t length = 0;
+        if (!read_reply(reply, length)) return quit;
+        std::string why = "longer than " + std::to_string(kMaxReply) + " bytes";
+        if (length <= kMaxReply)
+          if (auto r = wb::parse_drive_reply(reply, &why)) return *r;
+        const std::string size = length > 60 ? " of " + std::to_string(length) + " bytes" : "";
+        std::fprintf(stderr, "wingbeat-play: frame %llu: bad reply \"%s\"%s (%s); taken as none\n",
+                     static_cast<unsigned long long>(f), escaped(reply, 60).c_str(), size.c_str(),
+                     escaped(why, 100).c_str());
         return wb::DriveReply{};
       };
     }

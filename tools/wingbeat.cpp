@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,10 +48,16 @@ std::string default_save_dir() {
   return ".wingbeat";
 }
 
-bool parse_count(const std::string& s, long& out) {
+// A whole number that fits: one too large to hold is refused, not taken as
+// the largest (or, wrapped, as endless).
+bool parse_count(const std::string& s, long long& out) {
+  if (s.empty() || s[0] < '0' || s[0] > '9') return false;  // strtoull would skip blanks and take a sign
   char* end = nullptr;
-  out = std::strtol(s.c_str(), &end, 10);
-  return !s.empty() && end && *end == '\0' && out >= 0;
+  errno = 0;
+  const unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (!end || *end != '\0' || errno != 0 || v > static_cast<unsigned long long>(LLONG_MAX)) return false;
+  out = static_cast<long long>(v);
+  return true;
 }
 
 }  // namespace
@@ -58,7 +66,7 @@ int main(int argc, char** argv) {
   wb::EngineOptions opts;
   opts.headless = false;
   opts.data_dir.clear();
-  long frames = -1;
+  long long frames = -1;
   std::string save_dir;
   std::vector<std::string> log_args;
   for (int i = 1; i < argc; ++i) {
@@ -83,7 +91,7 @@ int main(int argc, char** argv) {
     } else if (a == "--fullscreen") {
       opts.window.fullscreen = true;
     } else if (a == "--frames") {
-      if (!value(v) || !parse_count(v, frames)) return usage(argv[0], "--frames needs a whole number");
+      if (!value(v) || !parse_count(v, frames)) return usage(argv[0], "--frames needs a whole number, not \"" + v + "\"");
     } else if (a == "--help" || a == "-h") {
       usage(argv[0], "options");
       return 0;
@@ -111,7 +119,7 @@ int main(int argc, char** argv) {
   wb::Game game(engine, go);
   wb::ScreensFlow screens(game);
   screens.start();
-  for (long n = 0; frames < 0 || n < frames; ++n)
+  for (long long n = 0; frames < 0 || n < frames; ++n)
     if (!engine.frame()) break;
   rusage u{};
   if (getrusage(RUSAGE_SELF, &u) == 0)

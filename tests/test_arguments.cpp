@@ -1,0 +1,109 @@
+// The game's and the runner's arguments: a value out of its range, or one an
+// option beside it would silently drop, is refused with exit 2 and a message
+// naming it; the values at the edges of each range are taken.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace wb {
+namespace {
+
+struct Exited {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs a program of the build folder with the game's data; stdout and stderr apart.
+Exited run(const std::string& program, const std::string& args) {
+  const std::string err_file =
+      (std::filesystem::temp_directory_path() / ("wb_arguments_" + std::to_string(::getpid()) + ".err")).string();
+  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 ./" + program + " --data '" +
+                          WB_SOURCE_DIR + "' " + args + " 2>'" + err_file + "'";
+  Exited r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  if (FILE* f = std::fopen(err_file.c_str(), "r")) {
+    while (std::fgets(buf, sizeof buf, f)) r.err += buf;
+    std::fclose(f);
+  }
+  std::filesystem::remove(err_file);
+  return r;
+}
+
+TEST(Arguments, OutOfRangeOrIgnoredValuesAreRefused) {
+  if (!std::filesystem::exists("wingbeat-play") || !std::filesystem::exists("wingbeat"))
+    GTEST_SKIP() << "run from the build folder";
+  struct Case {
+    const char* program;
+    std::string args;
+    const char* says;  // part of stderr
+  };
+  const Case cases[] = {
+      // Too large to hold: once taken as endless.
+      {"wingbeat", "--frames 99999999999999999999", "--frames needs a whole number, not \"99999999999999999999\""},
+      {"wingbeat", "--frames 18446744073709551616", "--frames needs a whole number"},
+      {"wingbeat", "--frames 9223372036854775808", "--frames needs a whole number"},
+      {"wingbeat", "--frames -1", "--frames needs a whole number"},
+      {"wingbeat", "--frames ' 5'", "--frames needs a whole number"},
+      // A pause longer than any run, empty, or after the run's end never happens.
+      {"wingbeat-play", "--layout 'Level Template' --pause-at 1:18446744073709551615", "--pause-at needs FRAME:FRAMES"},
+      {"wingbeat-play", "--layout 'Level Template' --pause-at 1:9001", "a pause of 1 to 9000 frames"},
+      {"wingbeat-play", "--layout 'Level Template' --pause-at 1:0", "--pause-at needs FRAME:FRAMES"},
+      {"wingbeat-play", "--layout 'Level Template' --frames 50 --pause-at 51:5", "--pause-at frame 51 is after the last frame 50"},
+      {"wingbeat-play", "--layout 'Level Template' --pause-at 9001:5", "--pause-at frame 9001 is after the last frame 9000"},
+      // There are 20 heroes.
+      {"wingbeat-play", "--layout 'Level Template' --hero 21", "--hero needs a hero number from 1 to 20, not \"21\""},
+      {"wingbeat-play", "--layout 'Level Template' --hero 1000", "--hero needs a hero number from 1 to 20"},
+      {"wingbeat-play", "--layout 'Level Template' --hero 0", "--hero needs a hero number from 1 to 20"},
+      {"wingbeat-play", "--scene 'Boss1 VS Screen' --hero 21", "with --scene: bad option --hero 21"},
+      // Only the catalogue's scenes and cards are scenes.
+      {"wingbeat-play", "--scene Level1", "--scene needs a story scene or versus card of levels/catalogue.jsonl, not \"Level1\""},
+      {"wingbeat-play", "--scene 'Cutscene UI'", "--scene needs a story scene or versus card"},
+      {"wingbeat-play", "--scene 'Main Menu'", "--scene needs a story scene or versus card"},
+      // A screen and a layout: one of them would be dropped.
+      {"wingbeat-play", "--screen 'Main Menu' --layout Level1", "give --screen or a --layout/--root, not both"},
+      {"wingbeat-play", "--layout 'Level Template' --screen Title", "give --screen or a --layout/--root, not both"},
+      {"wingbeat-play", "--screen HUD --root 'Loading Screen'", "give --screen or a --layout/--root, not both"},
+      {"wingbeat-play", "--screen 'Main Menu' --page 4294967297", "--page needs a screen name or page number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const Exited r = run(c.program, c.args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(Arguments, TheEdgesOfEachRangeAreTaken) {
+  if (!std::filesystem::exists("wingbeat-play") || !std::filesystem::exists("wingbeat"))
+    GTEST_SKIP() << "run from the build folder";
+  const std::string cases[] = {
+      "--layout 'Level Template' --frames 3 --hero 20",
+      "--layout 'Level Template' --frames 3 --hero 1",
+      "--layout 'Level Template' --frames 3 --pause-at 3:1",
+      "--layout 'Level Template' --frames 3 --pause-at 1:9000",
+      "--scene 'Cutscene 1' --frames 2",
+      "--scene 'Boss3 VS Screen' --frames 2 --hero 20",
+      "--screen 'Main Menu' --page 5 --frames 2",
+  };
+  for (const std::string& args : cases) {
+    SCOPED_TRACE(args);
+    const Exited r = run("wingbeat-play", args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"", 0), 0u) << r.out;
+  }
+  // The game itself: a count that fits still runs that many frames and ends.
+  const Exited g = run("wingbeat", "--frames 2");
+  EXPECT_EQ(g.status, 0) << g.err;
+}
+
+}  // namespace
+}  // namespace wb
