@@ -105,9 +105,14 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   hudLevel = load_named(*this, options.hud_layout, false, false, &why);
   if (!hudLevel) log("hud: " + why);
 
-  // Layouts each set the world's gravity when built: the level's own holds,
-  // upside down in a reversed level.
-  level_gravity_ = {myLevel->file->engine.gravity.x, myLevel->file->engine.gravity.y};
+  // Layouts each set the world's gravity when built, so the one built last
+  // decides: the background, built after the level, else the level itself;
+  // upside down in a reversed level. The underwater level sets a tenth of the
+  // usual pull, under which one flap climbs higher than the screen and no tap
+  // sequence clears its second gate; its background's pull holds instead.
+  // The HUD and a companion level leave the gravity as it is.
+  const auto& pull = (bgLevel && bgLevel->file ? bgLevel->file : myLevel->file)->engine.gravity;
+  level_gravity_ = {pull.x, pull.y};
   if (props.gravity_reverse) level_gravity_.y = -level_gravity_.y;
   physics.set_gravity(level_gravity_.x, level_gravity_.y);
   Layer* player = myLevel->find_layer(layer_name::Player);

@@ -6,7 +6,7 @@
 // layer with its objects and their custom properties, the canvas, parallax,
 // then the level properties. Every build applies the layout's engine
 // settings; LoadOptions::apply_gravity = false keeps the world's gravity, so a
-// HUD or background built over a level does not undo that level's gravity.
+// HUD built over a level does not undo the gravity the level set up.
 #pragma once
 
 #include <functional>

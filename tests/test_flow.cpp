@@ -181,8 +181,9 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
   EXPECT_EQ(game.Level_index, 7);
   EXPECT_DOUBLE_EQ(game.Level_width, 3000 + 112);  // the flag trigger's right edge
 
-  // 2. Level, background behind it, HUD over it, the level's own gravity
-  // (reversed here) although background and HUD were built after it.
+  // 2. Level, background behind it, HUD over it, the gravity of the
+  // background, built after the level (reversed here, as the level asks),
+  // not the level's own; the HUD, built last, leaves it.
   ASSERT_TRUE(game.myLevel && game.bgLevel && game.hudLevel);
   EXPECT_EQ(game.myLevel->name, "Flow Test");
   EXPECT_EQ(game.bgLevel->name, "Flow BG");
@@ -191,7 +192,7 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
   EXPECT_LT(child_index(root, game.bgLevel->view), child_index(root, game.myLevel->view));
   EXPECT_LT(child_index(root, game.myLevel->view), child_index(root, game.hudLevel->view));
   EXPECT_NEAR(game.physics.gravity().x, 0, 1e-9);
-  EXPECT_NEAR(game.physics.gravity().y, -0.980000019073486, 1e-6);
+  EXPECT_NEAR(game.physics.gravity().y, -9.80000019073486, 1e-6);
   EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "sky_level_music");
   const auto& played = engine.audio().history();
   EXPECT_NE(std::find(played.begin(), played.end(), "music:" + *engine.system.resource_path("sounds", "sky_level_music.wav")),
@@ -283,6 +284,12 @@ TEST_F(FlowGame, LevelWithoutPropertiesTakesTheDefaults) {
   EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6);
 }
 
+TEST_F(FlowGame, LevelWithoutBackgroundKeepsItsOwnGravity) {
+  set_up("Flow Companion");
+  EXPECT_FALSE(game.bgLevel);
+  EXPECT_NEAR(game.physics.gravity().y, 0.980000019073486, 1e-6);
+}
+
 TEST_F(FlowGame, CompanionLayoutPlaysAlongAndDarkLevelsAreDimmed) {
   set_up("Flow Dark");
   ASSERT_TRUE(game.reverseLevel);
@@ -291,7 +298,7 @@ TEST_F(FlowGame, CompanionLayoutPlaysAlongAndDarkLevelsAreDimmed) {
   EXPECT_LT(child_index(root, game.reverseLevel->view), child_index(root, game.myLevel->view));
   EXPECT_TRUE(called("npc_add companion_pipe"));
   EXPECT_LT(index_of("npc_add companion_pipe"), index_of("npc_finalize"));
-  EXPECT_NEAR(game.physics.gravity().y, 0.980000019073486, 1e-6) << "the companion does not set the gravity";
+  EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6) << "the companion does not set the gravity";
   auto shade = game.myLevel->view->children().back();
   EXPECT_EQ(shade->name, "darkness shade");
   engine.run_frames(3);

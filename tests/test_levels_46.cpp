@@ -1,6 +1,7 @@
 // Levels 4 and 6 as the game sets them up, for what sets each apart.
-// Level4: its own weak gravity and starting speed, which the background
-// built behind it must not undo; pipes tied to the binder nearest in x (not
+// Level4: its own starting speed, and the weak gravity its layout sets,
+// which the background built after it replaces so that the gates can be
+// passed; pipes tied to the binder nearest in x (not
 // in a straight line) and tilted with it; the lone pipe that stays a plain
 // solid; the chests that wear "chest_no_cloud". Level6: the supersize
 // power-up in its gate, the brick walls a supersized hero breaks tile by
@@ -56,7 +57,7 @@ class Levels46 : public ::testing::Test {
 
 // ---- Level4 -----------------------------------------------------------------------------
 
-TEST_F(Levels46, Level4PlaysUnderItsOwnGravityAndSpeedUntilAnotherLevelIsBuilt) {
+TEST_F(Levels46, Level4PlaysAtItsOwnSpeedUnderTheGravityItsBackgroundSets) {
   Layout& L = set_up("Level4");
   EXPECT_EQ(L.file->properties, (layout::Assignments{{"star1", "7000"},
                                                      {"star2", "20000"},
@@ -65,9 +66,12 @@ TEST_F(Levels46, Level4PlaysUnderItsOwnGravityAndSpeedUntilAnotherLevelIsBuilt) 
                                                      {"default_level_speed", "260"}}));
   ASSERT_TRUE(game.bgLevel);
   EXPECT_EQ(game.bgLevel->name, "Underwater BG");
-  // The background and HUD are built after the level; the level's tenth of
-  // the usual gravity still holds, and the run starts at its own speed.
-  EXPECT_NEAR(game.physics.gravity().y, 0.980000019073486, 1e-6);
+  // The layout keeps its tenth of the usual gravity, but the background is
+  // built after it and sets the usual one, as every other layout does; the
+  // run starts at the level's own speed.
+  EXPECT_NEAR(L.file->engine.gravity.y, 0.980000019073486, 1e-6);
+  EXPECT_NEAR(game.bgLevel->file->engine.gravity.y, 9.80000019073486, 1e-6);
+  EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6);
   EXPECT_EQ(game.physics.gravity().x, 0);
   EXPECT_EQ(L.fields.number("level_speed"), 260);
   // The ground under water is the cave floor, not grass.

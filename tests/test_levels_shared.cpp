@@ -30,7 +30,7 @@ using level_rules::Loaded;
 
 // The levels the autopilot must win, without --never-die, on two seeds. Every
 // other playable level must at least reach its flag with --never-die.
-const char* const kAutopilotWins[] = {"Level1", "Level2", "Level3", "Level5", "Level6", "Level7", "Level8", "Level9", "Level11", "Level13", "Level15", "Level17", "Level19", "Level20", "Level21", "Level22", "Level23", "Level25", "Level27", "Level28", "Level29", "LevelPOC", "LevelT"};
+const char* const kAutopilotWins[] = {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level9", "Level11", "Level13", "Level15", "Level17", "Level19", "Level20", "Level21", "Level22", "Level23", "Level25", "Level27", "Level28", "Level29", "LevelPOC", "LevelT"};
 
 // Layouts with a Player layer that follow an earlier form of the level rules
 // (the prototypes of Level01 have their scenery inside, bounds of another

@@ -584,6 +584,8 @@ def tropics_bg_lite(full):
 
 
 def underwater_bg():
+    # It sets the usual gravity, as every layout but Level4 does; built after
+    # Level4, it is the gravity that level plays under.
     a = Assets()
     light = a.picture("underwater_sky.png", 960, 640)
     weed = a.picture("seaweed.png", 90, 300)

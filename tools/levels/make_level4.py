@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes levels/Level4.json, the fourth playable level (under water).
 
-It plays under a tenth of the usual gravity and starts at its own scroll
-speed. The course is tilted pipe gates (one swinging, one bobbing), a shoal
+It sets a tenth of the usual gravity, which its background, built after
+it, replaces with the usual one (under a tenth, one flap climbs higher than
+the screen and no tap sequence clears the second gate), and it starts at
+its own scroll speed. The course is tilted pipe gates (one swinging, one bobbing), a shoal
 of seahorses that drift left and bob, a lone standing pipe and one rotating
 bar; the coins sit in the gates' passages, in double rows and in blocks.
 Everything is kept as tables and built from them.
@@ -17,7 +19,7 @@ from levelgen import CAT_HERO, CAT_PICKUP, RED, WHITE, shape, body, solid_rect
 
 NAME = "Level4"
 LAYER_COUNTS = [1, 111, 4, 2, 106, 0, 0, 0, 0, 6]
-GRAVITY = [0, 0.980000019073486]  # a tenth of the other levels': under water
+GRAVITY = [0, 0.980000019073486]  # a tenth of the other levels'; the background's holds
 PROPERTIES = [("star1", "7000"), ("star2", "20000"), ("star3", "29500"), ("background", "Underwater BG"),
               ("default_level_speed", "260")]
 
