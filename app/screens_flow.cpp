@@ -1,5 +1,4 @@
 #include "app/screens_flow.h"
-#include "engine/checked_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +34,7 @@ class PlayersHeroes final : public HeroSystemWrapper {
     if (!r.group) return r.group;
     const int n = hero_record(r.hero_index) ? r.hero_index : 1;
     if (r.circle) r.group->fields.set("circle", r.circle);
-    return wb::avatar_create_from_data(game_, mr::hero_with_custom(game_.save.savedata, n), r.group, r.cage,
+    return wb::avatar_create_from_data(game_, mr::hero_with_custom(game_.save.record(), n), r.group, r.cage,
                                        r.show_name);
   }
 
@@ -180,7 +179,7 @@ void ScreensFlow::to_level_screen() { show_menu(MenuPage::Level, std::max(1, mr:
 // ---- levels ----
 
 bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkpoint) {
-  const int hero = mr::chosen_hero(game_.save.savedata);
+  const int hero = mr::chosen_hero(game_.save.record());
   menu_->close();
   leave_everything();
   intro_stop();
@@ -201,7 +200,7 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
   }
   level_ = level;
   // The best before this run, for the result's "New best!".
-  best_before_ = mr::level_best_score(game_.catalogue, game_.save.savedata, level_);
+  best_before_ = mr::level_best_score(game_.catalogue, game_.save.record(), level_);
   // Only a key's press is swallowed: a level that follows a story scene run
   // to its end, or a touch, takes the very next key as a flap.
   swallow_key_ = in_key_press_;
@@ -224,7 +223,7 @@ void ScreensFlow::start_level(int level) {
   intro_stop();
   screen_ = Screen::Story;
   // With no scene or card to show (or none that loads) this enters at once.
-  play_story_then(game_, level, mr::chosen_hero(game_.save.savedata), [this, level] { enter_level(level); });
+  play_story_then(game_, level, mr::chosen_hero(game_.save.record()), [this, level] { enter_level(level); });
 }
 
 void ScreensFlow::retry() {
@@ -248,7 +247,7 @@ void ScreensFlow::continue_level() {
 
 void ScreensFlow::next_level() {
   const int next = last_win_.next_level;
-  if (next && mr::level_unlocked(game_.catalogue, game_.save.savedata, next))
+  if (next && mr::level_unlocked(game_.catalogue, game_.save.record(), next))
     start_level(next);
   else
     to_level_screen();
@@ -289,9 +288,9 @@ WinResult ScreensFlow::on_win_result() {
   if (game_.myLevel)
     for (int i = 0; i < 3; ++i) t.star[i] = game_.myLevel->properties.number_opt("star" + std::to_string(i + 1));
   r.stars = mr::stars_for(game_.Score, t);
-  r.next_level = mr::record_win(game_.catalogue, game_.save.savedata, level_, game_.Coins_collected, coins_total_);
-  auto& rec = game_.save.savedata["levels"][mr::level_name(game_.catalogue, level_)];
-  if (r.stars > checked_int(rec.value("stars", 0.0), 0, 3, 0)) rec["stars"] = r.stars;
+  r.next_level = mr::record_win(game_.catalogue, game_.save.record(), level_, game_.Coins_collected, coins_total_);
+  if (r.stars > mr::level_stars(game_.catalogue, game_.save.record(), level_))
+    game_.save.record().set_number({"levels", mr::level_name(game_.catalogue, level_), "stars"}, r.stars);
   if (!game_.save.save()) game_.log("save: " + game_.save.last_error());
   return r;
 }
@@ -580,10 +579,9 @@ void SettingsScreen::build() {
     buttons_.emplace_back(name, b);
     return b;
   };
-  const auto& opts = game_.save.savedata["options"];
   double y = 218;
   for (const auto& op : kOptions) {
-    const bool on = opts.value(op.key, false) == true;
+    const bool on = game_.save.record().flag({"options", op.key}).value_or(false);
     auto b = make(op.name, 480, y, 300, std::string(op.caption) + (on ? ": On" : ": Off"), on);
     const std::string key = op.key;
     b->onRelease = [this, key](Event& e) {
@@ -612,9 +610,8 @@ void SettingsScreen::build() {
 }
 
 void SettingsScreen::toggle(const std::string& option) {
-  auto& opts = game_.save.savedata["options"];
-  const bool on = !(opts.value(option, false) == true);
-  opts[option] = on;
+  const bool on = !game_.save.record().flag({"options", option}).value_or(false);
+  game_.save.record().set_flag({"options", option}, on);
   if (option == "music") {
     if (!on) game_.sounds.stop_music();
   }

@@ -45,10 +45,7 @@ BackgroundLoad load_background(Engine& engine, const std::string& name, bool lit
 }
 
 bool lite_graphics_on(const Game& g) {
-  const auto& s = g.save.savedata;
-  if (!s.is_object() || !s.contains("options")) return false;
-  const auto& o = s["options"];
-  return o.is_object() && o.contains("lite_graphics") && o["lite_graphics"].is_boolean() && o["lite_graphics"].get<bool>();
+  return g.save.record().flag({"options", "lite_graphics"}).value_or(false);
 }
 
 std::shared_ptr<Layout> show_background(Game& g, const std::string& name, std::string* error) {

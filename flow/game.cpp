@@ -1,5 +1,5 @@
 #include "flow/game.h"
-#include "engine/checked_int.h"
+#include "flow/level_record.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,23 +143,18 @@ void Game::record_result(const std::string& how) {
   if (!result_.empty()) return;
   result_ = how;
   Game_page = how == "win" ? Page::LevelWon : Page::LevelLost;
-  auto& sd = save.savedata;
-  sd["coins"]["earned"] = sd["coins"]["earned"].get<double>() + Coins_collected;
-  if (how == "win" && !level_name_.empty() && level_folder_ == ModuleFolder::Levels) {
-    auto& rec = sd["levels"][level_name_];
-    if (!rec.is_object()) rec = nlohmann::json::object();
-    rec["completed"] = true;
-    const double best = rec.value("best_score", 0.0);
-    if (Score > best) rec["best_score"] = Score;
-    int stars = 0;
-    if (myLevel) {
-      for (int i = 1; i <= 3; ++i) {
-        auto need = myLevel->properties.number_opt("star" + std::to_string(i));
-        if (need && Score >= *need) stars = i;
-      }
+  LevelEnd end;
+  end.won = how == "win";
+  if (level_folder_ == ModuleFolder::Levels) end.level = level_name_;
+  end.score = Score;
+  end.coins = Coins_collected;
+  if (end.won && myLevel) {
+    for (int i = 1; i <= 3; ++i) {
+      auto need = myLevel->properties.number_opt("star" + std::to_string(i));
+      if (need && Score >= *need) end.stars = i;
     }
-    if (stars > checked_int(rec.value("stars", 0.0), 0, 3, 0)) rec["stars"] = stars;
   }
+  record_level_end(save.record(), end);
 }
 
 void Game::startup() {

@@ -77,7 +77,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
 
   const std::string bg = props.background;
   if (!bg.empty()) {
-    const bool lite = save.savedata["options"].value("lite_graphics", false) == true;
+    const bool lite = save.record().flag({"options", "lite_graphics"}).value_or(false);
     if (lite) bgLevel = load_named(*this, bg + " Lite", false, false, nullptr);
     if (!bgLevel) bgLevel = load_named(*this, bg, false, false, &why);
     if (bgLevel) {

@@ -14,7 +14,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "flow/save_schema.h"
+#include "flow/save_parse.h"
+#include "services/save_schema.h"
 
 namespace wb {
 
@@ -121,20 +122,12 @@ bool Save::read_json(const std::string& path, json& out, std::string& why) const
   }
   ::close(fd);
   if (!ok) return false;
-  if (!save_schema::nesting_within(text, save_schema::kMaxDepth)) {
-    why = "nests deeper than " + std::to_string(save_schema::kMaxDepth) + " levels";
+  ParsedSave parsed = parse_save_text(text);
+  if (!parsed.ok) {
+    why = parsed.why;
     return false;
   }
-  try {
-    out = json::parse(text);
-  } catch (const json::exception& e) {
-    why = std::string("is not valid JSON (") + e.what() + ")";
-    return false;
-  }
-  if (!out.is_object()) {
-    why = "does not hold a save record";
-    return false;
-  }
+  out = std::move(parsed.record);
   return true;
 }
 
@@ -149,7 +142,7 @@ std::string Save::aside_name(const std::string& path, const char* tag) const {
 bool Save::take(const std::string& path, json& stored) {
   std::vector<std::string> problems = save_schema::check(stored);
   if (problems.empty()) return true;
-  for (const auto& p : problems) say("save: " + path + ": " + p + "; the default stands");
+  for (const auto& p : problems) say("save: " + path + ": " + p);
   // The file as it was stays beside the save, under a name nothing writes to,
   // so the dropped values can still be recovered by hand.
   const std::string copy = aside_name(path, ".invalid-");
@@ -239,8 +232,8 @@ bool Save::save() {
 }
 
 double Save::get_coins() const {
-  const auto& c = savedata["coins"];
-  return c.value("earned", 0.0) - c.value("spent", 0.0);
+  const SaveView r = record();
+  return r.number({"coins", "earned"}).value_or(0) - r.number({"coins", "spent"}).value_or(0);
 }
 
 std::string default_save_dir(const std::string& from_option) {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/save_record.h"
+
 namespace wb {
 
 class Save {
@@ -16,7 +18,11 @@ class Save {
   // `log` receives the diagnostic lines (a recovered file, a failed write).
   explicit Save(std::string dir, std::function<void(const std::string&)> log = {});
 
-  nlohmann::json savedata;  // always complete: every sub-table and counter present
+  // Always complete: every sub-table and counter present. The game reads and
+  // writes it only through record(); tests may set it up directly.
+  nlohmann::json savedata;
+  SaveRecord record() { return SaveRecord(savedata); }
+  SaveView record() const { return SaveView(savedata); }
 
   static nlohmann::json default_record();
 

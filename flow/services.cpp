@@ -60,16 +60,11 @@ double ScoreService::add(const ScoreAdd& a, DisplayRef* shown) {
 // ---- sounds ----
 
 bool Sounds::sound_on() const {
-  const auto& o = g_.save.savedata["options"];
-  if (!o.contains("sound")) return false;
-  const auto& s = o["sound"];
-  // A flag is set by anything but false and nothing.
-  return !(s.is_null() || (s.is_boolean() && !s.get<bool>()));
+  return g_.save.record().is_set({"options", "sound"});
 }
 
 bool Sounds::music_on() const {
-  const auto& o = g_.save.savedata["options"];
-  return o.contains("music") && o["music"].is_boolean() && o["music"].get<bool>();
+  return g_.save.record().flag({"options", "music"}).value_or(false);
 }
 
 bool Sounds::play(const std::string& name) {

@@ -277,8 +277,7 @@ void trigger(Game& g, const DisplayRef& obj) {
         g.log("boss trigger: no object \"" + name + "\" in " + g.myLevel->name + "; no fight starts");
       } else {
         boss->view->fields.set("ai", name + "_init");
-        const auto& opts = g.save.savedata["options"];
-        if (opts.contains("music") && opts["music"].is_boolean() && opts["music"].get<bool>()) {
+        if (g.save.record().flag({"options", "music"}).value_or(false)) {
           if (g.bgLevel) g.bgLevel->fields.set("cur_music", std::string("boss_music"));
           g.sounds.play_music("boss_music", false, true);
         }

@@ -143,10 +143,9 @@ void unlock(Game& g, const std::string& key) {
 }
 
 double bump_stat(Game& g, const std::string& name) {
-  auto& stats = g.save.savedata["stats"];
-  const double n = (stats.contains(name) && stats[name].is_number() ? stats[name].get<double>() : 0) + 1;
-  stats[name] = n;
-  return n;
+  SaveRecord rec = g.save.record();
+  rec.add({"stats", name}, 1);
+  return rec.number({"stats", name}).value_or(0);
 }
 
 void ensure_sheets(Game& g) {

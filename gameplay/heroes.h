@@ -11,7 +11,7 @@
 
 #include "flow/bullets.h"
 #include "flow/game.h"  // SpriteInfo, SpriteInfoTable
-#include "flow/save_schema.h"  // kHeroCount
+#include "services/save_schema.h"  // kHeroCount
 
 namespace wb {
 
@@ -67,7 +67,7 @@ struct HeroRecord {
 
 // Heroes by number: Hero_defaults()[0] is hero 1.
 const std::vector<HeroRecord>& Hero_defaults();
-// kHeroCount: flow/save_schema.h, which checks the save's hero numbers by it.
+// kHeroCount: services/save_schema.h, which checks the save's hero numbers by it.
 // The record of hero `number` (1 to 20); nullptr outside that range.
 const HeroRecord* hero_record(int number);
 

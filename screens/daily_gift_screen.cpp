@@ -1,5 +1,4 @@
 #include "screens/daily_gift_screen.h"
-#include "engine/checked_int.h"
 
 #include <ctime>
 
@@ -13,8 +12,6 @@ namespace wb {
 
 namespace {
 
-using nlohmann::json;
-
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 long days_from_civil(long y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -23,17 +20,6 @@ long days_from_civil(long y, unsigned m, unsigned d) {
   const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + long(doe) - 719468;
-}
-
-std::optional<long> stored_day(const json& sd, const char* key) {
-  auto it = sd.find(key);
-  if (it == sd.end() || !it->is_number()) return std::nullopt;
-  return checked_int(it->get<double>(), 0, 1 << 30, 0);
-}
-
-int gift_amount(const std::string& kind, int day) {
-  if (day == 5) return kind == "coin" ? 1400 : 2;
-  return kind == "coin" ? 100 * day : day;
 }
 
 }  // namespace
@@ -56,7 +42,7 @@ long DailyGiftScreen::today() const {
   return days_from_civil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
 }
 
-int DailyGiftScreen::weekday_of(long day) { return int(((day % 7) + 7 + 4) % 7); }
+int DailyGiftScreen::weekday_of(long day) { return daily_gift::weekday_of(day); }
 
 const std::vector<std::string>& DailyGiftScreen::cheers() {
   static const std::vector<std::string> c{"Awesome!", "I'm Rich!",    "I love free stuff!", "Hazzah!",
@@ -72,31 +58,15 @@ std::vector<std::string> DailyGiftScreen::kinds_of_day(int day) {
 void DailyGiftScreen::show() {
   if (level_) return;  // one screen at a time
   Engine& e = game_.engine;
-  json& sd = game_.save.savedata;
 
   // Load first: a missing layout leaves nothing behind that swallows touches.
   LoadResult r = load_layout(e, "Daily Gift Screen");
   if (!r) return;
 
   // The streak, by calendar day.
-  const long T = today();
-  const int W = weekday_of(T);
-  if (!sd["gifts"].is_array()) sd["gifts"] = json::array();
-  json& gifts = sd["gifts"];
-  const bool collected_today = stored_day(sd, "gift_collected_day") == T;
-  if (!collected_today) {
-    bool keep = false;
-    if (gifts.size() >= std::size_t(kDays)) {
-      keep = false;  // a finished streak starts over
-    } else if (auto D = stored_day(sd, "last_gift_day")) {
-      keep = T == *D || T == *D + 1;
-    } else if (auto w = stored_day(sd, "last_gift_weekday")) {
-      keep = W == *w || W == (*w + 1) % 7;  // a save from before the date was kept
-    }
-    if (!keep) gifts = json::array();
-  }
-  sd["last_gift_day"] = T;
-  if (gifts.size() < std::size_t(kDays)) sd["last_gift_weekday"] = W;
+  const daily_gift::Visit visit = daily_gift::visit(game_.save.record(), today());
+  const bool collected_today = visit.collected_today;
+  const std::vector<std::string>& gifts = visit.gifts;
 
   level_ = r.layout;
   closing_ = false;
@@ -162,7 +132,7 @@ void DailyGiftScreen::show() {
         v->xScale = v->yScale = 0.7;
       }
     } else {
-      const std::string kind = gifts[n - 1].is_string() ? gifts[n - 1].get<std::string>() : "";
+      const std::string& kind = gifts[n - 1];
       const std::string suffix = "d" + std::to_string(n) + "_" + kind;
       for (const std::string& name : {"img_" + suffix, "text_" + suffix})
         if (auto o = level_->find_object(name)) o->view->isVisible = true;
@@ -174,7 +144,6 @@ void DailyGiftScreen::collect() {
   if (!level_ || closing_ || collect_started_ || offered_ == 0) return;
   collect_started_ = true;
   Engine& e = game_.engine;
-  json& sd = game_.save.savedata;
 
   if (auto btn = level_->find_object("btn_collect")) {
     TweenParams fade;
@@ -185,7 +154,6 @@ void DailyGiftScreen::collect() {
   const int day = offered_;
   const auto kinds = kinds_of_day(day);
   const std::string kind = kinds[std::size_t(e.random.range(0, int(kinds.size()) - 1))];
-  const int amount = gift_amount(kind, day);
 
   if (auto present = level_->find_object("img_gift" + std::to_string(day))) {
     DisplayRef v = present->view;
@@ -215,31 +183,18 @@ void DailyGiftScreen::collect() {
     e.tweens.to(o->view, grow);
   }
 
-  // The gift itself.
+  // The gift itself, and the streak: the gift joins the days collected, and today is marked.
+  daily_gift::collect(game_.save.record(), kind, day, today(), game_.powerup_types);
   if (kind == "coin") {
-    sd["coins"]["earned"] = sd["coins"].value("earned", 0.0) + amount;
     if (game_.menuLevel)
       if (auto t = game_.menuLevel->find_object("text_coins")) {
         t->view->text = format_number(game_.save.get_coins());
         e.stage.measure_text(*t->view);
       }
-  } else if (kind == "bundle") {
-    for (const auto& k : game_.powerup_types) sd["powerups"][k] = sd["powerups"].value(k, 0) + amount;
-  } else {
-    sd["powerups"][kind] = sd["powerups"].value(kind, 0) + amount;
   }
 
   reveal_ = game_.ctrans.timer(kRevealMs, [this] { reveal_complete_button(); });
 
-  // The streak: the gift joins the days collected, and today is marked.
-  const long T = today();
-  sd["gifts"].push_back(kind);
-  sd["gift_collected_day"] = T;
-  sd["last_gift_day"] = T;
-  if (day >= kDays)
-    sd["last_gift_weekday"] = nullptr;
-  else
-    sd["last_gift_weekday"] = weekday_of(T);
   game_.save.save();
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/display.h"
 #include "layout/runtime.h"
+#include "screens/daily_gift_rules.h"
 #include "services/ctrans.h"
 
 namespace wb {
@@ -33,7 +34,7 @@ class DailyGiftScreen {
   static constexpr double kRevealMs = 1000;
   static constexpr double kPulseMs = 900;
   static constexpr double kPulseScale = 1.4;
-  static constexpr int kDays = 5;
+  static constexpr int kDays = daily_gift::kDays;
 
   DailyGiftScreen(Game& game, Cursor& cursor);
   ~DailyGiftScreen();

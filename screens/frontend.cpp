@@ -27,8 +27,8 @@ FrontEnd::FrontEnd(Game& game) : FrontEnd(game, detect_device(game.engine.system
 FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
     : device(d),
       cursor(std::make_shared<Cursor>(game.engine, game.ctrans, d)),
-      achievements(std::make_unique<Achievements>(game.engine, game.save.savedata, d, settings)),
-      interstatal_ads(std::make_unique<InterstatalAds>(game.save.savedata, d, settings.ad_unit_id,
+      achievements(std::make_unique<Achievements>(game.engine, game.save.record(), d, settings)),
+      interstatal_ads(std::make_unique<InterstatalAds>(game.save.record(), d, settings.ad_unit_id,
                                                        game.tweak.ads.events_between_interstatal_ads)),
       dialog(std::make_unique<Dialog>(game, *cursor)),
       keyboard(std::make_unique<Keyboard>(game, *cursor)),

@@ -157,7 +157,7 @@ bool MainMenu::open(MenuPage first, int world) {
         v.strokeWidth = 2;
         v.stroke = {1, 1, 1, 0.9};
       }
-    hero_ = mr::chosen_hero(game_.save.savedata);
+    hero_ = mr::chosen_hero(game_.save.record());
     bind_all();
     build_colour_row();
     auto& cursor = *frontend_of(game_).cursor;
@@ -253,27 +253,27 @@ void MainMenu::bind_all() {
   // Hero page.
   bind("btn_p2_back", [this] { show_page(MenuPage::Title); });
   bind("btn_customize", [this] {
-    if (!mr::hero_unlocked(game_.save.savedata, hero_)) {
+    if (!mr::hero_unlocked(game_.save.record(), hero_)) {
       offer_hero();
       return;
     }
     show_page(MenuPage::Customize);
   });
   bind("btn_p2_next", [this] {
-    if (!mr::hero_unlocked(game_.save.savedata, hero_)) {
+    if (!mr::hero_unlocked(game_.save.record(), hero_)) {
       offer_hero();
       return;
     }
     show_page(MenuPage::World);
   });
   bind("btn_level_up", [this] {
-    auto r = mr::level_up(game_.save.savedata, hero_);
+    auto r = mr::level_up(game_.save.record(), hero_);
     after_purchase(int(r), "level");
   });
   bind("btn_ad", [this] { free_coins(); });
   for (int n = 1; n <= kHeroCount; ++n)
     bind("btn_hero" + std::to_string(n), [this, n] {
-      if (n == hero_ && !mr::hero_unlocked(game_.save.savedata, n)) {
+      if (n == hero_ && !mr::hero_unlocked(game_.save.record(), n)) {
         offer_hero();  // a second press on a locked hero
         return;
       }
@@ -284,17 +284,17 @@ void MainMenu::bind_all() {
   bind("btn_customize_noun", [this] { edit_word("noun", "Noun"); });
   bind("btn_customize_verbs", [this] { edit_word("verb", "Verbs"); });
   bind("btn_rainbow_unlock", [this] {
-    auto r = mr::unlock_rainbow(game_.save.savedata, hero_);
+    auto r = mr::unlock_rainbow(game_.save.record(), hero_);
     after_purchase(int(r), "rainbow");
   });
   bind("btn_rainbow_enable", [this] {
-    auto& sd = game_.save.savedata;
+    SaveRecord sd = game_.save.record();
     mr::set_rainbow(sd, hero_, !mr::rainbow_enabled(sd, hero_));
     save();
     refresh();
   });
   bind("btn_customize_defaults", [this] {
-    mr::restore_defaults(game_.save.savedata, hero_);
+    mr::restore_defaults(game_.save.record(), hero_);
     save();
     refresh();
   });
@@ -306,7 +306,7 @@ void MainMenu::bind_all() {
   bind("btn_p3_back", [this] { show_page(MenuPage::Hero); });
   for (int w = 1; w <= game_.catalogue.worlds(); ++w)
     bind("btn_world_" + std::to_string(w), [this, w] {
-      if (!mr::world_unlocked(game_.catalogue, game_.save.savedata, w)) {
+      if (!mr::world_unlocked(game_.catalogue, game_.save.record(), w)) {
         say("World " + std::to_string(w), "Win the last level of world " + std::to_string(w - 1) +
                                                " to open this world.");
         return;
@@ -369,7 +369,7 @@ void MainMenu::focus_page(MenuPage page) {
       // The newest open level, where the player most likely goes on.
       int best = 0;
       for (int i = 0; i < int(level_buttons_.size()); ++i)
-        if (mr::level_unlocked(game_.catalogue, game_.save.savedata, mr::first_level(game_.catalogue, world_) + i)) best = i;
+        if (mr::level_unlocked(game_.catalogue, game_.save.record(), mr::first_level(game_.catalogue, world_) + i)) best = i;
       if (!level_buttons_.empty()) first = Focusable(DisplayRef(level_buttons_[best]));
       break;
     }
@@ -405,13 +405,13 @@ void MainMenu::say(const std::string& title, const std::string& text) {
 void MainMenu::select_hero(int hero) {
   if (!hero_record(hero)) return;
   hero_ = hero;
-  mr::choose_hero(game_.save.savedata, hero);  // only an unlocked hero is kept
+  mr::choose_hero(game_.save.record(), hero);  // only an unlocked hero is kept
   refresh();
   show_hero();
 }
 
 void MainMenu::fill_hero_page() {
-  const auto& sd = game_.save.savedata;
+  const SaveView sd = game_.save.record();
   const HeroRecord h = mr::hero_with_custom(sd, hero_);
   const bool owned = mr::hero_unlocked(sd, hero_);
   if (auto v = view("text_adjective")) v->text = h.adjective;
@@ -469,18 +469,18 @@ void MainMenu::show_hero() {
   auto group = game_.engine.stage.new_group(disc->parent());
   group->x = disc->x;
   group->y = disc->y;
-  const HeroRecord rec = mr::hero_with_custom(game_.save.savedata, hero_);
+  const HeroRecord rec = mr::hero_with_custom(game_.save.record(), hero_);
   hero_view_ = avatar_create_from_data(game_, rec, group, false, false);
   if (!hero_view_) hero_view_ = group;
   hero_view_->xScale = hero_view_->yScale = 1.6;
-  if (!mr::hero_unlocked(game_.save.savedata, hero_)) hero_view_->alpha = 0.45;
+  if (!mr::hero_unlocked(game_.save.record(), hero_)) hero_view_->alpha = 0.45;
   disc->isVisible = false;
   run_time_.push_back(hero_view_);
 }
 
 void MainMenu::offer_hero() {
   const HeroRecord* h = hero_record(hero_);
-  if (!h || mr::hero_unlocked(game_.save.savedata, hero_)) return;
+  if (!h || mr::hero_unlocked(game_.save.record(), hero_)) return;
   const std::string name = h->adjective + " " + h->noun;
   const std::string q = "Unlock the " + name + " for " + std::to_string(h->cost) + " coins?";
   if (hooks_.ask) {
@@ -496,10 +496,10 @@ void MainMenu::offer_hero() {
 }
 
 bool MainMenu::buy_shown_hero() {
-  auto r = mr::buy_hero(game_.save.savedata, hero_);
+  auto r = mr::buy_hero(game_.save.record(), hero_);
   after_purchase(int(r), "hero");
   if (r == mr::Purchase::Done) {
-    mr::choose_hero(game_.save.savedata, hero_);
+    mr::choose_hero(game_.save.record(), hero_);
     save();
     show_hero();
   }
@@ -520,16 +520,13 @@ void MainMenu::after_purchase(int result, const std::string& what) {
 }
 
 void MainMenu::free_coins() {
-  auto& sd = game_.save.savedata;
   const long today = local_day();
-  if (sd.value("free_coins_day", -1L) == today) {
+  if (mr::free_coins_taken(game_.save.record(), today)) {
     say("Free coins", "Come back tomorrow for more free coins.");
     return;
   }
   auto grant = [this, today] {
-    auto& s = game_.save.savedata;
-    mr::grant_coins(s, mr::kFreeCoins);
-    s["free_coins_day"] = today;
+    mr::take_free_coins(game_.save.record(), today);
     save();
     refresh();
   };
@@ -540,7 +537,7 @@ void MainMenu::free_coins() {
 // ---- customize page ----
 
 void MainMenu::edit_word(const std::string& field, const std::string& label) {
-  const HeroRecord h = mr::hero_with_custom(game_.save.savedata, hero_);
+  const HeroRecord h = mr::hero_with_custom(game_.save.record(), hero_);
   const std::string value = field == "adjective" ? h.adjective : field == "noun" ? h.noun : h.verb;
   KeyboardOptions k;
   k.label = label;
@@ -548,7 +545,7 @@ void MainMenu::edit_word(const std::string& field, const std::string& label) {
   const int hero = hero_;
   k.on_accept = [this, hero, field](const std::string& text) {
     if (!is_open()) return;
-    mr::set_hero_word(game_.save.savedata, hero, field, text);
+    mr::set_hero_word(game_.save.record(), hero, field, text);
     save();
     refresh();
   };
@@ -575,7 +572,7 @@ void MainMenu::build_colour_row() {
     run_time_.push_back(b);
     chips_.push_back(b);
     bind_view(b, b->name, [this, c] {
-      mr::set_hero_color(game_.save.savedata, hero_, c[0] / 256.0, c[1] / 256.0, c[2] / 256.0);
+      mr::set_hero_color(game_.save.record(), hero_, c[0] / 256.0, c[1] / 256.0, c[2] / 256.0);
       save();
       show_hero();
     });
@@ -586,7 +583,7 @@ void MainMenu::build_colour_row() {
   picker_listener_ = game_.engine.runtime.add(color_picker::kEvent, [this](Event& e) {
     if (e.phase != "ended" || !is_open() || target_ != MenuPage::Customize) return false;
     const auto c = color_picker::event_color(e);
-    mr::set_hero_color(game_.save.savedata, hero_, c[0], c[1], c[2]);
+    mr::set_hero_color(game_.save.record(), hero_, c[0], c[1], c[2]);
     save();
     show_hero();
     return true;
@@ -594,7 +591,7 @@ void MainMenu::build_colour_row() {
 }
 
 void MainMenu::fill_customize_page() {
-  const auto& sd = game_.save.savedata;
+  const SaveView sd = game_.save.record();
   const HeroRecord h = mr::hero_with_custom(sd, hero_);
   auto caption = [&](const char* name, const std::string& word) {
     auto o = object(name);
@@ -619,7 +616,7 @@ void MainMenu::fill_customize_page() {
 // ---- world and level pages ----
 
 void MainMenu::fill_world_page() {
-  const auto& sd = game_.save.savedata;
+  const SaveView sd = game_.save.record();
   const auto& cat = game_.catalogue;
   for (int w = 1; w <= cat.worlds(); ++w) {
     const std::string n = std::to_string(w);
@@ -652,7 +649,7 @@ void MainMenu::build_level_choice() {
     v->text = "World " + std::to_string(world_);
     st.measure_text(*v);
   }
-  const auto& sd = game_.save.savedata;
+  const SaveView sd = game_.save.record();
   const auto& cat = game_.catalogue;
   std::vector<Focusable> focus;
   // The page has room for two rows of five.
@@ -699,7 +696,7 @@ void MainMenu::build_level_choice() {
 
 void MainMenu::choose_level(int level) {
   if (mr::world_of(game_.catalogue, level) != world_) return;
-  if (!mr::level_unlocked(game_.catalogue, game_.save.savedata, level)) {
+  if (!mr::level_unlocked(game_.catalogue, game_.save.record(), level)) {
     say("Level " + std::to_string(level), "Win level " + std::to_string(level - 1) + " to open this level.");
     return;
   }

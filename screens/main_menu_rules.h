@@ -18,9 +18,8 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "gameplay/heroes.h"
+#include "services/save_record.h"
 #include "services/level_catalogue.h"
 
 namespace wb {
@@ -39,18 +38,18 @@ std::string level_name(const Catalogue& cat, int level);  // 7 -> "Level7", "" o
 int world_of(const Catalogue& cat, int level);            // 0 outside the catalogue
 int first_level(const Catalogue& cat, int world);
 
-bool level_unlocked(const Catalogue& cat, const nlohmann::json& sd, int level);
-bool level_completed(const Catalogue& cat, const nlohmann::json& sd, int level);
-bool world_unlocked(const Catalogue& cat, const nlohmann::json& sd, int world);
-int level_stars(const Catalogue& cat, const nlohmann::json& sd, int level);
+bool level_unlocked(const Catalogue& cat, SaveView sd, int level);
+bool level_completed(const Catalogue& cat, SaveView sd, int level);
+bool world_unlocked(const Catalogue& cat, SaveView sd, int world);
+int level_stars(const Catalogue& cat, SaveView sd, int level);
 // The level's best score, 0 when it has none (or a broken one).
-double level_best_score(const Catalogue& cat, const nlohmann::json& sd, int level);
-int world_stars(const Catalogue& cat, const nlohmann::json& sd, int world);
+double level_best_score(const Catalogue& cat, SaveView sd, int level);
+int world_stars(const Catalogue& cat, SaveView sd, int world);
 // "07 / 30": the stars won in the world over the most it can give.
-std::string world_stars_text(const Catalogue& cat, const nlohmann::json& sd, int world);
+std::string world_stars_text(const Catalogue& cat, SaveView sd, int world);
 // The share of the coins of the world's played levels that the player has
 // picked up at best, in whole percent; 0 before any level of it was played.
-int world_coin_pct(const Catalogue& cat, const nlohmann::json& sd, int world);
+int world_coin_pct(const Catalogue& cat, SaveView sd, int world);
 
 // Stars for a score: one for each threshold it reaches (a missing threshold
 // gives none and stops the count).
@@ -63,36 +62,39 @@ int stars_for(double score, const StarThresholds& t);
 // records (coins, completion, best score and stars): the best coin haul, the
 // level's coin count, and the next level opened. Returns the next level's
 // number, 0 when the last level was won.
-int record_win(const Catalogue& cat, nlohmann::json& sd, int level, double coins, int coins_total);
+int record_win(const Catalogue& cat, SaveRecord sd, int level, double coins, int coins_total);
 
 // ---- heroes ----
 enum class Purchase { Done, AlreadyOwned, TooFewCoins, NotAvailable };
 
-bool hero_unlocked(const nlohmann::json& sd, int hero);
-int hero_level(const nlohmann::json& sd, int hero);
+bool hero_unlocked(SaveView sd, int hero);
+int hero_level(SaveView sd, int hero);
 // The price of the next level up from `level`; 0 when at the top.
 int level_up_cost(int level);
-bool rainbow_unlocked(const nlohmann::json& sd, int hero);
-bool rainbow_enabled(const nlohmann::json& sd, int hero);
-double coin_balance(const nlohmann::json& sd);
+bool rainbow_unlocked(SaveView sd, int hero);
+bool rainbow_enabled(SaveView sd, int hero);
+double coin_balance(SaveView sd);
 
 // Buying spends coins from the balance and saves nothing itself.
-Purchase buy_hero(nlohmann::json& sd, int hero);
-Purchase level_up(nlohmann::json& sd, int hero);
-Purchase unlock_rainbow(nlohmann::json& sd, int hero);
-void set_rainbow(nlohmann::json& sd, int hero, bool on);
-void grant_coins(nlohmann::json& sd, double coins);
+Purchase buy_hero(SaveRecord sd, int hero);
+Purchase level_up(SaveRecord sd, int hero);
+Purchase unlock_rainbow(SaveRecord sd, int hero);
+void set_rainbow(SaveRecord sd, int hero, bool on);
+void grant_coins(SaveRecord sd, double coins);
+// The free coins are taken once a calendar day (`today`: days since 1970).
+bool free_coins_taken(SaveView sd, long today);
+void take_free_coins(SaveRecord sd, long today);
 
 // The hero's record with the player's changes laid over the defaults.
-HeroRecord hero_with_custom(const nlohmann::json& sd, int hero);
+HeroRecord hero_with_custom(SaveView sd, int hero);
 // One customised word: "adjective", "noun" or "verb".
-void set_hero_word(nlohmann::json& sd, int hero, const std::string& field, const std::string& value);
-void set_hero_color(nlohmann::json& sd, int hero, double r, double g, double b);
+void set_hero_word(SaveRecord sd, int hero, const std::string& field, const std::string& value);
+void set_hero_color(SaveRecord sd, int hero, double r, double g, double b);
 // Back to the hero's own words, colour and trail switch (what was bought stays).
-void restore_defaults(nlohmann::json& sd, int hero);
+void restore_defaults(SaveRecord sd, int hero);
 
-int chosen_hero(const nlohmann::json& sd);  // a hero that is unlocked
-void choose_hero(nlohmann::json& sd, int hero);
+int chosen_hero(SaveView sd);  // a hero that is unlocked
+void choose_hero(SaveRecord sd, int hero);
 
 }  // namespace menu_rules
 }  // namespace wb

@@ -363,17 +363,11 @@ std::string story_scene_before_level(const LevelCatalogue& cat, int level_index)
 }
 
 bool story_scene_seen(const Game& g, const std::string& scene) {
-  const auto& sd = g.save.savedata;
-  auto t = sd.find(kSeenTable);
-  if (t == sd.end() || !t->is_object()) return false;
-  auto s = t->find(scene);
-  return s != t->end() && s->is_boolean() && s->get<bool>();
+  return g.save.record().flag({kSeenTable, scene}).value_or(false);
 }
 
 void mark_story_scene_seen(Game& g, const std::string& scene) {
-  auto& sd = g.save.savedata;
-  if (!sd[kSeenTable].is_object()) sd[kSeenTable] = nlohmann::json::object();
-  sd[kSeenTable][scene] = true;
+  g.save.record().set_flag({kSeenTable, scene}, true);
   if (!g.save.save()) g.log("save: " + g.save.last_error());
 }
 

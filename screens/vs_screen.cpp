@@ -30,7 +30,7 @@ std::string vs_screen_for_level(const LevelCatalogue& cat, int level_index) {
 
 std::pair<std::string, std::string> hero_name_words(const Game& g, int hero_index) {
   if (!hero_record(hero_index)) return {"", ""};
-  const HeroRecord h = menu_rules::hero_with_custom(g.save.savedata, hero_index);
+  const HeroRecord h = menu_rules::hero_with_custom(g.save.record(), hero_index);
   return {h.adjective, h.noun};
 }
 
@@ -112,7 +112,7 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
 void VsScreen::place_hero(int hero_index) {
   if (!hero_record(hero_index)) hero_index = 1;
   // The hero as the player has made it: its words and its colour.
-  const HeroRecord hero = menu_rules::hero_with_custom(game_.save.savedata, hero_index);
+  const HeroRecord hero = menu_rules::hero_with_custom(game_.save.record(), hero_index);
   const HeroRecord* rec = &hero;
   const std::string adjective = hero.adjective, noun = hero.noun;
   for (const auto& [key, words] : {std::pair{"text_adjective", adjective}, std::pair{"text_noun", noun}}) {

@@ -51,9 +51,9 @@ ServiceSettings load_service_settings(const System& system, std::string* problem
   return s;
 }
 
-Achievements::Achievements(Engine& engine, nlohmann::json& savedata, DeviceFlags device, ServiceSettings settings)
+Achievements::Achievements(Engine& engine, SaveRecord record, DeviceFlags device, ServiceSettings settings)
     : engine_(engine),
-      savedata_(savedata),
+      record_(record),
       device_(device),
       settings_(std::move(settings)),
       service_(&engine) {}
@@ -88,12 +88,10 @@ std::string Achievements::identifier_for(const std::string& key) const {
 }
 
 void Achievements::unlock(const std::string& key) {
-  auto& completed = savedata_["achievements"]["completed"];
-  if (!completed.is_object()) completed = nlohmann::json::object();
-  if (completed.contains(key)) return;
+  if (record_.flag({"achievements", "completed", key}).has_value()) return;  // already sent
   if (device_.isSimulator) {
     show_notice(key);
-    completed[key] = true;
+    record_.set_flag({"achievements", "completed", key}, true);
     return;
   }
   const std::string id = identifier_for(key);

@@ -19,6 +19,7 @@
 #include "engine/display.h"
 #include "engine/game_service.h"
 #include "services/device.h"
+#include "services/save_record.h"
 
 namespace wb {
 
@@ -46,9 +47,9 @@ class Achievements {
   static constexpr double kNoticeFadeMs = 300;
   static constexpr double kNoticeHoldMs = 3000;
 
-  // `savedata` is the save record; its achievements.completed lists the keys
-  // that count as unlocked. Both it and the engine outlive this object.
-  Achievements(Engine& engine, nlohmann::json& savedata, DeviceFlags device, ServiceSettings settings);
+  // The save record's achievements.completed lists the keys that count as
+  // unlocked. Both the record and the engine outlive this object.
+  Achievements(Engine& engine, SaveRecord record, DeviceFlags device, ServiceSettings settings);
   ~Achievements();
   Achievements(const Achievements&) = delete;
   Achievements& operator=(const Achievements&) = delete;
@@ -67,7 +68,7 @@ class Achievements {
 
  private:
   Engine& engine_;
-  nlohmann::json& savedata_;
+  SaveRecord record_;
   DeviceFlags device_;
   ServiceSettings settings_;
   GameService service_;

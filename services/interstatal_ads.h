@@ -7,10 +7,9 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/ads.h"
 #include "services/device.h"
+#include "services/save_record.h"
 
 namespace wb {
 
@@ -19,7 +18,7 @@ class InterstatalAds {
   static constexpr double kTimeoutSeconds = 10;
 
   // `events_between` is what the counter goes back to after a shown ad.
-  InterstatalAds(nlohmann::json& savedata, DeviceFlags device, std::string ad_unit_id, int events_between);
+  InterstatalAds(SaveRecord record, DeviceFlags device, std::string ad_unit_id, int events_between);
 
   void init();
   // The ad service's event handler: only an event without error resets the count.
@@ -31,7 +30,7 @@ class InterstatalAds {
   Ads& service() { return ads_; }
 
  private:
-  nlohmann::json& savedata_;
+  SaveRecord record_;
   DeviceFlags device_;
   std::string unit_id_;
   int events_between_;

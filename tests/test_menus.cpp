@@ -284,6 +284,24 @@ TEST_F(MenuPages, HeroPageShowsWhatThePlayerOwns) {
   EXPECT_EQ(dark_shown, 16);
 }
 
+// "250 Free" pays once a calendar day, whatever the record held where that
+// day is kept (the record is set here past the reader, as a hand could).
+TEST_F(MenuPages, FreeCoinsComeOnceADayWhateverTheStoredDay) {
+  for (const json& day : {json("yesterday"), json(nullptr), json(true), json::array({1}), json(1e300), json(-5),
+                          json(1.5), json::object()}) {
+    SCOPED_TRACE(day.dump());
+    game.save.savedata["coins"] = {{"earned", 0}, {"spent", 0}};
+    game.save.savedata["free_coins_day"] = day;
+    messages.clear();
+    ASSERT_TRUE(menu->press("btn_ad"));
+    EXPECT_EQ(mr::coin_balance(game.save.record()), mr::kFreeCoins);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_TRUE(menu->press("btn_ad"));  // the same day again
+    EXPECT_EQ(mr::coin_balance(game.save.record()), mr::kFreeCoins);
+    EXPECT_EQ(messages, std::vector<std::string>{"Free coins"});
+  }
+}
+
 TEST_F(MenuPages, WorldCountersAndPadlocksFollowTheSave) {
   auto& sd = game.save.savedata;
   for (int l = 1; l <= 10; ++l) mr::record_win(cat, sd, l, 5, 10);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flow/save.h"
-#include "flow/save_schema.h"
+#include "services/save_schema.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -126,7 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedField{"GiftsNotAList", R"("gifts":{"coin":1})", "gifts", "/gifts"},
         DamagedField{"WrongFlag", R"("ads_disabled":"yes")", "ads_disabled", "/ads_disabled"},
         DamagedField{"AchievementNotAFlag", R"("achievements":{"completed":{"level1-1":[1]}})",
-                     "achievements.completed.level1-1", "/achievements/completed/level1-1"}),
+                     "achievements.completed.level1-1", "/achievements/completed/level1-1"},
+        DamagedField{"FreeCoinsDayText", R"("free_coins_day":"yesterday")", "free_coins_day", "/free_coins_day"},
+        DamagedField{"FreeCoinsDayNull", R"("free_coins_day":null)", "free_coins_day", "/free_coins_day"},
+        DamagedField{"FreeCoinsDayFlag", R"("free_coins_day":true)", "free_coins_day", "/free_coins_day"},
+        DamagedField{"FreeCoinsDayList", R"("free_coins_day":[20000])", "free_coins_day", "/free_coins_day"},
+        DamagedField{"FreeCoinsDayHuge", R"("free_coins_day":1e300)", "free_coins_day", "/free_coins_day"},
+        DamagedField{"TooManyLevels",
+                     [] {
+                       std::string l = R"("levels":{"Level1":{"completed":true,"best_score":900,"stars":2})";
+                       for (int i = 0; i < 300; ++i) l += ",\"Z" + std::to_string(1000 + i) + "\":{\"completed\":true}";
+                       return l + "}";
+                     }(),
+                     "levels holds more than 256 entries: the 45 from Z1255 on are dropped", "/levels/Z1299"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveTest, UnknownKeysAreKeptAndWrittenBackUntouched) {

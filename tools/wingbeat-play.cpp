@@ -38,7 +38,7 @@
 #include "flow/game.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
-#include "flow/save_schema.h"
+#include "services/save_schema.h"
 #include "tools/play/contact_sheet.h"
 
 namespace fs = std::filesystem;

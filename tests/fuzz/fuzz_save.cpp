@@ -12,7 +12,7 @@
 #include <string>
 
 #include "flow/save.h"
-#include "flow/save_schema.h"
+#include "services/save_schema.h"
 
 namespace fs = std::filesystem;
 

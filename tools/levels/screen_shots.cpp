@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
   }
   {
     Shot s(data);
-    s.game.save.savedata["gifts"] = {"coin", "magnet"};
+    s.game.save.record().set_texts({"gifts"}, {"coin", "magnet"});
     auto& dg = *frontend_of(s.game).daily_gift_screen;
     dg.today_override = 20000;
-    s.game.save.savedata["last_gift_day"] = 19999;
+    s.game.save.record().set_number({"last_gift_day"}, 19999);
     dg.show();
     save(s, out, "daily_gift");
   }

@@ -1,0 +1,64 @@
+#include "screens/daily_gift_rules.h"
+
+#include <optional>
+
+namespace wb::daily_gift {
+
+namespace {
+
+std::optional<long> stored_day(SaveView sd, std::string_view key) {
+  if (auto d = sd.number({key})) return long(*d);  // a whole number of at most 1e9 (the schema)
+  return std::nullopt;
+}
+
+}  // namespace
+
+int weekday_of(long day) { return int(((day % 7) + 7 + 4) % 7); }
+
+Visit visit(SaveRecord sd, long today) {
+  Visit v;
+  v.gifts = sd.texts({"gifts"});
+  const int w = weekday_of(today);
+  v.collected_today = stored_day(sd, "gift_collected_day") == today;
+  if (!v.collected_today) {
+    bool keep = false;
+    if (v.gifts.size() >= std::size_t(kDays)) {
+      keep = false;  // a finished streak starts over
+    } else if (auto d = stored_day(sd, "last_gift_day")) {
+      keep = today == *d || today == *d + 1;
+    } else if (auto last = stored_day(sd, "last_gift_weekday")) {
+      keep = w == *last || w == (*last + 1) % 7;  // a save from before the date was kept
+    }
+    if (!keep) v.gifts.clear();
+  }
+  sd.set_texts({"gifts"}, v.gifts);
+  sd.set_number({"last_gift_day"}, double(today));
+  if (v.gifts.size() < std::size_t(kDays)) sd.set_number({"last_gift_weekday"}, w);
+  return v;
+}
+
+int gift_amount(const std::string& kind, int day) {
+  if (day == 5) return kind == "coin" ? 1400 : 2;
+  return kind == "coin" ? 100 * day : day;
+}
+
+void collect(SaveRecord sd, const std::string& kind, int day, long today,
+             const std::vector<std::string>& powerup_kinds) {
+  const int amount = gift_amount(kind, day);
+  if (kind == "coin") {
+    sd.add({"coins", "earned"}, amount);
+  } else if (kind == "bundle") {
+    for (const auto& k : powerup_kinds) sd.add({"powerups", k}, amount);
+  } else {
+    sd.add({"powerups", kind}, amount);
+  }
+  std::vector<std::string> gifts = sd.texts({"gifts"});
+  gifts.push_back(kind);
+  sd.set_texts({"gifts"}, gifts);
+  sd.set_number({"gift_collected_day"}, double(today));
+  sd.set_number({"last_gift_day"}, double(today));
+  if (day >= kDays) sd.set_null({"last_gift_weekday"});
+  else sd.set_number({"last_gift_weekday"}, weekday_of(today));
+}
+
+}  // namespace wb::daily_gift
