@@ -84,7 +84,7 @@ void Save::say(const std::string& line) {
   if (log_) log_(line);
 }
 
-bool Save::read_json(const std::string& path, json& out, std::string& why) const {
+bool Save::read_json(const std::string& path, json& out, std::vector<std::string>& dropped, std::string& why) const {
   // Only a regular file of a sane size is read: a pipe would block start-up
   // and a device could be read until memory runs out.
   struct stat st {};
@@ -128,6 +128,7 @@ bool Save::read_json(const std::string& path, json& out, std::string& why) const
     return false;
   }
   out = std::move(parsed.record);
+  dropped = std::move(parsed.dropped);
   return true;
 }
 
@@ -139,8 +140,8 @@ std::string Save::aside_name(const std::string& path, const char* tag) const {
   return name;
 }
 
-bool Save::take(const std::string& path, json& stored) {
-  std::vector<std::string> problems = save_schema::check(stored);
+bool Save::take(const std::string& path, json& stored, std::vector<std::string> problems) {
+  for (auto& p : save_schema::check(stored)) problems.push_back(std::move(p));
   if (problems.empty()) return true;
   for (const auto& p : problems) say("save: " + path + ": " + p);
   // The file as it was stays beside the save, under a name nothing writes to,
@@ -163,9 +164,10 @@ std::string Save::load() {
   std::string trouble;
   if (fs::exists(fs::symlink_status(main, ec))) {
     json stored;
+    std::vector<std::string> dropped;
     std::string why;
-    if (read_json(main, stored, why)) {
-      const bool clean = take(main, stored);
+    if (read_json(main, stored, dropped, why)) {
+      const bool clean = take(main, stored, std::move(dropped));
       merge_over(savedata, stored);
       return clean ? "loaded" : "loaded (damaged fields reset)";
     }
@@ -183,9 +185,10 @@ std::string Save::load() {
   }
   if (fs::exists(fs::symlink_status(backup, ec))) {
     json stored;
+    std::vector<std::string> dropped;
     std::string why;
-    if (read_json(backup, stored, why)) {
-      take(backup, stored);
+    if (read_json(backup, stored, dropped, why)) {
+      take(backup, stored, std::move(dropped));
       merge_over(savedata, stored);
       say("save: started from the backup " + backup);
       return "backup";

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,11 +53,14 @@ class Save {
   std::string last_error_;
   void say(const std::string& line);
   // Reads a regular file of at most 1 MB holding a JSON object no deeper than
-  // the schema allows; false with the reason in `why` otherwise.
-  bool read_json(const std::string& path, nlohmann::json& out, std::string& why) const;
+  // the schema allows; false with the reason in `why` otherwise. `dropped`
+  // says which numbers too large to read were left out.
+  bool read_json(const std::string& path, nlohmann::json& out, std::vector<std::string>& dropped,
+                 std::string& why) const;
   // Checks a stored record against the schema, dropping the fields that do not
-  // fit; when any did, logs each and copies the file aside once. True when clean.
-  bool take(const std::string& path, nlohmann::json& stored);
+  // fit; when any did (or `problems` already holds some), logs each and copies
+  // the file aside once. True when clean.
+  bool take(const std::string& path, nlohmann::json& stored, std::vector<std::string> problems);
   std::string aside_name(const std::string& path, const char* tag) const;
 };
 

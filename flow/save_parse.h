@@ -1,5 +1,6 @@
 // Turning a save file's text into a record. The text is scanned before it is
-// parsed, so a hostile file cannot exhaust the stack.
+// parsed, so a hostile file cannot exhaust the stack, and a number too large
+// to read loses only itself, not the whole file.
 #pragma once
 
 #include <string>
@@ -14,14 +15,13 @@ struct ParsedSave {
   bool ok = false;
   nlohmann::json record;     // an object when ok
   std::string why;           // why the text is no record at all
+  // One line for each number too large to read, which was left out: it costs
+  // only its own field, or its entry of a list.
+  std::vector<std::string> dropped;
 };
 
 // The record in `text`: a JSON object nested no deeper than the schema's
 // kMaxDepth.
 ParsedSave parse_save_text(std::string_view text);
-
-// True when the JSON text nests objects and arrays no deeper than `limit`;
-// a quick scan that needs no parse.
-bool nesting_within(std::string_view text, int limit);
 
 }  // namespace wb

@@ -138,7 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
                        for (int i = 0; i < 300; ++i) l += ",\"Z" + std::to_string(1000 + i) + "\":{\"completed\":true}";
                        return l + "}";
                      }(),
-                     "levels holds more than 256 entries: the 45 from Z1255 on are dropped", "/levels/Z1299"}),
+                     "levels holds more than 256 entries: the 45 from Z1255 on are dropped", "/levels/Z1299"},
+        // A number too large to read costs only its own field.
+        DamagedField{"OverflowingCoins", R"("levels":{"Level1":{"completed":true,"best_score":900,"stars":2},
+                                          "Level2":{"completed":true}},"coins":{"earned":1e999})",
+                     "coins.earned is 1e999, a number too large to read", "/coins/earned"},
+        DamagedField{"OverflowingNegative", R"("stats":{"head_bumps":4,"laser_kills":-1e999})", "stats.laser_kills",
+                     "/stats/laser_kills"},
+        DamagedField{"OverflowingLongWhole", R"("coins":{"spent":)" + std::string(400, '9') + "}", "coins.spent",
+                     "/coins/spent"},
+        DamagedField{"OverflowingExponent", R"("coins":{"spent":1E+99999999999999999999})", "coins.spent",
+                     "/coins/spent"},
+        DamagedField{"OverflowingUnknownKey", R"("future":{"n":1e400,"keep":1})", "future.n", "/future/n"},
+        DamagedField{"OverflowingDeepInAHero", R"("hero_data":{"5":{"purchased":true,"noun":"Owl","color":{"r":1e309}}})",
+                     "hero_data.5.color.r", "/hero_data/5/color/r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveTest, UnknownKeysAreKeptAndWrittenBackUntouched) {
@@ -154,6 +167,38 @@ TEST_F(SaveTest, UnknownKeysAreKeptAndWrittenBackUntouched) {
   EXPECT_EQ(t.savedata["future"], json::parse(R"({"deep":[1,{"x":null}],"n":1e300})"));
   EXPECT_EQ(t.savedata["coins"]["tip"], "hi");
   EXPECT_EQ(t.savedata["levels"]["Level1"]["checkpoint"]["x"], 12.5);
+}
+
+// Numbers too large to read are left out one by one, wherever they stand;
+// everything around them, what only looks like one included, stays.
+TEST_F(SaveTest, NumbersTooLargeToReadCostOnlyThemselves) {
+  write("savedata.json", R"({"n":null,"future":[1,1e999,null,-1e999,2,{"x":1e400,"y":null}],"text":"1e999",
+                             "1e999":true,"tiny":1e-999,"top":1.7976931348623157e308,"over":1.7976931348623159e308,
+                             "zero":0e999999,"coins":{"earned":5}})");
+  auto s = make();
+  EXPECT_EQ(s.load(), "loaded (damaged fields reset)");
+  const auto& sd = s.savedata;
+  EXPECT_EQ(sd["future"], json::parse(R"([1,null,2,{"y":null}])"));
+  EXPECT_TRUE(sd["n"].is_null());
+  EXPECT_EQ(sd["text"], "1e999");
+  EXPECT_EQ(sd["1e999"], true);
+  EXPECT_EQ(sd["tiny"], 0.0);
+  EXPECT_EQ(sd["top"], 1.7976931348623157e308);
+  EXPECT_FALSE(sd.contains("over"));
+  EXPECT_EQ(sd["zero"], 0.0);
+  EXPECT_EQ(sd["coins"]["earned"], 5);
+  for (const char* p : {"future[1] is 1e999", "future[3] is -1e999", "future[5].x is 1e400", "over is 1.79"})
+    EXPECT_TRUE(logged(p)) << p;
+  EXPECT_EQ(files_with(".invalid-").size(), 1u);
+  // Malformed numbers are no record at all, as before.
+  for (const char* bad : {R"({"a":01e999})", R"({"a":1e})", R"({"a":1e999.5})", R"({"a":-})", R"({"a":1e999)"}) {
+    SCOPED_TRACE(bad);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write("savedata.json", bad);
+    auto t = make();
+    EXPECT_EQ(t.load(), "fresh (corrupt file kept aside)");
+  }
 }
 
 // Files the reader refuses before parsing: each is kept aside and the game
