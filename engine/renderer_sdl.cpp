@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/text_upright.h"
+
 namespace wb {
 
 namespace {
@@ -1076,7 +1078,7 @@ void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alp
                 {m.apply({b.x0, b.y0}), m.apply({b.x1, b.y0}), m.apply({b.x1, b.y1}), m.apply({b.x0, b.y1})}, c);
 }
 
-void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alpha) {
+void SdlRenderer::draw_text(const DisplayObject& o, const Affine& shown, double alpha) {
   if (o.text.empty()) return;
   // Sharp at the window's resolution, but only as fine as the text is shown.
   const double scale = std::clamp(pixel_scale, 1.0, 4.0);
@@ -1094,6 +1096,8 @@ void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alph
     else if (o.align != "left")
       x0 += (bw - tw) / 2;
   }
+  // Under a flipped parent it still reads upright, where it stood.
+  const Affine m = read_upright(shown, {x0 + tw / 2, y0 + th / 2});
   auto quad = [&](double dx, double dy, Color c) {
     const double qx = x0 + dx, qy = y0 + dy;
     textured_quad(t, 0, 0, t.w, t.h,

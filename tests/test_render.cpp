@@ -791,6 +791,55 @@ TEST_F(Render, FadingOutlinedTextFadesAsOne) {
   EXPECT_LE(worst, 2);
 }
 
+// A text keeps reading upright whatever its parent's flip: a caged hero's
+// name in the reversed level, a label on a figure facing left. It lands
+// where the flipped text stood, so it shows as the same text, placed there
+// under an unflipped parent, would.
+TEST_F(Render, TextUnderAFlippedParentReadsUpright) {
+  struct Case {
+    const char* name;
+    double sx, sy, rotation;
+    double ax = 0.5, ay = 0.5;
+    bool outlined = true;
+  };
+  const std::vector<Case> cases = {
+      {"upside down", 1, -1, 0},
+      {"mirrored", -1, 1, 0, 0.5, 0.5, false},
+      {"both", -1, -1, 0},
+      {"turned over", 1, 1, 180},
+      {"upside down, half size", 0.5, -0.5, 0},
+      {"upside down, hung from its top left", 1, -1, 0, 0, 0},
+      {"mirrored, hung from its right", -1, 1, 0, 1, 0.5, false},
+  };
+  for (const Case& c : cases) {
+    const bool over = c.rotation == 180;
+    const double fx = over ? -c.sx : c.sx, fy = over ? -c.sy : c.sy;  // the flips on screen
+    auto draw = [&](bool flipped) {
+      auto group = st().new_group(root());
+      group->x = 480, group->y = 320;
+      group->xScale = flipped ? c.sx : std::abs(fx);
+      group->yScale = flipped ? c.sy : std::abs(fy);
+      group->rotation = flipped ? c.rotation : 0;
+      Outlined o;
+      o.x = flipped || fx > 0 ? 40 : -40;
+      o.y = flipped || fy > 0 ? 90 : -90;
+      if (!c.outlined) o.stroke_width = 0, o.embossed = false;
+      auto t = outlined_text(st(), group, o);
+      t->anchorX = flipped || fx > 0 ? c.ax : 1 - c.ax;
+      t->anchorY = flipped || fy > 0 ? c.ay : 1 - c.ay;
+      const Picture p = shot();
+      group->remove();
+      return p;
+    };
+    const Picture got = draw(true), want = draw(false);
+    int inked = 0;
+    for (const Rgb& px : want.px) inked += px.r != kBg.r || px.g != kBg.g || px.b != kBg.b;
+    EXPECT_GT(inked, c.sx == 0.5 ? 300 : 1500) << c.name;
+    const PictureDiff d = diff(got, want);
+    EXPECT_LE(d.worst, 8) << c.name << ": " << d.pixels << " pixels differ";
+  }
+}
+
 // A custom object drawing a triangle through the painter.
 class Wedge : public DisplayObject {
  public:
