@@ -128,6 +128,18 @@ void Game::game_on_boss_victory() {
   tell_listeners([](PlayListener& l) { l.game_on_boss_victory(); });
 }
 
+void Game::insert_under_hud(const DisplayRef& obj) {
+  const DisplayRef& root = engine.stage.root();
+  if (hudLevel && hudLevel->view) {
+    const auto& kids = root->children();
+    if (auto at = std::find(kids.begin(), kids.end(), hudLevel->view); at != kids.end()) {
+      root->insert_at(std::size_t(at - kids.begin()), obj);
+      return;
+    }
+  }
+  root->insert(obj);
+}
+
 void Game::removeRect(const DisplayRef& obj) {
   if (obj) obj->remove();
 }

@@ -196,6 +196,10 @@ class Game : public PlaySession {
   void delayed_delete(const DisplayRef& obj);  // a laser shot and its body go
   // A chest's burst coin flies on to the hero by itself; nothing more to do.
   void coin_complete(const DisplayRef&) {}
+  // Puts a new object on the stage over the level and its darkness, just
+  // under the HUD (at the top without one): what play adds over the world
+  // (speed dust, coin bursts, a boss's rings) never covers the overlay.
+  void insert_under_hud(const DisplayRef& obj);
   // Listeners hear of the callbacks above after the flow's own part. Not
   // owned: a listener removes itself before it goes.
   void add_listener(PlayListener& l);

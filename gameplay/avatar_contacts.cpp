@@ -60,7 +60,8 @@ void burst_coin(Game& g, Point from_content, bool atari) {
   auto& ctl = avatar_controller(g);
   auto& stage = g.engine.stage;
   const int frame = ctl.hero_sheet.getFrameIndex(atari ? "atari_gold1" : "coin1");
-  auto img = stage.new_sheet_image(stage.root(), g.Sprite_image_sheet, frame);
+  auto img = stage.new_sheet_image(nullptr, g.Sprite_image_sheet, frame);
+  g.insert_under_hud(img);
   img->x = from_content.x;
   img->y = from_content.y;
   img->xScale = atari ? 0.7 : 0.1;

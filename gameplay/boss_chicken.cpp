@@ -153,7 +153,8 @@ void build_rings(Game& g, const DisplayRef& owner, const std::vector<RingDef>& d
   std::vector<DisplayRef> rings;
   Game* gp = &g;
   for (const RingDef& def : defs) {
-    DisplayRef grp = stage.new_group(stage.root());
+    DisplayRef grp = stage.new_group();
+    g.insert_under_hud(grp);
     set_object_class(*grp, ObjectClass::StarCastle);
     const double brick = 2 * M_PI * def.radius / def.segments;
     grp->fields.set("info", std::any(def));
@@ -302,8 +303,8 @@ void start_phase(Game& g, const DisplayRef& c) {
 }
 
 void explode_near(Game& g, const DisplayRef& c, const std::shared_ptr<ChickenState>& st) {
-  auto& stage = g.engine.stage;
-  auto boom = g.Sprite_factory.new_sprite("laser_explosion", stage.root());
+  auto boom = g.Sprite_factory.new_sprite("laser_explosion");
+  g.insert_under_hud(boom);
   const Point at = npc_content_position(*c);
   boom->x = at.x + g.engine.random.range(-100, 100);
   boom->y = at.y + g.engine.random.range(-100, 100);

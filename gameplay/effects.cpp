@@ -290,7 +290,8 @@ void dustfield_create(Game& game) {
   Effects& fx = effects_of(game);
   if (fx.dust_group) fx.dust_group->remove();
   auto& stage = game.engine.stage;
-  fx.dust_group = stage.new_group(stage.root());
+  fx.dust_group = stage.new_group();
+  game.insert_under_hud(fx.dust_group);
   fx.dust.clear();
   const int w = int(stage.content_width), h = int(stage.content_height);
   for (int i = 0; i < game.tweak.dustfield.max_particles; ++i) {

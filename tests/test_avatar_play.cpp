@@ -1,5 +1,6 @@
 // The hero played for real: the synthetic level "Hero Test" through the game
 // flow, with real frames, taps and physics.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/emitter.h"
@@ -114,19 +115,21 @@ TEST_F(HeroPlay, AChestBurstsItsCoinsWhereItShowsOnScreen) {
   fly(60);
   DisplayRef chest = object("chest");
   ASSERT_TRUE(chest);
-  const std::size_t before = engine.stage.root()->children().size();
+  const std::vector<DisplayRef> before = engine.stage.root()->children();
   const double score = game.Score, coins = game.Coins_collected;
   put_at_hero(chest);
   const Point seen = chest->parent()->local_to_content(chest->x, chest->y);
   frames(1);
   EXPECT_DOUBLE_EQ(game.Coins_collected, coins + 5);
   EXPECT_DOUBLE_EQ(game.Score, score + 5 * game.tweak.score.coin_points);
-  const auto& kids = engine.stage.root()->children();
-  ASSERT_GE(kids.size(), before + 5);
-  for (std::size_t i = kids.size() - 5; i < kids.size(); ++i) {
+  int burst = 0;
+  for (const auto& kid : engine.stage.root()->children()) {
+    if (std::find(before.begin(), before.end(), kid) != before.end()) continue;
+    ++burst;
     // Each burst coin starts at the chest on screen and flies at most 150 out.
-    EXPECT_LE(std::hypot(kids[i]->x - seen.x, kids[i]->y - seen.y), 151);
+    EXPECT_LE(std::hypot(kid->x - seen.x, kid->y - seen.y), 151);
   }
+  EXPECT_EQ(burst, 5);
 }
 
 // ---- caged heroes ----

@@ -12,6 +12,7 @@
 #include "flow/tweak.h"
 #include "gameplay/boss_chicken.h"
 #include "test_boss_fixture.h"
+#include "tests/draw_order.h"
 #include "tests/print_enums.h"
 
 namespace wb {
@@ -66,10 +67,16 @@ TEST_F(ChickenFight, TheChickenEmergesWithItsCopterThenPhaseOneRaisesFiveRings) 
   const auto rings = boss2_rings(boss);
   ASSERT_EQ(rings.size(), 5u);
   const std::vector<std::size_t> bricks{24, 27, 30, 30, 30};
+  ASSERT_TRUE(game.hudLevel);
+  const auto hud = draw_place(*engine.stage.root(), game.hudLevel->view.get());
+  ASSERT_TRUE(hud);
   for (std::size_t i = 0; i < rings.size(); ++i) {
     EXPECT_EQ(rings[i]->cls, "star castle");
     EXPECT_EQ(boss2_bricks(rings[i]).size(), bricks[i]);
     EXPECT_TRUE(game.physics.has_body(*rings[i]));
+    const auto at = draw_place(*engine.stage.root(), rings[i].get());
+    ASSERT_TRUE(at);
+    EXPECT_LT(*at, *hud) << "the overlay shows over the rings";
   }
   fly(2);
   const Point at = boss->local_to_content(0, 0);

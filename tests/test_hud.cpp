@@ -10,6 +10,10 @@
 #include "flow/tweak.h"
 #include "gameplay/effects.h"
 #include "gameplay/hud.h"
+#include "tests/draw_order.h"
+#include "tests/drawn_pixels.h"
+#include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
@@ -288,6 +292,55 @@ TEST(HudInPlay, FramesOfPlayUpdateTheOverlay) {
   // The level was set up with its dust, hidden at this level's 260 units/s.
   ASSERT_EQ(effects_of(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
   EXPECT_TRUE(effects_of(game).dust_hidden);
+}
+
+
+// In a dark level the overlay lies over the shade and over what play puts
+// over the level (the speed dust, coin bursts): a heart far from the light
+// shows exactly as it would with no shade at all.
+class HudOverTheLevel : public DrawnFramesTest {};
+
+TEST_F(HudOverTheLevel, DrawnOverTheDarknessAndWhatPlayAddsOverTheLevel) {
+  Engine engine(source_options());
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  LevelRequest req;
+  req.layout = "Level13";
+  std::string error;
+  ASSERT_TRUE(game.setup_level(req, &error)) << error;
+  ASSERT_TRUE(game.hudLevel && game.darkness_shade);
+  engine.run_frames(5);
+  auto burst = engine.stage.new_rect(nullptr, 480, 320, 10, 10);
+  game.insert_under_hud(burst);
+
+  const DisplayObject& root = *engine.stage.root();
+  const auto hud = draw_place(root, game.hudLevel->view.get());
+  ASSERT_TRUE(hud);
+  for (const auto& [what, obj] : std::vector<std::pair<const char*, DisplayRef>>{
+           {"the shade", game.darkness_shade}, {"the dust", effects_of(game).dust_group}, {"a burst", burst}}) {
+    const auto at = draw_place(root, obj.get());
+    ASSERT_TRUE(at) << what;
+    EXPECT_LT(*at, *hud) << what << " is drawn over the HUD";
+  }
+
+  const DisplayRef heart = hud_of(game).health[0];
+  ASSERT_TRUE(heart && heart->isVisible);
+  const Point c = heart->local_to_content(0, 0);
+  const auto dark = frame_pixels(engine, dir_ / "dark.png");
+  game.darkness_shade->isVisible = false;
+  const auto lit = frame_pixels(engine, dir_ / "lit.png");
+  ASSERT_EQ(dark.size(), std::size_t(960 * 640 * 4));
+  ASSERT_EQ(lit.size(), dark.size());
+  int same = 0, differ = 0;
+  for (int y = int(c.y) - 6; y <= int(c.y) + 6; ++y)
+    for (int x = int(c.x) - 6; x <= int(c.x) + 6; ++x) {
+      const std::size_t k = 4 * (std::size_t(y) * 960 + std::size_t(x));
+      (std::equal(&dark[k], &dark[k] + 3, &lit[k]) ? same : differ)++;
+    }
+  EXPECT_EQ(differ, 0) << same << " pixels of the heart unchanged";
+  // The shade does darken the level about it.
+  const std::size_t k = 4 * (std::size_t(c.y + 60) * 960 + std::size_t(c.x));
+  EXPECT_LT(dark[k] + dark[k + 1] + dark[k + 2], lit[k] + lit[k + 1] + lit[k + 2]);
 }
 
 }  // namespace
