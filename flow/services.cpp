@@ -40,19 +40,7 @@ double ScoreService::add(const ScoreAdd& a, DisplayRef* shown) {
   const double w = g_.engine.stage.content_width;
   const double size = a.text_size > 0 ? a.text_size : w * 0.04;
   const double ms = a.text_duration > 0 ? a.text_duration : kDefaultDurationMs;
-  auto text = g_.engine.stage.new_text(group, format_number(*pts), a.text_position.x, a.text_position.y,
-                                       "Freaky Paper Cutouts", size);
-  text->embossed = true;
-  text->fill.color = {1, 0.9, 0.2, 1};
-  text->strokeWidth = std::max(1.5, size / 14);
-  text->stroke = {0.16, 0.09, 0.04, 1};
-  // Floats up and fades with the game's own clock, so a pause holds it.
-  CtransParams p;
-  p.to = {{"y", a.text_position.y - kRiseUnits}, {"alpha", 0}};
-  p.time = ms;
-  p.transition = ctrans_easing::from(easing::out_quad);
-  p.onComplete = [text] { text->remove(); };
-  g_.ctrans.to(text, p);
+  auto text = texts_.show(group, format_number(*pts), a.text_position, size, ms);
   if (shown) *shown = text;
   return *pts;
 }

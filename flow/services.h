@@ -10,6 +10,7 @@
 
 #include "engine/display.h"
 #include "engine/value.h"
+#include "flow/floating_texts.h"
 
 namespace wb {
 
@@ -31,15 +32,15 @@ struct ScoreAdd {
 
 class ScoreService {
  public:
-  explicit ScoreService(Game& g) : g_(g) {}
+  explicit ScoreService(Game& g) : g_(g), texts_(g) {}
   static constexpr double kDefaultDurationMs = 800;
-  static constexpr double kRiseUnits = 60;  // how far the text floats up
   // Adds the points to Score and shows them; returns the points added (0 for
   // a value that is not a number). The text is returned through `shown` when given.
   double add(const ScoreAdd& a, DisplayRef* shown = nullptr);
 
  private:
   Game& g_;
+  FloatingTexts texts_;
 };
 
 // Sound handles by name: bird_hit, checkpoint, coin, dlg_close, dlg_open,

@@ -35,6 +35,9 @@ void flap_word(Game& g, const DisplayRef& hero) {
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
   auto text = g.engine.stage.new_text(g.Avatar_group, avatar_get_verb(g, hero), hero->x, hero->y + 0.05 * H,
                                       "Freaky Paper Cutouts", 0.05 * W);
+  // White alone vanishes into clouds and pale skies: a dark ring holds it.
+  text->strokeWidth = std::max(2.0, text->fontSize / 16);
+  text->stroke = {0.1, 0.08, 0.15, 1};
   TweenParams p;
   p.to = {{"alpha", 0}, {"y", hero->y + 0.15 * H}};
   p.time = 600;

@@ -33,6 +33,17 @@ void fade(Game& g, const DisplayRef& obj, double alpha, double delay) {
   g.ctrans.to(obj, p);
 }
 
+// The course passes behind the overlay's texts: dark caves, a red dragon,
+// turrets, pale skies. An outline of the other end of brightness from the
+// fill (light about the black figures) reads over all of it.
+void outline(const DisplayRef& t) {
+  if (!t || t->kind != Kind::Text) return;
+  const Color& f = t->fill.color;
+  const bool dark = 0.2126 * f.r + 0.7152 * f.g + 0.0722 * f.b < 0.5;
+  t->strokeWidth = std::max(2.0, t->fontSize / 13);
+  t->stroke = dark ? Color{1, 1, 1, 1} : Color{0.05, 0.05, 0.08, 1};
+}
+
 // Shows the first `n` of the marks, hides the rest.
 void show_first(const std::array<DisplayRef, Hud::kMarks>& marks, double n) {
   for (int i = 0; i < Hud::kMarks; ++i)
@@ -109,6 +120,7 @@ void hud_game_init(Game& game) {
   }
   if (!missing.empty()) game.log("hud: layer Hud of " + game.hudLevel->name + " lacks " + missing);
   bind_level_score(game, hud);
+  for (const DisplayRef& t : {hud.score, hud.coins, hud.text_boss_time, hud.level_score}) outline(t);
   hud.initialized = true;
 }
 

@@ -1,0 +1,197 @@
+// Texts a player reads over the moving course: the overlay's figures, the
+// points that float up, the flap word and the heroes' names each carry an
+// outline far from their fill in brightness, so one of the two stands out
+// over any background; and floating points never cover each other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/play.h"
+#include "engine/engine.h"
+#include "flow/floating_texts.h"
+#include "flow/game.h"
+#include "gameplay/hud.h"
+#include "test_avatar_fixture.h"
+#include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
+
+namespace wb::test {
+namespace {
+
+// ---- where floating texts go ----
+
+FloatPath path(double left, double top, double w, double h, double ms = 800, double done = 0) {
+  FloatPath p;
+  p.left = left, p.right = left + w;
+  p.top = top, p.bottom = top + h;
+  p.rise = FloatingTexts::kRiseUnits;
+  p.ms = ms;
+  p.done = done;
+  return p;
+}
+
+// The closest two texts come while both show (negative: they overlap), looked
+// at every millisecond; a large number when they never share a column.
+double closest(const FloatPath& a, double a_shift, const FloatPath& b) {
+  if (a.right <= b.left || b.right <= a.left) return 1e9;
+  double least = 1e9;
+  for (double s = 0; s <= a.ms && b.shows(s) && a.shows(s); s += 1) {
+    const double at = a.top + a_shift - a.risen(s), ab = a.bottom + a_shift - a.risen(s);
+    const double bt = b.top - b.risen(s), bb = b.bottom - b.risen(s);
+    least = std::min(least, std::max(bt - ab, at - bb));
+  }
+  return least;
+}
+
+TEST(FloatingTexts, ANewTextIsPlacedClearOfThoseShowingForAllItsFlight) {
+  struct Case {
+    const char* name;
+    FloatPath fresh;
+    std::vector<FloatPath> others;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"alone", path(0, 0, 110, 70), {}, false},
+      {"beside another", path(0, 0, 110, 70), {path(120, 0, 110, 70)}, false},
+      {"on another just made", path(0, 0, 110, 70), {path(30, 20, 110, 70)}, true},
+      // Bonuses won 400 ms apart by heroes flying side by side.
+      {"on one half way up", path(0, 0, 110, 70), {path(100, 20, 110, 70, 800, 0.5)}, true},
+      // Below one it would catch up with: clear now, not on the way.
+      {"catching one up", path(0, 110, 110, 70), {path(0, 60, 110, 70, 1000, 0.3)}, true},
+      {"under one about to go", path(0, 60, 110, 70), {path(0, 0, 110, 70, 800, 0.99)}, false},
+      // Coins of a column taken at once rise together.
+      {"a column rising together", path(0, 64, 45, 36, 1000),
+       {path(0, 0, 45, 36, 1000), path(0, 128, 45, 36, 1000)}, false},
+      {"between two", path(0, 40, 110, 70), {path(0, 0, 110, 70, 800, 0.2), path(0, 80, 110, 70, 800, 0.2)}, true},
+  };
+  for (const Case& c : cases) {
+    const double shift = clear_shift(c.fresh, c.others);
+    EXPECT_EQ(shift != 0, c.moves) << c.name << ": moved " << shift;
+    for (const FloatPath& o : c.others) EXPECT_GT(closest(c.fresh, shift, o), 0) << c.name;
+    // Moved no further than past the others.
+    EXPECT_LE(std::abs(shift), (c.fresh.bottom - c.fresh.top + 70 + 4 + FloatingTexts::kRiseUnits) *
+                                   static_cast<double>(c.others.size()))
+        << c.name;
+  }
+}
+
+// ---- texts that read over anything ----
+
+double brightness(Color c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+
+void expect_readable(const DisplayRef& t, const std::string& what) {
+  ASSERT_TRUE(t) << what;
+  ASSERT_EQ(t->kind, Kind::Text) << what;
+  EXPECT_GE(t->strokeWidth, 2) << what << ": an outline all around";
+  EXPECT_EQ(t->stroke.a, 1) << what;
+  EXPECT_GE(std::abs(brightness(t->stroke) - brightness(t->fill.color)), 0.5)
+      << what << ": its outline stands out where its fill does not";
+}
+
+// The shipped overlay's black figures, and a test one's white ones.
+TEST(ReadableTexts, TheOverlaysFiguresAreOutlined) {
+  for (const std::string dir : {WB_SOURCE_DIR, WB_TEST_DATA}) {
+    SCOPED_TRACE(dir);
+    EngineOptions o;
+    o.headless = true;
+    o.data_dir = dir;
+    Engine engine(o);
+    engine.system.quiet = true;
+    Game game(engine, no_save());
+    auto hud = load_layout(engine, "HUD");
+    ASSERT_TRUE(hud) << hud.error;
+    game.hudLevel = hud.layout;
+    hud_game_init(game);
+    const Hud& h = hud_of(game);
+    expect_readable(h.score, "the score");
+    expect_readable(h.coins, "the coin count");
+    expect_readable(h.text_boss_time, "the fight timer");
+  }
+}
+
+bool is_points(const DisplayObject& t) {
+  return t.kind == Kind::Text && !t.text.empty() &&
+         std::all_of(t.text.begin(), t.text.end(), [](unsigned char c) { return std::isdigit(c) || c == ','; });
+}
+
+TEST_F(HeroPlay, WhatFloatsOverTheCourseIsOutlined) {
+  start();
+  expect_readable(hero()->fields.object("name_text"), "the hero's name");
+  DisplayRef cage;
+  for (const auto& c : game.Avatar_group->children())
+    if (c->name == "rescue 1") cage = c;
+  ASSERT_TRUE(cage);
+  expect_readable(cage->fields.object("name_text"), "a caged hero's name");
+  tap();
+  fly_at(320, 10);
+  tap();
+  frames(1);
+  DisplayRef word;
+  for (const auto& c : game.Avatar_group->children())
+    if (c->kind == Kind::Text && c != cage->fields.object("name_text") && !is_points(*c)) word = c;
+  expect_readable(word, "the flap word");
+  DisplayRef points;
+  game.score.add(ScoreAdd(250.0, Point{300, 200}), &points);
+  expect_readable(points, "points won");
+}
+
+// Every floating number shown in `group` while it shows, with the box its
+// outline reaches.
+struct Shown {
+  double x0, y0, x1, y1;
+};
+std::vector<Shown> floating_points(const DisplayObject& group) {
+  std::vector<Shown> out;
+  for (const auto& c : group.children()) {
+    if (!is_points(*c) || c->is_removed() || c->alpha <= 0) continue;
+    const double w = c->content_width(), h = c->content_height(), pad = c->strokeWidth;
+    const double x0 = c->x - c->anchorX * w - pad, y0 = c->y - c->anchorY * h - pad;
+    out.push_back({x0, y0, x0 + w + 2 * pad, y0 + h + 2 * pad});
+  }
+  return out;
+}
+
+// Level 1 won with three heroes rescued: the flag's bonus, then one for each
+// hero flying its lap, all in the heroes' group; no two ever cover each other.
+TEST(ReadableTexts, TheBonusesAtTheFlagNeverCoverEachOther) {
+  Engine engine(source_options());
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  PlayOptions o;
+  o.layout = "Level1";
+  o.autopilot = true;
+  o.never_die = true;
+  int bonuses = 0, frames_checked = 0;
+  std::vector<DisplayRef> seen;  // held, so no address is reused
+  auto after = [&](std::uint64_t) {
+    if (game.avatar_state() != HeroState::Victory || !game.Avatar_group) return true;
+    const auto shown = floating_points(*game.Avatar_group);
+    for (const auto& c : game.Avatar_group->children())
+      if (is_points(*c) && std::find(seen.begin(), seen.end(), c) == seen.end()) {
+        seen.push_back(c);
+        ++bonuses;
+      }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const Shown &a = shown[i], &b = shown[j];
+        EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0)
+            << "two bonuses overlap at " << a.x0 << "," << a.y0 << " and " << b.x0 << "," << b.y0;
+      }
+    ++frames_checked;
+    return true;
+  };
+  std::string error;
+  const auto out = play_level(game, o, after, &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(out["result"], "win");
+  EXPECT_EQ(out["followers"], 3);
+  EXPECT_EQ(bonuses, 4) << "the flag's and three heroes'";
+  EXPECT_GT(frames_checked, 100);
+}
+
+}  // namespace
+}  // namespace wb::test
