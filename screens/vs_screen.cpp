@@ -16,6 +16,30 @@ namespace wb {
 namespace {
 constexpr double kEps = 1e-6;
 constexpr const char* kFlame = "snake_fire";
+
+// A second figure of the hero's entity, posed with it, whose parts show only
+// strokes widened by `width` screen units: drawn under the hero it rings
+// the whole silhouette, so a red hero keeps its edge on the card's red half.
+// See-through parts (a glow) and pictures take no ring.
+std::shared_ptr<Sprite> outline_figure(Game& g, const Sprite& hero, const EntityDef& def, double width) {
+  auto ring = g.Sprite_factory.new_sprite(hero.entity());
+  ring->xScale = hero.xScale;
+  ring->yScale = hero.yScale;
+  ring->x = hero.x;
+  ring->y = hero.y;
+  ring->set_state(hero.state());
+  const double k = std::abs(hero.xScale) > 0 ? std::abs(hero.xScale) : 1;
+  for (const EntityPart& p : def.parts) {
+    auto shape = ring->part(p.name);
+    if (!shape) continue;
+    shape->tint = {1, 1, 1, 0};  // no fill: the hero's own covers the inside
+    const bool solid = p.shape != "image" && p.alpha >= 0.99 && p.fill.color.a >= 0.99;
+    shape->strokeWidth = solid ? p.strokeWidth + 2 * width / k : 0;
+    shape->stroke = VsScreen::kHeroOutline;
+  }
+  return ring;
+}
+
 }  // namespace
 
 std::string vs_screen_for_level(const LevelCatalogue& cat, const std::string& level) {
@@ -139,7 +163,12 @@ void VsScreen::place_hero(int hero_index) {
   s->xScale = s->yScale = k;
   s->x = (0.5 - c.anchorX) * c.width;
   s->y = (0.5 - c.anchorY) * c.height;
-  // The white disc stays: the hero stands in its spotlight.
+  // The white disc stays: the hero stands in its spotlight, ringed in light
+  // where it reaches past the disc onto the card's reds.
+  if (auto def = game_.Sprite_factory.entity(rec->avatar_image)) {
+    hero_outline_ = outline_figure(game_, *s, *def, kHeroOutlineWidth);
+    circle->view->insert(hero_outline_);
+  }
   circle->view->insert(s);
   hero_ = s;
 }
@@ -164,6 +193,7 @@ void VsScreen::close() {
   if (layout_) remove_layout(*layout_);
   layout_.reset();
   hero_.reset();
+  hero_outline_.reset();
   bosses_.clear();
   emitters_.clear();
   flames_.clear();

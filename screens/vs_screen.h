@@ -7,7 +7,8 @@
 // A card stays up for its `duration` while its `music` plays. The player's
 // hero stands on "hero_circle" (its animated figure fitted into the disc),
 // "text_adjective" and "text_noun" take the hero's two words, the figure its
-// colour (both as the player customised them), each class "sprite"
+// colour (both as the player customised them) and a ring of light about its
+// silhouette (a red hero stays visible on the red half), each class "sprite"
 // placeholder becomes its boss figure, an `emitter` runs at its placeholder,
 // and `fire_effect` "1" lights flames under the boss's name ("text_fire").
 // Emitters are left out under lite_graphics, as in play.
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/display.h"
 #include "engine/emitter.h"
 #include "engine/events.h"
 #include "layout/runtime.h"
@@ -43,6 +45,8 @@ class VsScreen {
   static constexpr double kHeroFill = 0.9;       // share of hero_circle the figure spans
   static constexpr int kFlamesUnderName = 5;     // fire_effect emitters along text_fire
   static constexpr double kFlameScale = 2;       // their flames, larger than a serpent segment's
+  static constexpr double kHeroOutlineWidth = 4;  // screen units of light ringing the hero
+  static constexpr Color kHeroOutline{1, 0.97, 0.88, 1};
 
   explicit VsScreen(Game& game);
   ~VsScreen();
@@ -62,6 +66,8 @@ class VsScreen {
   double elapsed_ms() const { return elapsed_ms_; }
   double duration_ms() const { return duration_ms_; }
   const std::shared_ptr<Sprite>& hero_sprite() const { return hero_; }
+  // The ring of light under the hero: its figure again, strokes only.
+  const std::shared_ptr<Sprite>& hero_outline() const { return hero_outline_; }
   const std::vector<std::shared_ptr<Sprite>>& boss_sprites() const { return bosses_; }
   const std::vector<std::shared_ptr<Emitter>>& emitters() const { return emitters_; }
   const std::vector<std::shared_ptr<Emitter>>& flames() const { return flames_; }
@@ -69,7 +75,7 @@ class VsScreen {
  private:
   Game& game_;
   std::shared_ptr<Layout> layout_;
-  std::shared_ptr<Sprite> hero_;
+  std::shared_ptr<Sprite> hero_, hero_outline_;
   std::vector<std::shared_ptr<Sprite>> bosses_;
   std::vector<std::shared_ptr<Emitter>> emitters_, flames_;
   std::function<void()> done_;

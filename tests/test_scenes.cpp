@@ -24,7 +24,10 @@
 #include "screens/scene_runner.h"
 #include "screens/skip_overlay.h"
 #include "screens/vs_screen.h"
+#include "tests/draw_order.h"
+#include "tests/drawn_pixels.h"
 #include "tests/print_enums.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
@@ -823,6 +826,55 @@ TEST_F(SceneTest, VsCardShowsTheHeroAndTheBossForItsDuration) {
   EXPECT_TRUE(l->view->is_removed());
   engine.run_frames(100);
   EXPECT_EQ(done, 1);
+}
+
+// A red hero on the card's red half keeps its edge: a ring of light, its
+// figure again in strokes only and posed with it, lies under it. Drawn with
+// the ring and without, what the ring adds is light, and much of it lies out
+// on the red beyond the white disc.
+class VsCardDrawn : public DrawnFramesTest {
+ protected:
+  VsCardDrawn() : engine(engine_options()), game(engine, no_save()) { engine.system.quiet = true; }
+  Engine engine;
+  Game game;
+};
+
+TEST_F(VsCardDrawn, ARedHeroIsRingedInLightOnTheRed) {
+  game.save.savedata["hero_data"]["1"]["color"] = {{"r", 0.9}, {"g", 0.05}, {"b", 0.05}};
+  VsScreen cards(game);
+  ASSERT_TRUE(cards.show("Boss1 VS Screen", 1));
+  const auto hero = cards.hero_sprite(), ring = cards.hero_outline();
+  ASSERT_TRUE(hero && ring);
+  EXPECT_EQ(ring->entity(), hero->entity());
+  EXPECT_EQ(ring->parent(), hero->parent());
+  EXPECT_LT(draw_place(*ring->parent(), ring.get()), draw_place(*ring->parent(), hero.get())) << "under the hero";
+  engine.run_frames(17);
+  const auto def = game.Sprite_factory.entity(hero->entity());
+  ASSERT_TRUE(def);
+  for (const EntityPart& p : def->parts) {
+    EXPECT_DOUBLE_EQ(ring->part_holder(p.name)->rotation, hero->part_holder(p.name)->rotation) << p.name;
+    EXPECT_DOUBLE_EQ(ring->part_holder(p.name)->y, hero->part_holder(p.name)->y) << p.name;
+  }
+
+  const auto with = frame_pixels(engine, dir_ / "with.png");
+  ring->isVisible = false;
+  const auto without = frame_pixels(engine, dir_ / "without.png");
+  ASSERT_EQ(with.size(), std::size_t(960 * 640 * 4));
+  ASSERT_EQ(without.size(), with.size());
+  const DisplayObject& disc = *cards.layout()->find_object("hero_circle")->view;
+  const Point c = disc.local_to_content(0, 0);
+  int added = 0, light = 0, on_red = 0;
+  for (std::size_t k = 0; k < with.size(); k += 4) {
+    if (std::equal(&with[k], &with[k] + 3, &without[k])) continue;
+    ++added;
+    if (std::min({with[k], with[k + 1], with[k + 2]}) < 200) continue;
+    ++light;
+    const double x = double(k / 4 % 960), y = double(k / 4 / 960);
+    if (std::hypot(x - c.x, y - c.y) > disc.width / 2 + 2 && without[k] > 2 * without[k + 1] + 60) ++on_red;
+  }
+  EXPECT_GT(added, 400);
+  EXPECT_GT(light, added / 2) << "the ring is light";
+  EXPECT_GT(on_red, 150) << "out on the red";
 }
 
 TEST_F(SceneTest, VsCardBossFiguresPerCard) {
