@@ -4,7 +4,9 @@
 // death leaving nothing of the fight running.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <set>
 
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
@@ -50,6 +52,53 @@ TEST_F(DragonFight, TheTriggerStartsTheFightOnceAndTheDragonFliesIn) {
   fly(frames_for(t().boss_init_delay + t().boss_transition_time));
   EXPECT_NEAR(boss->x, W() * t().boss_left_pct / 100, 1e-6);
   EXPECT_NEAR(game.Avatar_globals->restrict_x_pct, t().avatar_restrict_x_right_pct, 1e-9);
+}
+
+// Each rider sits on the dragon as drawn: the low part of its body rests on
+// one of the dragon's parts, through the hover, the bursts and a side
+// switch, facing either way, and through a stomp's flinch.
+TEST_F(DragonFight, EveryRiderSitsOnTheDragonsDrawnBack) {
+  const auto dragon = std::dynamic_pointer_cast<Sprite>(boss->fields.object("sprite"));
+  ASSERT_TRUE(dragon);
+  const auto def = game.Sprite_factory.entity(dragon->entity());
+  ASSERT_TRUE(def);
+  auto on_dragon = [&](Point c) {
+    for (const EntityPart& p : def->parts)
+      if (auto s = dragon->part(p.name); s && s->effectively_visible() && s->hit(c.x, c.y)) return true;
+    return false;
+  };
+  const auto riders = boss1_riders(boss);
+  ASSERT_EQ(riders.size(), 4u);
+  std::array<int, 4> seated{}, looked{};
+  std::set<bool> facings;
+  auto look = [&](int frames) {
+    for (int f = 0; f < frames; ++f) {
+      const double was = boss->x;
+      fly(1);
+      if (boss->x < 0 || boss->x > W()) continue;  // off screen, turning
+      // Riders are placed before the frame's tweens move the dragon across:
+      // in a dash they trail it by a frame.
+      if (std::abs(boss->x - was) > 6) continue;
+      facings.insert(boss->xScale > 0);
+      for (int i = 0; i < 4; ++i) {
+        if (boss1_rider_fallen(boss, i + 1)) continue;
+        const DisplayObject& r = *riders[i];
+        // A little above the bottom of its body.
+        const Point seat = r.local_to_content(0, 0.3 * r.content_height() / std::abs(r.yScale));
+        ++looked[i];
+        seated[i] += on_dragon(seat);
+      }
+    }
+  };
+  look(frames_for(dragon_phase(4)->switch_sides + 5200));
+  stomp();  // rider 4 falls; the others stay through the flinch
+  look(frames_for(1500));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_GT(looked[i], 150);
+    EXPECT_EQ(seated[i], looked[i]) << "frames it sat on the dragon";
+  }
+  EXPECT_EQ(facings.size(), 2u) << "seen facing both ways";
 }
 
 TEST_F(DragonFight, BurstsFireAwayFromItsSideAndTheSwitchCrossesTheScreen) {

@@ -895,8 +895,15 @@ def other_entities():
     parts = [
         tinted(poly("wing_back", [(-10, -20), (-20, -90), (-50, -70), (-70, -90), (-90, -50), (-60, -30), (-30, -6)],
                     R_BACK, z=1, pivot=[-10, -20]), "body"),
-        tinted(poly("tail", [(-40, 10), (-90, 30), (-120, 10), (-130, 30), (-110, 40), (-90, 44), (-40, 36)], WHITE,
-                    z=2, pivot=[-40, 20], grad=R_SHADE), "body"),
+        # A long back behind the body carries the two riders sitting astern
+        # of the saddle (their seats lie 14 % and 18 % of the screen's width
+        # behind the dragon's middle); only the spade beyond them swings.
+        tinted(poly("back", [(-30, -14), (-70, -21), (-110, -23), (-140, -19), (-166, -11), (-176, -2), (-166, 10),
+                             (-130, 16), (-90, 24), (-50, 40)], WHITE, z=3, grad=R_SHADE), "body"),
+        tinted(poly("tail", [(-168, -6), (-196, -12), (-206, -26), (-222, -10), (-212, 2), (-196, 4), (-166, 6)], WHITE,
+                    z=2, pivot=[-168, 0], grad=R_SHADE), "body"),
+        poly("saddle_back", [(-94, -27), (-126, -27), (-160, -18), (-158, -10), (-126, -18), (-94, -18)],
+             [0.45, 0.24, 0.12], z=13),
         tinted(ellipse("body", -10, 20, 110, 80, WHITE, z=10, grad=R_SHADE), "body"),
         ellipse("belly", 0, 34, 70, 40, BELLY, z=11, outline=False),
         tinted(poly("neck", [(20, -4), (50, -50), (74, -42), (50, 20)], WHITE, z=12, grad=R_SHADE), "body"),
