@@ -3,6 +3,10 @@
 // the Main Menu. Each prints its median milliseconds per frame (this thread's
 // CPU time, so a loaded machine's waits are not counted) beside the 33.3 ms a
 // frame has at 30 frames a second, and how many times real time that is.
+// BM_DrawEveryLevel draws every level of the catalogue at its start, its
+// middle and its busiest frame (found by drawing one frame in ten of a whole
+// run: a boss fight, the darkness about the hero), each against a goal of
+// ten times real time (3.3 ms).
 // BM_Level1Copies draws frame 600 of Level 1 once as it is and once with 2, 4
 // or 8 times its objects (copies laid end to end after the course), in
 // alternating batches of one run: what is on screen is the same, so the
@@ -12,6 +16,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +26,7 @@
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
 #include "flow/game.h"
+#include "services/level_catalogue.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
 #include "layout/runtime.h"
@@ -186,6 +193,93 @@ BENCHMARK_CAPTURE(BM_DrawLevel, Level1_frame600, "Level1", 600)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_DrawLevel, Level1_frame900, "Level1", 900)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawLevel, Level1_flag, "Level1", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawLevel, Level2_frame600, "Level2", 600)->Unit(benchmark::kMillisecond);
+
+// A level flown by the autopilot, kept alive, to its flag. The first run
+// draws one frame in ten (twice: the first draw of a frame may make pictures
+// the next ones keep) and finds the frame halfway to the flag and the
+// slowest one drawn; the second run, the same frame for frame, stops at the
+// start, the middle and that frame and times each there.
+constexpr double kGoalMs = kFrameBudgetMs / 10;
+
+void BM_DrawEveryLevel(benchmark::State& state, std::string layout) {
+  constexpr std::uint64_t kStart = 2, kEvery = 10;
+  constexpr int kDraws = 15;
+  std::uint64_t middle = 0, busy = 0;
+  {
+    Session s = make_session();
+    wb::PlayOptions o;
+    o.layout = layout;
+    o.autopilot = true;
+    o.never_die = true;
+    double slowest = -1;
+    std::string why;
+    const auto out = wb::play_level(*s.game, o, [&](std::uint64_t f) {
+      middle = f / 2;
+      if (f % kEvery == 0) {
+        s.engine->render();
+        const double ms = draw_once(*s.engine);
+        if (ms > slowest) slowest = ms, busy = f;
+      }
+      return true;
+    }, &why);
+    if (out.is_null()) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+  }
+  struct At {
+    std::uint64_t frame;
+    double ms = 0;
+  };
+  std::vector<At> at = {{kStart}, {middle}, {busy}};
+  for (auto _ : state) {
+    Session s = make_session();
+    wb::PlayOptions o;
+    o.layout = layout;
+    o.autopilot = true;
+    o.never_die = true;
+    const std::uint64_t last = std::max(middle, busy);
+    std::string why;
+    const auto out = wb::play_level(*s.game, o, [&](std::uint64_t f) {
+      for (At& a : at)
+        if (a.frame == f) {
+          for (int i = 0; i < 5; ++i) s.engine->render();
+          std::vector<double> ms;
+          for (int i = 0; i < kDraws; ++i) ms.push_back(draw_once(*s.engine));
+          a.ms = median(ms);
+        }
+      return f < last;
+    }, &why);
+    if (out.is_null()) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+  }
+  const double worst = std::max({at[0].ms, at[1].ms, at[2].ms});
+  state.counters["start_ms"] = at[0].ms;
+  state.counters["middle_ms"] = at[1].ms;
+  state.counters["busy_ms"] = at[2].ms;
+  state.counters["busy_frame"] = static_cast<double>(busy);
+  state.counters["worst_ms"] = worst;
+  state.counters["goal_ms"] = kGoalMs;
+  state.counters["budget_ms"] = kFrameBudgetMs;
+  state.counters["x_real_time"] = worst > 0 ? kFrameBudgetMs / worst : 0;
+  state.counters["meets_goal"] = worst <= kGoalMs ? 1 : 0;
+}
+
+// One case per level of the catalogue, in play order.
+const bool kEveryLevel = [] {
+  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/catalogue.jsonl");
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto cat = wb::LevelCatalogue::parse(text.str(), "levels/catalogue.jsonl");
+  if (!cat) return false;
+  for (const wb::LevelEntry& e : cat->entries())
+    benchmark::RegisterBenchmark(("BM_DrawEveryLevel/" + e.layout).c_str(), BM_DrawEveryLevel, e.layout)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 // Median ms of a frame drawn with a renderer shortcut on and off, in
 // alternating batches of one run, so load on the machine falls on both
