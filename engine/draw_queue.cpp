@@ -68,6 +68,7 @@ void DrawQueue::begin(int w, int h, bool hold, bool straight) {
   send();
   hold_ = hold;
   straight_ = hold && straight && surface_;
+  writable_ = straight && surface_ && surface_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface_);
   w_ = std::max(w, 0), h_ = std::max(h, 0);
   clipping_ = false;
   sdl_clipping_ = true;  // not known: set at once
@@ -203,6 +204,36 @@ void DrawQueue::copy_ex(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& ds
   items_.push_back(it);
 }
 
+bool DrawQueue::picture(std::shared_ptr<const PmPicture> pic, const PlacedQuad& at, std::uint32_t mod) {
+  if (!pic) return false;
+  return add_picture({std::move(pic), nullptr, at, mod});
+}
+
+bool DrawQueue::pixels(std::shared_ptr<const PmPixels> px, int x, int y) {
+  if (!px) return false;
+  PlacedQuad at;
+  at.x = x, at.y = y, at.w = px->w, at.h = px->h;
+  return add_picture({nullptr, std::move(px), at, 0});
+}
+
+bool DrawQueue::add_picture(Drawn d) {
+  if (!writable_) return false;
+  Item it{};
+  it.kind = Kind::Picture;
+  it.box = {d.at.x, d.at.y, d.at.w, d.at.h};
+  if (d.at.w <= 0 || d.at.h <= 0 || !cut(it)) return true;
+  it.vfirst = static_cast<std::uint32_t>(pictures_.size());
+  pictures_.push_back(std::move(d));
+  if (hold_) {
+    items_.push_back(it);
+    return true;
+  }
+  it.shown = true;
+  play(it);
+  pictures_.clear();
+  return true;
+}
+
 void DrawQueue::add(const Item& it) {
   if (hold_) {
     items_.push_back(it);
@@ -241,7 +272,7 @@ void DrawQueue::send() {
   SDL_Texture* last = nullptr;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (it->tex && it->tex != last) remember(last = it->tex);
-    if (it->kind == Kind::Geometry || it->kind == Kind::CopyEx) {
+    if (it->kind == Kind::Geometry || it->kind == Kind::CopyEx || it->kind == Kind::Picture) {
       it->shown = !all_covered(it->box);
       continue;
     }
@@ -268,6 +299,7 @@ void DrawQueue::send() {
     SDL_SetTextureScaleMode(s.tex, s.scale);
   }
   items_.clear();
+  pictures_.clear();
   verts_.clear();
   idx_.clear();
   parts_.clear();
@@ -313,6 +345,19 @@ void DrawQueue::play(const Item& it) {
       else
         SDL_RenderCopyF(r_, it.tex, &it.src, &it.dst);
       return;
+    case Kind::Picture: {
+      if (!it.shown) return;
+      const Drawn& d = pictures_[it.vfirst];
+      PixelTarget to;
+      to.px = static_cast<std::uint32_t*>(surface_->pixels);
+      to.stride = surface_->pitch / 4;
+      to.x0 = it.box.x, to.y0 = it.box.y, to.x1 = it.box.x + it.box.w, to.y1 = it.box.y + it.box.h;
+      if (d.pic)
+        draw_picture(to, *d.pic, d.at, d.mod);
+      else
+        composite(to, *d.px, d.at.x, d.at.y);
+      return;
+    }
     case Kind::Geometry:
       if (!it.shown) return;
       SDL_SetRenderDrawBlendMode(r_, it.mode);

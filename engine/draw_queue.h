@@ -12,9 +12,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/picture_copy.h"
 
 namespace wb {
 
@@ -47,6 +51,13 @@ class DrawQueue {
   // are written without blending.
   void geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& verts, const std::vector<int>& idx, bool opaque);
 
+  // A picture drawn by our own filtered copier onto its placed quad,
+  // modulated by `mod` (0xAARRGGBB), or pixels it drew before (premultiplied)
+  // laid down with their top left at (x, y). False, with nothing drawn,
+  // unless this frame draws unscaled into a known ARGB surface.
+  bool picture(std::shared_ptr<const PmPicture> pic, const PlacedQuad& at, std::uint32_t mod);
+  bool pixels(std::shared_ptr<const PmPixels> px, int x, int y);
+
   // The surface SDL draws into (unscaled, no viewport offset), when it is
   // known: held opaque triangles are then filled straight into it.
   void set_surface(SDL_Surface* s) { surface_ = s; }
@@ -59,7 +70,7 @@ class DrawQueue {
   std::uint64_t hidden_pixels() const { return hidden_px_; }
 
  private:
-  enum class Kind : std::uint8_t { Copy, Fill, Geometry, CopyEx };
+  enum class Kind : std::uint8_t { Copy, Fill, Geometry, CopyEx, Picture };
   struct Item {
     Kind kind;
     bool shown;  // geometry, scaled or turned copies: not wholly covered
@@ -76,7 +87,7 @@ class DrawQueue {
     SDL_FRect dst;        // and where they go
     double angle;
     int flip;
-    std::uint32_t vfirst, vcount, ifirst, icount;  // geometry
+    std::uint32_t vfirst, vcount, ifirst, icount;  // geometry; a picture: its entry of pictures_
     std::uint32_t pfirst, pcount;                  // copies and fills: their visible parts
   };
   // A texture's modulation and blending, to put back after sending.
@@ -91,6 +102,7 @@ class DrawQueue {
   SDL_Surface* surface_ = nullptr;
   bool hold_ = false;
   bool straight_ = false;  // triangles go straight into surface_ this frame
+  bool writable_ = false;  // pictures may be written into surface_ this frame
   int w_ = 0, h_ = 0;
   bool clipping_ = false;  // draws that come are cut to clip_
   SDL_Rect clip_{};
@@ -100,6 +112,13 @@ class DrawQueue {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::vector<SDL_Rect> parts_;
+  struct Drawn {
+    std::shared_ptr<const PmPicture> pic;  // drawn now, or
+    std::shared_ptr<const PmPixels> px;    // drawn before
+    PlacedQuad at;
+    std::uint32_t mod;
+  };
+  std::vector<Drawn> pictures_;
   std::vector<TexState> states_;
   std::vector<std::pair<int, int>> row_, open_;  // spans of uncovered cells, while cutting
   // Covered cells of kCellSize by kCellSize pixels, a bit each, row after
@@ -116,6 +135,7 @@ class DrawQueue {
 
   // Its box to the target and the clip in force, which it keeps; false when nothing is left.
   bool cut(Item& it) const;
+  bool add_picture(Drawn d);
   void add(const Item& it);
   void play(const Item& it);
   void set_sdl_clip(bool on, const SDL_Rect& r);

@@ -224,6 +224,12 @@ void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, doub
   // A rectangle on screen (turned, scaled, mirrored, but not sheared).
   const bool rectangle = parallelogram && std::abs(px.x * py.x + px.y * py.y) < 1e-7 * lx * ly;
 
+  // Turned off the quarter turns, its edges cross pixels: our copier filters
+  // them where it can write the pixels itself.
+  if (rectangle && std::min(std::abs(px.x), std::abs(px.y)) > 1e-6 * lx &&
+      draw_turned(t, {ix0, iy0, ix1 - ix0, iy1 - iy0}, q, c))
+    return;
+
   // SDL's software renderer turns two triangles that make an upright
   // rectangle into a plain copy and gets the source wrong when the picture
   // is mirrored or turned a quarter; it crashes on some flipped ones that
@@ -345,6 +351,31 @@ void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, doub
   mid = {mid.x / count, mid.y / count, mid.u / count, mid.v / count};
   const int centre = vertex({mid.x, mid.y}, c, static_cast<float>(mid.u), static_cast<float>(mid.v));
   for (int i = 0; i < count; ++i) tri(centre, first + i, first + (i + 1) % count);
+}
+
+bool SdlRenderer::draw_turned(const SdlResources::Texture& t, const SDL_Rect& frame, const std::array<Point, 4>& q,
+                              Color c) {
+  const PlacedQuad at = place_quad(q);
+  if (at.w <= 0 || at.h <= 0) return false;
+  auto pic = res_.picture(t, frame);
+  if (!pic) return false;
+  const std::uint32_t mod = std::uint32_t{byte(c.a)} << 24 | std::uint32_t{byte(c.r)} << 16 |
+                            std::uint32_t{byte(c.g)} << 8 | byte(c.b);
+  // A picture standing still on screen (turned in place, scrolling by whole
+  // pixels) is drawn once, then laid down again.
+  const SdlResources::Kept* kept = res_.kept_picture(t, frame, *pic, at, mod, !pieces_ok_);
+  close_batch();  // what is batched lies underneath
+  if (pieces_ok_ && (kept ? queue_.pixels(kept->px, at.x, at.y) : queue_.picture(std::move(pic), at, mod))) {
+    triangles_ += 2;  // counted as the two triangles it stands for
+    return true;
+  }
+  if (!kept || !kept->t.tex) return false;
+  const SDL_FRect dst{static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.w),
+                      static_cast<float>(at.h)};
+  SDL_SetTextureScaleMode(kept->t.tex, SDL_ScaleModeLinear);
+  queue_.copy_ex(kept->t.tex, {0, 0, at.w, at.h}, dst, false, 0, 0, {0, 0});
+  triangles_ += 2;
+  return true;
 }
 
 // A picture shown scaled or mirrored, under software rendering: the frame

@@ -1,7 +1,8 @@
 // Draws a stage with an SDL_Renderer. Shapes become vertex-coloured
 // triangles; pictures that are still rectangles on screen (scaled, turned,
-// mirrored) are copied with an angle and flip flags, and only sheared ones
-// become textured triangles. Rotation, mirroring, alpha, tints and gradients
+// mirrored) are copied with an angle and flip flags, turned ones filtered
+// by our own copier (picture_copy.h) where it can reach the pixels, and
+// only sheared ones become textured triangles. Rotation, mirroring, alpha, tints and gradients
 // look the same in the window and in headless screenshots.
 #pragma once
 
@@ -90,6 +91,9 @@ class SdlRenderer : public Painter {
   // corners for its top left, top right, bottom right and bottom left.
   void textured_quad(const SdlResources::Texture& t, double sx0, double sy0, double sx1, double sy1,
                      const std::array<Point, 4>& q, Color c);
+  // A picture turned off the quarter turns, by our own filtered copier;
+  // false when it cannot draw there.
+  bool draw_turned(const SdlResources::Texture& t, const SDL_Rect& frame, const std::array<Point, 4>& q, Color c);
   bool copy_prescaled(const SdlResources::Texture& t, const SDL_Rect& frame, double lx, double ly, int flip,
                       double angle, Point centre, double x0, double y0, Color c, const View& view);
   void copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c);

@@ -147,6 +147,8 @@ SdlResources::~SdlResources() {
     if (e.t.tex) SDL_DestroyTexture(e.t.tex);
   for (auto& [k, e] : turned_)
     if (e.e.t.tex) SDL_DestroyTexture(e.e.t.tex);
+  for (auto& [k, e] : shaped_)
+    if (e.k.t.tex) SDL_DestroyTexture(e.k.t.tex);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttf_ok_) TTF_Quit();
@@ -458,6 +460,9 @@ void SdlResources::end_frame() {
     }
   }
   std::erase_if(asked_, [this](const auto& a) { return frame_ - a.second > 2; });
+  std::erase_if(pictures_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
+  forget_shaped([this](const ShapedKey&, const ShapedEntry& e) { return frame_ - e.used > kTextKeepFrames; });
+  std::erase_if(shaped_asked_, [this](const auto& a) { return frame_ - a.second > 2; });
   // Pictures not drawn for a while (a background the title moved on from)
   // are freed and read again when next shown, so memory follows the screen.
   if (frame_ % 30 != 0) return;
@@ -527,6 +532,9 @@ void SdlResources::forget_turned_from(SDL_Texture* from) {
 
 void SdlResources::forget_made_from(SDL_Texture* from) {
   forget_turned_from(from);
+  std::erase_if(pictures_, [from](const auto& p) { return p.first.from == from; });
+  forget_shaped([from](const ShapedKey& k, const ShapedEntry&) { return k.pic.from == from; });
+  std::erase_if(shaped_asked_, [from](const auto& a) { return a.first.pic.from == from; });
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     if (it->first.from == from) {
       forget_turned_from(it->second.t.tex);
@@ -542,6 +550,79 @@ std::shared_ptr<const Pieces> SdlResources::target_pieces(int w, int h) {
   std::vector<Uint32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return nullptr;
   return pieces_of(px.data(), w, h, w);
+}
+
+std::size_t SdlResources::PictureHash::operator()(const PictureKey& k) const {
+  std::size_t h = std::hash<const void*>()(k.from);
+  for (int v : {k.x, k.y, k.w, k.h}) h = h * 1000003u ^ std::hash<int>()(v);
+  return h;
+}
+
+std::shared_ptr<const PmPicture> SdlResources::picture(const Texture& from, const SDL_Rect& src) {
+  if (!from.tex || src.w <= 0 || src.h <= 0) return nullptr;
+  const PictureKey key{from.tex, src.x, src.y, src.w, src.h};
+  if (auto it = pictures_.find(key); it != pictures_.end()) {
+    it->second.used = frame_;
+    return it->second.pic;
+  }
+  PictureEntry made;
+  made.used = frame_;
+  // Read from its file again: a texture's pixels cannot be read back.
+  for (const auto& [path, e] : images_) {
+    if (e.t.tex != from.tex) continue;
+    SDL_Surface* s = IMG_Load(resolve(path).c_str());
+    SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (argb && src.x >= 0 && src.y >= 0 && src.x + src.w <= argb->w && src.y + src.h <= argb->h) {
+      SDL_LockSurface(argb);
+      const int stride = argb->pitch / 4;
+      made.pic = PmPicture::from_argb(static_cast<const std::uint32_t*>(argb->pixels) + src.y * stride + src.x, src.w,
+                                      src.h, stride);
+      SDL_UnlockSurface(argb);
+    }
+    if (argb) SDL_FreeSurface(argb);
+    if (s) SDL_FreeSurface(s);
+    break;
+  }
+  return pictures_.emplace(key, made).first->second.pic;
+}
+
+std::size_t SdlResources::ShapedHash::operator()(const ShapedKey& k) const {
+  std::size_t h = PictureHash()(k.pic) ^ k.mod;
+  for (double v : k.q) h = h * 1000003u ^ std::hash<double>()(v);
+  return h;
+}
+
+const SdlResources::Kept* SdlResources::kept_picture(const Texture& from, const SDL_Rect& src, const PmPicture& pic,
+                                                     const PlacedQuad& at, std::uint32_t mod, bool texture) {
+  if (!from.tex || !renderer_ || at.w <= 0 || at.h <= 0) return nullptr;
+  const Point o = at.q[0];
+  const ShapedKey key{{from.tex, src.x, src.y, src.w, src.h},
+                      {o.x, o.y, at.q[1].x - o.x, at.q[1].y - o.y, at.q[3].x - o.x, at.q[3].y - o.y},
+                      mod};
+  auto it = shaped_.find(key);
+  if (it == shaped_.end()) {
+    const auto [ask, first] = shaped_asked_.try_emplace(key, frame_);
+    if (first || ask->second == frame_) return nullptr;
+    shaped_asked_.erase(ask);
+    ShapedEntry made;
+    if (static_cast<double>(at.w) * at.h <= 1024.0 * 1024.0)
+      made.k.px = std::make_shared<const PmPixels>(picture_pixels(pic, at, mod));
+    it = shaped_.emplace(key, std::move(made)).first;
+  }
+  ShapedEntry& e = it->second;
+  e.used = frame_;
+  if (!e.k.px) return nullptr;
+  if (texture && !e.k.t.tex) {
+    const PmPixels& p = *e.k.px;
+    std::vector<std::uint32_t> straight(p.px.size());
+    for (std::size_t i = 0; i < p.px.size(); ++i) straight[i] = unpremultiply(p.px[i]);
+    if (SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p.w, p.h)) {
+      SDL_UpdateTexture(tex, nullptr, straight.data(), p.w * 4);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      e.k.t.tex = tex, e.k.t.w = p.w, e.k.t.h = p.h;
+    }
+  }
+  return &e.k;
 }
 
 std::size_t SdlResources::TurnedHash::operator()(const TurnedKey& k) const {

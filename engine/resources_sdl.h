@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/picture_copy.h"
 #include "engine/text_layers.h"
 
 namespace wb {
@@ -85,6 +87,23 @@ class SdlResources : public ResourceProvider {
   const Texture* turned(const Texture& from, const SDL_Rect& src, int w, int h, double angle, bool smooth,
                         SDL_Point& origin);
 
+  // Texture pixels `src` of an image file's picture, premultiplied with its
+  // smaller levels, for our own filtered copier (picture_copy.h); kept while
+  // it is used. Null for a texture that is not an image file's.
+  std::shared_ptr<const PmPicture> picture(const Texture& from, const SDL_Rect& src);
+
+  // That picture drawn once by our copier onto its placed quad, modulated
+  // by `mod`: its premultiplied pixels and, with `texture`, a texture of
+  // them for drawing it with SDL. Kept while it is used; null when it
+  // cannot be made, and the first time it is asked for: a picture turning
+  // from frame to frame is never worth keeping.
+  struct Kept {
+    std::shared_ptr<const PmPixels> px;
+    Texture t;
+  };
+  const Kept* kept_picture(const Texture& from, const SDL_Rect& src, const PmPicture& pic, const PlacedQuad& at,
+                           std::uint32_t mod, bool texture);
+
   // File a layout font name maps to.
   std::string font_file(const std::string& font_name) const;
 
@@ -130,6 +149,34 @@ class SdlResources : public ResourceProvider {
   };
   std::unordered_map<TurnedKey, TurnedEntry, TurnedHash> turned_;
   std::unordered_map<TurnedKey, std::uint64_t, TurnedHash> asked_;  // turned pictures asked for once, and when
+  struct PictureKey {
+    SDL_Texture* from;
+    int x, y, w, h;
+    bool operator==(const PictureKey&) const = default;
+  };
+  struct PictureHash {
+    std::size_t operator()(const PictureKey& k) const;
+  };
+  struct PictureEntry {
+    std::shared_ptr<const PmPicture> pic;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<PictureKey, PictureEntry, PictureHash> pictures_;
+  struct ShapedKey {
+    PictureKey pic;
+    std::array<double, 6> q;  // the placed quad's first corner, its edges along x and y
+    std::uint32_t mod;
+    bool operator==(const ShapedKey&) const = default;
+  };
+  struct ShapedHash {
+    std::size_t operator()(const ShapedKey& k) const;
+  };
+  struct ShapedEntry {
+    Kept k;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<ShapedKey, ShapedEntry, ShapedHash> shaped_;
+  std::unordered_map<ShapedKey, std::uint64_t, ShapedHash> shaped_asked_;
   bool software_ = false;  // pieces are worth finding only for software drawing
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   // The same by the layout's font name: finding a name's file asks the file
@@ -152,6 +199,18 @@ class SdlResources : public ResourceProvider {
   // copies and what was turned from it or from them.
   void forget_made_from(SDL_Texture* from);
   void forget_turned_from(SDL_Texture* from);
+  // Drops the kept copies of our copier that `drop` picks.
+  template <class Drop>
+  void forget_shaped(Drop drop) {
+    for (auto it = shaped_.begin(); it != shaped_.end();) {
+      if (drop(it->first, it->second)) {
+        if (it->second.k.t.tex) SDL_DestroyTexture(it->second.k.t.tex);
+        it = shaped_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   // The pieces of what the renderer's current target holds (w by h).
   std::shared_ptr<const std::vector<Piece>> target_pieces(int w, int h);
 };

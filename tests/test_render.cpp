@@ -574,6 +574,103 @@ TEST_F(Render, TurnedPicturesHaveSmoothEdgesWithoutAHalo) {
   }
 }
 
+// A turned picture's edge pixels hold what the picture covers of them: each
+// is checked against the mean of 8 by 8 points inside it, each point the
+// picture's colour there (between its four nearest texels, premultiplied,
+// so see-through texels lend no colour) over the background. Stair steps
+// miss that by up to the whole step from picture to background, and a halo
+// by the colour the see-through texels hold.
+TEST_F(Render, TurnedPictureEdgesMatchASupersampledReference) {
+  struct Texel {
+    double r, g, b, a;  // premultiplied, 0 to 1
+  };
+  // 12 by 8 texels: orange over purple, opaque to the edge; the same with a
+  // see-through margin of two texels holding white.
+  constexpr int kW = 12, kH = 8;
+  auto body = [](int, int y) { return y < kH / 2 ? Texel{1, 0.55, 0.1, 1} : Texel{0.45, 0.1, 0.6, 1}; };
+  auto framed = [&](int x, int y) {
+    return x < 2 || y < 2 || x >= kW - 2 || y >= kH - 2 ? Texel{0, 0, 0, 0} : body(x, y);
+  };
+  auto save = [&](const std::string& name, auto texel, bool margin) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const Texel t = texel(x, y);
+        Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
+        const bool clear = t.a == 0;
+        p[0] = static_cast<Uint8>(std::lround((clear && margin ? 1 : t.r) * 255));
+        p[1] = static_cast<Uint8>(std::lround((clear && margin ? 1 : t.g) * 255));
+        p[2] = static_cast<Uint8>(std::lround((clear && margin ? 1 : t.b) * 255));
+        p[3] = static_cast<Uint8>(std::lround(t.a * 255));
+      }
+    ASSERT_EQ(IMG_SavePNG(s, (dir_ / "images" / name).string().c_str()), 0);
+    SDL_FreeSurface(s);
+  };
+  save("body.png", body, false);
+  save("framed.png", framed, true);
+  struct Case {
+    const char* image;
+    double turn, w, h, alpha, x_scale;
+  } cases[] = {
+      {"body.png", 30, 120, 80, 1, 1},       {"body.png", -12.5, 36, 24, 1, 1},
+      {"body.png", 77, 60, 40, 0.6, 1},      {"framed.png", 21, 180, 120, 1, 1},
+      {"framed.png", -140, 96, 64, 1, -1},   {"body.png", 45, 300, 200, 1, -1},
+  };
+  const Rgb bg = kBg;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.image) + " turned " + std::to_string(c.turn));
+    for (const auto& ch : std::vector<DisplayRef>(root()->children())) ch->remove();
+    auto i = st().new_image(root(), c.image, c.w, c.h);
+    const double cx = 480.3, cy = 320.6;
+    i->x = cx, i->y = cy, i->rotation = c.turn, i->alpha = c.alpha, i->xScale = c.x_scale;
+    const Picture p = shot();
+    ASSERT_EQ(p.w, 960);
+    auto texel = [&](int x, int y) {
+      x = std::clamp(x, 0, kW - 1), y = std::clamp(y, 0, kH - 1);
+      return std::string(c.image) == "body.png" ? body(x, y) : framed(x, y);
+    };
+    const double rad = c.turn * 3.14159265358979323846 / 180, cs = std::cos(rad), sn = std::sin(rad);
+    const double reach = std::hypot(c.w, c.h) / 2 + 2;
+    int edge = 0;
+    double worst = 0, sum = 0;
+    for (int y = static_cast<int>(cy - reach); y <= static_cast<int>(cy + reach); ++y)
+      for (int x = static_cast<int>(cx - reach); x <= static_cast<int>(cx + reach); ++x) {
+        Texel m{0, 0, 0, 0};
+        constexpr int kN = 8;
+        for (int sy = 0; sy < kN; ++sy)
+          for (int sx = 0; sx < kN; ++sx) {
+            const double dx = x + (sx + 0.5) / kN - cx, dy = y + (sy + 0.5) / kN - cy;
+            // Back into the picture: unturned, unscaled, unmirrored.
+            const double lx = (cs * dx + sn * dy) * c.x_scale, ly = -sn * dx + cs * dy;
+            const double u = lx * kW / c.w + kW / 2.0, v = ly * kH / c.h + kH / 2.0;
+            if (u < 0 || v < 0 || u >= kW || v >= kH) continue;
+            const double fu = u - 0.5, fv = v - 0.5;
+            const int iu = static_cast<int>(std::floor(fu)), iv = static_cast<int>(std::floor(fv));
+            const double wu = fu - iu, wv = fv - iv;
+            const Texel t[4] = {texel(iu, iv), texel(iu + 1, iv), texel(iu, iv + 1), texel(iu + 1, iv + 1)};
+            auto at = [&](auto f) {
+              return (f(t[0]) * (1 - wu) + f(t[1]) * wu) * (1 - wv) + (f(t[2]) * (1 - wu) + f(t[3]) * wu) * wv;
+            };
+            m.r += at([](const Texel& q) { return q.r; }), m.g += at([](const Texel& q) { return q.g; });
+            m.b += at([](const Texel& q) { return q.b; }), m.a += at([](const Texel& q) { return q.a; });
+          }
+        const double k = c.alpha / (kN * kN);
+        m = {m.r * k, m.g * k, m.b * k, m.a * k};
+        if (!(m.a > 0.03 && m.a < 0.97 * c.alpha)) continue;  // not an edge pixel
+        const Rgb want{static_cast<int>(std::lround(m.r * 255 + bg.r * (1 - m.a))),
+                       static_cast<int>(std::lround(m.g * 255 + bg.g * (1 - m.a))),
+                       static_cast<int>(std::lround(m.b * 255 + bg.b * (1 - m.a)))};
+        const Rgb got = p.at(x, y);
+        const int d = std::max({std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+        ++edge, sum += d, worst = std::max(worst, static_cast<double>(d));
+      }
+    ASSERT_GT(edge, 40) << "no edge found: the picture is not drawn there";
+    EXPECT_LE(sum / edge, 6) << "edge pixels miss what the picture covers of them (stairs, or a halo)";
+    EXPECT_LE(worst, 32) << "an edge pixel far from what the picture covers of it";
+  }
+}
+
 // Software drawing keeps a turned picture from frame to frame and copies it
 // instead of turning it again: the kept one lands where the freshly turned
 // one did, and differs only where pixels are partly see-through, by SDL's

@@ -1,0 +1,232 @@
+#include "engine/picture_copy.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wb {
+
+namespace {
+
+constexpr std::uint32_t kLow = 0x00FF00FFu;  // blue and red: two channels at a time
+
+std::uint32_t premultiply(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto ch = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
+}
+
+// Half the size, each texel the mean of the (up to) four it stands for;
+// texels past an odd edge count as see-through.
+PmPixels halve(const PmPixels& s) {
+  PmPixels h;
+  h.w = std::max(1, (s.w + 1) / 2);
+  h.h = std::max(1, (s.h + 1) / 2);
+  h.px.resize(static_cast<std::size_t>(h.w) * h.h);
+  auto at = [&](int x, int y) -> std::uint32_t {
+    return x < s.w && y < s.h ? s.px[static_cast<std::size_t>(y) * s.w + x] : 0;
+  };
+  for (int y = 0; y < h.h; ++y)
+    for (int x = 0; x < h.w; ++x) {
+      const std::uint32_t p[4] = {at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
+                                  at(2 * x + 1, 2 * y + 1)};
+      std::uint32_t out = 0;
+      for (int c = 0; c < 32; c += 8) {
+        std::uint32_t sum = 2;
+        for (std::uint32_t v : p) sum += v >> c & 255;
+        out |= (sum / 4) << c;
+      }
+      h.px[static_cast<std::size_t>(y) * h.w + x] = out;
+    }
+  return h;
+}
+
+// a + (b - a) * f / 256 on each of four channels.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const std::uint32_t g = 256 - f;
+  const std::uint32_t lo = ((a & kLow) * g + (b & kLow) * f) >> 8 & kLow;
+  const std::uint32_t hi = ((a >> 8 & kLow) * g + (b >> 8 & kLow) * f) & ~kLow;
+  return lo | hi;
+}
+
+// Every channel times k / 256 (k up to 256).
+inline std::uint32_t scale(std::uint32_t p, std::uint32_t k) {
+  return ((p & kLow) * k >> 8 & kLow) | ((p >> 8 & kLow) * k & ~kLow);
+}
+
+// Premultiplied `s` over `d`.
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t keep = 256 - (s >> 24);
+  return s + (((d & kLow) * keep >> 8 & kLow) | ((d >> 8 & kLow) * keep & ~kLow));
+}
+
+}  // namespace
+
+std::shared_ptr<const PmPicture> PmPicture::from_argb(const std::uint32_t* px, int w, int h, int stride) {
+  auto pic = std::make_shared<PmPicture>();
+  if (w <= 0 || h <= 0) return pic;
+  PmPixels base;
+  base.w = w, base.h = h;
+  base.px.resize(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      base.px[static_cast<std::size_t>(y) * w + x] = premultiply(px[static_cast<std::size_t>(y) * stride + x]);
+  pic->levels.push_back(std::move(base));
+  while (pic->levels.back().w > 1 || pic->levels.back().h > 1) {
+    PmPixels next = halve(pic->levels.back());
+    pic->levels.push_back(std::move(next));
+  }
+  return pic;
+}
+
+std::uint32_t unpremultiply(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 255 || a == 0) return a == 0 ? 0 : p;
+  auto ch = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+  return a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
+}
+
+PlacedQuad place_quad(const std::array<Point, 4>& q) {
+  PlacedQuad at;
+  const Point o = q[0];
+  const double e1x = q[1].x - o.x, e1y = q[1].y - o.y, e3x = q[3].x - o.x, e3y = q[3].y - o.y;
+  constexpr double kFar = 1e6;
+  for (double v : {o.x, o.y, e1x, e1y, e3x, e3y})
+    if (!(std::abs(v) < kFar)) return at;
+  // The corner's fraction of a pixel, to a 32nd; the box starts a pixel
+  // before the picture's leftmost and topmost reach, for its soft edge.
+  const double ix = std::floor(o.x), iy = std::floor(o.y);
+  const double fx = std::round((o.x - ix) * 32) / 32, fy = std::round((o.y - iy) * 32) / 32;
+  const double minx = std::min({0.0, e1x, e3x, e1x + e3x}), maxx = std::max({0.0, e1x, e3x, e1x + e3x});
+  const double miny = std::min({0.0, e1y, e3y, e1y + e3y}), maxy = std::max({0.0, e1y, e3y, e1y + e3y});
+  const double bx = std::floor(fx + minx) - 1, by = std::floor(fy + miny) - 1;
+  const Point c{fx - bx, fy - by};
+  at.q = {c, Point{c.x + e1x, c.y + e1y}, Point{c.x + e1x + e3x, c.y + e1y + e3y}, Point{c.x + e3x, c.y + e3y}};
+  at.x = static_cast<int>(ix + bx), at.y = static_cast<int>(iy + by);
+  at.w = static_cast<int>(std::ceil(c.x + maxx)) + 2, at.h = static_cast<int>(std::ceil(c.y + maxy)) + 2;
+  return at;
+}
+
+namespace {
+
+// Every pixel of the placed picture's box inside [lx0, lx1) x [ly0, ly1)
+// (box pixels) that shows, as `put(x, y, premultiplied colour)`.
+template <class Put>
+void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1, int ly1,
+           Put put) {
+  if (pic.levels.empty() || (mod >> 24) == 0 || at.w <= 0 || at.h <= 0) return;
+  lx0 = std::max(lx0, 0), ly0 = std::max(ly0, 0), lx1 = std::min(lx1, at.w), ly1 = std::min(ly1, at.h);
+  if (lx0 >= lx1 || ly0 >= ly1) return;
+  const Point o = at.q[0];
+  const double ex = at.q[1].x - o.x, ey = at.q[1].y - o.y;  // the picture's x axis across its width
+  const double fx = at.q[3].x - o.x, fy = at.q[3].y - o.y;  // and its y axis down its height
+  const double det = ex * fy - ey * fx;
+  if (!std::isfinite(det) || std::abs(det) < 1e-9) return;
+  const double len_x = std::hypot(ex, ey), len_y = std::hypot(fx, fy);
+  // The picture's width and height across it, in pixels.
+  const double hx = std::abs(det) / len_y, hy = std::abs(det) / len_x;
+  const PmPixels& top = pic.levels[0];
+  // The level whose texels are no smaller than a pixel on screen.
+  const double texels = std::min(top.w / len_x, top.h / len_y);
+  int level = 0;
+  while (level + 1 < static_cast<int>(pic.levels.size()) && texels >= std::ldexp(1.0, level + 1)) ++level;
+  const PmPixels& src = pic.levels[static_cast<std::size_t>(level)];
+  const double kx = top.w / std::ldexp(1.0, level), ky = top.h / std::ldexp(1.0, level);
+
+  // a, b: where a pixel centre lies across the picture, 0 to 1.
+  const double da_x = fy / det, da_y = -fx / det, db_x = -ey / det, db_y = ex / det;
+  // Past the edge, a pixel keeps the share of it the picture covers.
+  const double reach_a = 0.5 / hx, reach_b = 0.5 / hy;
+  const double cov_max = std::min(1.0, std::min(hx, hy));
+
+  const std::uint32_t ma = mod >> 24, mr = mod >> 16 & 255, mg = mod >> 8 & 255, mb = mod & 255;
+  const bool white = (mod & 0xFFFFFFu) == 0xFFFFFFu;
+  const int wmax = src.w - 1, hmax = src.h - 1;
+  const std::uint32_t* texel = src.px.data();
+
+  // Narrows [c0, c1] to the columns x where lo < v0 + dv * x < hi.
+  auto columns = [](double v0, double dv, double lo, double hi, double& c0, double& c1) {
+    if (std::abs(dv) < 1e-12) {
+      if (v0 <= lo || v0 >= hi) c0 = 1, c1 = 0;
+      return;
+    }
+    double t0 = (lo - v0) / dv, t1 = (hi - v0) / dv;
+    if (t0 > t1) std::swap(t0, t1);
+    c0 = std::max(c0, t0), c1 = std::min(c1, t1);
+  };
+
+  for (int y = ly0; y < ly1; ++y) {
+    const double cy = y + 0.5 - o.y, cx0 = 0.5 - o.x;  // pixel centres, from the first corner
+    const double a0 = da_x * cx0 + da_y * cy, b0 = db_x * cx0 + db_y * cy;  // at column 0
+    double c0 = lx0, c1 = lx1 - 1;
+    columns(a0, da_x, -reach_a, 1 + reach_a, c0, c1);
+    columns(b0, db_x, -reach_b, 1 + reach_b, c0, c1);
+    const int xs = std::max(lx0, static_cast<int>(std::ceil(c0)));
+    const int xe = std::min(lx1 - 1, static_cast<int>(std::floor(c1)));
+    if (xs > xe) continue;
+    // Texel coordinates in 16.16 fixed point, from texel centres. Each
+    // pixel's values follow from the row's start alone, whatever part of
+    // the row is drawn: a copy drawn once matches one drawn anew exactly.
+    const std::int64_t du = std::llround(da_x * kx * 65536), dv = std::llround(db_x * ky * 65536);
+    std::int64_t u = std::llround((a0 * kx - 0.5) * 65536) + du * xs, v = std::llround((b0 * ky - 0.5) * 65536) + dv * xs;
+    for (int x = xs; x <= xe; ++x, u += du, v += dv) {
+      const double a = a0 + da_x * x, b = b0 + db_x * x;
+      const int iu = static_cast<int>(u >> 16), iv = static_cast<int>(v >> 16);
+      const std::uint32_t wu = static_cast<std::uint32_t>(u >> 8 & 255), wv = static_cast<std::uint32_t>(v >> 8 & 255);
+      const int u0 = std::clamp(iu, 0, wmax), u1 = std::clamp(iu + 1, 0, wmax);
+      const int v0 = std::clamp(iv, 0, hmax), v1 = std::clamp(iv + 1, 0, hmax);
+      const std::uint32_t* r0 = texel + static_cast<std::ptrdiff_t>(v0) * src.w;
+      const std::uint32_t* r1 = texel + static_cast<std::ptrdiff_t>(v1) * src.w;
+      const std::uint32_t t00 = r0[u0], t10 = r0[u1], t01 = r1[u0], t11 = r1[u1];
+      if ((t00 | t10 | t01 | t11) == 0) continue;  // wholly see-through here
+      std::uint32_t s = mix(mix(t00, t10, wu), mix(t01, t11, wu), wv);
+      // The share of the pixel inside the picture's edges.
+      const double cov_a = std::clamp(0.5 + hx * std::min(a, 1 - a), 0.0, cov_max);
+      const double cov_b = std::clamp(0.5 + hy * std::min(b, 1 - b), 0.0, cov_max);
+      const auto k = static_cast<std::uint32_t>(cov_a * cov_b * static_cast<double>(ma) * (256.0 / 255.0) + 0.5);
+      if (k == 0) continue;
+      if (k < 256) s = scale(s, k);
+      if (!white) {
+        const std::uint32_t r = (s >> 16 & 255) * mr / 255, g = (s >> 8 & 255) * mg / 255, bl = (s & 255) * mb / 255;
+        s = (s & 0xFF000000u) | r << 16 | g << 8 | bl;
+      }
+      if (s != 0) put(x, y, s);
+    }
+  }
+}
+
+inline void lay(std::uint32_t& d, std::uint32_t s) { d = s >> 24 == 255 ? s : over(s, d); }
+
+}  // namespace
+
+void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod) {
+  if (!to.px) return;
+  shade(pic, at, mod, to.x0 - at.x, to.y0 - at.y, to.x1 - at.x, to.y1 - at.y, [&](int x, int y, std::uint32_t s) {
+    lay(to.px[static_cast<std::ptrdiff_t>(at.y + y) * to.stride + at.x + x], s);
+  });
+}
+
+PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod) {
+  PmPixels out;
+  if (at.w <= 0 || at.h <= 0) return out;
+  out.w = at.w, out.h = at.h;
+  out.px.assign(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h), 0);
+  shade(pic, at, mod, 0, 0, at.w, at.h,
+        [&](int x, int y, std::uint32_t s) { out.px[static_cast<std::size_t>(y) * at.w + x] = s; });
+  return out;
+}
+
+void composite(const PixelTarget& to, const PmPixels& p, int x, int y) {
+  if (!to.px) return;
+  const int x0 = std::max(to.x0, x), x1 = std::min(to.x1, x + p.w);
+  const int y0 = std::max(to.y0, y), y1 = std::min(to.y1, y + p.h);
+  for (int ty = y0; ty < y1; ++ty) {
+    const std::uint32_t* s = p.px.data() + static_cast<std::ptrdiff_t>(ty - y) * p.w + (x0 - x);
+    std::uint32_t* d = to.px + static_cast<std::ptrdiff_t>(ty) * to.stride + x0;
+    for (int k = 0; k < x1 - x0; ++k)
+      if (s[k] != 0) lay(d[k], s[k]);
+  }
+}
+
+}  // namespace wb

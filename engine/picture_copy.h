@@ -1,0 +1,67 @@
+// A picture turned, scaled or mirrored onto 32-bit ARGB pixels by our own
+// filtered copier: each pixel takes the picture's colour at its centre,
+// sampled between the four nearest texels from their premultiplied values
+// (a see-through texel lends no colour, so no halo), and its share of the
+// picture's edge (no stairs). SDL's software renderer samples turned copies
+// nearest or through a rotated scratch surface made on every call, which
+// both steps the edges and costs most of a busy frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/display.h"
+
+namespace wb {
+
+// Premultiplied ARGB pixels (0xAARRGGBB), row after row.
+struct PmPixels {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> px;
+};
+
+// A part of a picture with its halves, quarters and so on: a copy shown at
+// a fraction of its size samples the level nearest above it, so its pixels
+// still take in every texel they cover.
+struct PmPicture {
+  std::vector<PmPixels> levels;
+  // From straight (not premultiplied) ARGB pixels, `stride` pixels a row.
+  static std::shared_ptr<const PmPicture> from_argb(const std::uint32_t* px, int w, int h, int stride);
+};
+
+// Where pixels go: ARGB, `stride` pixels a row, only inside the clip.
+struct PixelTarget {
+  std::uint32_t* px = nullptr;
+  int stride = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the clip, pixels [x0, x1) x [y0, y1)
+};
+
+// A picture's corners (its top left, top right, bottom right and bottom
+// left) in a box of w by h pixels whose top left pixel lands at (x, y).
+// Its corner is kept to a 32nd of a pixel, so a picture that moves by
+// whole pixels (or stands still) lands on the same pixels every time, and a
+// copy drawn once can stand in for it.
+struct PlacedQuad {
+  std::array<Point, 4> q;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// Null size for corners that are not finite or reach too far to draw.
+PlacedQuad place_quad(const std::array<Point, 4>& q);
+
+// Blends the picture onto its placed quad (a parallelogram: its fourth
+// corner follows from the other three), modulated by the colour `mod`
+// (0xAARRGGBB, straight): premultiplied "over", so an opaque destination
+// stays opaque.
+void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod);
+
+// The same drawn alone: the premultiplied pixels of its box, which
+// composite() lays down exactly as draw_picture() would have.
+PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod);
+void composite(const PixelTarget& to, const PmPixels& p, int x, int y);
+
+// Premultiplied to straight ARGB, for pixels given to a blender of straight colour.
+std::uint32_t unpremultiply(std::uint32_t p);
+
+}  // namespace wb
