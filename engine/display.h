@@ -275,6 +275,10 @@ class Painter {
   // rectangle in image pixels (whole image when src.width == 0).
   virtual void image_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
                           Color modulate) = 0;
+  // The whole view shaded with `shade` (its alpha: how dark) as one layer,
+  // but for a pool of light about `centre`: clear within `lit`, darkening
+  // smoothly to the shade at `fade` (content units).
+  virtual void shade_around(Point centre, double lit, double fade, Color shade) = 0;
 };
 
 // The root of the display tree plus the defaults and services that object

@@ -216,6 +216,24 @@ bool DrawQueue::pixels(std::shared_ptr<const PmPixels> px, int x, int y) {
   return add_picture({nullptr, std::move(px), at, 0});
 }
 
+bool DrawQueue::shade(const LightShade& sh) {
+  if (!writable_) return false;
+  Item it{};
+  it.kind = Kind::Shade;
+  it.box = {0, 0, w_, h_};
+  if (!cut(it)) return true;
+  it.vfirst = static_cast<std::uint32_t>(shades_.size());
+  shades_.push_back(sh);
+  if (hold_) {
+    items_.push_back(it);
+    return true;
+  }
+  it.shown = true;
+  play(it);
+  shades_.clear();
+  return true;
+}
+
 bool DrawQueue::add_picture(Drawn d) {
   if (!writable_) return false;
   Item it{};
@@ -272,7 +290,8 @@ void DrawQueue::send() {
   SDL_Texture* last = nullptr;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (it->tex && it->tex != last) remember(last = it->tex);
-    if (it->kind == Kind::Geometry || it->kind == Kind::CopyEx || it->kind == Kind::Picture) {
+    if (it->kind == Kind::Geometry || it->kind == Kind::CopyEx || it->kind == Kind::Picture ||
+        it->kind == Kind::Shade) {
       it->shown = !all_covered(it->box);
       continue;
     }
@@ -300,6 +319,7 @@ void DrawQueue::send() {
   }
   items_.clear();
   pictures_.clear();
+  shades_.clear();
   verts_.clear();
   idx_.clear();
   parts_.clear();
@@ -345,13 +365,18 @@ void DrawQueue::play(const Item& it) {
       else
         SDL_RenderCopyF(r_, it.tex, &it.src, &it.dst);
       return;
-    case Kind::Picture: {
+    case Kind::Picture:
+    case Kind::Shade: {
       if (!it.shown) return;
-      const Drawn& d = pictures_[it.vfirst];
       PixelTarget to;
       to.px = static_cast<std::uint32_t*>(surface_->pixels);
       to.stride = surface_->pitch / 4;
       to.x0 = it.box.x, to.y0 = it.box.y, to.x1 = it.box.x + it.box.w, to.y1 = it.box.y + it.box.h;
+      if (it.kind == Kind::Shade) {
+        draw_shade(to, shades_[it.vfirst]);
+        return;
+      }
+      const Drawn& d = pictures_[it.vfirst];
       if (d.pic)
         draw_picture(to, *d.pic, d.at, d.mod);
       else

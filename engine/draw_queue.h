@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/light_shade.h"
 #include "engine/picture_copy.h"
 
 namespace wb {
@@ -57,6 +58,9 @@ class DrawQueue {
   // unless this frame draws unscaled into a known ARGB surface.
   bool picture(std::shared_ptr<const PmPicture> pic, const PlacedQuad& at, std::uint32_t mod);
   bool pixels(std::shared_ptr<const PmPixels> px, int x, int y);
+  // A shade with its pool of light over the whole target (and clip), under
+  // the same condition.
+  bool shade(const LightShade& s);
 
   // The surface SDL draws into (unscaled, no viewport offset), when it is
   // known: held opaque triangles are then filled straight into it.
@@ -70,7 +74,7 @@ class DrawQueue {
   std::uint64_t hidden_pixels() const { return hidden_px_; }
 
  private:
-  enum class Kind : std::uint8_t { Copy, Fill, Geometry, CopyEx, Picture };
+  enum class Kind : std::uint8_t { Copy, Fill, Geometry, CopyEx, Picture, Shade };
   struct Item {
     Kind kind;
     bool shown;  // geometry, scaled or turned copies: not wholly covered
@@ -87,7 +91,7 @@ class DrawQueue {
     SDL_FRect dst;        // and where they go
     double angle;
     int flip;
-    std::uint32_t vfirst, vcount, ifirst, icount;  // geometry; a picture: its entry of pictures_
+    std::uint32_t vfirst, vcount, ifirst, icount;  // geometry; a picture or shade: its entry of pictures_, shades_
     std::uint32_t pfirst, pcount;                  // copies and fills: their visible parts
   };
   // A texture's modulation and blending, to put back after sending.
@@ -119,6 +123,7 @@ class DrawQueue {
     std::uint32_t mod;
   };
   std::vector<Drawn> pictures_;
+  std::vector<LightShade> shades_;
   std::vector<TexState> states_;
   std::vector<std::pair<int, int>> row_, open_;  // spans of uncovered cells, while cutting
   // Covered cells of kCellSize by kCellSize pixels, a bit each, row after

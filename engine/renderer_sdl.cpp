@@ -1237,4 +1237,34 @@ void SdlRenderer::image_quad(const std::string& path, FrameRect src, const std::
   textured_quad(t, src.x, src.y, src.x + src.width, src.y + src.height, quad, modulate);
 }
 
+void SdlRenderer::shade_around(Point centre, double lit, double fade, Color shade) {
+  const Uint8 a = byte(shade.a);
+  if (a == 0 || !std::isfinite(centre.x + centre.y + lit + fade)) return;
+  close_batch();  // what is batched lies underneath
+  const std::uint32_t colour = std::uint32_t{a} << 24 | std::uint32_t{byte(shade.r)} << 16 |
+                               std::uint32_t{byte(shade.g)} << 8 | byte(shade.b);
+  lit = std::clamp(lit, 0.0, 2048.0), fade = std::clamp(fade, lit, 2048.0);
+  triangles_ += 2;  // counted as the two triangles it stands for
+  if (pieces_ok_ && queue_.shade({centre.x, centre.y, lit, fade, colour})) return;
+  // Elsewhere the whole shade is one picture, copied once over the view.
+  const int f = static_cast<int>(std::ceil(fade));
+  const View v = visible_area();
+  const int vw = static_cast<int>(std::ceil(view_.x1 - view_.x0)), vh = static_cast<int>(std::ceil(view_.y1 - view_.y0));
+  const SdlResources::Texture& t = res_.light(static_cast<int>(std::lround(lit)), f, colour, vw, vh);
+  const double x0 = centre.x - (vw + f), y0 = centre.y - (vh + f);
+  if (t.tex && x0 <= v.x0 && y0 <= v.y0 && x0 + 2.0 * t.w >= v.x1 && y0 + 2.0 * t.h >= v.y1) {
+    SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.tex, 255);
+    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+    const SDL_FRect dst{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(2 * t.w),
+                        static_cast<float>(2 * t.h)};
+    queue_.copy_ex(t.tex, {0, 0, t.w, t.h}, dst, false, 0, 0, {0, 0});
+    return;
+  }
+  // The light lies too far off the view to reach it: all shade.
+  const int vx0 = static_cast<int>(std::floor(v.x0)), vy0 = static_cast<int>(std::floor(v.y0));
+  queue_.fill({vx0, vy0, static_cast<int>(std::ceil(v.x1)) - vx0, static_cast<int>(std::ceil(v.y1)) - vy0},
+              {byte(shade.r), byte(shade.g), byte(shade.b), a}, SDL_BLENDMODE_BLEND);
+}
+
 }  // namespace wb

@@ -29,6 +29,7 @@ class SdlRenderer : public Painter {
   void fill_polygon(const std::vector<Point>& pts, const std::vector<Color>& colors) override;
   void image_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
                   Color modulate) override;
+  void shade_around(Point centre, double lit, double fade, Color shade) override;
 
   // The surface a software renderer draws into, when known: opaque
   // triangles are then written straight into it, as SDL would.

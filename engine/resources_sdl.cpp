@@ -149,6 +149,8 @@ SdlResources::~SdlResources() {
     if (e.e.t.tex) SDL_DestroyTexture(e.e.t.tex);
   for (auto& [k, e] : shaped_)
     if (e.k.t.tex) SDL_DestroyTexture(e.k.t.tex);
+  for (auto& [k, e] : lights_)
+    if (e.t.tex) SDL_DestroyTexture(e.t.tex);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttf_ok_) TTF_Quit();
@@ -442,6 +444,7 @@ void SdlResources::end_frame() {
     }
   };
   sweep(texts_);
+  sweep(lights_);
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     if (frame_ - it->second.used > kTextKeepFrames) {
       forget_turned_from(it->second.t.tex);
@@ -584,6 +587,33 @@ std::shared_ptr<const PmPicture> SdlResources::picture(const Texture& from, cons
     break;
   }
   return pictures_.emplace(key, made).first->second.pic;
+}
+
+const SdlResources::Texture& SdlResources::light(int lit, int fade, std::uint32_t colour, int w, int h) {
+  const auto key = std::make_tuple(lit, fade, colour, w, h);
+  if (auto it = lights_.find(key); it != lights_.end()) {
+    it->second.used = frame_;
+    return it->second.t;
+  }
+  TextEntry e;
+  e.used = frame_;
+  const int tw = w + fade, th = h + fade;  // texels, two units each
+  if (renderer_ && fade >= 0 && w > 0 && h > 0 && tw <= 4096 && th <= 4096) {
+    const LightShade s{0, 0, static_cast<double>(lit), static_cast<double>(fade), colour};
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(tw) * th);
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x) {
+        const double d = std::hypot(2 * (x + 0.5) - tw, 2 * (y + 0.5) - th);
+        const auto a = static_cast<std::uint32_t>(std::lround((colour >> 24) * s.share(d)));
+        px[static_cast<std::size_t>(y) * tw + x] = a << 24 | (colour & 0xFFFFFFu);
+      }
+    if (SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th)) {
+      SDL_UpdateTexture(tex, nullptr, px.data(), tw * 4);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      e.t.tex = tex, e.t.w = tw, e.t.h = th;
+    }
+  }
+  return lights_.emplace(key, e).first->second.t;
 }
 
 std::size_t SdlResources::ShapedHash::operator()(const ShapedKey& k) const {

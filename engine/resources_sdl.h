@@ -12,10 +12,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/light_shade.h"
 #include "engine/picture_copy.h"
 #include "engine/text_layers.h"
 
@@ -104,6 +106,12 @@ class SdlResources : public ResourceProvider {
   const Kept* kept_picture(const Texture& from, const SDL_Rect& src, const PmPicture& pic, const PlacedQuad& at,
                            std::uint32_t mod, bool texture);
 
+  // A whole shade with its pool of light at the centre, for drawing it with
+  // SDL in one copy: 2 * (w + fade) by 2 * (h + fade) units at a texel
+  // every two (it is smooth), so any view of w by h units whose light lies
+  // within `fade` of it fits inside. Kept while it is used.
+  const Texture& light(int lit, int fade, std::uint32_t colour, int w, int h);
+
   // File a layout font name maps to.
   std::string font_file(const std::string& font_name) const;
 
@@ -162,6 +170,7 @@ class SdlResources : public ResourceProvider {
     std::uint64_t used = 0;
   };
   std::unordered_map<PictureKey, PictureEntry, PictureHash> pictures_;
+  std::map<std::tuple<int, int, std::uint32_t, int, int>, TextEntry> lights_;
   struct ShapedKey {
     PictureKey pic;
     std::array<double, 6> q;  // the placed quad's first corner, its edges along x and y

@@ -194,6 +194,7 @@ struct RecordingPainter : Painter {
     last_texture = path;
     last_modulate = m;
   }
+  void shade_around(Point, double, double, Color) override {}
 };
 
 TEST_F(EmitterTest, DrawsSoftDotsOrTintedTextures) {
