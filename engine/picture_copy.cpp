@@ -142,6 +142,7 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
 
   const std::uint32_t ma = mod >> 24, mr = mod >> 16 & 255, mg = mod >> 8 & 255, mb = mod & 255;
   const bool white = (mod & 0xFFFFFFu) == 0xFFFFFFu;
+  const auto k_whole = static_cast<std::uint32_t>(static_cast<double>(ma) * (256.0 / 255.0) + 0.5);
   const int wmax = src.w - 1, hmax = src.h - 1;
   const std::uint32_t* texel = src.px.data();
 
@@ -154,6 +155,22 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
     double t0 = (lo - v0) / dv, t1 = (hi - v0) / dv;
     if (t0 > t1) std::swap(t0, t1);
     c0 = std::max(c0, t0), c1 = std::min(c1, t1);
+  };
+
+  // Narrows [x0, x1] to the columns x where lo <= v0 + dv * x <= hi, exactly.
+  auto within = [](std::int64_t v0, std::int64_t dv, std::int64_t lo, std::int64_t hi, std::int64_t& x0,
+                   std::int64_t& x1) {
+    auto floor_div = [](std::int64_t n, std::int64_t d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); };
+    auto ceil_div = [&](std::int64_t n, std::int64_t d) { return -floor_div(-n, d); };
+    if (dv == 0) {
+      if (v0 < lo || v0 > hi) x0 = 1, x1 = 0;
+      return;
+    }
+    if (dv > 0) {
+      x0 = std::max(x0, ceil_div(lo - v0, dv)), x1 = std::min(x1, floor_div(hi - v0, dv));
+    } else {
+      x0 = std::max(x0, ceil_div(hi - v0, dv)), x1 = std::min(x1, floor_div(lo - v0, dv));
+    }
   };
 
   for (int y = ly0; y < ly1; ++y) {
@@ -170,29 +187,51 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
     // the row is drawn: a copy drawn once matches one drawn anew exactly.
     const std::int64_t du = std::llround(da_x * kx * 65536), dv = std::llround(db_x * ky * 65536);
     std::int64_t u = std::llround((a0 * kx - 0.5) * 65536) + du * xs, v = std::llround((b0 * ky - 0.5) * 65536) + dv * xs;
-    for (int x = xs; x <= xe; ++x, u += du, v += dv) {
-      const double a = a0 + da_x * x, b = b0 + db_x * x;
-      const int iu = static_cast<int>(u >> 16), iv = static_cast<int>(v >> 16);
-      const std::uint32_t wu = static_cast<std::uint32_t>(u >> 8 & 255), wv = static_cast<std::uint32_t>(v >> 8 & 255);
-      const int u0 = std::clamp(iu, 0, wmax), u1 = std::clamp(iu + 1, 0, wmax);
-      const int v0 = std::clamp(iv, 0, hmax), v1 = std::clamp(iv + 1, 0, hmax);
+    // One pixel as the picture shows it there.
+    auto pixel = [&](int x, std::int64_t pu, std::int64_t pv, bool inside) {
+      const int iu = static_cast<int>(pu >> 16), iv = static_cast<int>(pv >> 16);
+      const auto wu = static_cast<std::uint32_t>(pu >> 8 & 255), wv = static_cast<std::uint32_t>(pv >> 8 & 255);
+      const int u0 = inside ? iu : std::clamp(iu, 0, wmax), u1 = inside ? iu + 1 : std::clamp(iu + 1, 0, wmax);
+      const int v0 = inside ? iv : std::clamp(iv, 0, hmax), v1 = inside ? iv + 1 : std::clamp(iv + 1, 0, hmax);
       const std::uint32_t* r0 = texel + static_cast<std::ptrdiff_t>(v0) * src.w;
       const std::uint32_t* r1 = texel + static_cast<std::ptrdiff_t>(v1) * src.w;
       const std::uint32_t t00 = r0[u0], t10 = r0[u1], t01 = r1[u0], t11 = r1[u1];
-      if ((t00 | t10 | t01 | t11) == 0) continue;  // wholly see-through here
+      if ((t00 | t10 | t01 | t11) == 0) return;  // wholly see-through here
       std::uint32_t s = mix(mix(t00, t10, wu), mix(t01, t11, wu), wv);
-      // The share of the pixel inside the picture's edges.
-      const double cov_a = std::clamp(0.5 + hx * std::min(a, 1 - a), 0.0, cov_max);
-      const double cov_b = std::clamp(0.5 + hy * std::min(b, 1 - b), 0.0, cov_max);
-      const auto k = static_cast<std::uint32_t>(cov_a * cov_b * static_cast<double>(ma) * (256.0 / 255.0) + 0.5);
-      if (k == 0) continue;
+      std::uint32_t k = k_whole;
+      if (!inside) {
+        // The share of the pixel inside the picture's edges.
+        const double a = a0 + da_x * x, b = b0 + db_x * x;
+        const double cov_a = std::clamp(0.5 + hx * std::min(a, 1 - a), 0.0, cov_max);
+        const double cov_b = std::clamp(0.5 + hy * std::min(b, 1 - b), 0.0, cov_max);
+        k = static_cast<std::uint32_t>(cov_a * cov_b * static_cast<double>(ma) * (256.0 / 255.0) + 0.5);
+        if (k == 0) return;
+      }
       if (k < 256) s = scale(s, k);
       if (!white) {
         const std::uint32_t r = (s >> 16 & 255) * mr / 255, g = (s >> 8 & 255) * mg / 255, bl = (s & 255) * mb / 255;
         s = (s & 0xFF000000u) | r << 16 | g << 8 | bl;
       }
       if (s != 0) put(x, y, s);
+    };
+    // The columns wholly inside the picture's edges whose texels all lie
+    // inside it: no edge share to work out, nothing to clamp. They give what
+    // the general form would, so the split never shows.
+    int in0 = xe + 1, in1 = xe;
+    if (cov_max >= 1) {
+      double i0 = xs, i1 = xe;
+      columns(a0, da_x, reach_a, 1 - reach_a, i0, i1);
+      columns(b0, db_x, reach_b, 1 - reach_b, i0, i1);
+      std::int64_t lo = static_cast<std::int64_t>(std::ceil(i0)) + 1, hi = static_cast<std::int64_t>(std::floor(i1)) - 1;
+      const std::int64_t u_at0 = u - du * xs, v_at0 = v - dv * xs;
+      within(u_at0, du, 0, static_cast<std::int64_t>(wmax) * 65536 - 1, lo, hi);
+      within(v_at0, dv, 0, static_cast<std::int64_t>(hmax) * 65536 - 1, lo, hi);
+      if (lo <= hi) in0 = static_cast<int>(lo), in1 = static_cast<int>(hi);
     }
+    int x = xs;
+    for (; x <= xe && x < in0; ++x, u += du, v += dv) pixel(x, u, v, false);
+    for (; x <= in1; ++x, u += du, v += dv) pixel(x, u, v, true);
+    for (; x <= xe; ++x, u += du, v += dv) pixel(x, u, v, false);
   }
 }
 
