@@ -300,7 +300,7 @@ void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, doub
         // copy, much cheaper than blending every pixel.
         const bool plain = opaque && byte(c.a) == 255;
         if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        queue_.copy_ex(tex, src, dst, false, 0, 0, {0, 0});
+        queue_.copy_ex(tex, src, on_pixels(dst), false, 0, 0, {0, 0});
         if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       } else {
         const SDL_FRect moved{dst.x + static_cast<float>(copy_ex_shift_.x),
@@ -390,7 +390,18 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
   const bool opaque = t.opaque;
   const double fw_exact = lx * frame.w, fh_exact = ly * frame.h;
   if (!(fw_exact >= 0.5 && fh_exact >= 0.5 && fw_exact <= 4096 && fh_exact <= 4096)) return false;
-  const int fw = static_cast<int>(std::lround(fw_exact)), fh = static_cast<int>(std::lround(fh_exact));
+  int fw = static_cast<int>(std::lround(fw_exact)), fh = static_cast<int>(std::lround(fh_exact));
+  if (angle == 0 && pieces_ok_) {
+    // Upright, both its edges go to the whole pixels nearest them and its
+    // size follows from where they land, so pictures laid edge to edge meet.
+    // (A millionth past the half: two neighbours' sums of the same edge
+    // differ in their last bits.)
+    auto nearest = [](double v) { return std::floor(v + 0.5 + 1e-6); };
+    const double left = nearest(x0), top = nearest(y0);
+    fw = std::max(1, static_cast<int>(nearest(x0 + fw_exact) - left));
+    fh = std::max(1, static_cast<int>(nearest(y0 + fh_exact) - top));
+    x0 = left, y0 = top;
+  }
   if (fw == frame.w && fh == frame.h && flip == 0) return false;  // already a plain copy
   if (angle != 0 && fw * fh > 512 * 512) return false;
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
@@ -438,14 +449,35 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     copy_pieces(*pre, src, static_cast<int>(dst.x), static_cast<int>(dst.y), c);
     return true;
   }
+  // Scaled again by SDL: over the picture's own box, not the whole pixels
+  // it was scaled to, or it falls short of its neighbour.
+  const double kx = fw_exact / fw, ky = fh_exact / fh;
+  const SDL_FRect box{static_cast<float>(x0 + sx0 * kx), static_cast<float>(y0 + sy0 * ky),
+                      static_cast<float>(src.w * kx), static_cast<float>(src.h * ky)};
   const bool plain = opaque && byte(c.a) == 255;
   SDL_SetTextureColorMod(pre->tex, byte(c.r), byte(c.g), byte(c.b));
   SDL_SetTextureAlphaMod(pre->tex, byte(c.a));
   if (plain) SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_NONE);
-  queue_.copy_ex(pre->tex, src, dst, false, 0, 0, {0, 0});
+  queue_.copy_ex(pre->tex, src, on_pixels(box), false, 0, 0, {0, 0});
   if (plain) SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_BLEND);
   triangles_ += 2;
   return true;
+}
+
+// SDL cuts a scaled copy's corner and its size to whole output pixels apart,
+// which leaves a column (or row) between pictures laid edge to edge: both
+// edges are put just past the whole pixels nearest them, so each lands
+// where its neighbour's does.
+SDL_FRect SdlRenderer::on_pixels(const SDL_FRect& r) const {
+  const float sx = out_scale_.x, sy = out_scale_.y;
+  if (!(sx > 0 && sy > 0) || !std::isfinite(r.x + r.y + r.w + r.h) || std::abs(r.x) > 1e6f || std::abs(r.y) > 1e6f ||
+      std::abs(r.w) > 1e6f || std::abs(r.h) > 1e6f)
+    return r;
+  auto nearest = [](double v) { return static_cast<float>(std::floor(v + 0.5 + 1e-3)); };
+  const float l = nearest(double{r.x} * sx), t = nearest(double{r.y} * sy);
+  const float w = nearest((double{r.x} + r.w) * sx) - l, h = nearest((double{r.y} + r.h) * sy) - t;
+  if (w < 1 || h < 1) return r;
+  return {(l + 0.25f) / sx, (t + 0.25f) / sy, (w + 0.25f) / sx, (h + 0.25f) / sy};
 }
 
 // Copies texture pixels `src` one to one with their top left at (x, y):
@@ -546,6 +578,7 @@ void SdlRenderer::draw(const Stage& stage) {
   float scale_x = 1, scale_y = 1;
   SDL_RenderGetScale(r_, &scale_x, &scale_y);
   pieces_ok_ = software && scale_x == 1 && scale_y == 1;
+  out_scale_ = {scale_x, scale_y};
   queue_.begin(static_cast<int>(view_.x1), static_cast<int>(view_.y1), pieces_ok_ && leave_out_covered,
                vp.x == 0 && vp.y == 0);
   const Color bg = stage.background;

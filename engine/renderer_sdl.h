@@ -98,6 +98,8 @@ class SdlRenderer : public Painter {
   bool copy_prescaled(const SdlResources::Texture& t, const SDL_Rect& frame, double lx, double ly, int flip,
                       double angle, Point centre, double x0, double y0, Color c, const View& view);
   void copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c);
+  SDL_FRect on_pixels(const SDL_FRect& r) const;  // an upright copy's edges on whole output pixels
+  SDL_FPoint out_scale_{1, 1};                     // output pixels per content unit, as SDL scales
   View visible_area() const;  // the clip in force, or the whole viewport
   static std::vector<UvPoint> cut_to(std::vector<UvPoint> poly, const View& box);
 

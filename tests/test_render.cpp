@@ -1079,6 +1079,61 @@ const std::vector<std::pair<const char*, std::function<SDL_Color(int, int)>>>& p
 // Software drawing splits pictures into opaque pieces (copied without
 // blending) and partly see-through ones: together they hold every pixel that
 // shows exactly once, and an opaque piece nothing but opaque pixels.
+// Pictures laid edge to edge (a background's strip of tiles) meet without a
+// seam however the window scales them: each copy's edges land on the
+// output pixels its neighbour's do, where SDL, cutting each copy's corner
+// and size to whole pixels apart, left a column of what lies behind.
+TEST(RenderLogicalSize, TilesLaidEdgeToEdgeMeetWithoutASeam) {
+  const std::string png =
+      (fs::temp_directory_path() / ("wb_render_tile_" + std::to_string(::getpid()) + ".png")).string();
+  write_png(png, 8, 4, [](int, int) { return kGreen; });
+  struct Case {
+    int out_w, out_h;
+    double x;  // the first tile's left edge, content units
+  } cases[] = {{960, 640, 100.9},  {960, 640, -3.6},  {1280, 853, 100.37}, {1280, 853, -3.6},
+               {1100, 733, 41.5}, {1440, 960, 7.25}, {1000, 667, 0.8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.out_w) + " wide, first tile at " + std::to_string(c.x));
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, c.out_w, c.out_h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surf, nullptr);
+    SDL_Renderer* ren = SDL_CreateSoftwareRenderer(surf);
+    ASSERT_NE(ren, nullptr);
+    if (c.out_w != 960) {
+      ASSERT_EQ(SDL_RenderSetLogicalSize(ren, 960, 640), 0);
+    }
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(ren, &sx, &sy);
+    {
+      SdlResources res(ren, ".");
+      SdlRenderer draw(ren, res);
+      draw.pixel_scale = sx;
+      Stage stage;
+      stage.background = {1, 0, 0, 1};
+      // Ten tiles of 77.3 by 64 units, each where the one before ends.
+      for (int k = 0; k < 10; ++k) {
+        auto i = stage.new_image(stage.root(), png, 77.3, 64);
+        i->x = c.x + 77.3 * k + 77.3 / 2, i->y = 300;
+      }
+      draw.draw(stage);
+      SDL_RenderPresent(ren);
+    }
+    SDL_Rect vp{};
+    SDL_RenderGetViewport(ren, &vp);
+    const int y = static_cast<int>((vp.y + 300) * sy);
+    const int x0 = static_cast<int>(std::ceil((vp.x + std::max(c.x, 0.0)) * sx)) + 1;
+    const int x1 = static_cast<int>(std::floor((vp.x + c.x + 773) * sx)) - 1;
+    int seams = 0;
+    for (int x = x0; x < x1; ++x) {
+      const Uint8* p = static_cast<const Uint8*>(surf->pixels) + y * surf->pitch + 4 * x;
+      seams += p[0] > 40;
+    }
+    EXPECT_EQ(seams, 0) << "red shows between the tiles";
+    SDL_DestroyRenderer(ren);
+    SDL_FreeSurface(surf);
+  }
+  fs::remove(png);
+}
+
 TEST(RenderPieces, HoldEveryPixelThatShowsOnce) {
   const fs::path dir = fs::temp_directory_path() / ("wb_pieces_" + std::to_string(::getpid()));
   fs::create_directories(dir);
