@@ -204,6 +204,17 @@ void DrawQueue::copy_ex(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& ds
   items_.push_back(it);
 }
 
+template <class Entry>
+void DrawQueue::hold_or_play(Item& it, std::vector<Entry>& entries) {
+  if (hold_) {
+    items_.push_back(it);
+    return;
+  }
+  it.shown = true;
+  play(it);
+  entries.clear();
+}
+
 bool DrawQueue::picture(std::shared_ptr<const PmPicture> pic, const PlacedQuad& at, std::uint32_t mod) {
   if (!pic) return false;
   return add_picture({std::move(pic), nullptr, at, mod});
@@ -224,13 +235,7 @@ bool DrawQueue::shade(const LightShade& sh) {
   if (!cut(it)) return true;
   it.vfirst = static_cast<std::uint32_t>(shades_.size());
   shades_.push_back(sh);
-  if (hold_) {
-    items_.push_back(it);
-    return true;
-  }
-  it.shown = true;
-  play(it);
-  shades_.clear();
+  hold_or_play(it, shades_);
   return true;
 }
 
@@ -242,13 +247,7 @@ bool DrawQueue::add_picture(Drawn d) {
   if (d.at.w <= 0 || d.at.h <= 0 || !cut(it)) return true;
   it.vfirst = static_cast<std::uint32_t>(pictures_.size());
   pictures_.push_back(std::move(d));
-  if (hold_) {
-    items_.push_back(it);
-    return true;
-  }
-  it.shown = true;
-  play(it);
-  pictures_.clear();
+  hold_or_play(it, pictures_);
   return true;
 }
 

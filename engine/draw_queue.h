@@ -141,6 +141,9 @@ class DrawQueue {
   // Its box to the target and the clip in force, which it keeps; false when nothing is left.
   bool cut(Item& it) const;
   bool add_picture(Drawn d);
+  // Held till the frame's end, or drawn at once with its entry (the last of `entries`).
+  template <class Entry>
+  void hold_or_play(Item& it, std::vector<Entry>& entries);
   void add(const Item& it);
   void play(const Item& it);
   void set_sdl_clip(bool on, const SDL_Rect& r);
