@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "flow/save_parse.h"
@@ -198,38 +200,109 @@ std::string Save::load() {
   return "fresh" + trouble;
 }
 
+bool Save::fail(const std::string& why) {
+  last_error_ = why;
+  say("save: failed: " + why);
+  return false;
+}
+
+bool Save::fit_text(std::string& text) {
+  // Invalid UTF-8 in a text is written as U+FFFD: the file is always JSON.
+  const auto dump = [this] { return savedata.dump(-1, ' ', false, json::error_handler_t::replace); };
+  text = dump();
+  if (text.size() <= kMaxFileBytes) return true;
+  // What the game does not know goes first, the largest first, until the
+  // file fits; the known fields never do (the schema bounds them well under).
+  struct Part {
+    std::vector<std::string> keys;
+    std::size_t bytes;
+  };
+  std::vector<Part> parts;
+  for (auto& keys : save_schema::unknown_keys(savedata)) {
+    json::json_pointer at;
+    for (const auto& k : keys) at /= k;
+    const std::size_t bytes = json(keys.back()).dump().size() + 2 + savedata[at].dump().size();
+    parts.push_back({std::move(keys), bytes});
+  }
+  std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.bytes > b.bytes; });
+  std::size_t left = text.size();
+  for (const Part& p : parts) {
+    json::json_pointer parent;
+    for (std::size_t i = 0; i + 1 < p.keys.size(); ++i) parent /= p.keys[i];
+    savedata[parent].erase(p.keys.back());
+    say("save: left out " + save_schema::dotted(p.keys) + " (" + std::to_string(p.bytes) +
+        " bytes), which the game does not know: with it the save would pass 1 MB");
+    left -= std::min(left, p.bytes);
+    if (left <= kMaxFileBytes) {
+      text = dump();
+      left = text.size();
+      if (left <= kMaxFileBytes) return true;
+    }
+  }
+  text = dump();
+  return text.size() <= kMaxFileBytes;
+}
+
+void Save::keep_backup(const std::string& main, const std::string& backup) {
+  struct stat st {};
+  if (::lstat(main.c_str(), &st) != 0) return;  // nothing saved yet
+  json probe;
+  std::vector<std::string> dropped;
+  std::string why;
+  if (!read_json(main, probe, dropped, why)) {
+    // A file the reader refuses never becomes the backup; it is kept aside
+    // under a name nothing writes to, and the backup stays as it was.
+    const std::string aside = aside_name(main, ".corrupt-");
+    if (::rename(main.c_str(), aside.c_str()) == 0)
+      say("save: " + main + " " + why + "; kept aside as " + aside + ", and the backup is left as it was");
+    return;
+  }
+  // The previous good file becomes the backup before the new one takes its place.
+  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) return;
+  if (::link(main.c_str(), backup.c_str()) != 0) {
+    std::error_code ec;
+    fs::copy_file(main, backup, fs::copy_options::overwrite_existing, ec);
+  }
+}
+
 bool Save::save() {
   last_error_.clear();
   if (dir_.empty()) return true;
   std::error_code ec;
   fs::create_directories(dir_, ec);
   const std::string main = file_path(), backup = backup_path();
-  const std::string tmp = main + ".tmp";
-  const std::string text = savedata.dump(2);
-  bool ok = false;
-  if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
+  std::string text;
+  if (!fit_text(text))
+    return fail("the record would pass 1 MB even without the keys the game does not know; " + main + " is left as it was");
+  // A fresh file of our own beside the save, made new (never through a link,
+  // never a pipe or device that happens to lie at some name), then renamed over.
+  std::string tmp = main + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return fail("cannot make a file in " + dir_ + " (" + std::strerror(errno) + ")");
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += std::size_t(n);
   }
+  ok = ok && ::fsync(fd) == 0;
+  const int err = errno;
+  ok = (::close(fd) == 0) && ok;
   if (!ok) {
-    fs::remove(tmp, ec);
-    last_error_ = "cannot write " + tmp;
-    say("save: failed: " + last_error_);
-    return false;
+    ::unlink(tmp.c_str());
+    return fail("cannot write " + tmp + " (" + std::strerror(err) + ")");
   }
-  // The previous good file becomes the backup before the new one takes its place.
-  if (fs::exists(main, ec)) {
-    fs::remove(backup, ec);
-    if (::link(main.c_str(), backup.c_str()) != 0) fs::copy_file(main, backup, fs::copy_options::overwrite_existing, ec);
+  keep_backup(main, backup);
+  if (::rename(tmp.c_str(), main.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return fail("cannot replace " + main + " (" + why + ")");
   }
-  fs::rename(tmp, main, ec);
-  if (ec) {
-    last_error_ = "cannot replace " + main + ": " + ec.message();
-    say("save: failed: " + last_error_);
-    fs::remove(tmp, ec);
-    return false;
+  // The rename itself reaches the disk with the folder.
+  if (const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
   return true;
 }

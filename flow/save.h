@@ -34,8 +34,11 @@ class Save {
   // "fresh (corrupt file kept aside)", "fresh (corrupt file left in place)".
   // A file that is not regular, over 1 MB or nested too deep counts as corrupt.
   std::string load();
-  // Writes atomically: temp file in the same folder, flush, keep the previous
-  // file as the backup, rename over. False (and a log line) when it failed.
+  // Writes atomically: a fresh temp file in the same folder, flushed, the
+  // previous file kept as the backup (only when the reader takes it), renamed
+  // over. What it writes the reader takes back whole: compact, and under
+  // 1 MB, for which keys the game does not know are left out, largest first,
+  // each logged. False (and one log line) when it failed.
   bool save();
   double get_coins() const;
 
@@ -62,6 +65,13 @@ class Save {
   // the file aside once. True when clean.
   bool take(const std::string& path, nlohmann::json& stored, std::vector<std::string> problems);
   std::string aside_name(const std::string& path, const char* tag) const;
+  bool fail(const std::string& why);
+  // The record's text as it will be written, at most 1 MB; false when even
+  // the known fields alone would not fit.
+  bool fit_text(std::string& text);
+  // Makes the save file the backup when the reader takes it; otherwise keeps
+  // it aside and leaves the backup alone.
+  void keep_backup(const std::string& main, const std::string& backup);
 };
 
 // The save folder: --save-dir, else WINGBEAT_SAVE_DIR, else the platform's

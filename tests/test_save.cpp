@@ -273,6 +273,209 @@ TEST_F(SaveTest, ReadOnlyFolderSaysTheCorruptFileStayed) {
   EXPECT_EQ(read(dir / "savedata.json"), "{ not json");
 }
 
+// What the game writes it reads back whole: saved compactly and measured
+// against the reader's 1 MB, a record too large keeps its known fields and
+// loses the largest keys the game does not know, each logged; the backup is
+// always a file the reader takes.
+struct CapCase {
+  const char* name;
+  std::function<std::string()> file;  // the save file as found, written compactly
+  std::vector<const char*> kept, lost;  // top keys that survive the rewrite, and those left out
+  friend void PrintTo(const CapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveCap : public SaveTest, public ::testing::WithParamInterface<CapCase> {};
+
+// Some progress and an unknown "pad", the whole exactly `bytes` long written compactly.
+std::string record_of_size(std::size_t bytes) {
+  json r = wb::Save::default_record();
+  r["levels"]["Level2"]["completed"] = true;
+  r["pad"] = "";
+  const std::size_t base = r.dump().size();
+  r["pad"] = std::string(bytes - base, 'x');
+  return r.dump();
+}
+
+TEST_P(SaveCap, WhatIsWrittenReadsBackWhole) {
+  const auto& c = GetParam();
+  const std::string text = c.file();
+  ASSERT_LE(text.size(), 1024u * 1024u) << "the reader must take the file as found";
+  write("savedata.json", text);
+  auto s = make();
+  ASSERT_EQ(s.load(), "loaded");
+  ASSERT_TRUE(s.save());
+  ASSERT_TRUE(s.save());  // the first rewrite is now the backup
+  for (const char* name : {"savedata.json", "savedata.json.bak"}) {
+    SCOPED_TRACE(name);
+    EXPECT_LE(fs::file_size(dir / name), 1024u * 1024u);
+    // Each loads on its own, as it would after the other is lost.
+    const fs::path alone = dir / "alone";
+    fs::remove_all(alone);
+    fs::create_directories(alone);
+    fs::copy_file(dir / name, alone / "savedata.json");
+    wb::Save t(alone.string());
+    EXPECT_EQ(t.load(), "loaded");
+    EXPECT_EQ(t.savedata, s.savedata);
+    EXPECT_EQ(t.savedata["levels"]["Level2"]["completed"], true);
+    for (const char* k : c.kept) EXPECT_TRUE(t.savedata.contains(k)) << k;
+    for (const char* k : c.lost) EXPECT_FALSE(t.savedata.contains(k)) << k;
+  }
+  for (const char* k : c.lost) EXPECT_TRUE(logged(std::string("left out ") + k)) << k;
+  if (c.lost.empty()) {
+    EXPECT_TRUE(log.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveCap,
+    ::testing::Values(
+        CapCase{"NestedUnknownList",
+                [] {
+                  json v = json::array();
+                  for (int i = 0; i < 10000; ++i) v.push_back(1);
+                  for (int d = 0; d < 57; ++d) v = json::array({v});
+                  return json{{"levels", {{"Level2", {{"completed", true}}}}}, {"future", v}}.dump();
+                },
+                {"future"}, {}},
+        CapCase{"FlatUnknownList",
+                [] {
+                  json r{{"levels", {{"Level2", {{"completed", true}}}}}};
+                  r["future"] = json::array();
+                  for (int i = 0; i < 250000; ++i) r["future"].push_back(1);
+                  return r.dump();
+                },
+                {"future"}, {}},
+        CapCase{"AtTheCap", [] { return record_of_size(1024 * 1024); }, {"pad"}, {}},
+        // Numbers read as doubles are written longer ("1e5" as "100000.0"):
+        // the list would pass the cap, the small key beside it stays.
+        CapCase{"NumbersThatGrow",
+                [] {
+                  std::string t = R"({"levels":{"Level2":{"completed":true}},"tip":"hi","big":[)";
+                  for (int i = 0; i < 200000; ++i) t += i ? ",1e5" : "1e5";
+                  return t + "]}";
+                },
+                {"tip"}, {"big"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveTest, OneByteOverTheCapLeavesOutWhatTheGameDoesNotKnow) {
+  auto s = make();
+  s.savedata = json::parse(record_of_size(1024 * 1024 + 1));
+  s.savedata["levels"]["Level2"]["tip"] = "kept";
+  const std::size_t over = s.savedata.dump().size() - (1024 * 1024 + 1);
+  s.savedata["pad"] = std::string(s.savedata["pad"].get<std::string>().size() - over, 'x');
+  ASSERT_EQ(s.savedata.dump().size(), 1024u * 1024u + 1);
+  ASSERT_TRUE(s.save());
+  EXPECT_TRUE(logged("left out pad"));
+  auto t = make();
+  EXPECT_EQ(t.load(), "loaded");
+  EXPECT_FALSE(t.savedata.contains("pad"));
+  EXPECT_EQ(t.savedata["levels"]["Level2"]["tip"], "kept");
+  EXPECT_EQ(t.savedata, s.savedata);
+}
+
+// A save file the reader would refuse, found at the next save (an older
+// build, a hand, a full disk), never replaces the good backup: it is kept
+// aside, and the new save and the old backup both load.
+struct BadMainCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  friend void PrintTo(const BadMainCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveBadMain : public SaveTest, public ::testing::WithParamInterface<BadMainCase> {};
+
+TEST_P(SaveBadMain, NeverBecomesTheBackup) {
+  auto s = make();
+  s.savedata["coins"]["earned"] = 30;
+  ASSERT_TRUE(s.save());
+  ASSERT_TRUE(s.save());
+  const std::string good = read(dir / "savedata.json.bak");
+  fs::remove(dir / "savedata.json");
+  GetParam().make(dir / "savedata.json");
+  s.savedata["coins"]["earned"] = 40;
+  ASSERT_TRUE(s.save());
+  EXPECT_EQ(read(dir / "savedata.json.bak"), good);
+  EXPECT_EQ(files_with(".corrupt-").size(), 1u);
+  auto t = make();
+  EXPECT_EQ(t.load(), "loaded");
+  EXPECT_EQ(t.savedata["coins"]["earned"], 40);
+  fs::remove(dir / "savedata.json");
+  auto u = make();
+  EXPECT_EQ(u.load(), "backup");
+  EXPECT_EQ(u.savedata["coins"]["earned"], 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveBadMain,
+    ::testing::Values(
+        BadMainCase{"OverTheCap",
+                    [](const fs::path& f) {
+                      std::ofstream(f, std::ios::binary) << R"({"pad":")" << std::string(1100000, 'x') << "\"}";
+                    }},
+        BadMainCase{"NotJson", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "{ not json"; }},
+        BadMainCase{"TooDeep",
+                    [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(70, '[') + std::string(70, ']'); }},
+        BadMainCase{"Fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever lies where a temp file might go is left alone: the save writes
+// a fresh file of its own, never through a link, never into a pipe.
+struct InTheWay {
+  const char* name;
+  const char* at;  // the name taken
+  std::function<void(const fs::path& at, const fs::path& victim)> make;
+  friend void PrintTo(const InTheWay& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveInTheWay : public SaveTest, public ::testing::WithParamInterface<InTheWay> {};
+
+TEST_P(SaveInTheWay, IsLeftAloneAndTheSaveWritten) {
+  const auto& c = GetParam();
+  const fs::path victim = dir / "victim.txt";
+  write("victim.txt", "not a save");
+  {
+    auto s = make();
+    s.savedata["coins"]["earned"] = 30;
+    ASSERT_TRUE(s.save());  // there is a file to back up
+  }
+  c.make(dir / c.at, victim);
+  const auto before = fs::symlink_status(dir / c.at).type();
+  auto s = make();
+  ASSERT_EQ(s.load(), "loaded");
+  s.savedata["coins"]["earned"] = 50;
+  ASSERT_TRUE(s.save());
+  ASSERT_TRUE(s.save());
+  EXPECT_EQ(read(victim), "not a save");
+  if (std::string(c.at) != "savedata.json.bak") {
+    EXPECT_EQ(fs::symlink_status(dir / c.at).type(), before);
+  }
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "savedata.json")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "savedata.json.bak")));
+  auto t = make();
+  EXPECT_EQ(t.load(), "loaded");
+  EXPECT_EQ(t.savedata["coins"]["earned"], 50);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << "left behind: " << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveInTheWay,
+    ::testing::Values(
+        InTheWay{"FifoAtTheOldTempName", "savedata.json.tmp",
+                 [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        InTheWay{"LinkAtTheOldTempName", "savedata.json.tmp",
+                 [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim, at); }},
+        InTheWay{"DanglingLinkAtTheOldTempName", "savedata.json.tmp",
+                 [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim.string() + ".none", at); }},
+        InTheWay{"FolderAtTheOldTempName", "savedata.json.tmp",
+                 [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+        InTheWay{"LinkAtTheBackup", "savedata.json.bak",
+                 [](const fs::path& at, const fs::path& victim) {
+                   fs::remove(at);
+                   fs::create_symlink(victim, at);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaveTest, RoundTripKeepsEveryField) {
   auto s = make();
   EXPECT_EQ(s.load(), "fresh");
