@@ -291,7 +291,7 @@ WinResult ScreensFlow::on_win_result() {
   r.next_level = mr::record_win(game_.catalogue, game_.save.record(), level_, game_.Coins_collected, coins_total_);
   if (r.stars > mr::level_stars(game_.catalogue, game_.save.record(), level_))
     game_.save.record().set_number({"levels", mr::level_name(game_.catalogue, level_), "stars"}, r.stars);
-  if (!game_.save.save()) game_.log("save: " + game_.save.last_error());
+  game_.save.save();
   return r;
 }
 
@@ -615,7 +615,7 @@ void SettingsScreen::toggle(const std::string& option) {
   if (option == "music") {
     if (!on) game_.sounds.stop_music();
   }
-  if (!game_.save.save()) game_.log("save: " + game_.save.last_error());
+  game_.save.save();
   // Rebuilt so the captions and colours say the new state.
   std::string focused;
   if (group_) group_->remove();

@@ -399,7 +399,7 @@ void Game::end_session(bool write_save, bool call_modules) {
       v->fields.clear();
       v->data.clear();
     }
-  if (write_save && !save.save()) log("save: " + save.last_error());
+  if (write_save) save.save();
 }
 
 }  // namespace wb

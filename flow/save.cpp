@@ -86,52 +86,57 @@ void Save::say(const std::string& line) {
   if (log_) log_(line);
 }
 
-bool Save::read_json(const std::string& path, json& out, std::vector<std::string>& dropped, std::string& why) const {
+Save::Found Save::read_json(const std::string& path, json& out, std::vector<std::string>& dropped,
+                            std::string& why) const {
+  const auto unreadable = [&why](int err) {
+    why = std::string("cannot be read (") + std::strerror(err) + ")";
+    return Found::Unreadable;
+  };
   // Only a regular file of a sane size is read: a pipe would block start-up
   // and a device could be read until memory runs out.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    why = "cannot be read";
-    return false;
+    if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return unreadable(errno);
+    why = "is a link that leads nowhere";
+    return Found::Refused;
   }
   if (!S_ISREG(st.st_mode)) {
     why = "is not a regular file";
-    return false;
+    return Found::Refused;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = "cannot be read";
-    return false;
-  }
+  if (fd < 0) return unreadable(errno);
   std::string text;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);  // the name may have changed since
-  if (!ok) why = "is not a regular file";
+  Found found = Found::Read;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // the name may have changed since
+    why = "is not a regular file";
+    found = Found::Refused;
+  }
   char buf[65536];
-  while (ok) {
+  while (found == Found::Read) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      why = "cannot be read";
-      ok = false;
+      found = unreadable(errno);
     } else if (n == 0) {
       break;
     } else if (text.size() + std::size_t(n) > kMaxFileBytes) {
       why = "is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB";
-      ok = false;
+      found = Found::Refused;
     } else {
       text.append(buf, std::size_t(n));
     }
   }
   ::close(fd);
-  if (!ok) return false;
+  if (found != Found::Read) return found;
   ParsedSave parsed = parse_save_text(text);
   if (!parsed.ok) {
     why = parsed.why;
-    return false;
+    return Found::Refused;
   }
   out = std::move(parsed.record);
   dropped = std::move(parsed.dropped);
-  return true;
+  return Found::Read;
 }
 
 std::string Save::aside_name(const std::string& path, const char* tag) const {
@@ -158,8 +163,14 @@ bool Save::take(const std::string& path, json& stored, std::vector<std::string> 
   return false;
 }
 
+void Save::hold(const std::string& path, const std::string& why) {
+  held_ = path + " " + why;
+  say("save: " + held_ + "; it is left in place, and this run saves nothing over it");
+}
+
 std::string Save::load() {
   savedata = default_record();
+  held_.clear();
   if (dir_.empty()) return "fresh";
   std::error_code ec;
   const std::string main = file_path(), backup = backup_path();
@@ -168,28 +179,36 @@ std::string Save::load() {
     json stored;
     std::vector<std::string> dropped;
     std::string why;
-    if (read_json(main, stored, dropped, why)) {
+    const Found found = read_json(main, stored, dropped, why);
+    if (found == Found::Read) {
       const bool clean = take(main, stored, std::move(dropped));
       merge_over(savedata, stored);
       return clean ? "loaded" : "loaded (damaged fields reset)";
     }
-    // Keep the damaged file for inspection under a name nothing writes to.
-    const std::string aside = aside_name(main, ".corrupt-");
-    fs::rename(main, aside, ec);
-    if (ec) {
-      say("save: " + main + " " + why + "; could not be kept aside as " + aside + " (" + ec.message() +
-          "), left where it is");
-      trouble = " (corrupt file left in place)";
+    if (found == Found::Unreadable) {
+      // Nothing says it is damaged: it stays as it is, and this run must not
+      // write over it either.
+      hold(main, why);
+      trouble = " (unreadable file left in place)";
     } else {
-      say("save: " + main + " " + why + "; kept aside as " + aside);
-      trouble = " (corrupt file kept aside)";
+      // Keep the damaged file for inspection under a name nothing writes to.
+      const std::string aside = aside_name(main, ".corrupt-");
+      fs::rename(main, aside, ec);
+      if (ec) {
+        say("save: " + main + " " + why + "; could not be kept aside as " + aside + " (" + ec.message() +
+            "), left where it is");
+        trouble = " (corrupt file left in place)";
+      } else {
+        say("save: " + main + " " + why + "; kept aside as " + aside);
+        trouble = " (corrupt file kept aside)";
+      }
     }
   }
   if (fs::exists(fs::symlink_status(backup, ec))) {
     json stored;
     std::vector<std::string> dropped;
     std::string why;
-    if (read_json(backup, stored, dropped, why)) {
+    if (read_json(backup, stored, dropped, why) == Found::Read) {
       take(backup, stored, std::move(dropped));
       merge_over(savedata, stored);
       say("save: started from the backup " + backup);
@@ -243,31 +262,41 @@ bool Save::fit_text(std::string& text) {
   return text.size() <= kMaxFileBytes;
 }
 
-void Save::keep_backup(const std::string& main, const std::string& backup) {
+bool Save::keep_backup(const std::string& main, const std::string& backup) {
   struct stat st {};
-  if (::lstat(main.c_str(), &st) != 0) return;  // nothing saved yet
+  if (::lstat(main.c_str(), &st) != 0) return true;  // nothing saved yet
   json probe;
   std::vector<std::string> dropped;
   std::string why;
-  if (!read_json(main, probe, dropped, why)) {
+  const Found found = read_json(main, probe, dropped, why);
+  if (found == Found::Unreadable) {
+    hold(main, why);
+    return false;
+  }
+  if (found == Found::Refused) {
     // A file the reader refuses never becomes the backup; it is kept aside
     // under a name nothing writes to, and the backup stays as it was.
     const std::string aside = aside_name(main, ".corrupt-");
     if (::rename(main.c_str(), aside.c_str()) == 0)
       say("save: " + main + " " + why + "; kept aside as " + aside + ", and the backup is left as it was");
-    return;
+    return true;
   }
   // The previous good file becomes the backup before the new one takes its place.
-  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) return;
+  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) return true;
   if (::link(main.c_str(), backup.c_str()) != 0) {
     std::error_code ec;
     fs::copy_file(main, backup, fs::copy_options::overwrite_existing, ec);
   }
+  return true;
 }
 
 bool Save::save() {
   last_error_.clear();
   if (dir_.empty()) return true;
+  if (!held_.empty()) {
+    last_error_ = held_ + "; this run saves nothing over it";  // said once, when it was found
+    return false;
+  }
   std::error_code ec;
   fs::create_directories(dir_, ec);
   const std::string main = file_path(), backup = backup_path();
@@ -293,7 +322,11 @@ bool Save::save() {
     ::unlink(tmp.c_str());
     return fail("cannot write " + tmp + " (" + std::strerror(err) + ")");
   }
-  keep_backup(main, backup);
+  if (!keep_backup(main, backup)) {
+    ::unlink(tmp.c_str());
+    last_error_ = held_ + "; this run saves nothing over it";
+    return false;
+  }
   if (::rename(tmp.c_str(), main.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());

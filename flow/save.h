@@ -28,11 +28,14 @@ class Save {
   static nlohmann::json default_record();
 
   // Loads from storage: the save file, else its backup, else a fresh record.
-  // An unreadable or invalid file is renamed aside (never overwritten) and the
-  // game starts from the backup or fresh. Returns a short description of what
-  // happened: "loaded", "loaded (damaged fields reset)", "fresh", "backup",
-  // "fresh (corrupt file kept aside)", "fresh (corrupt file left in place)".
-  // A file that is not regular, over 1 MB or nested too deep counts as corrupt.
+  // An invalid file is renamed aside (never overwritten) and the game starts
+  // from the backup or fresh. Returns a short description of what happened:
+  // "loaded", "loaded (damaged fields reset)", "fresh", "backup",
+  // "fresh (corrupt file kept aside)", "fresh (corrupt file left in place)",
+  // "fresh (unreadable file left in place)". A file that is not regular, over
+  // 1 MB, nested too deep or not JSON counts as corrupt; one the system will
+  // not let the game read (permissions) is not: it stays where it is, and
+  // every save of this run fails rather than write over it.
   std::string load();
   // Writes atomically: a fresh temp file in the same folder, flushed, the
   // previous file kept as the backup (only when the reader takes it), renamed
@@ -55,10 +58,12 @@ class Save {
   std::function<void(const std::string&)> log_;
   std::string last_error_;
   void say(const std::string& line);
+  enum class Found { Read, Refused, Unreadable };
   // Reads a regular file of at most 1 MB holding a JSON object no deeper than
-  // the schema allows; false with the reason in `why` otherwise. `dropped`
-  // says which numbers too large to read were left out.
-  bool read_json(const std::string& path, nlohmann::json& out, std::vector<std::string>& dropped,
+  // the schema allows; Refused or Unreadable (the system would not give its
+  // bytes) with the reason in `why` otherwise. `dropped` says which numbers
+  // too large to read were left out.
+  Found read_json(const std::string& path, nlohmann::json& out, std::vector<std::string>& dropped,
                  std::string& why) const;
   // Checks a stored record against the schema, dropping the fields that do not
   // fit; when any did (or `problems` already holds some), logs each and copies
@@ -70,8 +75,12 @@ class Save {
   // the known fields alone would not fit.
   bool fit_text(std::string& text);
   // Makes the save file the backup when the reader takes it; otherwise keeps
-  // it aside and leaves the backup alone.
-  void keep_backup(const std::string& main, const std::string& backup);
+  // it aside and leaves the backup alone. False when it cannot be read at
+  // all: then it must not be written over.
+  bool keep_backup(const std::string& main, const std::string& backup);
+  // What could not be read and so is not written over this run ("" when none).
+  std::string held_;
+  void hold(const std::string& path, const std::string& why);
 };
 
 // The save folder: --save-dir, else WINGBEAT_SAVE_DIR, else the platform's

@@ -31,7 +31,7 @@ double text_w(Game& g, double pct) { return g.engine.stage.content_width * pct /
 void threshold(Game& g, double n, std::initializer_list<std::pair<double, const char*>> keys, bool save) {
   for (const auto& [at, key] : keys)
     if (n == at) unlock(g, key);
-  if (save && !g.save.save() && !g.options.save_dir.empty()) g.log("save: " + g.save.last_error());
+  if (save) g.save.save();
 }
 
 // The laser explosion, gone once it has played.

@@ -385,7 +385,7 @@ void MainMenu::refresh() {
 }
 
 void MainMenu::save() {
-  if (!game_.save.save()) game_.log("save: " + game_.save.last_error());
+  game_.save.save();
 }
 
 void MainMenu::say(const std::string& title, const std::string& text) {

@@ -368,7 +368,7 @@ bool story_scene_seen(const Game& g, const std::string& scene) {
 
 void mark_story_scene_seen(Game& g, const std::string& scene) {
   g.save.record().set_flag({kSeenTable, scene}, true);
-  if (!g.save.save()) g.log("save: " + g.save.last_error());
+  g.save.save();
 }
 
 Story& story_of(Game& g) {

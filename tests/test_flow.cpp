@@ -569,6 +569,30 @@ TEST_F(FlowGame, DamagedSaveFieldsNeitherCrashNorLoseTheRun) {
   fs::remove_all(dir);
 }
 
+// A save that cannot be written says so once, in the save's own words.
+TEST_F(FlowGame, AFailedSaveIsLoggedOnce) {
+  fs::path dir = fs::temp_directory_path() / ("wb_flow_unwritable_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  std::ofstream(dir.string()) << "a file where the folder should be";
+  Game g2(engine, [&] {
+    GameOptions o = game_options();
+    o.save_dir = (dir / "saves").string();
+    return o;
+  }());
+  g2.startup();
+  LevelRequest r;
+  r.layout = "Flow Test";
+  ASSERT_TRUE(g2.setup_level(r));
+  g2.game_win();
+  const std::size_t before = engine.system.log_lines().size();
+  g2.leave_level();
+  int said = 0;
+  for (std::size_t i = before; i < engine.system.log_lines().size(); ++i)
+    said += engine.system.log_lines()[i].find((dir / "saves").string()) != std::string::npos;
+  EXPECT_EQ(said, 1);
+  fs::remove_all(dir);
+}
+
 TEST_F(FlowGame, LostLevelCountsItsCoinsButNoCompletion) {
   set_up("Flow Test");
   game.Coins_collected = 3;

@@ -592,4 +592,82 @@ TEST(SaveDir, OptionThenEnvironment) {
   EXPECT_NE(wb::default_save_dir("").find("wingbeat"), std::string::npos);
 }
 
+// The game in its window keeps its progress where the runner does: the
+// folder of --save-dir, else of WINGBEAT_SAVE_DIR (set but empty is unset).
+TEST_F(SaveTest, TheGameTakesItsFolderFromTheOptionThenTheEnvironment) {
+  if (!fs::exists("wingbeat")) GTEST_SKIP() << "run from the build folder";
+  const fs::path env = dir / "env", opt = dir / "opt";
+  for (const fs::path& d : {env, opt}) {
+    fs::create_directories(d);
+    // A damaged field makes the game name the file it read.
+    std::ofstream(d / "savedata.json") << R"({"coins":{"earned":"lots"}})";
+  }
+  struct Case {
+    std::string env_value, args;
+    const fs::path* read;  // the folder whose file the game names, null for neither
+  };
+  const Case cases[] = {{env.string(), "", &env}, {env.string(), "--save-dir '" + opt.string() + "'", &opt},
+                        {"", "--save-dir '" + opt.string() + "'", &opt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env_value + " " + c.args);
+    const std::string err = (dir / "err.txt").string();
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy WINGBEAT_SAVE_DIR='" + c.env_value +
+                            "' timeout 120 ./wingbeat --data '" + WB_SOURCE_DIR + "' --frames 3 " + c.args + " 2>'" +
+                            err + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    const std::string said = read(err);
+    EXPECT_NE(said.find((*c.read / "savedata.json").string() + ": coins.earned"), std::string::npos) << said;
+  }
+}
+
+// A save the system will not let the game read (its permissions) is not
+// damaged: it is left where it is, the log says why, and nothing of this run
+// is written over it, also when it turns unreadable during the run.
+TEST_F(SaveTest, AnUnreadableSaveIsLeftInPlaceAndNotWrittenOver) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+  struct Case {
+    const char* name;
+    bool backup;
+    const char* how;
+  };
+  for (const Case& c : {Case{"with a backup", true, "backup"}, Case{"alone", false, "fresh (unreadable file left in place)"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    log.clear();
+    {
+      auto s = make();
+      s.savedata["coins"]["earned"] = 20;
+      ASSERT_TRUE(s.save());
+      s.savedata["coins"]["earned"] = 30;
+      ASSERT_TRUE(s.save());
+      if (!c.backup) fs::remove(dir / "savedata.json.bak");
+    }
+    const std::string main = read(dir / "savedata.json");
+    fs::permissions(dir / "savedata.json", fs::perms::none);
+    auto s = make();
+    EXPECT_EQ(s.load(), c.how);
+    EXPECT_EQ(s.savedata["coins"]["earned"], c.backup ? 20 : 0);
+    EXPECT_TRUE(logged("savedata.json cannot be read (Permission denied); it is left in place"));
+    s.savedata["coins"]["earned"] = 99;
+    EXPECT_FALSE(s.save());
+    EXPECT_NE(s.last_error().find("this run saves nothing over it"), std::string::npos);
+    fs::permissions(dir / "savedata.json", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read(dir / "savedata.json"), main);
+    EXPECT_TRUE(files_with(".corrupt-").empty());
+    EXPECT_TRUE(files_with(".tmp-").empty());
+  }
+  // Readable at the start, not at the next save.
+  auto s = make();
+  EXPECT_EQ(s.load(), "loaded");
+  const std::string main = read(dir / "savedata.json");
+  fs::permissions(dir / "savedata.json", fs::perms::none);
+  s.savedata["coins"]["earned"] = 77;
+  EXPECT_FALSE(s.save());
+  EXPECT_FALSE(s.save());
+  fs::permissions(dir / "savedata.json", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read(dir / "savedata.json"), main);
+  EXPECT_TRUE(files_with(".tmp-").empty());
+}
+
 }  // namespace

@@ -41,13 +41,6 @@ std::string default_data_dir(const char* argv0) {
   return dir.parent_path().string();
 }
 
-// $XDG_DATA_HOME/wingbeat, else ~/.local/share/wingbeat.
-std::string default_save_dir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/wingbeat";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/wingbeat";
-  return ".wingbeat";
-}
-
 // A whole number that fits: one too large to hold is refused, not taken as
 // the largest (or, wrapped, as endless).
 bool parse_count(const std::string& s, long long& out) {
@@ -112,7 +105,8 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 1;
   }
-  engine.system.save_dir = save_dir.empty() ? default_save_dir() : save_dir;
+  // --save-dir, else WINGBEAT_SAVE_DIR, else the player's own data folder.
+  engine.system.save_dir = wb::default_save_dir(save_dir);
   // The game's own screens: logo, loading, then the title and its menu.
   wb::GameOptions go;
   go.save_dir = engine.system.save_dir;
