@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace wb::save_schema {
 
@@ -201,11 +202,25 @@ void find_unknown(const json& obj, std::vector<std::string>& at, std::vector<std
   }
 }
 
+// The rules under each top key, so a path is matched against a handful.
+const std::vector<const Compiled*>& rules_under(std::string_view top) {
+  static const auto by_top = [] {
+    std::map<std::string_view, std::vector<const Compiled*>, std::less<>> m;
+    for (const Compiled& c : compiled()) m[c.segs.front()].push_back(&c);
+    return m;
+  }();
+  static const std::vector<const Compiled*> none;
+  auto it = by_top.find(top);
+  return it == by_top.end() ? none : it->second;
+}
+
 }  // namespace
 
 Match match(std::span<const std::string_view> path) {
   Match m;
-  for (const Compiled& c : compiled()) {
+  if (path.empty()) return m;
+  for (const Compiled* cp : rules_under(path.front())) {
+    const Compiled& c = *cp;
     if (c.segs.size() != path.size()) continue;
     bool same = true;
     for (std::size_t i = 0; same && i < path.size(); ++i) same = wildcard(c.segs[i]) || c.segs[i] == path[i];

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "flow/save.h"
+#include "fuzz/save_readers.h"
 #include "services/save_schema.h"
+#include "shipped_data.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -558,7 +560,9 @@ TEST_F(SaveTest, FailedWriteIsReported) {
 }
 
 // Saves the fuzzer once found troublesome still load into a record every
-// reader can trust, which writes and reads back unchanged.
+// reader can trust; the game's readers and writers run over it (and over the
+// file as it parses, past the schema) without a fault, what they write stays
+// inside the rules, and it writes and reads back unchanged.
 TEST_F(SaveTest, ReadsEveryFuzzRegressionIntoATrustedRecord) {
   const fs::path regressions = fs::path(WB_SOURCE_DIR) / "tests" / "fuzz" / "save-regressions";
   int seen = 0;
@@ -575,6 +579,17 @@ TEST_F(SaveTest, ReadsEveryFuzzRegressionIntoATrustedRecord) {
     EXPECT_EQ(wb::save_schema::check(copy), std::vector<std::string>{});
     const json defaults = wb::Save::default_record();
     for (const auto& [key, value] : defaults.items()) EXPECT_TRUE(s.savedata.contains(key)) << key;
+    namespace sr = wb::save_readers;
+    const auto& cat = wb::shipped_catalogue();
+    EXPECT_NO_THROW(sr::read_all(cat, s.record()));
+    EXPECT_NO_THROW(sr::write_all(cat, s.record()));
+    copy = s.savedata;
+    EXPECT_EQ(wb::save_schema::check(copy), std::vector<std::string>{});
+    json raw = json::parse(read(entry.path()), nullptr, false);
+    if (raw.is_object()) {
+      EXPECT_NO_THROW(sr::read_all(cat, raw));
+      EXPECT_NO_THROW(sr::write_all(cat, raw));
+    }
     ASSERT_TRUE(s.save());
     auto again = make();
     EXPECT_EQ(again.load(), "loaded");
