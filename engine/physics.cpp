@@ -210,7 +210,7 @@ struct PhysicsBody::Impl {
 PhysicsBody::PhysicsBody() : impl_(std::make_unique<Impl>()) {}
 PhysicsBody::~PhysicsBody() = default;
 
-struct PhysicsWorld::Impl : public b2ContactListener, public PlacementWatcher {
+struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, public PlacementWatcher {
   PhysicsWorld& self;
   Engine& engine;
   b2World world{b2Vec2(0.0f, 9.8f)};
@@ -258,9 +258,12 @@ struct PhysicsWorld::Impl : public b2ContactListener, public PlacementWatcher {
   std::map<std::tuple<const PhysicsBody*, int, const PhysicsBody*, int>, int> touching;
   bool suppress_end = false;
   bool stepping = false;
+  bool full_logged = false;  // a body was refused for room
+  bool crowded = false, crowd_logged = false;  // a pair was let through for want of contacts
 
   Impl(PhysicsWorld& s, Engine& e) : self(s), engine(e) {
     world.SetContactListener(this);
+    world.SetContactFilter(this);
     // Nothing here applies forces (only impulses and velocities), so every
     // body's force stays zero and clearing them all each step is wasted.
     world.SetAutoClearForces(false);
@@ -357,6 +360,37 @@ struct PhysicsWorld::Impl : public b2ContactListener, public PlacementWatcher {
   }
 
   // ---- fixtures ----
+  // How many copies of a tiled body's shapes each side of its anchor's copy.
+  int tile_copies(const std::vector<ShapeData>& shapes, const Frame& f) const {
+    if (f.period <= 0 || shapes.empty()) return 0;
+    float reach = 0;
+    for (const ShapeData& s : shapes) reach = std::max(reach, s.reach);
+    // The anchor sits at the copy nearest the screen centre, so copy k is
+    // needed while k·P - P/2 - reach still reaches the screen plus margin.
+    double x = (engine.stage.content_width * 0.5 + kTileMargin + reach * kUnitsPerMetre) / f.period + 0.5;
+    return std::clamp(static_cast<int>(std::ceil(x)) - 1, 0, kMaxTileCopies);
+  }
+
+  // Why the world cannot take a body of `shapes` on `obj` (which may have
+  // one already, given up for it), or "" when it can.
+  std::string no_room(const DisplayObject& obj, const std::vector<ShapeData>& shapes, BodyType type) {
+    int held = world.GetProxyCount(), dynamic = 0;
+    for (const auto& b : bodies) dynamic += b->type_ == BodyType::Dynamic;
+    if (PhysicsBody* old = find(&obj); old && old->impl_->body) {
+      if (old->impl_->body->IsEnabled())
+        for (b2Fixture* fx = old->impl_->body->GetFixtureList(); fx; fx = fx->GetNext()) held -= fx->GetShape()->GetChildCount();
+      dynamic -= old->type_ == BodyType::Dynamic;
+    }
+    DisplayRef parent = obj.parent();
+    const int wanted = static_cast<int>(shapes.size()) * (2 * tile_copies(shapes, fresh_frame(parent.get())) + 1);
+    if (held + wanted > kMaxWorldShapes)
+      return "the world holds " + std::to_string(held) + " shapes, and " + std::to_string(wanted) + " more would pass its " +
+             std::to_string(kMaxWorldShapes);
+    if (type == BodyType::Dynamic && dynamic >= kMaxWorldDynamicBodies)
+      return "the world holds " + std::to_string(dynamic) + " dynamic bodies, its most";
+    return "";
+  }
+
   void build_fixtures(PhysicsBody& pb, const Frame& f) {
     PhysicsBody::Impl& bi = *pb.impl_;
     b2Body* body = bi.body;
@@ -368,15 +402,9 @@ struct PhysicsWorld::Impl : public b2ContactListener, public PlacementWatcher {
       fx = next;
     }
     suppress_end = false;
-    int copies = 0;
+    const int copies = tile_copies(bi.shapes, f);
     b2Vec2 step(0, 0);
-    if (f.period > 0 && !bi.shapes.empty()) {
-      float reach = 0;
-      for (const ShapeData& s : bi.shapes) reach = std::max(reach, s.reach);
-      // The anchor sits at the copy nearest the screen centre, so copy k is
-      // needed while k·P - P/2 - reach still reaches the screen plus margin.
-      double x = (engine.stage.content_width * 0.5 + kTileMargin + reach * kUnitsPerMetre) / f.period + 0.5;
-      copies = std::clamp(static_cast<int>(std::ceil(x)) - 1, 0, kMaxTileCopies);
+    if (copies > 0) {
       // One period along the layer's x axis, expressed in the body's frame.
       b2Vec2 w = to_m(f.M.a * f.period, f.M.b * f.period);
       step = b2MulT(b2Rot(body->GetAngle()), w);
@@ -781,6 +809,15 @@ struct PhysicsWorld::Impl : public b2ContactListener, public PlacementWatcher {
     }
   }
 
+  // Box2D asks before it makes a contact (and again for one whose filter
+  // changed): the filters decide, then the room left.
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    if (!b2ContactFilter::ShouldCollide(a, b)) return false;
+    if (world.GetContactCount() < kMaxWorldContacts) return true;
+    crowded = true;
+    return false;
+  }
+
   void PostSolve(b2Contact* c, const b2ContactImpulse* impulse) override {
     double force = 0;
     for (int i = 0; i < impulse->count; ++i) force += impulse->normalImpulses[i];
@@ -1000,6 +1037,11 @@ void PhysicsWorld::step() {
   in_step_ = true;
   m.world.Step(static_cast<float>(time_step_), m.velocity_iterations, m.position_iterations);
   in_step_ = false;
+  if (m.crowded && !m.crowd_logged) {
+    m.log(std::to_string(kMaxWorldContacts) + " pairs of shapes touch at once, the world's most: the pairs past them pass "
+          "through each other while it stays that full");
+    m.crowd_logged = true;
+  }
   // Clearing an empty hash set still wipes its buckets; most steps disable nothing.
   if (!m.disabled.empty()) m.disabled.clear();
   m.write_back_all();
@@ -1045,6 +1087,13 @@ AddBodyResult PhysicsWorld::add_body(const DisplayRef& obj, const BodyDef& def) 
     s.sensor = fd.isSensor || def.isSensor;
     bi.shapes.push_back(std::move(s));
   }
+  if (std::string why = m.no_room(*obj, bi.shapes, def.type); !why.empty()) {
+    r.errors.push_back(describe(*obj) + ": no body: " + why);
+    // Once: a level past the bounds would say it for every body after.
+    if (!m.full_logged) m.log(r.errors.back() + " (later bodies refused for room are not logged)");
+    m.full_logged = true;
+    return r;
+  }
   r.body = b;
   if (in_step_) {
     obj->body = b;
@@ -1076,10 +1125,21 @@ std::shared_ptr<PhysicsBody> PhysicsWorld::body_of(const DisplayObject& obj) {
 
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
 
+std::size_t PhysicsWorld::contact_count() const { return static_cast<std::size_t>(impl_->world.GetContactCount()); }
+
 void PhysicsWorld::set_body_type(const DisplayRef& obj, BodyType type) {
   const b2BodyType t = box2d_type(type);
   Impl* m = impl_.get();
   impl_->mutate(obj, [m, t, type](PhysicsBody& pb, b2Body& b) {
+    if (type == BodyType::Dynamic && pb.type_ != BodyType::Dynamic) {
+      int dynamic = 0;
+      for (const auto& other : m->bodies) dynamic += other->type_ == BodyType::Dynamic;
+      if (dynamic >= kMaxWorldDynamicBodies) {
+        if (DisplayRef o = pb.obj_.lock()) m->log(describe(*o) + ": stays " + to_string(pb.type_) + ": the world holds " +
+                                                  std::to_string(dynamic) + " dynamic bodies, its most");
+        return;
+      }
+    }
     b.SetType(t);
     pb.type_ = type;
     std::size_t i = pb.impl_->index;

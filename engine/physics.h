@@ -52,6 +52,19 @@ class Engine;
 
 constexpr double kUnitsPerMetre = 30.0;
 
+// The most the world holds at once: shapes (each tile copy of a tiled body
+// counted), dynamic bodies and contacts (pairs of shapes whose boxes meet and
+// whose filters let them touch). Box2D pairs every shape that moved in a step
+// with every shape its box overlaps, so shapes stacked at one place cost a
+// step with the square of their number, and each contact costs the solver;
+// these bound a step. A body past the first two is refused (add_body says
+// why); a pair past the contacts passes through for as long as the world is
+// that full, said once in the log. The busiest shipped level holds 339
+// shapes, 49 dynamic bodies and 27 contacts.
+constexpr int kMaxWorldShapes = 1536;
+constexpr int kMaxWorldDynamicBodies = 256;
+constexpr int kMaxWorldContacts = 2048;
+
 // Static bodies never move, kinematic ones move only as they are told,
 // dynamic ones are moved by forces and contacts.
 enum class BodyType : std::uint8_t { Static, Kinematic, Dynamic };
@@ -171,6 +184,7 @@ class PhysicsWorld {
   bool has_body(const DisplayObject& obj) const;
   static std::shared_ptr<PhysicsBody> body_of(const DisplayObject& obj);
   std::size_t body_count() const;
+  std::size_t contact_count() const;  // at most kMaxWorldContacts
 
   void set_body_type(const DisplayRef& obj, BodyType type);
   void set_sensor(const DisplayRef& obj, bool sensor);

@@ -611,7 +611,21 @@ ObjectRecord read_object(const Json& j, const std::string& path, const AssetTabl
   return o;
 }
 
-LayerFile read_layer(const Json& j, const std::string& path, bool parallax, const AssetTable& t) {
+// What the layers read so far hold, against the layout's bounds.
+struct Totals {
+  int objects = 0, shapes = 0, dynamic = 0;
+};
+
+void count_object(const ObjectRecord& o, Totals& n, const std::string& path) {
+  if (!o.physics.isEnabled) return;
+  n.shapes += static_cast<int>(o.physics.shapes.size());
+  if (n.shapes > kMaxBodyShapes)
+    fail(path, "the layout's bodies have more than " + std::to_string(kMaxBodyShapes) + " shapes");
+  if (o.physics.bodyType == "dynamic" && ++n.dynamic > kMaxDynamicBodies)
+    fail(path, "the layout has more than " + std::to_string(kMaxDynamicBodies) + " dynamic bodies");
+}
+
+LayerFile read_layer(const Json& j, const std::string& path, bool parallax, const AssetTable& t, Totals& n) {
   Fields f(j, path);
   LayerFile l;
   l.name = f.string("name");
@@ -627,8 +641,15 @@ LayerFile read_layer(const Json& j, const std::string& path, bool parallax, cons
   }
   l.cullingMethod = f.integer("cullingMethod", 0, 16);
   const Json& objs = as_list(f.take("objects"), f.sub("objects"));
-  for (std::size_t i = 0; i < objs.size(); ++i)
-    l.objects.push_back(read_object(objs[i], index(f.sub("objects"), i), t));
+  // Refused before a single one is read.
+  if (objs.size() > static_cast<std::size_t>(kMaxObjects - n.objects))
+    fail(f.sub("objects"), "the layout has more than " + std::to_string(kMaxObjects) + " objects");
+  n.objects += static_cast<int>(objs.size());
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    const std::string at = index(f.sub("objects"), i);
+    l.objects.push_back(read_object(objs[i], at, t));
+    count_object(l.objects.back(), n, at + " (" + qt(l.objects.back().name) + ")");
+  }
   f.done();
   return l;
 }
@@ -644,8 +665,9 @@ std::shared_ptr<LayoutFile> read_document(const Json& j) {
   L.parallaxEnabled = f.boolean("parallaxEnabled");
   const Json& layers = as_list(f.take("layers"), "layers");
   std::set<std::string> names;
+  Totals totals;
   for (std::size_t i = 0; i < layers.size(); ++i) {
-    L.layers.push_back(read_layer(layers[i], index("layers", i), L.parallaxEnabled, L.assets));
+    L.layers.push_back(read_layer(layers[i], index("layers", i), L.parallaxEnabled, L.assets, totals));
     if (!names.insert(L.layers.back().name).second)
       fail(index("layers", i), "layer name " + qt(L.layers.back().name) + " used twice");
   }

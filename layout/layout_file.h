@@ -21,6 +21,13 @@ constexpr double kMaxCoordinate = 1e7;  // every number: places, sizes, times
 constexpr double kMaxScale = 1e4;       // xScale, yScale, gravityScale, parallaxDamping
 constexpr double kMaxAnchor = 10;       // anchorX, anchorY
 constexpr int kMaxCount = 1000;         // custom properties that say how many things to make
+// What one layout may hold, all its layers together. Every frame costs with
+// these (bodies stacked at one place cost the physics step with the square of
+// their number), so they bound a frame; the busiest shipped layouts hold 331
+// objects, 301 body shapes and 40 dynamic bodies.
+constexpr int kMaxObjects = 5000;
+constexpr int kMaxBodyShapes = 1024;    // shapes of the objects' enabled bodies
+constexpr int kMaxDynamicBodies = 128;  // enabled bodies of type "dynamic"
 
 // Custom properties the game reads as a count (num_shots, num_coins, coins).
 bool is_count_property(std::string_view name);

@@ -184,6 +184,86 @@ INSTANTIATE_TEST_SUITE_P(
                    nlohmann::ordered_json::array({"radius", "100000"}), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A layout holds at most 5000 objects, its bodies 1024 shapes and 128 of
+// them dynamic: each costs every frame, and bodies stacked at one place cost
+// the physics step with the square of their number. Level 2 with its bounds
+// layer copied over itself is the layout that once stepped for minutes.
+TEST(LayoutFile, BoundsWhatOneLayoutHolds) {
+  using J = nlohmann::ordered_json;
+  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/Level2.json", std::ios::binary);
+  const J level2 = J::parse(in);
+  std::size_t bounds = 0, player = 0;
+  for (std::size_t i = 0; i < level2["layers"].size(); ++i) {
+    if (level2["layers"][i]["name"] == "Boundries") bounds = i;
+    if (level2["layers"][i]["name"] == "Player") player = i;
+  }
+  int shapes = 0, dynamic = 0;
+  for (const auto& l : level2["layers"])
+    for (const auto& o : l["objects"])
+      if (o["physics"]["isEnabled"].get<bool>()) {
+        shapes += int(o["physics"]["shapes"].size());
+        dynamic += o["physics"]["bodyType"] == "dynamic";
+      }
+  // `copies` more of the object `from` of layer `layer` (all of the layer's
+  // objects when `from` is -1), each at the same place, as type `type`.
+  auto stacked = [&](std::size_t layer, int from, int copies, const char* type = nullptr) {
+    J doc = level2;
+    J& objs = doc["layers"][layer]["objects"];
+    const J originals = from < 0 ? objs : J::array({objs[std::size_t(from)]});
+    for (int k = 0; k < copies; ++k)
+      for (J o : originals) {
+        o["name"] = o["name"].get<std::string>() + "_" + std::to_string(k);
+        if (type) o["physics"]["bodyType"] = type;
+        objs.push_back(o);
+      }
+    return doc.dump();
+  };
+  const int objects = [&] {
+    int n = 0;
+    for (const auto& l : level2["layers"]) n += int(l["objects"].size());
+    return n;
+  }();
+  const int bound_shapes = 4;  // of the six objects of a bounds copy, four carry a body
+  struct Case {
+    std::string what, text, message;  // "" when the layout must be read
+  };
+  // Where a message points: an object's place and name, or a layer's list.
+  auto at = [](std::size_t layer, int index = -1, const std::string& name = "") {
+    std::ostringstream s;
+    s << "layers[" << layer << "].objects";
+    if (index >= 0) s << "[" << index << "] (\"" << name << "\")";
+    s << ": ";
+    return s.str();
+  };
+  const int fit = (1024 - shapes) / bound_shapes, left = (1024 - shapes) % bound_shapes;
+  const char* const bodies[] = {"ceiling", "floor", "rect_27", "rect_28"};  // the first four objects of a copy
+  const Case cases[] = {
+      {"the bounds copied 1000 times", stacked(bounds, -1, 1000), at(bounds) + "the layout has more than 5000 objects"},
+      {"the bounds copied 100 times", stacked(bounds, -1, 100), ""},
+      {"as many copies as the shapes allow", stacked(bounds, -1, fit), ""},
+      {"one copy more", stacked(bounds, -1, fit + 1),
+       at(bounds, 6 * (fit + 1) + left, std::string(bodies[left]) + "_" + std::to_string(fit)) +
+           "the layout's bodies have more than 1024 shapes"},
+      {"5000 objects, most without a body", stacked(bounds, 4, 5000 - objects), ""},
+      {"5001 objects", stacked(bounds, 4, 5001 - objects), at(bounds) + "the layout has more than 5000 objects"},
+      {"128 dynamic bodies", stacked(player, 0, 128 - dynamic), ""},
+      {"129 dynamic bodies", stacked(player, 0, 129 - dynamic),
+       at(player, 3 + 128 - dynamic, "Hero_" + std::to_string(128 - dynamic)) +
+           "the layout has more than 128 dynamic bodies"},
+      {"129 bodies of another type", stacked(player, 1, 129, "kinematic"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = read_layout_text(c.text, "levels/Level2.json");
+    if (c.message.empty()) {
+      EXPECT_TRUE(r) << r.error;
+    } else {
+      EXPECT_FALSE(r);
+      EXPECT_EQ(r.error, "levels/Level2.json: " + c.message);
+    }
+  }
+}
+
 // Sheets written as the editor assigned them, a key twice: the last table
 // stands in the first one's place; a malformed pair is refused at its place.
 TEST(LayoutFile, SheetsAssignedTwiceKeepTheLastTable) {

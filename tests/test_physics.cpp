@@ -697,5 +697,100 @@ TEST_F(PhysicsTest, EngineFramesStepTheWorldOnceEachUntilItIsGone) {
   engine.run_frames(3);      // its step hook is now harmless
 }
 
+// The world holds at most kMaxWorldShapes shapes (a tiled body's copies
+// counted) and kMaxWorldDynamicBodies dynamic bodies: a body past either is
+// refused with the reason, logged once, the bodies already there untouched;
+// room made by removing bodies is taken again. Stacked at one place the
+// bodies all still meet what falls on them.
+TEST_F(PhysicsTest, TheWorldRefusesBodiesPastItsBounds) {
+  DisplayRef tiled = engine.stage.new_group(level);
+  tiled->fields.set("repeat_width", 400.0);  // each body there is a few copies across the screen
+  std::vector<DisplayRef> stack;
+  const BodyDef still = body(BodyType::Static, {box_fixture()});
+  stack.push_back(rect(tiled, 100, 300, 200, 20, "floor"));
+  ASSERT_TRUE(world.add_body(stack.back(), still).ok());
+  const int copies = int(world.fixtures(*stack.back()).size());
+  ASSERT_GT(copies, 1);
+  int shapes = copies;
+  for (int i = 0; shapes + copies <= kMaxWorldShapes - 1; ++i) {
+    stack.push_back(rect(tiled, 100, 300, 200, 20, "floor " + std::to_string(i)));
+    ASSERT_TRUE(world.add_body(stack.back(), still).ok()) << i;
+    shapes += copies;
+  }
+  for (int i = 0; shapes < kMaxWorldShapes - 1; ++i, ++shapes)
+    ASSERT_TRUE(world.add_body(rect(level, 500, 300, 20, 20, "last " + std::to_string(i)), still).ok());
+  DisplayRef ball = rect(level, 100, 200, 10, 10, "ball");
+  ASSERT_TRUE(world.add_body(ball, body(BodyType::Dynamic, {box_fixture()})).ok());
+  const std::size_t held = world.body_count();
+  const AddBodyResult one_more = world.add_body(rect(level, 900, 300, 20, 20, "one more"), still);
+  EXPECT_EQ(one_more.body, nullptr);
+  ASSERT_EQ(one_more.errors.size(), 1u);
+  EXPECT_NE(one_more.errors[0].find("'one more'"), std::string::npos) << one_more.errors[0];
+  EXPECT_NE(one_more.errors[0].find("no body: the world holds 1536 shapes, and 1 more would pass its 1536"),
+            std::string::npos)
+      << one_more.errors[0];
+  EXPECT_FALSE(world.add_body(rect(level, 900, 300, 20, 20, "and another"), still).ok());
+  EXPECT_EQ(world.body_count(), held);
+  int logged = 0;
+  for (const auto& l : engine.system.log_lines()) logged += l.find("no body") != std::string::npos;
+  EXPECT_EQ(logged, 1);
+  // A body that replaces one needs only the room it frees.
+  EXPECT_TRUE(world.add_body(stack[0], still).ok());
+  // The stacked floors all stop the ball, each told of it.
+  auto first = tally(stack.front()), last = tally(stack.back());
+  steps(60);
+  EXPECT_EQ(first->began, 1);
+  EXPECT_EQ(last->began, 1);
+  EXPECT_NEAR(ball->y, 300 - 10 - 5, 3);
+  // Dynamic bodies are bounded on their own, in room the floors leave.
+  for (int i = 0; i < 200; ++i) {
+    world.remove_body(stack.back());
+    stack.pop_back();
+  }
+  std::vector<DisplayRef> balls;
+  for (int i = 1; i < kMaxWorldDynamicBodies; ++i) {
+    balls.push_back(rect(level, 100.0 + 20 * (i % 40), -100.0 - 20 * (i / 40), 10, 10, "ball " + std::to_string(i)));
+    ASSERT_TRUE(world.add_body(balls.back(), body(BodyType::Dynamic, {box_fixture()})).ok()) << i;
+  }
+  const AddBodyResult extra = world.add_body(rect(level, 100, 200, 10, 10, "extra"), body(BodyType::Dynamic, {box_fixture()}));
+  ASSERT_FALSE(extra.ok());
+  EXPECT_NE(extra.errors[0].find("the world holds 256 dynamic bodies, its most"), std::string::npos) << extra.errors[0];
+  DisplayRef turned = rect(level, 700, 100, 10, 10, "turned");
+  ASSERT_TRUE(world.add_body(turned, body(BodyType::Kinematic, {box_fixture()})).ok());
+  world.set_body_type(turned, BodyType::Dynamic);
+  EXPECT_EQ(PhysicsWorld::body_of(*turned)->type(), BodyType::Kinematic) << "a type change past the bound";
+  world.remove_body(balls.back());
+  world.set_body_type(turned, BodyType::Dynamic);
+  EXPECT_EQ(PhysicsWorld::body_of(*turned)->type(), BodyType::Dynamic);
+}
+
+// Bodies piled at one place meet pair by pair; past kMaxWorldContacts pairs
+// the rest pass through each other (said once), so a step stays bounded,
+// and the pairs are made again once the pile has room.
+TEST_F(PhysicsTest, APileMakesAtMostTheWorldsContacts) {
+  world.set_gravity(0, 0);
+  std::vector<DisplayRef> pile;
+  for (int i = 0; i < 100; ++i) {
+    pile.push_back(rect(level, 400, 300, 20, 20, "block " + std::to_string(i)));
+    ASSERT_TRUE(world.add_body(pile.back(), body(BodyType::Dynamic, {box_fixture()})).ok());
+  }
+  steps(1);
+  EXPECT_EQ(world.contact_count(), std::size_t(kMaxWorldContacts)) << "100 blocks make 4950 pairs";
+  int logged = 0;
+  for (const auto& l : engine.system.log_lines()) logged += l.find("pairs of shapes touch at once") != std::string::npos;
+  EXPECT_EQ(logged, 1);
+  steps(5);
+  EXPECT_LE(world.contact_count(), std::size_t(kMaxWorldContacts));
+  // Half the pile gone: every pair of the rest touches again.
+  for (int i = 0; i < 50; ++i) world.remove_body(pile[std::size_t(i)]);
+  for (int i = 50; i < 100; ++i) {
+    pile[std::size_t(i)]->x = 400;
+    pile[std::size_t(i)]->y = 300;
+    world.set_linear_velocity(pile[std::size_t(i)], 0, 0);
+  }
+  steps(1);
+  EXPECT_EQ(world.contact_count(), 50u * 49u / 2);
+}
+
 }  // namespace
 }  // namespace wb
