@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play.h"
+#include "bench/bench_game.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 
@@ -37,14 +38,9 @@ struct Run {
 };
 
 Run play(const std::vector<std::uint64_t>* taps) {
-  wb::EngineOptions eo;
-  eo.headless = true;
-  eo.data_dir = WB_SOURCE_DIR;
-  wb::Engine engine(eo);
-  engine.system.quiet = true;
-  wb::GameOptions go;
-  go.load_save = false;
-  wb::Game game(engine, go);
+  wb::BenchGame bench;
+  wb::Engine& engine = bench.engine;
+  wb::Game& game = bench.game;
   wb::PlayOptions o;
   o.layout = "Level1";
   o.never_die = true;

@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play.h"
+#include "bench/bench_game.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "layout/layout_file.h"
@@ -92,14 +93,8 @@ std::shared_ptr<const wb::layout::LayoutFile> stacked_dynamic() {
 
 // Seconds of the frames alone (set-up outside the clock).
 double play(const std::shared_ptr<const wb::layout::LayoutFile>& file, int* bodies = nullptr) {
-  wb::EngineOptions eo;
-  eo.headless = true;
-  eo.data_dir = WB_SOURCE_DIR;
-  wb::Engine engine(eo);
-  engine.system.quiet = true;
-  wb::GameOptions go;
-  go.load_save = false;
-  wb::Game game(engine, go);
+  wb::BenchGame bench;
+  wb::Game& game = bench.game;
   wb::PlayOptions o;
   o.layout = "Level2";
   o.file = file;

@@ -810,10 +810,15 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   }
 
   // Box2D asks before it makes a contact (and again for one whose filter
-  // changed): the filters decide, then the room left.
+  // changed): the filters decide, then the room left; a contact the world
+  // holds already keeps its place.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
     if (!b2ContactFilter::ShouldCollide(a, b)) return false;
     if (world.GetContactCount() < kMaxWorldContacts) return true;
+    for (b2ContactEdge* e = a->GetBody()->GetContactList(); e; e = e->next) {
+      const b2Contact* c = e->contact;
+      if ((c->GetFixtureA() == a && c->GetFixtureB() == b) || (c->GetFixtureA() == b && c->GetFixtureB() == a)) return true;
+    }
     crowded = true;
     return false;
   }

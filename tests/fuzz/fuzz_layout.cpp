@@ -7,6 +7,8 @@
 // bounds must be refused for them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +31,10 @@ void check_bounds(const wb::layout::LayoutFile& f) {
     __builtin_trap();
 }
 
+// The objects of the first layer that has any, stacked past the bounds.
+// The count alone is refused before an object is read, so cheap stand-ins
+// (zeros) make that list; the shapes take real copies of a body-carrying
+// object, so only one valid input in 32 pays for them.
 void check_stacked_refused(std::string_view text) {
   auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.contains("layers")) return;
@@ -36,10 +42,20 @@ void check_stacked_refused(std::string_view text) {
     auto& objs = layer["objects"];
     if (objs.empty()) continue;
     const auto originals = objs;
-    while (objs.size() <= static_cast<std::size_t>(wb::layout::kMaxObjects))
-      for (const auto& o : originals) objs.push_back(o);
+    while (objs.size() <= static_cast<std::size_t>(wb::layout::kMaxObjects)) objs.push_back(0);
     auto r = wb::layout::read_layout_text(doc.dump(), "levels/fuzz.json");
-    if (r || r.error.find(" more than ") == std::string::npos) __builtin_trap();
+    if (r || r.error.find(" more than " + std::to_string(wb::layout::kMaxObjects) + " objects") == std::string::npos)
+      __builtin_trap();
+    if (std::hash<std::string_view>{}(text) % 32 != 0) return;
+    for (const auto& o : originals) {
+      const auto& p = o["physics"];
+      if (!p["isEnabled"].get<bool>() || p["shapes"].empty()) continue;
+      objs = originals;
+      for (int n = 0; n <= wb::layout::kMaxBodyShapes; n += static_cast<int>(p["shapes"].size())) objs.push_back(o);
+      r = wb::layout::read_layout_text(doc.dump(), "levels/fuzz.json");
+      if (r || r.error.find(" more than ") == std::string::npos) __builtin_trap();
+      return;
+    }
     return;
   }
 }
