@@ -48,6 +48,12 @@ void ai_pong(Game& g, const DisplayRef& view);
 void ai_orbit(Game& g, const DisplayRef& view);
 // `bind` is the NPC runtime's ai_bind (flow/npc.h).
 
+// Where a hovering view's y will be with the camera at `camera_x` and the
+// clock at `total_ms` (while the hero lives): the hover's own wave, so a
+// planner sees its swing instead of its motion of the moment. Nullopt for a
+// view that does not hover.
+std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms);
+
 // Fills the table with every behaviour above and the three bosses' steps.
 void register_behaviours(AiTable& ai);
 

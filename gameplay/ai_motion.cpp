@@ -67,10 +67,8 @@ std::unique_ptr<AiParams> read_hover(const DisplayObject& v) {
   return p;
 }
 
-void step_hover(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
-  const auto& p = static_cast<const Hover&>(params);
-  DisplayObject& v = *view;
-  double phase = wave_input(g, p.by_player, p.k * 4, p.k);
+// The hover's height about start_y at a phase (radians, offset not yet added).
+double hover_lift(const Game& g, const Hover& p, double phase) {
   phase += p.offset;
   double w;
   if (p.linear) {
@@ -81,7 +79,13 @@ void step_hover(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t
   } else {
     w = std::sin(phase);
   }
-  v.y = p.start_y.value_or(v.y) + w * content_h(g) * p.pct;
+  return w * content_h(g) * p.pct;
+}
+
+void step_hover(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+  const auto& p = static_cast<const Hover&>(params);
+  DisplayObject& v = *view;
+  v.y = p.start_y.value_or(v.y) + hover_lift(g, p, wave_input(g, p.by_player, p.k * 4, p.k));
 }
 
 struct SinRotate : AiParams {
@@ -300,6 +304,15 @@ void run_now(Game& g, const DisplayRef& view) {
 }  // namespace
 
 void ai_hover(Game& g, const DisplayRef& view) { run_now<read_hover, step_hover>(g, view); }
+
+std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms) {
+  if (view.fields.string("ai") != "hover") return std::nullopt;
+  const auto p = read_hover(view);
+  const auto& h = static_cast<const Hover&>(*p);
+  if (!h.start_y) return std::nullopt;
+  const double phase = h.by_player ? camera_x * h.k * 4 : total_ms * h.k;
+  return *h.start_y + hover_lift(g, h, phase);
+}
 void ai_sin_rotate(Game& g, const DisplayRef& view) { run_now<read_sin_rotate, step_sin_rotate>(g, view); }
 void ai_rotate(Game& g, const DisplayRef& view) { run_now<read_rotate, step_rotate>(g, view); }
 void ai_flap(Game& g, const DisplayRef& view) { run_now<read_flap, step_flap>(g, view); }

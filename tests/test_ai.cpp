@@ -155,6 +155,15 @@ TEST_F(Behaviours, WavesAndTurnsFollowTheClockOrTheCamera) {
     const double got = std::string(c.field) == "y" ? v->y : v->rotation;
     const double cam = game.myLevel->cameraPos.x;
     EXPECT_NEAR(got, c.expect(game.Frametime_total_ms, cam, start, H()), 1e-6);
+    // The forecast a planner reads is the hover's own wave, now and later.
+    if (std::string(c.field) == "y") {
+      ASSERT_TRUE(ai_hover_y_at(game, *v, cam, game.Frametime_total_ms).has_value());
+      EXPECT_NEAR(*ai_hover_y_at(game, *v, cam, game.Frametime_total_ms), got, 1e-6);
+      EXPECT_NEAR(*ai_hover_y_at(game, *v, cam + 500, game.Frametime_total_ms + 700),
+                  c.expect(game.Frametime_total_ms + 700, cam + 500, start, H()), 1e-6);
+    } else {
+      EXPECT_FALSE(ai_hover_y_at(game, *v, cam, game.Frametime_total_ms).has_value());
+    }
     v->fields.erase("ai");
   }
 }
