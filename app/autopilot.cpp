@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
+#include "gameplay/ai.h"
 #include "layout/level_contract.h"
 #include "layout/object_class.h"
 #include "layout/runtime.h"
@@ -19,10 +20,12 @@ namespace {
 
 constexpr int kBeam = 128;
 constexpr int kTapGap = 2;        // frames between taps: a tap's touch ends after its frame
-constexpr double kYBucket = 10;   // units: paths closer than this in place and speed are one
+// Units: paths closer than this in place (and speed) are one. Which paths a
+// merge keeps changes which ones the beam keeps: when nothing lives through,
+// a finer grain is tried before the widened search.
+constexpr double kYBucket = 10, kYBucketFine = 5;
 constexpr double kVBucket = 60;   // units/s
 constexpr double kBand = 20;      // units: a widened search keeps the best path of every band this high
-constexpr int kWidenWithin = 20;  // frames: it widens when the end the plain search sees is nearer than this
 constexpr int kSweptFrames = 8;   // frames: how far ahead the place a step moves the hero to is tested too
 constexpr double kNear = 40;      // units: closer than this to a hazard costs
 constexpr double kMarginBase = 3;     // units of safety at once ...
@@ -162,8 +165,23 @@ bool Autopilot::wants_tap(Game& g) {
   std::vector<Follower> followers;
   int slots = 0;
   std::unordered_map<std::uint64_t, int> slot_of;
+  // A hero blinking after a hit passes through hazards until the blink ends:
+  // from then on, a frame early to be safe, they count as they will.
+  const bool blinking = hero.obj->fields.flag("invincible");
+  if (!blinking) blinking_.reset();
+  else if (blinking_.lock() != hero.obj) {
+    blinking_ = hero.obj;
+    blink_since_ms_ = g.Frametime_total_ms;
+  }
+  const double blink_left = blinking ? (blink_since_ms_ + kInvincibleMs - g.Frametime_total_ms) / 1000 - 2 * dt : 0;
+  auto hits_blinking = [&](const CourseBody& b) {
+    return blinking && !(b.reach > 0) && (b.harm == ContactHarm::Deadly || b.harm == ContactHarm::Stomp) &&
+           !b.obj->fields.flag("dying");
+  };
   for (const CourseBody& b : course_.bodies()) {
-    if (!(b.reach > 0)) continue;
+    const bool as_hit = hits_blinking(b);
+    if (!(b.reach > 0) && !as_hit) continue;
+    const double body_reach = as_hit ? std::max(b.reach, r) : b.reach;
     const bool deadly = b.harm == ContactHarm::Deadly || b.harm == ContactHarm::BoundDeadly;
     const bool stomp = b.harm == ContactHarm::Stomp;
     const bool pickup = b.harm == ContactHarm::Pickup || b.harm == ContactHarm::Cage;
@@ -171,7 +189,7 @@ bool Autopilot::wants_tap(Game& g) {
     // A follower's measured climb or dive is its chase of the hero so far:
     // the paths say where it goes next.
     int follow = -1;
-    const bool near = b.box.x1 + b.reach + kNear >= xlo - r && b.box.x0 - b.reach - kNear <= xhi + r;
+    const bool near = b.box.x1 + body_reach + kNear >= xlo - r && b.box.x0 - body_reach - kNear <= xhi + r;
     if (deadly && near && b.obj->fields.string("ai") == "follow" && b.obj->fields.flag("follow_no_rotate") &&
         !b.obj->fields.flag("dying") && followers.size() < kFollowMax) {
       follow = int(followers.size());
@@ -179,18 +197,52 @@ bool Autopilot::wants_tap(Game& g) {
     }
     // A pong paddle chases the height of the ball it chose, within its limits.
     const bool pong = deadly && b.obj->fields.string("ai") == "pong" && !b.obj->fields.flag("dying");
+    // A hover swings on its own wave, far from its motion of the moment.
+    const bool hovers = !pong && follow < 0 && !b.obj->fields.flag("dying") &&
+                        ai_hover_y_at(g, *b.obj, 0, 0).has_value();
+    // A flapping enemy falls and flaps up again whenever it sinks below the
+    // height it keeps: its motion of the moment says little a second on.
+    const bool flaps = !pong && follow < 0 && !hovers && !b.obj->fields.flag("dying") &&
+                       b.obj->fields.string("ai") == "flap";
     std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
     CourseBody still;
-    if (follow >= 0 || pong) {
+    if (follow >= 0 || pong || hovers || flaps) {
       still = b;
       still.v.y = 0;  // it may drift along x as it goes
       still.turn = 0;
     }
-    const CourseBody& m = follow >= 0 || pong ? still : b;
+    const CourseBody& m = follow >= 0 || pong || hovers || flaps ? still : b;
     const double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
     if (object_class(*b.obj) == ObjectClass::Ball) {
       const Court c = court_of(b, course_.bodies());
       for (int j = 0; j < kHorizon; ++j) lift[j] = ball_shift(b, c, dt * (j + 1), top, bottom);
+    } else if (hovers) {
+      // Moved by its script, the body is tested where the last frame put it:
+      // at each frame it stands where the wave was a frame before.
+      const double cam = g.myLevel->cameraPos.x, now = g.Frametime_total_ms;
+      const double y = *ai_hover_y_at(g, *b.obj, cam, now);
+      for (int j = 0; j < kHorizon; ++j) {
+        const double t = dt * j;
+        lift[j] = {0, *ai_hover_y_at(g, *b.obj, cam + speed * t, now + 1000 * t) - y};
+      }
+    } else if (flaps) {
+      const double pull = g.physics.gravity().y * kUnitsPerMetre * g.physics.gravity_scale(*b.obj);
+      const double up = b.obj->fields.number("flap_speed", 0);
+      double keep = b.obj->fields.number("next_flap_y", b.obj->y);
+      if (b.obj->fields.flag("flap_to_player")) keep = hero.obj->y;
+      // Its script's y and its body's differ by where its layer stands.
+      const double off = b.pos.y - b.obj->y;
+      // A body under gravity: its own velocity, not one measured over frames.
+      double y = b.pos.y, vy = g.physics.linear_velocity(*b.obj).y;
+      for (int j = 0; j < kHorizon; ++j) {
+        lift[j] = {0, y - b.pos.y};
+        if (y - off > keep && vy > 0) {
+          vy = -up;
+          keep = y - off;
+        }
+        vy += pull * dt;
+        y += vy * dt;
+      }
     } else if (pong) {
       const double H = g.engine.stage.content_height, step = b.obj->fields.number("pong_speed", 0);
       const DisplayRef chosen = b.obj->fields.object("best_ball");
@@ -209,13 +261,14 @@ bool Autopilot::wants_tap(Game& g) {
         lift[j] = {0, y - b.pos.y};
       }
     }
-    const double reach_any = b.reach + kNear + drift;
+    const double reach_any = body_reach + kNear + drift;
     for (const FixtureShape& f : b.fixtures) {
       // The body's reach is that of the widest hero fixture meeting any of its
       // fixtures; one fixture's own filter may meet only the solid one.
       double reach = 0;
       for (const auto& h : hero.fixtures)
         if (fixtures_meet(f.category, f.mask, h.category, h.mask)) reach = std::max(reach, h.radius);
+      if (as_hit && (f.mask & category_hero)) reach = std::max(reach, r);
       if (!(reach > 0)) continue;
       double fx0 = f.centre.x - f.radius, fx1 = f.centre.x + f.radius;
       for (const Point& p : f.points) {
@@ -231,6 +284,7 @@ bool Autopilot::wants_tap(Game& g) {
       }
       for (int j = 0; j < kHorizon; ++j) {
         const double t = dt * (j + 1);
+        if (as_hit && t < blink_left) continue;
         const double hx = hxs[j];
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
@@ -309,13 +363,13 @@ bool Autopilot::wants_tap(Game& g) {
   // The search: every path alive at a frame, merged when alike, the best
   // kept. Kept by score alone, the beam can lose every path through a gap
   // whose reward lies beyond what it has met so far (a gate passing from
-  // behind, its coin not yet reached): when nothing lives through and the
-  // end is near, it searches again keeping the best path of every height band too.
+  // behind, its coin not yet reached): when nothing lives through, it
+  // searches again keeping the best path of every height band too.
   struct Outcome {
     bool survived = false, tap = false;
     int dead_frame = -1;
   };
-  auto search = [&](bool bands) {
+  auto search = [&](bool bands, double y_bucket) {
     std::vector<Node> beam{{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}}};
     for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
     std::vector<Node> next;
@@ -419,7 +473,7 @@ bool Autopilot::wants_tap(Game& g) {
             died(c, j);
             continue;
           }
-          long long key = (static_cast<long long>(std::floor(c.y / kYBucket)) * 4096 +
+          long long key = (static_cast<long long>(std::floor(c.y / y_bucket)) * 4096 +
                            static_cast<long long>(std::floor(c.vy / kVBucket))) * 4 +
                           std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
           if (!followers.empty())
@@ -461,10 +515,11 @@ bool Autopilot::wants_tap(Game& g) {
     }
     return out;
   };
-  Outcome out = search(false);
-  if (!out.survived && out.dead_frame < kWidenWithin) {
-    const Outcome wide = search(true);
-    if (wide.survived || wide.dead_frame > out.dead_frame) out = wide;
+  Outcome out = search(false, kYBucket);
+  for (const bool bands : {false, true}) {
+    if (out.survived) break;
+    const Outcome other = search(bands, bands ? kYBucket : kYBucketFine);
+    if (other.survived || other.dead_frame > out.dead_frame) out = other;
   }
   return out.tap;
 }

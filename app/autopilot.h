@@ -30,6 +30,9 @@ class Autopilot {
  private:
   Course course_;
   int since_tap_ = 100;  // frames since the last tap
+  // When the playing hero began to blink after a hit (game ms).
+  std::weak_ptr<DisplayObject> blinking_;
+  double blink_since_ms_ = 0;
 };
 
 }  // namespace wb

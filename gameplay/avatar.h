@@ -150,6 +150,8 @@ void avatar_set_color(Game& g, const DisplayRef& hero, double r, double gr, doub
 // mode "normal" or "invincible".
 void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& mode, double scale);
 void avatar_make_invincible(Game& g, const DisplayRef& hero);
+// How long a hero made invincible blinks before hazards meet it again.
+constexpr double kInvincibleMs = 1000;
 void avatar_set_active(Game& g, const DisplayRef& hero);
 void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& p);
 std::string avatar_get_verb(Game& g, const DisplayRef& hero);

@@ -357,7 +357,7 @@ void avatar_make_invincible(Game& g, const DisplayRef& hero) {
     if (auto b = self.lock(); b && *b) (*b)();
   });
 
-  plain_later(g, 1000, hero, [gp, w] {
+  plain_later(g, kInvincibleMs, hero, [gp, w] {
     auto h = w.lock();
     if (!h || h->is_removed()) return;
     const Point v = gp->physics.linear_velocity(*h);

@@ -28,9 +28,33 @@ namespace {
 namespace fs = std::filesystem;
 using level_rules::Loaded;
 
-// The levels the autopilot must win, without --never-die, on two seeds. Every
-// other playable level must at least reach its flag with --never-die.
-const char* const kAutopilotWins[] = {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level9", "Level11", "Level13", "Level15", "Level17", "Level19", "Level20", "Level21", "Level22", "Level23", "Level25", "Level27", "Level28", "Level29", "LevelPOC", "LevelT"};
+// A layout module: its folder and its name.
+struct Module {
+  ModuleFolder folder = ModuleFolder::Levels;
+  std::string name;
+};
+
+// The layouts the autopilot must win, without --never-die, on two seeds: the
+// levels and the earlier forms and copies that have a finish, whichever
+// folder holds them. Every other playable level must at least reach its flag
+// with --never-die.
+const Module kAutopilotWins[] = {
+    {ModuleFolder::Levels, "Level1"},  {ModuleFolder::Levels, "Level2"},  {ModuleFolder::Levels, "Level3"},
+    {ModuleFolder::Levels, "Level4"},  {ModuleFolder::Levels, "Level5"},  {ModuleFolder::Levels, "Level6"},
+    {ModuleFolder::Levels, "Level7"},  {ModuleFolder::Levels, "Level8"},  {ModuleFolder::Levels, "Level9"},
+    {ModuleFolder::Levels, "Level11"}, {ModuleFolder::Levels, "Level13"}, {ModuleFolder::Levels, "Level14"},
+    {ModuleFolder::Levels, "Level15"}, {ModuleFolder::Levels, "Level17"}, {ModuleFolder::Levels, "Level19"},
+    {ModuleFolder::Levels, "Level20"}, {ModuleFolder::Levels, "Level21"}, {ModuleFolder::Levels, "Level22"},
+    {ModuleFolder::Levels, "Level23"}, {ModuleFolder::Levels, "Level25"}, {ModuleFolder::Levels, "Level26"},
+    {ModuleFolder::Levels, "Level27"}, {ModuleFolder::Levels, "Level28"}, {ModuleFolder::Levels, "Level29"},
+    {ModuleFolder::Levels, "Level1 (Copy)"}, {ModuleFolder::Levels, "Level1POC"}, {ModuleFolder::Levels, "LevelPOC"},
+    {ModuleFolder::Levels, "LevelT"},  {ModuleFolder::Levels, "Level01"}, {ModuleFolder::Root, "Level1"},
+};
+
+bool must_win(const Module& m) {
+  return std::any_of(std::begin(kAutopilotWins), std::end(kAutopilotWins),
+                     [&](const Module& w) { return w.folder == m.folder && w.name == m.name; });
+}
 
 // Layouts with a Player layer that follow an earlier form of the level rules
 // (the prototypes of Level01 have their scenery inside, bounds of another
@@ -46,12 +70,6 @@ std::vector<std::string> shipped_levels() {
   });
   return all;
 }
-
-// A layout module: its folder and its name.
-struct Module {
-  ModuleFolder folder = ModuleFolder::Levels;
-  std::string name;
-};
 
 std::vector<Module> earlier_forms() {
   std::vector<Module> out;
@@ -211,8 +229,13 @@ TEST(EveryLevelList, FindsTheShippedLevels) {
   const auto all = shipped_levels();
   for (const char* level : {"Level1", "Level2", "Level3", "Level5"})
     EXPECT_NE(std::find(all.begin(), all.end(), level), all.end()) << level;
-  for (const char* level : kAutopilotWins)
-    EXPECT_NE(std::find(all.begin(), all.end(), level), all.end()) << level << " is listed but not shipped";
+  const auto earlier = earlier_forms();
+  for (const Module& m : kAutopilotWins) {
+    const bool shipped = std::find(all.begin(), all.end(), m.name) != all.end() && m.folder == ModuleFolder::Levels;
+    const bool early = std::any_of(earlier.begin(), earlier.end(),
+                                   [&](const Module& e) { return e.folder == m.folder && e.name == m.name; });
+    EXPECT_TRUE(shipped || (early && has_flag_trigger(m))) << module_file(m.folder, m.name) << " is listed but not shipped";
+  }
 }
 
 // ---- the rules fail on the faults they are for -------------------------------------
@@ -273,7 +296,7 @@ std::vector<PlayCase> play_cases() {
   for (const auto& level : shipped_levels()) {
     out.push_back({level, "NoTaps"});
     out.push_back({level, "AutopilotNeverDie"});
-    if (std::find(std::begin(kAutopilotWins), std::end(kAutopilotWins), level) != std::end(kAutopilotWins)) {
+    if (must_win({ModuleFolder::Levels, level})) {
       out.push_back({level, "AutopilotSeed1"});
       out.push_back({level, "AutopilotSeed7"});
     }
@@ -281,6 +304,10 @@ std::vector<PlayCase> play_cases() {
   for (const auto& m : earlier_forms()) {
     out.push_back({m.name, "NoTaps", m.folder});
     if (has_flag_trigger(m)) out.push_back({m.name, "AutopilotNeverDie", m.folder});
+    if (must_win(m)) {
+      out.push_back({m.name, "AutopilotSeed1", m.folder});
+      out.push_back({m.name, "AutopilotSeed7", m.folder});
+    }
   }
   return out;
 }
