@@ -69,7 +69,10 @@ void Course::update(Game& g) {
 
   std::unordered_map<const DisplayObject*, Seen> seen_now;
   physics.for_each_body([&](const DisplayRef& obj, const Aabb& box, bool, std::uint16_t category) {
-    if (!obj || category == category_none || (category & category_hero)) return;
+    // A body of the hero's category alone is the hero side's own (its laser
+    // shots, a hero falling after a take-over) and never meets the hero; one
+    // that is more (the chicken's shots) is what its other bits say.
+    if (!obj || category == category_none || !(category & ~category_hero)) return;
     if (!physics.is_active(*obj)) return;
     if (hero && inside(obj.get(), hero.get())) return;
     for (const auto& f : g.Followers)

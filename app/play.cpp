@@ -232,6 +232,15 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   const double radius = course->hero().body_radius > 0 ? course->hero().body_radius : game.tweak.avatar.size / 2;
   if (hero && std::isfinite(at.x)) {
     const double from = at.x - radius, to = at.x + 2 * engine.stage.content_width;
+    // Behind the hero, what comes at it (a cactus overtaking it, a dragon
+    // and its fireballs from the left) is listed up to a screen away.
+    const double behind = at.x - engine.stage.content_width;
+    const CourseHero& ch = course->hero();
+    const Point hero_v = ch.moved ? *ch.moved : Point{speed, ch.v.y};
+    auto comes_at_hero = [&](const AheadItem& item) {
+      const Point near{std::clamp(at.x, item.box.x0, item.box.x1), std::clamp(at.y, item.box.y0, item.box.y1)};
+      return (at.x - near.x) * (item.v.x - hero_v.x) + (at.y - near.y) * (item.v.y - hero_v.y) > 0;
+    };
     const bool hero_fixtures = !course->hero().fixtures.empty();
     for (const CourseBody& b : course->bodies()) {
       AheadItem base;
@@ -244,7 +253,9 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
       if (b.harm == ContactHarm::Stomp) base.stomp_from = b.stomp_above ? "above" : "below";
       base.hazard = hazard_harm(base.harm);
       // One item per tile copy, except that a bound's copies make one item.
-      std::map<int, AheadItem> copies;
+      // A copy wholly behind the window counts only while it comes at the hero.
+      const bool bound = std::string(b.kind) == "bound";
+      std::map<int, AheadItem> copies, back;
       for (const FixtureShape& f : b.fixtures) {
         double x0 = f.circle ? f.centre.x - f.radius : 1e18, x1 = f.circle ? f.centre.x + f.radius : -1e18;
         double y0 = f.circle ? f.centre.y - f.radius : 1e18, y1 = f.circle ? f.centre.y + f.radius : -1e18;
@@ -254,15 +265,17 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
           y0 = std::min(y0, p.y);
           y1 = std::max(y1, p.y);
         }
-        if (x1 < from || x0 > to) continue;
-        const int key = std::string(b.kind) == "bound" ? 0 : f.copy;
-        auto [it, fresh] = copies.emplace(key, base);
+        if (x0 > to || x1 < behind || (x1 < from && bound)) continue;
+        const int key = bound ? 0 : f.copy;
+        auto [it, fresh] = (x1 < from ? back : copies).emplace(key, base);
         AheadItem& item = it->second;
         if (fresh) item.box = {x0, y0, x1, y1};
         item.box = {std::min(item.box.x0, x0), std::min(item.box.y0, y0), std::max(item.box.x1, x1),
                     std::max(item.box.y1, y1)};
         item.shapes.push_back(&f);
       }
+      for (auto& [k, item] : back)
+        if (!copies.count(k) && comes_at_hero(item)) copies.emplace(k, std::move(item));
       for (auto& [k, item] : copies) items.push_back(std::move(item));
     }
     // Shooters without a body of their own.
@@ -283,9 +296,12 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
         items.push_back(std::move(item));
       }
   }
-  // Hazards first, then the rest, each nearest first.
-  std::stable_sort(items.begin(), items.end(), [](const AheadItem& a, const AheadItem& b) {
+  // Hazards first, then the rest, each nearest first: by the gap along x
+  // between the hero and the box (none while the box spans the hero's x).
+  auto gap = [&](const AheadItem& a) { return std::max({0.0, a.box.x0 - at.x, at.x - a.box.x1}); };
+  std::stable_sort(items.begin(), items.end(), [&](const AheadItem& a, const AheadItem& b) {
     if (a.hazard != b.hazard) return a.hazard;
+    if (gap(a) != gap(b)) return gap(a) < gap(b);
     if (a.box.x0 != b.box.x0) return a.box.x0 < b.box.x0;
     if (a.box.y0 != b.box.y0) return a.box.y0 < b.box.y0;
     return a.id < b.id;

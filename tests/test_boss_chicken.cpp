@@ -7,6 +7,8 @@
 #include <numbers>
 #include <set>
 
+#include "app/course.h"
+#include "app/play.h"
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
 #include "flow/tweak.h"
@@ -103,6 +105,37 @@ TEST_F(ChickenFight, VolleysComeEveryTwoSecondsCyclingTheAngleSets) {
     EXPECT_EQ(got, want);
     EXPECT_NEAR(n * 1000.0 / 30, waited, 70);
     waited = 2000;
+  }
+}
+
+// Its shots carry the hero's category bit among others: a driver and the
+// autopilot see them as the deadly things they are.
+TEST_F(ChickenFight, ItsOwnShotsAreListedAheadAsDeadly) {
+  to_phase();
+  std::vector<DisplayRef> shots;
+  for (int n = 0; shots.empty() && n < 100; ++n) {
+    fly(1);
+    for (const auto& c : boss->parent()->children())
+      if (auto s = std::dynamic_pointer_cast<Sprite>(c); s && s->entity() == "enemy_bullet" && !s->is_removed())
+        shots.push_back(c);
+  }
+  ASSERT_FALSE(shots.empty());
+  Course course;
+  const nlohmann::ordered_json st = drive_state(game, 1, &course);
+  for (const auto& s : shots) {
+    const Point at = game.physics.body_position(*s);
+    const auto body = std::find_if(course.bodies().begin(), course.bodies().end(),
+                                   [&](const CourseBody& b) { return b.obj == s; });
+    ASSERT_NE(body, course.bodies().end()) << "the planner does not see a shot at " << at.x << ", " << at.y;
+    EXPECT_EQ(body->harm, ContactHarm::Deadly);
+    EXPECT_GT(body->solid_reach, 0);
+    const auto item = std::find_if(st["ahead"].begin(), st["ahead"].end(), [&](const auto& a) {
+      return a["shape"] == "circle" && std::abs(a["cx"].template get<double>() - at.x) < 1e-2 &&
+             std::abs(a["cy"].template get<double>() - at.y) < 1e-2;
+    });
+    ASSERT_NE(item, st["ahead"].end()) << "no item at " << at.x << ", " << at.y << " in " << st["ahead"].dump();
+    EXPECT_EQ((*item)["harm"], "deadly");
+    EXPECT_EQ((*item)["kind"], "hazard");
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -278,8 +279,9 @@ TEST_P(DriveCourse, SimplePolicyPlaysItThroughThePipe) {
     for (const auto& a : st["ahead"]) {
       const std::string kind = a["kind"];
       ASSERT_TRUE(kind == "hazard" || kind == "pickup" || kind == "trigger" || kind == "bound") << kind;
-      // Within two screens ahead, and not yet a hero radius behind the hero.
-      EXPECT_GE(a["x"].get<double>() + a["w"].get<double>(), x - 36 - 0.01) << p.states[i];
+      // Within two screens ahead and a screen behind (farther than a hero
+      // radius behind only what comes at the hero).
+      EXPECT_GE(a["x"].get<double>() + a["w"].get<double>(), x - 960 - 0.01) << p.states[i];
       EXPECT_LE(a["x"].get<double>(), x + 2 * 960 + 0.01) << p.states[i];
       EXPECT_GE(a["w"].get<double>(), 0);
       EXPECT_GE(a["h"].get<double>(), 0);
@@ -332,6 +334,22 @@ TEST(Drive, SameSeedAndRepliesGiveTheSameLines) {
     for (std::size_t i = 0; i < first.states.size(); ++i) ASSERT_EQ(p->states[i], first.states[i]) << "frame " << i + 1;
     EXPECT_EQ(p->final_line, first.final_line);
   }
+}
+
+// Watching changes nothing: the autopilot watched through the pipe (every
+// reply "none") plays, to the byte, the run it plays alone, boss fight included.
+TEST(Drive, WatchedAutopilotPlaysTheRunItPlaysAlone) {
+  const std::vector<std::string> args{"--data", WB_SOURCE_DIR, "--layout", "Level12", "--autopilot", "--never-die",
+                                      "--seed", "1"};
+  Played alone = play(args, replay({}));
+  std::vector<std::string> driven = args;
+  driven.push_back("--drive");
+  Played watched = play(driven, [](const json&) { return std::optional<std::string>("none"); });
+  ASSERT_EQ(alone.status, 0) << alone.errors;
+  ASSERT_EQ(watched.status, 0) << watched.errors;
+  EXPECT_EQ(alone.final["result"], "win") << alone.final_line;
+  EXPECT_EQ(watched.final["frames"].get<std::size_t>(), watched.states.size());
+  EXPECT_EQ(watched.final_line, alone.final_line);
 }
 
 // ---- replies: steering, keys, bad lines, the end of input ----
@@ -519,6 +537,31 @@ TEST(Drive, StateShowsTheCourseAsItIs) {
   }
   EXPECT_TRUE(shooter) << "Level3's shooters have no body and are still listed";
   EXPECT_TRUE(moving_kept) << "a moving body seen across frames";
+}
+
+// What overtakes the hero is listed while it comes, not first as it hits:
+// Level 20's reverse course comes from behind.
+TEST(Drive, WhatComesFromBehindIsListedBeforeItArrives) {
+  Played p = play({"--data", WB_SOURCE_DIR, "--layout", "Level20", "--drive", "--autopilot", "--never-die", "--frames", "600"},
+                  [](const json&) { return std::optional<std::string>("none"); });
+  ASSERT_EQ(p.status, 0) << p.errors;
+  std::map<std::uint64_t, std::size_t> behind_at;  // id -> the frame it was first listed, from behind
+  std::map<std::uint64_t, std::size_t> lead;       // id -> frames listed before it came beside the hero
+  std::set<std::uint64_t> listed;
+  for (std::size_t i = 0; i < p.states.size(); ++i) {
+    const json st = json::parse(p.states[i]);
+    if (st["state"] != "normal") continue;
+    const double x = st["x"];
+    for (const json& a : st["ahead"]) {
+      if (a["harm"] != "deadly") continue;
+      const std::uint64_t id = a["id"];
+      const bool beside = a["x"].get<double>() + a["w"].get<double>() >= x - 36;
+      if (listed.insert(id).second && !beside) behind_at[id] = i;
+      if (beside && behind_at.count(id) && !lead.count(id)) lead[id] = i - behind_at[id];
+    }
+  }
+  EXPECT_GE(lead.size(), 3u) << "the reverse course's cacti came from behind";
+  for (const auto& [id, frames] : lead) EXPECT_GE(frames, 10u) << "item " << id << " was listed only just before it came";
 }
 
 TEST(Drive, DriveNeedsAPlayableLayout) {
