@@ -36,8 +36,10 @@ void Course::update(Game& g) {
   bodies_.clear();
   hero_ = CourseHero{};
   PhysicsWorld& physics = g.physics;
-  const std::uint64_t frame = g.engine.clock.frame();
   const double fps = std::max(1, g.engine.clock.fps());
+  // Frames of the game's own clock, which a pause holds: motion measured
+  // across a pause is the motion of the frames that ran.
+  const std::uint64_t frame = std::uint64_t(std::llround(g.Frametime_total_ms * fps / 1000));
 
   const DisplayRef hero = g.Avatar && !g.Avatar->is_removed() && physics.has_body(*g.Avatar) ? g.Avatar : nullptr;
   if (hero) {

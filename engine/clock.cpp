@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace wb {
 
@@ -10,9 +11,16 @@ double steady_ms() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+
+// A virtual frame lasts 1000/fps ms rounded up to a whole 2^-28 ms: sums and
+// differences of such times are exact (for the first nine hours of virtual
+// time), so a stretch of frames lasts the same to the bit whenever it runs,
+// and tweens and timers held over a pause go on as if it never came.
+double virtual_frame_ms(int fps) { return std::ceil(1000.0 / fps * 0x1p28) / 0x1p28; }
 }  // namespace
 
-Clock::Clock(bool virtual_time, int fps) : virtual_(virtual_time), fps_(fps > 0 ? fps : 30) {
+Clock::Clock(bool virtual_time, int fps)
+    : virtual_(virtual_time), fps_(fps > 0 ? fps : 30), virtual_frame_ms_(virtual_frame_ms(fps_)) {
   if (!virtual_) {
     start_real_ms_ = steady_ms();
     last_frame_ms_ = 0;
@@ -27,7 +35,7 @@ double Clock::now_ms() const {
 double Clock::advance_frame() {
   const double nominal = 1.0 / fps_;
   if (virtual_) {
-    virtual_ms_ += 1000.0 / fps_;
+    virtual_ms_ += virtual_frame_ms_;
     last_dt_ = nominal;
   } else {
     double now = now_ms();

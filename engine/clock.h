@@ -21,6 +21,7 @@ class Clock {
   bool virtual_;
   int fps_;
   std::uint64_t frame_ = 0;
+  double virtual_frame_ms_;
   double virtual_ms_ = 0;
   double start_real_ms_ = 0;
   double last_frame_ms_ = 0;

@@ -240,7 +240,7 @@ void step_pong(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*
   std::uint64_t unkept = NpcFacts::kUnread;
   std::uint64_t& version = seen ? *seen : unkept;
   const double W = content_w(g), H = content_h(g);
-  const double now = g.engine.clock.now_ms();
+  const double now = g.Frametime_total_ms;  // held by a pause, as the paddle is
   if (!p.timer || *p.timer < now) {
     v.fields.set_seen("best_ball_timer", p.timer_slot, version, now + 150);
     p.timer = now + 150;
@@ -288,7 +288,7 @@ void step_orbit(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t
   DisplayObject& v = *view;
   const DisplayObject* anchor = p.anchor.get();
   if (!anchor) return;
-  const double angle = p.speed * g.engine.clock.now_ms() / 1000.0 + p.offset;
+  const double angle = p.speed * g.Frametime_total_ms / 1000.0 + p.offset;  // a pause holds the orbit
   v.x = anchor->x + std::cos(angle) * p.radius;
   v.y = anchor->y + std::sin(angle) * p.radius;
 }

@@ -105,7 +105,7 @@ void steer(Game& g, const DisplayRef& hero, double dt) {
 }
 
 void fire_if_due(Game& g, const DisplayRef& hero) {
-  const double now = g.engine.clock.now_ms();
+  const double now = g.Frametime_total_ms;  // a pause holds the refire delay
   const double delay = g.tweak.laserfire.refire_delay;
   HeroFacts& f = avatar_facts(g, hero);
   if (!f.fire_next) {

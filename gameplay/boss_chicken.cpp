@@ -89,7 +89,8 @@ std::vector<DisplayRef>* list_field(const DisplayRef& v, const char* key) {
   return v ? v->fields.any_ptr<std::vector<DisplayRef>>(key) : nullptr;
 }
 
-double now(const Game& g) { return g.engine.clock.now_ms(); }
+// The game's own clock, which a pause holds.
+double now(const Game& g) { return g.Frametime_total_ms; }
 
 bool alive(const DisplayRef& v) { return v && !v->is_removed(); }
 

@@ -51,7 +51,8 @@ void enter(const DisplayRef& d, DragonStage s) {
   enter_stage(*d, st ? &st->stage : nullptr, s);
 }
 
-double now(const Game& g) { return g.engine.clock.now_ms(); }
+// The game's own clock, which a pause holds.
+double now(const Game& g) { return g.Frametime_total_ms; }
 
 double next_fidget(Game& g) {
   const auto& t = g.tweak.boss1;

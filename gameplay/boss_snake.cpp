@@ -99,7 +99,8 @@ void set_pattern(const DisplayRef& h, SerpentState* st, PatternState p) {
   h->fields.set("pattern_state", std::string(to_string(p)));
 }
 
-double now(const Game& g) { return g.engine.clock.now_ms(); }
+// The game's own clock, which a pause holds.
+double now(const Game& g) { return g.Frametime_total_ms; }
 
 double random_wait(Game& g, const SerpentPhase& r) {
   return g.engine.random.range(static_cast<int>(r.powerup_time_min), static_cast<int>(r.powerup_time_max));

@@ -8,8 +8,8 @@
 //
 // The fight starts when the boss trigger writes "boss3_init" into the `ai`
 // of the object "boss3" (the head). Boss_enemy_hp counts the phases left.
-// The wave and the timers of the dashes and drops run on the platform's
-// millisecond clock.
+// The wave and the timers of the dashes and drops run on the game's
+// millisecond clock, which a pause holds.
 #pragma once
 
 #include <array>

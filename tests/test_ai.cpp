@@ -347,12 +347,13 @@ TEST_F(Behaviours, BoundPiecesMoveAsOneRigidPieceWithTheirBinder) {
   (void)tilted;
 }
 
-TEST_F(Behaviours, OrbitCirclesItsAnchorOnThePlatformClock) {
+// On the game's clock, which a pause holds: a paused orbit goes on from where it stood.
+TEST_F(Behaviours, OrbitCirclesItsAnchorOnTheGameClock) {
   DisplayRef anchor = object("gate");
   DisplayRef v = npc({{"ai", "orbit"}, {"orbital_speed", "2"}, {"orbital_radius", "100"}, {"orbital_offset", "0.5"}});
   v->fields.set("anchor", anchor);
   frames(7);
-  const double a = 2 * engine.clock.now_ms() / 1000 + 0.5;
+  const double a = 2 * game.Frametime_total_ms / 1000 + 0.5;
   EXPECT_NEAR(v->x, anchor->x + std::cos(a) * 100, 1e-9);
   EXPECT_NEAR(v->y, anchor->y + std::sin(a) * 100, 1e-9);
 }

@@ -60,10 +60,10 @@ TEST_F(EngineTest, HeadlessRunsOnAVirtualClockWithNullAudio) {
   });
   engine.run_frames(30);
   EXPECT_EQ(engine.clock.frame(), 30u);
-  EXPECT_DOUBLE_EQ(engine.clock.now_ms(), 1000.0);
+  EXPECT_NEAR(engine.clock.now_ms(), 1000.0, 1e-6);
   ASSERT_EQ(times.size(), 30u);
-  EXPECT_NEAR(times.front(), 1000.0 / 30, 1e-9);
-  EXPECT_NEAR(times.back(), 1000.0, 1e-9);
+  EXPECT_NEAR(times.front(), 1000.0 / 30, 1e-6);
+  EXPECT_NEAR(times.back(), 1000.0, 1e-6);
   EXPECT_TRUE(engine.frame());  // a whole frame: no input to read, drawn off-screen
   EXPECT_EQ(engine.clock.frame(), 31u);
 
@@ -154,7 +154,7 @@ TEST_F(EngineTest, TouchesCarryTheirStartPerFinger) {
     EXPECT_DOUBLE_EQ(got[i].y, want[i].y);
     EXPECT_DOUBLE_EQ(got[i].xStart, want[i].xs);
     EXPECT_DOUBLE_EQ(got[i].yStart, want[i].ys);
-    EXPECT_NEAR(got[i].time, 2000.0 / 30, 1e-9);
+    EXPECT_NEAR(got[i].time, 2000.0 / 30, 1e-6);
   }
   engine.touch("began", 900, 600, 1);  // misses the pad
   EXPECT_EQ(got.size(), 6u);

@@ -10,15 +10,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "app/course.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
 #include "screens/frontend.h"
 #include "services/cursor.h"
+#include "tests/drawn_pixels.h"
 #include "tests/print_enums.h"
 
 namespace wb {
@@ -31,47 +36,109 @@ EngineOptions shipped() {
   return o;
 }
 
+// A run as a driver watches it: the state lines (one course kept from frame
+// to frame, as the runner keeps it, so measured motion counts), the pixels
+// drawn just after chosen frames, and the summary line.
 struct Played {
-  std::vector<std::string> lines;  // the driver's state lines, frame by frame
-  std::string end;                 // the summary line
+  std::vector<std::string> lines;
+  std::map<std::uint64_t, std::vector<Uint8>> shots;
+  std::string end;
 };
 
-Played play_level1(const std::optional<std::pair<std::uint64_t, std::uint64_t>>& pause_at) {
-  Engine engine(shipped());
-  engine.system.quiet = true;
-  GameOptions go;
-  go.load_save = false;
-  Game game(engine, go);
-  Played run;
-  PlayOptions o;
-  o.layout = "Level1";
-  o.autopilot = true;
-  o.pause_at = pause_at;
-  o.drive = [&](std::uint64_t f) {
-    run.lines.push_back(drive_state(game, f).dump());
-    return DriveReply{};
-  };
-  std::string error;
-  const auto out = play_level(game, o, nullptr, &error);
-  EXPECT_FALSE(out.is_null()) << error;
-  run.end = out.dump();
-  return run;
-}
+struct PauseCase {
+  const char* layout;
+  std::uint64_t seed;
+  bool never_die;
+  std::vector<std::uint64_t> at;  // where to pause, one run each
+  std::uint64_t frames;           // for how long
+  std::uint64_t drawn;            // frames after it compared as drawn, every fourth
+};
 
-TEST(PauseRun, PausedAndResumedEndsAsNeverPaused) {
-  const Played plain = play_level1(std::nullopt);
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.layout << " seed " << c.seed; }
+
+class PauseRun : public ::testing::TestWithParam<PauseCase> {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(dir_); }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  Played play(const std::optional<std::pair<std::uint64_t, std::uint64_t>>& pause_at,
+              const std::set<std::uint64_t>& shots) {
+    const PauseCase& c = GetParam();
+    EngineOptions eo = shipped();
+    eo.seed = c.seed;
+    Engine engine(eo);
+    engine.system.quiet = true;
+    GameOptions go;
+    go.load_save = false;
+    Game game(engine, go);
+    Played run;
+    Course course;
+    PlayOptions o;
+    o.layout = c.layout;
+    o.autopilot = true;
+    o.never_die = c.never_die;
+    o.pause_at = pause_at;
+    o.drive = [&](std::uint64_t f) {
+      run.lines.push_back(drive_state(game, f, &course).dump());
+      return DriveReply{};
+    };
+    std::string error;
+    const auto out = play_level(game, o, [&](std::uint64_t f) {
+      if (shots.count(f)) run.shots[f] = frame_pixels(engine, dir_ / "shot.png");
+      return true;
+    }, &error);
+    EXPECT_FALSE(out.is_null()) << error;
+    run.end = out.dump();
+    return run;
+  }
+  const std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                                     ("wb_pause_" + std::to_string(::getpid()) + "_" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+// The autopilot, the measured motion a driver reads and the frames drawn
+// just after the pause (the flap words and feathers floating behind the
+// hero included) are as if the pause never happened.
+TEST_P(PauseRun, PausedAndResumedPlaysOnAsNeverPaused) {
+  const PauseCase& c = GetParam();
+  std::set<std::uint64_t> shots;
+  for (std::uint64_t at : c.at)
+    for (std::uint64_t k = 0; k <= c.drawn; k += 4) shots.insert(at + k);
+  const Played plain = play(std::nullopt, shots);
   ASSERT_NE(plain.end.find("\"result\":\"win\""), std::string::npos) << plain.end;
-  // Before the first tap, mid-flight, and around the first cage and coins.
-  for (std::uint64_t at : {1u, 37u, 240u, 700u}) {
+  for (std::uint64_t at : c.at) {
     SCOPED_TRACE(at);
-    const Played paused = play_level1(std::make_pair(at, std::uint64_t(100)));
+    const Played paused = play(std::make_pair(at, c.frames), shots);
     EXPECT_EQ(paused.end, plain.end);
     ASSERT_EQ(paused.lines.size(), plain.lines.size());
     const auto diff = std::mismatch(paused.lines.begin(), paused.lines.end(), plain.lines.begin());
     EXPECT_TRUE(diff.first == paused.lines.end()) << "first differs at frame " << (diff.first - paused.lines.begin() + 1)
                                                   << ":\n" << *diff.first << "\n" << *diff.second;
+    for (const auto& [f, px] : plain.shots) {
+      ASSERT_FALSE(px.empty());
+      const PixelDiff d = compare_pixels(paused.shots.at(f), px);
+      EXPECT_EQ(d.differ, 0u) << "frame " << f << " drawn otherwise, first at pixel " << d.first;
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PauseRun,
+    ::testing::Values(
+        // Before the first tap, mid-flight, and around the first cage and coins.
+        PauseCase{"Level1", 1, false, {1, 37, 240, 700}, 100, 20},
+        // Flap words float away behind the hero on tweens held by the pause.
+        PauseCase{"Level1", 1, false, {100}, 75, 100},
+        // One paused frame changed the autopilot's course here.
+        PauseCase{"Level2", 7, false, {250}, 1, 20},
+        // The dragon's fight after a pause on the way to it.
+        PauseCase{"Level12", 1, true, {100}, 75, 20}),
+    [](const auto& info) {
+      return std::string(info.param.layout) + "Seed" + std::to_string(info.param.seed) + "At" +
+             std::to_string(info.param.at.front());
+    });
 
 // The runner's --pause-at: the same summary line, to the byte.
 TEST(PauseRun, RunnerOptionKeepsTheSummaryLine) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include <unistd.h>
 
@@ -159,12 +160,25 @@ TEST(Clock, VirtualFramesAreExact) {
   EXPECT_EQ(c.now_ms(), 0);
   for (int i = 0; i < 30; ++i) EXPECT_DOUBLE_EQ(c.advance_frame(), 1.0 / 30);
   EXPECT_EQ(c.frame(), 30u);
-  EXPECT_NEAR(c.now_ms(), 1000, 1e-9);
+  EXPECT_NEAR(c.now_ms(), 1000, 1e-6);
   EXPECT_DOUBLE_EQ(c.frame_seconds(), 1.0 / 30);
+  // A stretch of frames lasts the same to the bit wherever it starts (a
+  // paused run's tweens and timers time it after the pause as before it),
+  // and the time never falls behind the frames' count.
+  std::vector<double> at{c.now_ms()};
+  for (int i = 0; i < 40000; ++i) {
+    c.advance_frame();
+    at.push_back(c.now_ms());
+  }
+  for (std::size_t n : {1, 3, 9, 18, 75, 900})
+    for (std::size_t k : {31, 101, 2500, 39000}) {
+      EXPECT_EQ(at[k + n] - at[k], at[n] - at[0]) << n << " frames from " << k;
+      EXPECT_GE(at[n] - at[0], n * 1000.0 / 30) << n;
+    }
 
   Clock c60(true, 60);
   for (int i = 0; i < 600; ++i) c60.advance_frame();
-  EXPECT_NEAR(c60.now_ms(), 10000, 1e-6);
+  EXPECT_NEAR(c60.now_ms(), 10000, 1e-5);
 }
 
 TEST(Clock, RealFramesStartNominalAndAreClamped) {
