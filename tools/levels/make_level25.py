@@ -73,6 +73,7 @@ BLOCKS_2_4 = [(2944, 232), (5328, 264)]
 BLOCKS_2_2 = [(8080, 312), (9616, 264)]
 BIG_COINS = [("img_1290", 4352, 296), ("img_1296", 10624, 328), (None, 15328, 168)]
 RING = (6272, 272)
+RING_NAME = "rect_233"
 
 
 def two_over_four(x, y):
@@ -120,7 +121,7 @@ def build():
     coins += [K.coin(None, *c) for c in two_over_four(*BLOCKS_2_4[1])]
     coins += [K.coin(None, *c) for b in BLOCKS_2_2 for c in two_by_two(*b)]
     coins += [K.coin(None, *c) for ax, ay in TRIANGLES_C for c in R.triangle(ax, ay)]
-    coins += [K.big_coin(*BIG_COINS[0]), K.coin_generator(None, *RING), K.big_coin(*BIG_COINS[1]),
+    coins += [K.big_coin(*BIG_COINS[0]), K.coin_generator(RING_NAME, *RING), K.big_coin(*BIG_COINS[1]),
               K.big_coin(*BIG_COINS[2])]
     bounds = K.bounds((480, 960), (480, 680, 960, 80), 672)
     content = {"Triggers": triggers, "NPCs": npcs, "Player": player, "Save": save, "Coins": coins,
