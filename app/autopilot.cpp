@@ -30,6 +30,7 @@ constexpr int kSweptFrames = 8;   // frames: how far ahead the place a step move
 constexpr double kNear = 40;      // units: closer than this to a hazard costs
 constexpr double kMarginBase = 3;     // units of safety at once ...
 constexpr double kMarginGrowth = 0.2; // ... and this much more a frame ahead (the guess ages)
+constexpr double kFixedMarginGrowth = 0.1;  // what stands still is no guess; its margin grows slower
 // Cost a frame of being a whole screen from its middle. Shooters aim at the
 // hero and their shots are unseen until fired: a hero lured to the top by
 // coins has no room left to dodge one coming up at it. In a boss fight, or
@@ -43,6 +44,10 @@ constexpr double kMidPullStomp = 2;
 // is taken at its measured motion, as before.)
 constexpr int kFollowMax = 4;
 constexpr double kFollowBucket = 20;  // units: paths with followers this close are one
+// A safe bound (a ceiling) stops the hero and throws it back with the
+// bounce of the hero's body; slower than a metre a second it just stops.
+constexpr double kBoundBounce = 0.4;
+constexpr double kBounceAbove = 30;  // units/s
 
 // One fixture the hero may meet in the horizon, at each frame it is near.
 struct Piece {
@@ -56,11 +61,17 @@ struct Piece {
   double anchor_y;     // the body's anchor then (stomps: above or below it)
   double y0, y1;       // the hero's y range that can reach it then
   int follow = -1;     // a follower: its index; the shape stands at anchor_y, moved to the path's follower
+  bool fixed = false;  // it does not move: where it stands is no guess
 };
 
 // A body that moves only to keep the hero's height, follow_speed a frame.
 struct Follower {
   double y, speed;
+};
+
+// Heights a safe bound (a ceiling) fills across the hero's way at one frame.
+struct Span {
+  double y0, y1;
 };
 
 struct Node {
@@ -70,6 +81,14 @@ struct Node {
   double score;
   std::uint64_t taken;  // slots taken on this path
   std::array<double, kFollowMax> fy{};  // the followers' anchors on this path
+
+  // A step that ran into a safe bound: the hero stops at it and is thrown back.
+  void bump(const Span& w, double was, double r) {
+    if (y + r <= w.y0 || y - r >= w.y1) return;
+    const bool from_below = was > (w.y0 + w.y1) / 2;
+    y = from_below ? w.y1 + r : w.y0 - r;
+    if ((from_below && vy < 0) || (!from_below && vy > 0)) vy = std::abs(vy) > kBounceAbove ? -kBoundBounce * vy : 0;
+  }
 };
 
 // A height folded back into [lo, hi] as a bounce off both ends would.
@@ -162,6 +181,8 @@ bool Autopilot::wants_tap(Game& g) {
 
   // What lies on the way, frame by frame.
   std::vector<std::vector<Piece>> at(kHorizon);
+  // The safe bounds across the hero's way each frame: the heights it cannot enter.
+  std::vector<std::vector<Span>> walls(kHorizon);
   std::vector<Follower> followers;
   int slots = 0;
   std::unordered_map<std::uint64_t, int> slot_of;
@@ -182,6 +203,24 @@ bool Autopilot::wants_tap(Game& g) {
     const bool as_hit = hits_blinking(b);
     if (!(b.reach > 0) && !as_hit) continue;
     const double body_reach = as_hit ? std::max(b.reach, r) : b.reach;
+    if (b.harm == ContactHarm::BoundSafe && b.solid_reach > 0) {
+      for (const FixtureShape& f : b.fixtures) {
+        bool stops = false;
+        for (const auto& h : hero.fixtures)
+          stops = stops || (!h.sensor && fixtures_meet(f.category, f.mask, h.category, h.mask));
+        if (f.sensor || f.points.empty() || !stops) continue;
+        for (int j = 0; j < kHorizon; ++j) {
+          double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
+          // A tiled bound's copies cover the whole way: where it stands is enough.
+          for (const Point& q0 : f.points) {
+            const Point q = b.period > 0 ? q0 : course_predict(b, q0, dt * (j + 1));
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+          }
+          if (x0 <= hxs[j] && hxs[j] <= x1) walls[j].push_back({y0, y1});
+        }
+      }
+      continue;
+    }
     const bool deadly = b.harm == ContactHarm::Deadly || b.harm == ContactHarm::BoundDeadly;
     const bool stomp = b.harm == ContactHarm::Stomp;
     const bool pickup = b.harm == ContactHarm::Pickup || b.harm == ContactHarm::Cage;
@@ -262,6 +301,8 @@ bool Autopilot::wants_tap(Game& g) {
       }
     }
     const double reach_any = body_reach + kNear + drift;
+    const bool fixed = follow < 0 && !pong && !hovers && !flaps && b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0 &&
+                 object_class(*b.obj) != ObjectClass::Ball;
     for (const FixtureShape& f : b.fixtures) {
       // The body's reach is that of the widest hero fixture meeting any of its
       // fixtures; one fixture's own filter may meet only the solid one.
@@ -319,6 +360,7 @@ bool Autopilot::wants_tap(Game& g) {
         const double pad = reach + (deadly || stomp ? kNear : 0);
         if (px1 + pad < hx || px0 - pad > hx) continue;
         p.anchor_y = course_predict(m, b.pos, t).y + lift[j].y;
+        p.fixed = fixed;
         p.y0 = y0 - pad;
         p.y1 = y1 + pad;
         if (follow >= 0) {
@@ -385,6 +427,7 @@ bool Autopilot::wants_tap(Game& g) {
     for (int j = 0; j < kHorizon; ++j) {
       const double hx = hxs[j];
       const double margin = kMarginBase + kMarginGrowth * j;
+      const double fixed_margin = kMarginBase + kFixedMarginGrowth * j;
       // The step moves the hero before it looks for impacts with bodies that
       // do not move within it: the place it falls or climbs to meets them
       // where they stand this frame (a body passing from behind, or one just
@@ -444,7 +487,7 @@ bool Autopilot::wants_tap(Game& g) {
               continue;
             }
           }
-          if (d < margin) {
+          if (d < (p.fixed ? fixed_margin : margin)) {
             dead = true;
             break;
           }
@@ -469,6 +512,7 @@ bool Autopilot::wants_tap(Game& g) {
           ++c.since_tap;
           c.vy += gy * dt;
           c.y += c.vy * dt;
+          for (const Span& w : walls[j]) c.bump(w, n.y, r);
           if (swept_into(c.y)) {
             died(c, j);
             continue;

@@ -2,7 +2,8 @@
 // good player. Before each frame it reads the course (the physics world's
 // real shapes, each body's motion, what touching it would do to the hero)
 // and searches tap / no-tap sequences over the next 1.6 seconds, flying the
-// hero with the game's own flap and gravity rules; it taps when the best
+// hero with the game's own flap and gravity rules, ceilings throwing it
+// back as its body's bounce does; it taps when the best
 // sequence it found starts with a tap. Paths that touch anything deadly are
 // dropped; of the rest it prefers those taking pick-ups, freeing cages and
 // stomping what may be stomped, then those keeping clear of hazards. It reads
