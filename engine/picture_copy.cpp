@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/pixel_blend.h"
+
 namespace wb {
 
 namespace {
@@ -53,12 +55,6 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
 // Every channel times k / 256 (k up to 256).
 inline std::uint32_t scale(std::uint32_t p, std::uint32_t k) {
   return ((p & kLow) * k >> 8 & kLow) | ((p >> 8 & kLow) * k & ~kLow);
-}
-
-// Premultiplied `s` over `d`.
-inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
-  const std::uint32_t keep = 256 - (s >> 24);
-  return s + (((d & kLow) * keep >> 8 & kLow) | ((d >> 8 & kLow) * keep & ~kLow));
 }
 
 }  // namespace
@@ -253,6 +249,16 @@ PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_
   out.px.assign(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h), 0);
   shade(pic, at, mod, 0, 0, at.w, at.h,
         [&](int x, int y, std::uint32_t s) { out.px[static_cast<std::size_t>(y) * at.w + x] = s; });
+  // A turned picture leaves its box's corners empty: laying it down again
+  // passes them by.
+  out.shows.resize(static_cast<std::size_t>(at.h));
+  for (int y = 0; y < at.h; ++y) {
+    const std::uint32_t* row = out.px.data() + static_cast<std::ptrdiff_t>(y) * at.w;
+    int first = 0, past = at.w;
+    while (first < past && row[first] == 0) ++first;
+    while (past > first && row[past - 1] == 0) --past;
+    out.shows[static_cast<std::size_t>(y)] = {first, past};
+  }
   return out;
 }
 
@@ -260,11 +266,16 @@ void composite(const PixelTarget& to, const PmPixels& p, int x, int y) {
   if (!to.px) return;
   const int x0 = std::max(to.x0, x), x1 = std::min(to.x1, x + p.w);
   const int y0 = std::max(to.y0, y), y1 = std::min(to.y1, y + p.h);
+  const bool spans = p.shows.size() == static_cast<std::size_t>(p.h);
   for (int ty = y0; ty < y1; ++ty) {
-    const std::uint32_t* s = p.px.data() + static_cast<std::ptrdiff_t>(ty - y) * p.w + (x0 - x);
-    std::uint32_t* d = to.px + static_cast<std::ptrdiff_t>(ty) * to.stride + x0;
-    for (int k = 0; k < x1 - x0; ++k)
-      if (s[k] != 0) lay(d[k], s[k]);
+    int a = x0, b = x1;
+    if (spans) {
+      const PmPixels::Span& sp = p.shows[static_cast<std::size_t>(ty - y)];
+      a = std::max(a, x + sp.first), b = std::min(b, x + sp.past);
+      if (a >= b) continue;
+    }
+    const std::uint32_t* s = p.px.data() + static_cast<std::ptrdiff_t>(ty - y) * p.w + (a - x);
+    over_each(to.px + static_cast<std::ptrdiff_t>(ty) * to.stride + a, s, b - a);
   }
 }
 

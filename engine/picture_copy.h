@@ -20,6 +20,12 @@ namespace wb {
 struct PmPixels {
   int w = 0, h = 0;
   std::vector<std::uint32_t> px;
+  // Per row, the columns [first, past) outside which it is wholly
+  // see-through (empty: every row whole).
+  struct Span {
+    int first, past;
+  };
+  std::vector<Span> shows;
 };
 
 // A part of a picture with its halves, quarters and so on: a copy shown at
