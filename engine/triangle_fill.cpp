@@ -12,8 +12,10 @@ namespace {
 // SDL keeps triangle corners as whole pixels (truncated) with one bit more
 // for the pixel centres.
 constexpr int kFpBits = 1;
-// Far corners would overflow SDL's int sums; such batches are left to SDL.
-constexpr float kFar = 4096;
+// SDL's sums of corners 16384 pixels or more apart overflow its ints;
+// batches reaching that far are left to it. Within that, its sums and
+// ours agree, however far off the target a corner lies.
+constexpr float kFar = 8192;
 
 struct Fp {
   int x, y;
@@ -53,8 +55,8 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   int step_x0 = (d1.y - d2.y) << kFpBits, step_x1 = (d2.y - d0.y) << kFpBits, step_x2 = (d0.y - d1.y) << kFpBits;
   int step_y0 = (d2.x - d1.x) << kFpBits, step_y1 = (d0.x - d2.x) << kFpBits, step_y2 = (d1.x - d0.x) << kFpBits;
   const int px = (box.x << kFpBits) + (1 << kFpBits) / 2, py = (box.y << kFpBits) + (1 << kFpBits) / 2;
-  auto row0 = static_cast<int>(cross(d1, d2, px, py)), row1 = static_cast<int>(cross(d2, d0, px, py)),
-       row2 = static_cast<int>(cross(d0, d1, px, py));
+  std::int64_t row0 = cross(d1, d2, px, py), row1 = cross(d2, d0, px, py),
+               row2 = cross(d0, d1, px, py);
   if (!clockwise) {
     step_x0 = -step_x0, step_x1 = -step_x1, step_x2 = -step_x2;
     step_y0 = -step_y0, step_y1 = -step_y1, step_y2 = -step_y2;

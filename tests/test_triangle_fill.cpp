@@ -124,5 +124,47 @@ TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
   }
 }
 
+// A cave wall or ground reaching far past the screen, as long slivers with
+// corners thousands of pixels off it, flat and shaded: filled here
+// too, not left to SDL, and just as SDL fills them.
+TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
+  SoftwareTarget t(320, 240);
+  ASSERT_NE(t.ren, nullptr);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> far(-8000, 8000), near(-20, 340), frac(0, 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  auto colour = [&] { return SDL_Color{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                                       static_cast<Uint8>(byte(rng)), 255}; };
+  for (int round = 0; round < 100; ++round) {
+    const bool shaded = round % 2 == 1;
+    Batch b;
+    const SDL_Color flat = colour();
+    for (int k = 0; k < 6; ++k) {
+      // One corner near the screen, the others far off it, or all three far.
+      const bool one_near = k % 3 != 2;
+      for (int c = 0; c < 3; ++c) {
+        const bool here = one_near && c == 0;
+        b.v.push_back({{here ? near(rng) : far(rng), here ? near(rng) : far(rng) * 0.2f + frac(rng) * 240},
+                       shaded ? colour() : flat, {0, 0}});
+        b.idx.push_back(static_cast<int>(b.v.size() - 1));
+      }
+    }
+    clear(t);
+    SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
+                       static_cast<int>(b.idx.size()));
+    const auto want = t.pixels();
+    clear(t);
+    ASSERT_TRUE(fill_opaque_triangles(t.ren, t.surf, nullptr, b.v.data(), static_cast<int>(b.v.size()),
+                                      b.idx.data(), static_cast<int>(b.idx.size())))
+        << "round " << round << ": left to SDL";
+    const auto got = t.pixels();
+    std::size_t differ = 0, first = 0;
+    for (std::size_t k = 0; k < want.size(); ++k)
+      if (want[k] != got[k] && differ++ == 0) first = k;
+    EXPECT_EQ(differ, 0u) << "round " << round << (shaded ? ", shaded" : ", flat") << ": first at " << first % 320
+                          << "," << first / 320 << " want " << std::hex << want[first] << " got " << got[first];
+  }
+}
+
 }  // namespace
 }  // namespace wb
