@@ -5,6 +5,10 @@
 
 #include "engine/pixel_blend.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wb {
 
 namespace {
@@ -226,6 +230,33 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
     }
     int x = xs;
     for (; x <= xe && x < in0; ++x, u += du, v += dv) pixel(x, u, v, false);
+#if defined(__SSE2__)
+    if (white && k_whole == 256) {
+      // Unmodulated and opaque, the inside is the texels' mean alone: each
+      // channel widened to 16 bits, both rows mixed across at once, then
+      // down, by the same sums as mix().
+      const __m128i zero = _mm_setzero_si128();
+      for (; x <= in1; ++x, u += du, v += dv) {
+        const std::uint32_t* r0 =
+            texel + static_cast<std::ptrdiff_t>(v >> 16) * src.w + static_cast<std::ptrdiff_t>(u >> 16);
+        const __m128i q = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + src.w)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, zero)) == 0xFFFF) continue;  // wholly see-through here
+        const auto wu = static_cast<short>(u >> 8 & 255), wv = static_cast<short>(v >> 8 & 255);
+        // [t00 t01] and [t10 t11] -> [top, bottom] mixed across.
+        const __m128i across = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), _mm_set1_epi16(static_cast<short>(256 - wu))),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), _mm_set1_epi16(wu))),
+            8);
+        const __m128i down = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - wv))),
+                          _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(wv))),
+            8);
+        const auto px = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
+        if (px != 0) put(x, y, px);
+      }
+    }
+#endif
     for (; x <= in1; ++x, u += du, v += dv) pixel(x, u, v, true);
     for (; x <= xe; ++x, u += du, v += dv) pixel(x, u, v, false);
   }
