@@ -209,14 +209,22 @@ bool Autopilot::wants_tap(Game& g) {
         for (const auto& h : hero.fixtures)
           stops = stops || (!h.sensor && fixtures_meet(f.category, f.mask, h.category, h.mask));
         if (f.sensor || f.points.empty() || !stops) continue;
-        for (int j = 0; j < kHorizon; ++j) {
-          double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
-          // A tiled bound's copies cover the whole way: where it stands is enough.
+        // The box its points fill t seconds on. A tiled bound's copies cover
+        // the whole way: where it stands is enough, as for one standing still.
+        const bool stands = b.period > 0 || (b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0);
+        auto box_at = [&](double t) {
+          Aabb q{1e18, 1e18, -1e18, -1e18};
           for (const Point& q0 : f.points) {
-            const Point q = b.period > 0 ? q0 : course_predict(b, q0, dt * (j + 1));
-            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+            const Point p = stands ? q0 : course_predict(b, q0, t);
+            q = {std::min(q.x0, p.x), std::min(q.y0, p.y), std::max(q.x1, p.x), std::max(q.y1, p.y)};
           }
-          if (x0 <= hxs[j] && hxs[j] <= x1) walls[j].push_back({y0, y1});
+          return q;
+        };
+        const Aabb at_rest = box_at(0);
+        if (stands && (at_rest.x1 < xlo || at_rest.x0 > xhi)) continue;
+        for (int j = 0; j < kHorizon; ++j) {
+          const Aabb q = stands ? at_rest : box_at(dt * (j + 1));
+          if (q.x0 <= hxs[j] && hxs[j] <= q.x1) walls[j].push_back({q.y0, q.y1});
         }
       }
       continue;
