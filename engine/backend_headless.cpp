@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/backend.h"
+#include "engine/engine.h"
 #include "engine/png_file.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
@@ -22,6 +23,18 @@ void Backend::report(const std::string& line) const {
     log(line);
   else
     emit_log(LogArea::Render, LogLevel::Warn, line);
+}
+
+void Backend::deliver_injected(Engine& engine) {
+  // Taken first: what the input sets off may inject more, for the next pump.
+  auto events = std::move(injected_);
+  injected_.clear();
+  for (const auto& e : events) {
+    if (e.kind == InputEvent::Kind::Text)
+      engine.text(e.name);
+    else
+      engine.keyboard_key(e.name, e.down);
+  }
 }
 
 namespace {
@@ -61,7 +74,12 @@ class HeadlessBackend : public Backend {
   bool headless() const override { return true; }
   ResourceProvider& resources() override { return *resources_; }
   Audio& audio() override { return *audio_; }
-  bool pump(Engine&) override { return true; }
+  bool pump(Engine& engine) override {
+    deliver_injected(engine);
+    return true;
+  }
+  // Typed text arrives only by injection; the engine drops it while text input is off.
+  void set_text_input(bool) override {}
   void render(const Stage& stage) override {
     if (!draw_) return;
     draw_->draw(stage);

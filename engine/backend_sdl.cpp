@@ -101,6 +101,8 @@ class SdlBackend : public Backend {
     audio_ = make_sdl_audio([this](const std::string& l) { report(l); });
     if (pads_)
       for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
+    // SDL starts with text input on; the game asks for it only while it takes text.
+    SDL_StopTextInput();
     last_tick_ = SDL_GetPerformanceCounter();
   }
 
@@ -118,11 +120,19 @@ class SdlBackend : public Backend {
 
   bool ok() const { return draw_ != nullptr; }
 
+  void set_text_input(bool on) override {
+    if (on)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
+
   bool headless() const override { return false; }
   ResourceProvider& resources() override { return *resources_; }
   Audio& audio() override { return *audio_; }
 
   bool pump(Engine& engine) override {
+    deliver_injected(engine);
     SDL_Event ev;
     bool keep = true;
     while (SDL_PollEvent(&ev)) {
@@ -133,10 +143,12 @@ class SdlBackend : public Backend {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           if (ev.key.repeat) break;  // holding a key is one press
-          std::string name = map_sdl_key_name(SDL_GetKeyName(ev.key.keysym.sym));
-          if (!name.empty()) engine.key(name, ev.type == SDL_KEYDOWN);
+          engine.keyboard_key(SDL_GetKeyName(ev.key.keysym.sym), ev.type == SDL_KEYDOWN);
           break;
         }
+        case SDL_TEXTINPUT:
+          engine.text(ev.text.text);
+          break;
         case SDL_CONTROLLERDEVICEADDED:
           open_controller(ev.cdevice.which);
           break;

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace wb {
@@ -124,7 +125,51 @@ void Engine::key(const std::string& name, bool down) {
   e.keyName = name;
   e.phase = down ? "down" : "up";
   e.time = clock.now_ms();
+  dispatch_input(e);
+}
+
+void Engine::keyboard_key(const std::string& key, bool down) {
+  Event e;
+  e.name = "key";
+  e.keyName = map_sdl_key_name(key);
+  e.keyboardKey = key;
+  std::transform(e.keyboardKey.begin(), e.keyboardKey.end(), e.keyboardKey.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  e.phase = down ? "down" : "up";
+  e.time = clock.now_ms();
+  dispatch_input(e);
+}
+
+void Engine::text(const std::string& utf8) {
+  if (!text_input() || utf8.empty()) return;
+  Event e;
+  e.name = "text";
+  e.text = utf8;
+  e.time = clock.now_ms();
+  dispatch_input(e);
+}
+
+void Engine::dispatch_input(Event& e) {
+  if (key_owner_) {
+    auto owner = key_owner_;  // a copy: the owner may give the keys back while it runs
+    if (owner(e)) return;
+  }
+  if (e.name == "key" && e.keyName.empty()) return;
   runtime.dispatch(e, true);
+}
+
+ListenerId Engine::own_keys(Listener owner) {
+  key_owner_ = std::move(owner);
+  key_owner_id_ = ++last_owner_id_;
+  backend->set_text_input(true);
+  return key_owner_id_;
+}
+
+void Engine::release_keys(ListenerId id) {
+  if (id == 0 || id != key_owner_id_) return;
+  key_owner_ = nullptr;
+  key_owner_id_ = 0;
+  backend->set_text_input(false);
 }
 
 void Engine::suspend() {

@@ -63,7 +63,22 @@ class Engine {
 
   // Input as the back ends deliver it (tests call these directly).
   void touch(const std::string& phase, double x, double y, int id = 0);
-  void key(const std::string& name, bool down);  // "key" event with phase "down"/"up"
+  // A "key" event with phase "down"/"up" for a game key (a game pad's button).
+  void key(const std::string& name, bool down);
+  // A real keyboard's key by the name the back end gives it ("Backspace",
+  // "W"): a "key" event carrying it and the game key it stands for. A key
+  // with no game key reaches only the owner of the keys.
+  void keyboard_key(const std::string& key, bool down);
+  // Typed text: a "text" event, delivered only while text input is on.
+  void text(const std::string& utf8);
+  // Hands every key and all typed text first to `owner` (an on-screen
+  // keyboard while it shows) and turns text input on; an event it answers
+  // true for goes no further. One owner at a time: a new one takes over.
+  ListenerId own_keys(Listener owner);
+  // Gives the keys back and turns text input off, unless another owner has
+  // taken them since.
+  void release_keys(ListenerId id);
+  bool text_input() const { return key_owner_id_ != 0; }
   void suspend();  // "system" event type "applicationSuspend"
   void resume();   // "system" event type "applicationResume"
 
@@ -72,7 +87,10 @@ class Engine {
   struct TouchStart { double x, y; };
   std::vector<std::pair<int, TouchStart>> touch_starts_;
   bool suspended_ = false;
+  Listener key_owner_;
+  ListenerId key_owner_id_ = 0, last_owner_id_ = 0;
   void step_world(double dt);
+  void dispatch_input(Event& e);
 };
 
 // Maps a key or controller button name as the back ends report it to the

@@ -26,7 +26,10 @@ struct Event {
   double x = 0, y = 0, xStart = 0, yStart = 0;
   double time = 0;    // ms since start
   int id = 0;         // touch id
-  std::string keyName;
+  std::string keyName;      // key: the game's key ("space", "back", "buttonA" ...)
+  std::string keyboardKey;  // key: a real keyboard's key as the back end names it, lower case
+                            // ("backspace", "escape", "w"); "" for a game pad's button
+  std::string text;         // "text": what was typed, UTF-8
   std::string type;   // system events: "applicationSuspend", "applicationResume"
   std::shared_ptr<DisplayObject> target;
   std::shared_ptr<DisplayObject> other;

@@ -66,6 +66,7 @@ std::size_t utf8_length(std::string_view s) {
 Keyboard::Keyboard(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
 
 Keyboard::~Keyboard() {
+  release_keys();
   if (own_ && !own_->is_removed()) {
     if (own_->view) game_.engine.tweens.cancel_target(own_->view.get());
     if (Layer* layer = own_->find_layer("keyboard")) game_.engine.tweens.cancel_target(layer->view.get());
@@ -116,6 +117,62 @@ void Keyboard::type(const std::string& s) {
   set_text(t + s);
 }
 
+void Keyboard::type_text(const std::string& typed) {
+  const std::string clean = utf8_sanitize(typed);
+  for (std::size_t i = 0; i < clean.size();) {
+    std::size_t n = 1;
+    while (i + n < clean.size() && (static_cast<unsigned char>(clean[i + n]) & 0xC0) == 0x80) ++n;
+    const unsigned char first = static_cast<unsigned char>(clean[i]);
+    if (first >= 0x20 && first != 0x7F) type(clean.substr(i, n));  // no control characters
+    i += n;
+  }
+}
+
+void Keyboard::delete_one() {
+  std::string t = text();
+  if (t.empty()) return;
+  std::size_t cut = t.size() - 1;
+  while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;  // a whole character
+  set_text(t.substr(0, cut));
+}
+
+bool Keyboard::on_key(Event& e) {
+  if (!is_open()) {
+    release_keys();  // its layout went without the fade-out
+    return false;
+  }
+  if (closing_) return true;  // on its way out: nothing acts, nothing passes
+  if (e.name == "text") {
+    type_text(e.text);
+    return true;
+  }
+  if (e.name != "key") return false;
+  const bool down = e.phase == "down";
+  const std::string& k = e.keyboardKey;
+  if (k.empty()) {
+    // A game pad drives the focus cursor over the keys; its Back cancels.
+    if (e.keyName != "back") return false;
+    if (down) close(false);
+    return true;
+  }
+  if (k == "backspace") {
+    if (down) delete_one();
+  } else if (k == "escape" || k == "ac back") {
+    if (down) close(false);
+  } else if (k == "return" || k == "return2" || k == "keypad enter") {
+    if (down) close(true);
+  } else if (k == "up" || k == "down" || k == "left" || k == "right") {
+    return false;  // the focus cursor's
+  }
+  // Any other key types what it types, which arrives as text.
+  return true;
+}
+
+void Keyboard::release_keys() {
+  if (keys_) game_.engine.release_keys(keys_);
+  keys_ = 0;
+}
+
 void Keyboard::show(const KeyboardOptions& o) {
   if (is_open()) return;  // one keyboard at a time, also while one fades out
   Engine& e = game_.engine;
@@ -163,14 +220,7 @@ void Keyboard::show(const KeyboardOptions& o) {
   if (auto b = l->find_object("btn_keyboard_shift"))
     b->on_button_event = on_release([this](Event&) { set_captions(!is_upper_); });
   if (auto b = l->find_object("btn_keyboard_space")) b->on_button_event = on_release([this](Event&) { type(" "); });
-  if (auto b = l->find_object("btn_keyboard_del"))
-    b->on_button_event = on_release([this](Event&) {
-      std::string t = text();
-      if (t.empty()) return;
-      std::size_t cut = t.size() - 1;
-      while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;  // a whole character
-      set_text(t.substr(0, cut));
-    });
+  if (auto b = l->find_object("btn_keyboard_del")) b->on_button_event = on_release([this](Event&) { delete_one(); });
   if (auto b = l->find_object("btn_keyboard_accept")) b->on_button_event = on_release([this](Event&) { close(true); });
   if (auto b = l->find_object("btn_keyboard_cancel"))
     b->on_button_event = [this](Event& ev) { return btn_keyboard_cancel(ev); };
@@ -186,6 +236,7 @@ void Keyboard::show(const KeyboardOptions& o) {
     });
   }
   keyboard_make_lower();
+  keys_ = e.own_keys([this](Event& ev) { return on_key(ev); });
 }
 
 bool Keyboard::btn_keyboard_cancel(Event& e) {
@@ -206,7 +257,8 @@ void Keyboard::close(bool accept) {
   TweenParams out;
   out.to = {{"alpha", 0}};
   out.time = kFadeMs;
-  out.onComplete = [this, weak = std::weak_ptr<Layout>(l)] {
+  out.onComplete = [this, weak = std::weak_ptr<Layout>(l), keys = keys_] {
+    if (keys_ == keys) release_keys();
     auto still = weak.lock();
     if (!still || still != level()) return;
     remove_layout(*still);

@@ -1,7 +1,13 @@
 // The on-screen keyboard: lets the player type a short text (a hero's
-// words) by touch or with the focus cursor. It fades in over what is on
-// screen, dims and blocks what lies behind, and closes through Accept, which
-// hands the text to the caller, or Cancel, which hands nothing back.
+// words) by touch, with the focus cursor or on a real keyboard. It fades in
+// over what is on screen, dims and blocks what lies behind, and closes
+// through Accept, which hands the text to the caller, or Cancel, which hands
+// nothing back.
+//
+// While it shows it owns the keys: what a real keyboard types is entered,
+// Backspace deletes a character, Enter accepts and Escape cancels (as does a
+// game pad's Back); the arrows and a game pad's other buttons move the focus
+// cursor over its keys. No key reaches the page behind it.
 //
 // The text it shows and hands back is always valid UTF-8: a given value may
 // hold any bytes (a damaged save, say), and those that are not UTF-8 are
@@ -72,13 +78,18 @@ class Keyboard {
   // The same layout as game.keyboardLevel, for the destructor: the game's
   // globals are gone by the time the front end is destroyed.
   std::shared_ptr<Layout> own_;
+  ListenerId keys_ = 0;  // while it owns the keys
 
   std::shared_ptr<Layout>& level();
   std::shared_ptr<Layout> level() const;
   void set_text(const std::string& t);
   void set_captions(bool upper);
   void type(const std::string& s);
+  void type_text(const std::string& typed);
+  void delete_one();
+  bool on_key(Event& e);
   void close(bool accept);
+  void release_keys();
 };
 
 }  // namespace wb

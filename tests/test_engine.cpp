@@ -262,11 +262,89 @@ TEST(WindowBackend, TranslatesSdlEventsAndQuits) {
   for (const auto& l : engine.system.log_lines()) mentions += l.find("flap.wav") != std::string::npos;
   EXPECT_LE(mentions, 1);  // the silent fallback does not read files at all
 
+  // Typed text is SDL's text input, on only while something owns the keys;
+  // a keyboard key carries its own name beside the game key.
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "the window starts without text input";
+  seen.clear();
+  engine.runtime.add("text", [&](Event& e) {
+    seen.push_back("text:" + e.text);
+    return false;
+  });
+  auto text = [](const char* t) {
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    std::snprintf(ev.text.text, sizeof ev.text.text, "%s", t);
+    SDL_PushEvent(&ev);
+  };
+  std::vector<std::string> owned;
+  const ListenerId owner = engine.own_keys([&](Event& e) {
+    owned.push_back(e.name == "text" ? "text:" + e.text : e.keyboardKey + ":" + e.keyName);
+    return e.keyboardKey == "backspace";
+  });
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  text("h\xC3\xA9");
+  key(SDLK_BACKSPACE, true, false);
+  key(SDLK_ESCAPE, true, false);
+  key(SDLK_q, true, false);
+  EXPECT_TRUE(engine.frame());
+  EXPECT_EQ(owned, (std::vector<std::string>{"text:h\xC3\xA9", "backspace:back", "escape:back", "q:"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"text:h\xC3\xA9", "back:down"})) << "what the owner lets pass";
+  engine.release_keys(owner);
+  EXPECT_FALSE(SDL_IsTextInputActive());
+  seen.clear();
+  text("x");  // SDL sends none with text input off; one that comes anyway is dropped
+  EXPECT_TRUE(engine.frame());
+  EXPECT_TRUE(seen.empty());
+
   SDL_Event q{};
   q.type = SDL_QUIT;
   SDL_PushEvent(&q);
   EXPECT_FALSE(engine.frame());
   EXPECT_TRUE(engine.quit_requested());
+}
+
+// The headless back end delivers injected keys and text at the next frame,
+// as the window delivers a keyboard's; the owner of the keys sees them first.
+TEST_F(EngineTest, InjectedInputReachesTheOwnerOfTheKeysFirst) {
+  std::vector<std::string> seen, owned;
+  for (const char* name : {"key", "text"})
+    engine.runtime.add(name, [&](Event& e) {
+      seen.push_back(e.name == "text" ? "text:" + e.text : e.keyName + ":" + e.keyboardKey + ":" + e.phase);
+      return false;
+    });
+  auto inject = [&](std::initializer_list<InputEvent> events) {
+    for (const auto& e : events) engine.backend->inject(e);
+    EXPECT_TRUE(engine.frame());
+  };
+  engine.backend->inject(InputEvent::key("Backspace", true));
+  EXPECT_TRUE(seen.empty()) << "nothing before the frame";
+  inject({InputEvent::key("Backspace", false), InputEvent::typed("a"), InputEvent::key("Q", true)});
+  EXPECT_EQ(seen, (std::vector<std::string>{"back:backspace:down", "back:backspace:up"}))
+      << "no text without an owner, no key without a game key";
+  EXPECT_FALSE(engine.text_input());
+
+  seen.clear();
+  const ListenerId first = engine.own_keys([&](Event&) {
+    owned.push_back("first");
+    return true;
+  });
+  const ListenerId second = engine.own_keys([&](Event& e) {
+    owned.push_back(e.name == "text" ? e.text : e.keyboardKey);
+    return e.name == "text" || e.keyboardKey == "q";
+  });
+  EXPECT_TRUE(engine.text_input());
+  inject({InputEvent::typed("\xF0\x9F\x90\xA6"), InputEvent::key("Q", true), InputEvent::key("Left", true)});
+  engine.key("buttonA", true);  // a game pad's button
+  EXPECT_EQ(owned, (std::vector<std::string>{"\xF0\x9F\x90\xA6", "q", "left", ""})) << "the newest owner only";
+  EXPECT_EQ(seen, (std::vector<std::string>{"left:left:down", "buttonA::down"}));
+  engine.release_keys(first);  // taken over since: no effect
+  EXPECT_TRUE(engine.text_input());
+  engine.release_keys(second);
+  EXPECT_FALSE(engine.text_input());
+  seen.clear();
+  inject({InputEvent::typed("b"), InputEvent::key("W", true)});
+  EXPECT_EQ(seen, (std::vector<std::string>{"up:w:down"}));
+  EXPECT_EQ(owned.size(), 4u);
 }
 
 // The headless runner as a program: exit codes, its JSON line, screenshots.

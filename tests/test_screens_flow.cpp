@@ -12,6 +12,7 @@
 #include "app/screens_flow.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
+#include "screens/keyboard.h"
 #include "screens/logo_loading.h"
 #include "screens/main_menu_rules.h"
 #include "screens/scene_runner.h"
@@ -167,6 +168,78 @@ TEST_F(Flow, BackKeyStepsBackAPageAndAsksTwiceToQuit) {
   key("back");
   key("back");
   EXPECT_TRUE(engine.quit_requested());
+}
+
+// The Noun field's keyboard over Customize owns the keys of a real keyboard,
+// sent through the back end as a keyboard sends them: letters type, Backspace
+// deletes, Escape cancels, Enter accepts, and none of them moves the page
+// behind it; once the keyboard has gone, Escape steps back a page again.
+TEST_F(Flow, TheKeyboardOverCustomizeOwnsTheKeysWhileItShows) {
+  auto press = [&](const std::string& k) {
+    engine.backend->inject(InputEvent::key(k, true));
+    engine.backend->inject(InputEvent::key(k, false));
+    engine.frame();
+  };
+  auto type = [&](const std::string& text) {
+    engine.backend->inject(InputEvent::typed(text));
+    engine.frame();
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 10; ++i) engine.frame();
+  };
+  Keyboard& kb = *frontend_of(game).keyboard;
+  flow.show_menu(MenuPage::Hero);
+  const int hero = flow.menu().hero();
+  const std::string noun = mr::hero_with_custom(game.save.savedata, hero).noun;
+  ASSERT_GE(noun.size(), 2u);
+  flow.menu().show_page(MenuPage::Customize, false);
+  EXPECT_FALSE(engine.text_input());
+  ASSERT_TRUE(flow.menu().press("btn_customize_noun"));
+  ASSERT_TRUE(kb.is_open());
+  EXPECT_TRUE(engine.text_input());
+  settle();
+  ASSERT_EQ(kb.text(), noun);
+
+  press("Backspace");
+  EXPECT_EQ(kb.text(), noun.substr(0, noun.size() - 1));
+  type("Zo");
+  type("\x7F\n");  // control characters type nothing
+  const std::string focus = focused();
+  for (const char* k : {"W", "A", "S", "D", "Space", "Q"}) press(k);  // their text comes apart, as typed
+  EXPECT_EQ(focused(), focus) << "letters that are also game keys do not move the cursor";
+  EXPECT_EQ(kb.text(), noun.substr(0, noun.size() - 1) + "Zo");
+  press("Escape");
+  EXPECT_TRUE(kb.closing());
+  press("Escape");  // while it fades out, still its own
+  settle();
+  EXPECT_FALSE(kb.is_open());
+  EXPECT_FALSE(engine.text_input());
+  EXPECT_EQ(flow.menu().target_page(), MenuPage::Customize);
+  EXPECT_EQ(mr::hero_with_custom(game.save.savedata, hero).noun, noun) << "Escape hands nothing back";
+
+  ASSERT_TRUE(flow.menu().press("btn_customize_noun"));
+  settle();
+  for (std::size_t i = 0; i < noun.size(); ++i) press("Backspace");
+  press("Backspace");  // on an empty text
+  type("Rex");
+  press("Return");
+  settle();
+  EXPECT_FALSE(kb.is_open());
+  EXPECT_EQ(mr::hero_with_custom(game.save.savedata, hero).noun, "Rex");
+  EXPECT_EQ(flow.menu().target_page(), MenuPage::Customize);
+
+  // A game pad's Back closes it too, and the page stays.
+  ASSERT_TRUE(flow.menu().press("btn_customize_noun"));
+  settle();
+  engine.key("back", true);
+  engine.key("back", false);
+  settle();
+  EXPECT_FALSE(kb.is_open());
+  EXPECT_EQ(flow.menu().target_page(), MenuPage::Customize);
+
+  type("x");  // no keyboard: typed text goes nowhere
+  press("Escape");
+  EXPECT_EQ(flow.menu().target_page(), MenuPage::Hero);
 }
 
 TEST_F(Flow, SettingsSwitchTheOptionsAndKeepThem) {
