@@ -95,7 +95,10 @@ void LogoLoading::show(const std::string& name, double ms, std::function<void()>
   showing_ = name == "Logo Screen" ? "logo" : "loading";
   level_ = load_screen(game_, name, logo_file_);
   if (level_ && name == "Logo Screen") logo_file_ = level_->file;
-  if (level_) {
+  // The logo is the first thing the window shows: it stands there whole from
+  // the first frame, as a fade from nothing would show the grey behind its
+  // black. The loading screen fades in over black.
+  if (level_ && name != "Logo Screen") {
     level_->view->alpha = 0;
     TweenParams p;
     p.to["alpha"] = 1;

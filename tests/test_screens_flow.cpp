@@ -17,6 +17,7 @@
 #include "screens/main_menu_rules.h"
 #include "screens/scene_runner.h"
 #include "services/cursor.h"
+#include "tests/drawn_pixels.h"
 #include "tests/print_enums.h"
 
 namespace wb {
@@ -109,6 +110,31 @@ TEST_F(Flow, StartUpScreensShowInOrderWithLightLines) {
   s.start([&] { done = true; });
   engine.key("space", true);
   EXPECT_EQ(s.showing(), "loading");
+}
+
+// The window's first frame is the logo screen as it stands: black around
+// the logo, the same picture as once it has settled, never the grey the
+// layout's background would show through a fade.
+TEST_F(Flow, TheFirstFrameIsTheLogoScreenWhole) {
+  const fs::path dir = fs::temp_directory_path() / ("wb_first_frame_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  flow.start();
+  engine.frame();
+  const auto first = frame_pixels(engine, dir / "first.png");
+  engine.run_frames(20);
+  ASSERT_EQ(flow.screen(), Screen::Logo);
+  const auto settled = frame_pixels(engine, dir / "settled.png");
+  fs::remove_all(dir);
+  ASSERT_EQ(first.size(), std::size_t(960 * 640 * 4));
+  EXPECT_EQ(compare_pixels(first, settled).differ, 0u);
+  std::size_t black = 0, grey = 0;
+  for (std::size_t k = 0; k < first.size(); k += 4) {
+    const int r = first[k], g = first[k + 1], b = first[k + 2];
+    black += r == 0 && g == 0 && b == 0;
+    grey += r > 20 && r < 200 && std::abs(r - g) < 4 && std::abs(g - b) < 4;
+  }
+  EXPECT_GT(black, first.size() / 4 * 8 / 10) << "a black screen around the logo";
+  EXPECT_LT(grey, first.size() / 4 / 50);
 }
 
 TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
