@@ -7,6 +7,7 @@
 #include "flow/game.h"
 #include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
+#include "layout/coins_held.h"
 #include "screens/about_screen.h"
 #include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
@@ -130,7 +131,7 @@ ScreensFlow::~ScreensFlow() {
 void ScreensFlow::start() {
   game_.startup();
   screen_ = Screen::Logo;
-  startup_->start([this] { show_menu(MenuPage::Title); });
+  startup_->start([this] { show_menu(MenuPage::Title); }, [this] { menu_->prepare(); });
 }
 
 // ---- title and menu ----
@@ -204,11 +205,8 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
   // Only a key's press is swallowed: a level that follows a story scene run
   // to its end, or a touch, takes the very next key as a flap.
   swallow_key_ = in_key_press_;
-  coins_total_ = 0;
-  // Only what has a body can be collected: an early layout's sky may bear the class too.
-  if (game_.myLevel)
-    for (const auto& c : game_.myLevel->objects_with_class("Coin")) coins_total_ += game_.physics.has_body(*c->view);
-  for (const auto& ring : game_.coin_rings()) coins_total_ += int(ring.coins.size());
+  // Counted as the world page counts it.
+  coins_total_ = game_.myLevel && game_.myLevel->file ? coins_held(*game_.myLevel->file) : 0;
   screen_ = Screen::Game;
   // The pause button, in the HUD's top corner, out of the level's way.
   auto& st = game_.engine.stage;

@@ -1,5 +1,6 @@
 // What the end of a played level writes into the save record: the coins it
-// took, and for a win the level's completion, best score and stars.
+// took, and for a win the level's completion, best score, best coins and
+// stars.
 #pragma once
 
 #include <string>

@@ -69,9 +69,10 @@ std::shared_ptr<Layout> LogoLoading::load_screen(Game& game, const std::string& 
   return r.layout;
 }
 
-void LogoLoading::start(std::function<void()> done) {
+void LogoLoading::start(std::function<void()> done, std::function<void()> load) {
   clear();
   done_ = std::move(done);
+  load_ = std::move(load);
   if (!key_)
     key_ = game_.engine.runtime.add("key", [this](Event& e) {
       if (e.phase == "down" && showing_ == "logo") skip();
@@ -106,19 +107,33 @@ void LogoLoading::show(const std::string& name, double ms, std::function<void()>
     game_.engine.tweens.to(level_->view, p);
   }
   timer_ = game_.engine.timers.after(ms, next);
+  if (showing_ == "loading" && load_)
+    load_timer_ = game_.engine.timers.after(kFadeMs, [this] {
+      load_timer_ = 0;
+      run_load();
+    });
 }
 
 void LogoLoading::finish() {
   clear();
   showing_.clear();
+  run_load();  // what comes next needs it
   auto done = std::move(done_);
   done_ = nullptr;
   if (done) done();
 }
 
+void LogoLoading::run_load() {
+  auto load = std::move(load_);
+  load_ = nullptr;
+  if (load) load();
+}
+
 void LogoLoading::clear() {
   if (timer_) game_.engine.timers.cancel(timer_);
   timer_ = 0;
+  if (load_timer_) game_.engine.timers.cancel(load_timer_);
+  load_timer_ = 0;
   if (level_) level_->remove();
   level_.reset();
 }

@@ -26,7 +26,9 @@ class LogoLoading {
   LogoLoading& operator=(const LogoLoading&) = delete;
 
   // Shows the logo, then the loading screen, then calls `done` (once).
-  void start(std::function<void()> done);
+  // `load` runs once the loading screen stands faded in, where the time it
+  // takes goes unseen.
+  void start(std::function<void()> done, std::function<void()> load = nullptr);
   // Goes on from the logo to the loading screen at once.
   void skip();
   // "logo", "loading" or "" once done.
@@ -41,15 +43,16 @@ class LogoLoading {
 
  private:
   Game& game_;
-  std::function<void()> done_;
+  std::function<void()> done_, load_;
   std::shared_ptr<Layout> level_;
   std::shared_ptr<const layout::LayoutFile> logo_file_;  // as the logo screen was built
   std::string showing_;
-  TimerId timer_ = 0;
+  TimerId timer_ = 0, load_timer_ = 0;
   ListenerId key_ = 0, touch_ = 0;
 
   void show(const std::string& name, double ms, std::function<void()> next);
   void finish();
+  void run_load();  // once
   void clear();
 };
 

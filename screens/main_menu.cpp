@@ -122,7 +122,8 @@ const char* page_name(MenuPage page) {
   return "";
 }
 
-MainMenu::MainMenu(Game& game, MainMenuHooks hooks) : game_(game), hooks_(std::move(hooks)) {}
+MainMenu::MainMenu(Game& game, MainMenuHooks hooks)
+    : game_(game), hooks_(std::move(hooks)), coins_held_(game.engine.system) {}
 
 MainMenu::~MainMenu() { close(); }
 
@@ -620,10 +621,15 @@ void MainMenu::fill_world_page() {
   const auto& cat = game_.catalogue;
   for (int w = 1; w <= cat.worlds(); ++w) {
     const std::string n = std::to_string(w);
-    if (auto v = view("text_w" + n + "_coin_pct")) v->text = std::to_string(mr::world_coin_pct(cat, sd, w)) + "%";
+    const auto held = [&](int level) { return coins_held_.of(mr::level_name(cat, level)); };
+    if (auto v = view("text_w" + n + "_coin_pct")) v->text = std::to_string(mr::world_coin_pct(cat, sd, w, held)) + "%";
     if (auto v = view("text_w" + n + "_stars")) v->text = mr::world_stars_text(cat, sd, w);
     if (auto v = view("text_w" + n + "_padlock")) v->isVisible = !mr::world_unlocked(cat, sd, w);
   }
+}
+
+void MainMenu::prepare() {
+  for (const auto& e : game_.catalogue.entries()) coins_held_.of(e.layout);
 }
 
 void MainMenu::select_world(int world) {

@@ -25,6 +25,7 @@
 
 #include "engine/display.h"
 #include "layout/runtime.h"
+#include "screens/level_coin_counts.h"
 
 namespace wb {
 
@@ -101,6 +102,9 @@ class MainMenu {
 
   // Rewrites every counter and text from the save record.
   void refresh();
+  // Reads ahead what the world page counts (every level's coins, from its
+  // layout), so the first opening does not wait for it.
+  void prepare();
 
  private:
   Game& game_;
@@ -115,6 +119,7 @@ class MainMenu {
   DisplayRef story_, hero_view_, level_marks_, picker_;
   std::uint64_t glide_ = 0;
   ListenerId picker_listener_ = 0;
+  LevelCoinCounts coins_held_;
 
   void bind(const std::string& name, std::function<void()> fn);
   void bind_view(const DisplayRef& v, const std::string& name, std::function<void()> fn);

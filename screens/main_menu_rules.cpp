@@ -74,16 +74,17 @@ std::string world_stars_text(const Catalogue& cat, SaveView sd, int world) {
   return buf;
 }
 
-int world_coin_pct(const Catalogue& cat, SaveView sd, int world) {
+int world_coin_pct(const Catalogue& cat, SaveView sd, int world, const std::function<int(int level)>& coins_held) {
   double got = 0, total = 0;
   for (const auto& e : cat.entries()) {
     if (e.world != world) continue;
-    const double t = level_number(cat, sd, e.level, "coins_total");
-    if (t <= 0) continue;
-    total += t;
-    got += std::min(t, level_number(cat, sd, e.level, "best_coins"));
+    const double held = coins_held ? coins_held(e.level) : 0;
+    if (held <= 0) continue;
+    total += held;
+    // A save may claim more than the level holds.
+    got += std::min(held, level_number(cat, sd, e.level, "best_coins"));
   }
-  return total > 0 ? int(std::floor(100 * got / total)) : 0;
+  return total > 0 ? checked_int(std::floor(100 * got / total), 0, 100, 0) : 0;
 }
 
 int stars_for(double score, const StarThresholds& t) {

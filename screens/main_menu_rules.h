@@ -15,6 +15,7 @@
 // level is.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,9 +48,11 @@ double level_best_score(const Catalogue& cat, SaveView sd, int level);
 int world_stars(const Catalogue& cat, SaveView sd, int world);
 // "07 / 30": the stars won in the world over the most it can give.
 std::string world_stars_text(const Catalogue& cat, SaveView sd, int world);
-// The share of the coins of the world's played levels that the player has
-// picked up at best, in whole percent; 0 before any level of it was played.
-int world_coin_pct(const Catalogue& cat, SaveView sd, int world);
+// The share of all the coins the world's levels hold (`coins_held` of a
+// level number) that the player has picked up, each level's best run
+// counting, in whole percent rounded down: 100 only with every coin taken;
+// 0 for a world whose levels hold none.
+int world_coin_pct(const Catalogue& cat, SaveView sd, int world, const std::function<int(int level)>& coins_held);
 
 // Stars for a score: one for each threshold it reaches (a missing threshold
 // gives none and stops the count).

@@ -535,6 +535,7 @@ TEST_F(FlowGame, LeavingTearsDownInOrderAndSaves) {
   EXPECT_EQ(stored.savedata["coins"]["earned"], 12);
   EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["completed"], true);
   EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["stars"], 2);  // stars at 100, 200, 300
+  EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["best_coins"], 12);
   fs::remove_all(dir);
 }
 
@@ -544,7 +545,7 @@ TEST_F(FlowGame, DamagedSaveFieldsNeitherCrashNorLoseTheRun) {
   fs::create_directories(dir);
   std::ofstream(dir / "savedata.json")
       << R"({"coins":{"earned":null},"options":null,"powerups":{"magnet":2},
-             "levels":{"Flow Test":{"best_score":"lots","stars":1e300}}})";
+             "levels":{"Flow Test":{"best_score":"lots","stars":1e300,"best_coins":"many"}}})";
   Game g2(engine, [&] {
     GameOptions o = game_options();
     o.save_dir = dir.string();
@@ -565,6 +566,7 @@ TEST_F(FlowGame, DamagedSaveFieldsNeitherCrashNorLoseTheRun) {
   EXPECT_EQ(stored.savedata["powerups"]["magnet"], 2);
   EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["best_score"], 250);
   EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["stars"], 2);
+  EXPECT_EQ(stored.savedata["levels"]["Flow Test"]["best_coins"], 12);
   EXPECT_EQ(stored.savedata["options"], Save::default_record()["options"]);
   fs::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <any>
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "engine/engine.h"
@@ -13,6 +14,7 @@
 #include "gameplay/heroes.h"
 #include "screens/frontend.h"
 #include "screens/main_menu.h"
+#include "screens/level_coin_counts.h"
 #include "screens/main_menu_rules.h"
 #include "shipped_data.h"
 
@@ -80,15 +82,105 @@ TEST(MenuRules, WinRecordsBestCoinsAndOpensTheNextLevel) {
   json sd = Save::default_record();
   EXPECT_EQ(mr::record_win(cat, sd, 4, 30, 40), 5);
   EXPECT_TRUE(mr::level_unlocked(cat, sd, 5));
-  EXPECT_EQ(mr::world_coin_pct(cat, sd, 1), 75);
+  EXPECT_EQ(sd["levels"]["Level4"]["best_coins"], 30);
   mr::record_win(cat, sd, 4, 12, 40);  // a worse run keeps the best
   EXPECT_EQ(sd["levels"]["Level4"]["best_coins"], 30);
   sd["levels"]["Level4"]["stars"] = 2;
   sd["levels"]["Level7"]["stars"] = 3;
   EXPECT_EQ(mr::world_stars_text(cat, sd, 1), "05 / 30");
   EXPECT_EQ(mr::world_stars_text(cat, sd, 2), "00 / 30");
-  EXPECT_EQ(mr::world_coin_pct(cat, sd, 2), 0);
   EXPECT_EQ(mr::record_win(cat, sd, 30, 0, 0), 0);  // the last level opens nothing
+}
+
+// The coin share counts every coin the world's levels hold, won or not: one
+// win of 58 of Level 1's 75 coins is a small share of the world, not 77 %.
+TEST(MenuRules, WorldCoinShareIsOfEveryCoinTheWorldHolds) {
+  // Level 1 holds 75, the other levels of world 1 100 each (975 in all),
+  // world 2's levels 10 each, world 3's none at all.
+  const auto held = [](int level) { return level == 1 ? 75 : level <= 10 ? 100 : level <= 20 ? 10 : 0; };
+  const auto won = [](json& sd, int level, json best) {
+    json& rec = sd["levels"][mr::level_name(cat, level)];
+    rec["completed"] = true;
+    rec["best_coins"] = std::move(best);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(json&)> save;
+    int w1, w2, w3;
+  };
+  const std::vector<Case> cases{
+      {"nothing won", [](json&) {}, 0, 0, 0},
+      {"Level 1 won with 58 coins", [&](json& sd) { won(sd, 1, 58); }, 5, 0, 0},
+      {"every level won with every coin",
+       [&](json& sd) {
+         for (int l = 1; l <= 30; ++l) won(sd, l, held(l));
+       },
+       100, 100, 0},
+      {"every level won, one coin missed",
+       [&](json& sd) {
+         for (int l = 1; l <= 30; ++l) won(sd, l, held(l));
+         won(sd, 15, 9);
+       },
+       100, 99, 0},
+      {"every level won with no coin", [&](json& sd) {
+         for (int l = 1; l <= 30; ++l) won(sd, l, 0);
+       },
+       0, 0, 0},
+      {"a save claiming more than a level holds is capped", [&](json& sd) { won(sd, 11, 5000); }, 0, 10, 0},
+      {"nonsense counts nothing",
+       [&](json& sd) {
+         won(sd, 1, -40);
+         won(sd, 2, "many");
+         won(sd, 11, std::numeric_limits<double>::infinity());
+         sd["levels"]["Level12"] = "broken";
+       },
+       0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    json sd = Save::default_record();
+    c.save(sd);
+    EXPECT_EQ(mr::world_coin_pct(cat, sd, 1, held), c.w1) << c.what;
+    EXPECT_EQ(mr::world_coin_pct(cat, sd, 2, held), c.w2) << c.what;
+    EXPECT_EQ(mr::world_coin_pct(cat, sd, 3, held), c.w3) << c.what;
+  }
+  json sd = Save::default_record();
+  won(sd, 1, 75);
+  EXPECT_EQ(mr::world_coin_pct(cat, sd, 1, nullptr), 0) << "no counts: no share";
+  EXPECT_EQ(mr::world_coin_pct(cat, sd, 4, held), 0) << "a world the catalogue lacks";
+}
+
+// The counts the world page reads from the layouts are the coins the built
+// level holds: each coin with a body one, a chest its count, each coin of a
+// ring (made as a coin of the level) one.
+TEST(LevelCoins, ReadFromTheLayoutAsTheBuiltLevelHoldsThem) {
+  Engine engine(shipped());
+  engine.system.quiet = true;
+  LevelCoinCounts counts(engine.system);
+  bool chests = false, rings = false;
+  for (const char* name : {"Level1", "Level2", "Level10", "Level12"}) {
+    SCOPED_TRACE(name);
+    Game game(engine);
+    LevelRequest req;
+    req.layout = name;
+    req.level_index = cat.level_of(name);
+    std::string why;
+    ASSERT_TRUE(game.setup_level(req, &why)) << why;
+    int built = 0;
+    for (const auto& c : game.myLevel->objects_with_class("Coin")) {
+      if (!game.physics.has_body(*c->view)) continue;
+      const auto many = c->view->fields.number_opt("coins");
+      built += many ? int(*many) : 1;
+      chests |= many.has_value();
+    }
+    rings |= !game.coin_rings().empty();
+    EXPECT_GT(built, 0);
+    EXPECT_EQ(counts.of(name), built);
+    game.leave_level();
+  }
+  EXPECT_TRUE(chests && rings) << "the levels chosen hold chests and rings";
+  EXPECT_EQ(counts.of("Level1"), 75);
+  EXPECT_EQ(counts.of("No Such Level"), 0);
+  EXPECT_EQ(counts.of("../levels/Level1"), 0);
 }
 
 TEST(MenuRules, BuyingAHeroWithEnoughAndTooFewCoins) {
@@ -304,10 +396,20 @@ TEST_F(MenuPages, FreeCoinsComeOnceADayWhateverTheStoredDay) {
 
 TEST_F(MenuPages, WorldCountersAndPadlocksFollowTheSave) {
   auto& sd = game.save.savedata;
-  for (int l = 1; l <= 10; ++l) mr::record_win(cat, sd, l, 5, 10);
+  LevelCoinCounts held(engine.system);
+  int world1 = 0;
+  for (int l = 1; l <= 10; ++l) world1 += held.of(mr::level_name(cat, l));
+  menu->refresh();
+  EXPECT_EQ(menu->view("text_w1_coin_pct")->text, "0%");
+  mr::record_win(cat, sd, 1, 58, 75);
+  menu->refresh();
+  EXPECT_EQ(menu->view("text_w1_coin_pct")->text, std::to_string(5800 / world1) + "%");
+  for (int l = 1; l <= 10; ++l) mr::record_win(cat, sd, l, held.of(mr::level_name(cat, l)), 0);
+  mr::record_win(cat, sd, 11, 1, 0);
   sd["levels"]["Level3"]["stars"] = 3;
   menu->refresh();
-  EXPECT_EQ(menu->view("text_w1_coin_pct")->text, "50%");
+  EXPECT_EQ(menu->view("text_w1_coin_pct")->text, "100%");
+  EXPECT_EQ(menu->view("text_w2_coin_pct")->text, "0%") << "one coin of a whole world";
   EXPECT_EQ(menu->view("text_w1_stars")->text, "03 / 30");
   EXPECT_FALSE(menu->view("text_w2_padlock")->isVisible);
   EXPECT_TRUE(menu->view("text_w3_padlock")->isVisible);

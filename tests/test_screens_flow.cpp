@@ -89,8 +89,8 @@ TEST_F(Flow, StartsAtTheLogoThenLoadingThenTheTitleWithItsDemo) {
 TEST_F(Flow, StartUpScreensShowInOrderWithLightLines) {
   LogoLoading s(game);
   bool done = false;
-  std::vector<std::string> order;
-  s.start([&] { done = true; });
+  std::vector<std::string> order, loaded_while;
+  s.start([&] { done = true; }, [&] { loaded_while.push_back(s.showing()); });
   order.push_back(s.showing());
   auto text_colour = [&] {
     for (const auto& o : s.level()->draw_order[0]->objects)
@@ -104,6 +104,7 @@ TEST_F(Flow, StartUpScreensShowInOrderWithLightLines) {
   EXPECT_EQ(engine.stage.background, (Color{0, 0, 0, 1}));
   ASSERT_TRUE(run_until([&] { return done; }));
   EXPECT_EQ(order, (std::vector<std::string>{"logo", "loading"}));
+  EXPECT_EQ(loaded_while, std::vector<std::string>{"loading"}) << "once, under the loading screen";
   EXPECT_FALSE(s.level());
   // A key cuts the logo short.
   done = false;
