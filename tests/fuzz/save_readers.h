@@ -25,8 +25,10 @@ inline double read_all(const LevelCatalogue& cat, SaveView sd) {
     sum += mr::level_unlocked(cat, sd, level) + mr::level_completed(cat, sd, level) + mr::level_stars(cat, sd, level);
     sum += mr::level_best_score(cat, sd, level);
   }
+  const auto coins_held = [](int level) { return 7 * level; };  // the layouts' counts do not come from the save
   for (int world = 0; world <= cat.worlds() + 1; ++world) {
-    sum += mr::world_unlocked(cat, sd, world) + mr::world_stars(cat, sd, world) + mr::world_coin_pct(cat, sd, world);
+    sum += mr::world_unlocked(cat, sd, world) + mr::world_stars(cat, sd, world) +
+           mr::world_coin_pct(cat, sd, world, coins_held);
     sum += double(mr::world_stars_text(cat, sd, world).size());
   }
   for (int hero = -1; hero <= kHeroCount + 1; ++hero) {
