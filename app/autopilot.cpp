@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/key_index.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
@@ -49,6 +50,15 @@ constexpr double kFollowBucket = 20;  // units: paths with followers this close 
 constexpr double kBoundBounce = 0.4;
 constexpr double kBounceAbove = 30;  // units/s
 
+// A fixture's shape at one frame: a circle, or a polygon whose points lie in
+// the frame's shared list of points (so a piece owns no memory of its own).
+struct Shape {
+  bool circle = false, sensor = false;
+  Point centre{0, 0};
+  double radius = 0;
+  std::uint32_t first = 0, count = 0;  // the polygon's points
+};
+
 // One fixture the hero may meet in the horizon, at each frame it is near.
 struct Piece {
   ContactHarm harm;
@@ -57,7 +67,7 @@ struct Piece {
   std::uint64_t body;  // body id (one stomp or pick-up per body)
   int slot;            // pick-ups and stomps: the bit that marks them taken
   bool stomp_above;
-  FixtureShape shape;  // where it is at that frame
+  Shape shape;         // where it is at that frame
   double anchor_y;     // the body's anchor then (stomps: above or below it)
   double y0, y1;       // the hero's y range that can reach it then
   int follow = -1;     // a follower: its index; the shape stands at anchor_y, moved to the path's follower
@@ -106,17 +116,47 @@ struct Court {
   double x0 = -1e18, x1 = 1e18;
 };
 
-Court court_of(const CourseBody& ball, const std::vector<CourseBody>& bodies) {
-  Court c;
+// The paddles: bodies other than balls that meet hazards. Found once a
+// frame, at the first ball that asks.
+struct Paddles {
+  std::vector<const CourseBody*> bodies;
+  bool known = false;
+};
+
+const std::vector<const CourseBody*>& paddles_of(const std::vector<CourseBody>& bodies, Paddles& p) {
+  if (p.known) return p.bodies;
+  p.known = true;
+  p.bodies.clear();
   for (const CourseBody& o : bodies) {
-    if (&o == &ball || object_class(*o.obj) == ObjectClass::Ball) continue;
-    bool paddle = false;
-    for (const auto& f : o.fixtures) paddle = paddle || (f.category & category_hazard && f.mask & category_hazard);
-    if (!paddle) continue;
-    if (o.box.x1 <= ball.box.x0) c.x0 = std::max(c.x0, o.box.x1);
-    if (o.box.x0 >= ball.box.x1) c.x1 = std::min(c.x1, o.box.x0);
+    if (object_class(*o.obj) == ObjectClass::Ball) continue;
+    for (const auto& f : o.fixtures)
+      if (f.category & category_hazard && f.mask & category_hazard) {
+        p.bodies.push_back(&o);
+        break;
+      }
+  }
+  return p.bodies;
+}
+
+Court court_of(const CourseBody& ball, const std::vector<const CourseBody*>& paddles) {
+  Court c;
+  for (const CourseBody* o : paddles) {
+    if (o == &ball) continue;
+    if (o->box.x1 <= ball.box.x0) c.x0 = std::max(c.x0, o->box.x1);
+    if (o->box.x0 >= ball.box.x1) c.x1 = std::min(c.x1, o->box.x0);
   }
   return c;
+}
+
+// Distance from p to a piece's shape, moved dy along y (negative inside a polygon).
+double shape_distance(const Shape& s, const std::vector<Point>& pool, Point p, double dy,
+                      std::vector<Point>& shifted) {
+  if (s.circle) return std::hypot(p.x - s.centre.x, p.y - (s.centre.y + dy)) - s.radius;
+  const std::span<const Point> points(pool.data() + s.first, s.count);
+  if (dy == 0) return outline_distance(points, p);
+  shifted.assign(points.begin(), points.end());
+  for (Point& q : shifted) q.y += dy;
+  return outline_distance(shifted, p);
 }
 
 // How far a ball, flown straight on for t, is off where bouncing between the
@@ -179,10 +219,16 @@ bool Autopilot::wants_tap(Game& g) {
   const double xlo = std::min(x0, *std::min_element(hxs.begin(), hxs.end())),
                xhi = std::max(x0, *std::max_element(hxs.begin(), hxs.end()));
 
-  // What lies on the way, frame by frame.
-  std::vector<std::vector<Piece>> at(kHorizon);
-  // The safe bounds across the hero's way each frame: the heights it cannot enter.
-  std::vector<std::vector<Span>> walls(kHorizon);
+  // What lies on the way, frame by frame, the polygons' points in one list,
+  // and the safe bounds across the hero's way each frame: the heights it
+  // cannot enter. The lists keep their room from one frame to the next.
+  static thread_local std::array<std::vector<Piece>, kHorizon> at;
+  static thread_local std::array<std::vector<Span>, kHorizon> walls;
+  static thread_local std::vector<Point> pool, shifted;
+  for (auto& pieces : at) pieces.clear();
+  for (auto& spans : walls) spans.clear();
+  pool.clear();
+  Paddles paddles;
   std::vector<Follower> followers;
   int slots = 0;
   std::unordered_map<std::uint64_t, int> slot_of;
@@ -261,7 +307,7 @@ bool Autopilot::wants_tap(Game& g) {
     const CourseBody& m = follow >= 0 || pong || hovers || flaps ? still : b;
     const double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
     if (object_class(*b.obj) == ObjectClass::Ball) {
-      const Court c = court_of(b, course_.bodies());
+      const Court c = court_of(b, paddles_of(course_.bodies(), paddles));
       for (int j = 0; j < kHorizon; ++j) lift[j] = ball_shift(b, c, dt * (j + 1), top, bottom);
     } else if (hovers) {
       // Moved by its script, the body is tested where the last frame put it:
@@ -296,13 +342,12 @@ bool Autopilot::wants_tap(Game& g) {
       const CourseBody* ball = nullptr;
       for (const CourseBody& o : course_.bodies())
         if (chosen && o.obj == chosen) ball = &o;
+      const Court court = ball ? court_of(*ball, paddles_of(course_.bodies(), paddles)) : Court{};
       double y = b.pos.y;
       for (int j = 0; j < kHorizon; ++j) {
         const double t = dt * (j + 1);
-        double target =
-            ball ? course_predict(*ball, ball->pos, t).y + ball_shift(*ball, court_of(*ball, course_.bodies()), t, top,
-                                                                      bottom).y
-                 : 0.5 * H;
+        double target = ball ? course_predict(*ball, ball->pos, t).y + ball_shift(*ball, court, t, top, bottom).y
+                             : 0.5 * H;
         target = std::clamp(target, 0.1 * H, 0.9 * H);
         y = y < target ? std::min(y + step, target) : std::max(y - step, target);
         lift[j] = {0, y - b.pos.y};
@@ -337,7 +382,8 @@ bool Autopilot::wants_tap(Game& g) {
         const double hx = hxs[j];
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
-        Piece p{b.harm, reach, pickup ? pickup_value(b) : 3, b.id, slot, b.stomp_above, f, 0, 0, 0};
+        Piece p{b.harm, reach, pickup ? pickup_value(b) : 3, b.id, slot, b.stomp_above,
+                Shape{f.circle, f.sensor, f.centre, f.radius, std::uint32_t(pool.size()), 0}, 0, 0, 0};
         double y0 = 1e18, y1 = -1e18, px0 = 1e18, px1 = -1e18;
         auto grow = [&](Point q) {
           y0 = std::min(y0, q.y);
@@ -350,23 +396,28 @@ bool Autopilot::wants_tap(Game& g) {
           grow({p.shape.centre.x - f.radius, p.shape.centre.y - f.radius});
           grow({p.shape.centre.x + f.radius, p.shape.centre.y + f.radius});
         } else {
-          for (Point& q : p.shape.points) {
-            q = course_predict(m, q, t);
-            grow(q);
+          for (const Point& q : f.points) {
+            pool.push_back(course_predict(m, q, t));
+            grow(pool.back());
           }
+          p.shape.count = std::uint32_t(f.points.size());
         }
         if (lift[j].x != 0 || lift[j].y != 0) {
           const Point d = lift[j];
           p.shape.centre.x += d.x;
           p.shape.centre.y += d.y;
-          for (Point& q : p.shape.points) q.x += d.x, q.y += d.y;
+          for (std::uint32_t i = p.shape.first; i < p.shape.first + p.shape.count; ++i)
+            pool[i].x += d.x, pool[i].y += d.y;
           y0 += d.y;
           y1 += d.y;
           px0 += d.x;
           px1 += d.x;
         }
         const double pad = reach + (deadly || stomp ? kNear : 0);
-        if (px1 + pad < hx || px0 - pad > hx) continue;
+        if (px1 + pad < hx || px0 - pad > hx) {
+          pool.resize(p.shape.first);
+          continue;
+        }
         p.anchor_y = course_predict(m, b.pos, t).y + lift[j].y;
         p.fixed = fixed;
         p.y0 = y0 - pad;
@@ -394,7 +445,7 @@ bool Autopilot::wants_tap(Game& g) {
         const Point c = course_shot_at(s, age);
         const double rad = course_shot_reach(s, age);
         if (c.x + rad + shot_reach + kNear < hxs[j] || c.x - rad - shot_reach - kNear > hxs[j]) continue;
-        Piece p{ContactHarm::Deadly, shot_reach, 3, s.shooter, -1, true, FixtureShape{}, c.y, 0, 0};
+        Piece p{ContactHarm::Deadly, shot_reach, 3, s.shooter, -1, true, Shape{}, c.y, 0, 0};
         p.shape.circle = true;
         p.shape.centre = c;
         p.shape.radius = rad;
@@ -419,10 +470,12 @@ bool Autopilot::wants_tap(Game& g) {
     bool survived = false, tap = false;
     int dead_frame = -1;
   };
+  // The search's buffers keep their room from one frame to the next.
+  static thread_local std::vector<Node> beam, next;
+  static thread_local KeyIndex merged, seen;
   auto search = [&](bool bands, double y_bucket) {
-    std::vector<Node> beam{{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}}};
+    beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}});
     for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
-    std::vector<Node> next;
     Node best_dead{};
     Outcome out;
     auto died = [&](const Node& n, int j) {
@@ -431,7 +484,6 @@ bool Autopilot::wants_tap(Game& g) {
         out.dead_frame = j;
       }
     };
-    std::unordered_map<long long, std::size_t> merged;
     for (int j = 0; j < kHorizon; ++j) {
       const double hx = hxs[j];
       const double margin = kMarginBase + kMarginGrowth * j;
@@ -447,7 +499,7 @@ bool Autopilot::wants_tap(Game& g) {
           if (p.follow >= 0 || p.shape.sensor || (p.harm != ContactHarm::Deadly && p.harm != ContactHarm::BoundDeadly))
             continue;
           if (y < p.y0 - margin || y > p.y1 + margin) continue;
-          if (fixture_distance(p.shape, {hx, y}) < p.reach) return true;
+          if (shape_distance(p.shape, pool, {hx, y}, 0, shifted) < p.reach) return true;
         }
         return false;
       };
@@ -464,16 +516,8 @@ bool Autopilot::wants_tap(Game& g) {
         for (const Piece& p : at[j]) {
           if (n.y < p.y0 - margin || n.y > p.y1 + margin) continue;
           if (p.slot >= 0 && (n.taken >> p.slot & 1)) continue;  // taken, or stomped and falling
-          double d;
-          if (p.follow >= 0) {
-            FixtureShape moved = p.shape;
-            const double dy = n.fy[p.follow] - p.anchor_y;
-            moved.centre.y += dy;
-            for (Point& q : moved.points) q.y += dy;
-            d = fixture_distance(moved, {hx, n.y}) - p.reach;
-          } else {
-            d = fixture_distance(p.shape, {hx, n.y}) - p.reach;
-          }
+          const double dy = p.follow >= 0 ? n.fy[p.follow] - p.anchor_y : 0;
+          const double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted) - p.reach;
           if (p.harm == ContactHarm::Pickup || p.harm == ContactHarm::Cage) {
             if (d < -2 && p.slot >= 0) {
               n.taken |= std::uint64_t(1) << p.slot;
@@ -530,9 +574,9 @@ bool Autopilot::wants_tap(Game& g) {
                           std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
           if (!followers.empty())
             key = key * 64 + std::clamp(static_cast<long long>(std::floor((c.fy[0] - c.y) / kFollowBucket)), -31LL, 31LL) + 32;
-          auto [it, fresh] = merged.emplace(key, next.size());
+          const auto [i, fresh] = merged.emplace(key, next.size());
           if (fresh) next.push_back(c);
-          else if (c.score > next[it->second].score) next[it->second] = c;
+          else if (c.score > next[i].score) next[i] = c;
         }
       }
       if (next.empty()) break;
@@ -544,11 +588,11 @@ bool Autopilot::wants_tap(Game& g) {
         } else {
           std::stable_sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.score > b.score; });
           auto band = [](const Node& c) { return static_cast<long long>(std::floor(c.y / kBand)); };
-          std::unordered_map<long long, bool> seen;
-          for (int i = 0; i < kBeam; ++i) seen.emplace(band(next[i]), true);
+          seen.clear();
+          for (int i = 0; i < kBeam; ++i) seen.emplace(band(next[i]), 0);
           std::size_t keep = kBeam;
           for (std::size_t i = kBeam; i < next.size(); ++i)
-            if (seen.emplace(band(next[i]), true).second) next[keep++] = next[i];
+            if (seen.emplace(band(next[i]), 0).second) next[keep++] = next[i];
           next.resize(keep);
         }
       }

@@ -224,13 +224,17 @@ Point course_predict(const CourseBody& b, Point p, double t) {
 
 double fixture_distance(const FixtureShape& f, Point p) {
   if (f.circle) return std::hypot(p.x - f.centre.x, p.y - f.centre.y) - f.radius;
-  const std::size_t n = f.points.size();
+  return outline_distance(f.points, p);
+}
+
+double outline_distance(std::span<const Point> points, Point p) {
+  const std::size_t n = points.size();
   if (n == 0) return 1e18;
   double best = 1e18;
   bool in = n >= 3;
   double sign = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const Point a = f.points[i], b = f.points[(i + 1) % n];
+    const Point a = points[i], b = points[(i + 1) % n];
     const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
     double k = len2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0;
     k = std::clamp(k, 0.0, 1.0);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -116,5 +117,7 @@ Point course_predict(const CourseBody& b, Point p, double t);
 
 // Distance from p to a fixture's outline (negative inside a polygon).
 double fixture_distance(const FixtureShape& f, Point p);
+// The same for a polygon given by its points alone (none: far away).
+double outline_distance(std::span<const Point> points, Point p);
 
 }  // namespace wb
