@@ -161,9 +161,12 @@ void Game::record_result(const std::string& how) {
   end.score = Score;
   end.coins = Coins_collected;
   if (end.won && myLevel) {
+    // Stars come in order: a missing or unmet threshold ends the count, as the
+    // result page counts them, so the save never holds more than it showed.
     for (int i = 1; i <= 3; ++i) {
       auto need = myLevel->properties.number_opt("star" + std::to_string(i));
-      if (need && Score >= *need) end.stars = i;
+      if (!need || Score < *need) break;
+      end.stars = i;
     }
   }
   record_level_end(save.record(), end);

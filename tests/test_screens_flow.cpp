@@ -330,6 +330,20 @@ class FlowSaved : public Flow {
   static inline std::string dir_;
 };
 
+// A layout missing a threshold (a designer's copy without star2): the page and
+// the save count the same stars, the ones before the gap.
+TEST_F(FlowSaved, AStarThresholdMissingCountsTheSameOnThePageAndInTheSave) {
+  ASSERT_TRUE(flow.enter_level(1));
+  ASSERT_TRUE(game.myLevel);
+  game.myLevel->properties.erase("star2");
+  game.Score = 30000;  // past star1 and star3
+  game.game_win();
+  EXPECT_EQ(flow.last_win().stars, 1);
+  Save again(dir_);
+  again.load();
+  EXPECT_EQ(again.savedata["levels"]["Level1"]["stars"], 1);
+}
+
 TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
   ASSERT_TRUE(flow.enter_level(1));
   game.Score = 16000;  // Level1: 8000, 16000, 29000
