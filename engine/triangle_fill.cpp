@@ -1,9 +1,11 @@
 #include "engine/triangle_fill.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace wb {
 
@@ -86,6 +88,29 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   // a row as quotient and remainder: the same whole numbers SDL divides out.
   struct Channel {
     std::int64_t q, r, dq, dr;
+    std::int64_t left;  // in runs: the pixels from here on that keep q
+  };
+  const SDL_Color cs[3] = {c0, c1, c2};
+  auto value = [&](int k) {
+    auto of = [k](SDL_Color c) { return k == 0 ? c.r : k == 1 ? c.g : k == 2 ? c.b : c.a; };
+    return std::array<std::int64_t, 3>{of(cs[0]), of(cs[1]), of(cs[2])};
+  };
+  // A channel's step along a row, as quotient and remainder.
+  std::int64_t dq[4], dr[4];
+  bool runs = true;
+  for (int k = 0; k < 4; ++k) {
+    const auto kv = value(k);
+    const std::int64_t dn = step_x0 * kv[0] + step_x1 * kv[1] + step_x2 * kv[2];
+    dq[k] = dn / area, dr[k] = dn % area;
+    if (dr[k] < 0) dr[k] += area, --dq[k];
+    runs = runs && (dq[k] == 0 || dq[k] == -1);
+  }
+  // Where every channel changes by less than a whole step a pixel (a
+  // gentle gradient, as on a cave wall), a row is runs of one colour: each
+  // channel's run is worked out once and filled at once.
+  auto run_of = [&](const Channel& c) -> std::int64_t {
+    if (c.dq == 0) return c.dr == 0 ? std::numeric_limits<std::int64_t>::max() : (area - c.r + c.dr - 1) / c.dr;
+    return c.r / (area - c.dr) + 1;  // falling by area - dr a pixel
   };
   for (int y = 0; y < box.h; ++y) {
     const std::int64_t a0 = row0 + static_cast<std::int64_t>(y) * step_y0;
@@ -104,19 +129,39 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     const std::int64_t w0 = a0 + static_cast<std::int64_t>(lo) * step_x0;
     const std::int64_t w1 = a1 + static_cast<std::int64_t>(lo) * step_x1;
     const std::int64_t w2 = a2 + static_cast<std::int64_t>(lo) * step_x2;
-    auto channel = [&](Uint8 k0, Uint8 k1, Uint8 k2) {
-      const std::int64_t n = w0 * k0 + w1 * k1 + w2 * k2;
-      const std::int64_t dn = static_cast<std::int64_t>(step_x0) * k0 + static_cast<std::int64_t>(step_x1) * k1 +
-                              static_cast<std::int64_t>(step_x2) * k2;
-      std::int64_t dq = dn / area, dr = dn % area;
-      if (dr < 0) dr += area, --dq;
-      return Channel{n / area, n % area, dq, dr};
+    Channel ch[4];
+    for (int k = 0; k < 4; ++k) {
+      const auto kv = value(k);
+      const std::int64_t n = w0 * kv[0] + w1 * kv[1] + w2 * kv[2];
+      ch[k] = {n / area, n % area, dq[k], dr[k], 0};
+    }
+    auto colour = [&] {
+      return argb(static_cast<int>(ch[0].q), static_cast<int>(ch[1].q), static_cast<int>(ch[2].q),
+                  static_cast<int>(ch[3].q));
     };
-    Channel ch[4] = {channel(c0.r, c1.r, c2.r), channel(c0.g, c1.g, c2.g), channel(c0.b, c1.b, c2.b),
-                     channel(c0.a, c1.a, c2.a)};
+    if (runs) {
+      for (Channel& c : ch) c.left = run_of(c);
+      for (int x = lo; x <= hi;) {
+        std::int64_t n = hi - x + 1;
+        for (const Channel& c : ch) n = std::min(n, c.left);
+        std::fill(out + x, out + x + n, colour());
+        x += static_cast<int>(n);
+        // n pixels on: a channel whose run ends there takes its next value.
+        for (Channel& c : ch) {
+          if (c.dq == 0) {
+            c.r += n * c.dr;
+            if (c.r >= area) c.r -= area, ++c.q;
+          } else {
+            c.r -= n * (area - c.dr);
+            if (c.r < 0) c.r += area, --c.q;
+          }
+          c.left = c.left == n ? run_of(c) : c.left - n;
+        }
+      }
+      continue;
+    }
     for (int x = lo; x <= hi; ++x) {
-      out[x] = argb(static_cast<int>(ch[0].q), static_cast<int>(ch[1].q), static_cast<int>(ch[2].q),
-                    static_cast<int>(ch[3].q));
+      out[x] = colour();
       for (Channel& c : ch) {
         c.q += c.dq, c.r += c.dr;
         if (c.r >= area) c.r -= area, ++c.q;

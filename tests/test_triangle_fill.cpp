@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -27,10 +28,22 @@ struct Batch {
   std::vector<int> idx;
 };
 
+// How a batch's corners are coloured: all one colour, each its own, or
+// each a few steps off one colour (a gradient, where a colour holds over
+// runs of pixels and changes by one step).
+enum class Shading { Flat, Shaded, Gentle };
+const char* name(Shading s) { return s == Shading::Flat ? "flat" : s == Shading::Shaded ? "shaded" : "gentle"; }
+
+SDL_Color near_colour(std::mt19937& rng, SDL_Color c) {
+  std::uniform_int_distribution<int> off(-6, 6);
+  auto near = [&](Uint8 v) { return static_cast<Uint8>(std::clamp(v + off(rng), 0, 255)); };
+  return {near(c.r), near(c.g), near(c.b), 255};
+}
+
 // Shapes as the renderer sends them: fans of rings, strokes of upright
 // boxes (pairs SDL fills as rectangles), loose triangles with fractional,
-// negative and off-target corners, flat and shaded.
-Batch random_batch(std::mt19937& rng, bool shaded) {
+// negative and off-target corners, in each shading.
+Batch random_batch(std::mt19937& rng, Shading shading) {
   std::uniform_real_distribution<float> pos(-40, 360), size(0.3f, 90), frac(0, 1);
   std::uniform_int_distribution<int> byte(0, 255);
   auto colour = [&] { return SDL_Color{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
@@ -42,6 +55,9 @@ Batch random_batch(std::mt19937& rng, bool shaded) {
   };
   for (int shape = 0; shape < 12; ++shape) {
     const SDL_Color c = colour();
+    auto corner = [&] {
+      return shading == Shading::Flat ? c : shading == Shading::Shaded ? colour() : near_colour(rng, c);
+    };
     const int kind = shape % 5;
     const float cx = pos(rng), cy = pos(rng) * 0.7f, s = size(rng);
     if (kind == 0) {  // a ring, fanned from its first point
@@ -50,7 +66,7 @@ Batch random_batch(std::mt19937& rng, bool shaded) {
       for (int i = 0; i < n; ++i) {
         const double a = 2 * 3.14159265358979 * i / n;
         add(cx + s * static_cast<float>(std::cos(a)), cy + 0.6f * s * static_cast<float>(std::sin(a)),
-            shaded ? colour() : c);
+            corner());
       }
       for (int i = 1; i + 1 < n; ++i) b.idx.insert(b.idx.end(), {first, first + i, first + i + 1});
     } else if (kind == 1) {  // an upright box's stroke, a quad per side
@@ -76,7 +92,7 @@ Batch random_batch(std::mt19937& rng, bool shaded) {
       for (int i = 0; i < n; ++i) {
         const double a = 2 * 3.14159265358979 * i / n;
         add(std::floor(cx + thin * static_cast<float>(std::cos(a))), std::floor(cy + s * static_cast<float>(std::sin(a))),
-            shaded ? colour() : c);
+            corner());
       }
       std::vector<int> zig{first};  // 0, 1, n-1, 2, n-2, ...: each triangle three in a row of it
       for (int lo = 1, hi = n - 1; lo <= hi;) {
@@ -86,9 +102,9 @@ Batch random_batch(std::mt19937& rng, bool shaded) {
       for (std::size_t k = 0; k + 2 < zig.size(); ++k) b.idx.insert(b.idx.end(), {zig[k], zig[k + 1], zig[k + 2]});
     } else {  // loose triangles, either winding
       for (int k = 0; k < 3; ++k) {
-        const int a = add(cx + frac(rng) * s, cy + frac(rng) * s, shaded ? colour() : c);
-        const int q = add(cx - frac(rng) * s, cy + frac(rng) * s, shaded ? colour() : c);
-        const int r = add(cx + (frac(rng) - 0.5f) * s, cy - frac(rng) * s, shaded ? colour() : c);
+        const int a = add(cx + frac(rng) * s, cy + frac(rng) * s, corner());
+        const int q = add(cx - frac(rng) * s, cy + frac(rng) * s, corner());
+        const int r = add(cx + (frac(rng) - 0.5f) * s, cy - frac(rng) * s, corner());
         b.idx.insert(b.idx.end(), {a, q, r});
       }
     }
@@ -101,10 +117,10 @@ TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
   ASSERT_NE(t.ren, nullptr);
   std::mt19937 rng(7);
   const SDL_Rect clips[] = {{0, 0, 0, 0}, {37, 21, 150, 101}};
-  for (int round = 0; round < 200; ++round) {
-    const bool shaded = round % 2 == 1;
-    const Batch b = random_batch(rng, shaded);
-    const SDL_Rect* clip = round % 3 == 2 ? &clips[1] : nullptr;
+  for (int round = 0; round < 300; ++round) {
+    const Shading shading = static_cast<Shading>(round % 3);
+    const Batch b = random_batch(rng, shading);
+    const SDL_Rect* clip = round / 3 % 3 == 2 ? &clips[1] : nullptr;
     clear(t);
     SDL_RenderSetClipRect(t.ren, clip);
     SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
@@ -118,15 +134,15 @@ TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
     std::size_t differ = 0, first = 0;
     for (std::size_t k = 0; k < want.size(); ++k)
       if (want[k] != got[k] && differ++ == 0) first = k;
-    EXPECT_EQ(differ, 0u) << "round " << round << (shaded ? ", shaded" : ", flat") << (clip ? ", clipped" : "")
+    EXPECT_EQ(differ, 0u) << "round " << round << ", " << name(shading) << (clip ? ", clipped" : "")
                           << ": first at " << first % 320 << "," << first / 320 << " want " << std::hex
                           << want[first] << " got " << got[first];
   }
 }
 
 // A cave wall or ground reaching far past the screen, as long slivers with
-// corners thousands of pixels off it, flat and shaded: filled here
-// too, not left to SDL, and just as SDL fills them.
+// corners thousands of pixels off it, in each shading: filled here too,
+// not left to SDL, and just as SDL fills them.
 TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
   SoftwareTarget t(320, 240);
   ASSERT_NE(t.ren, nullptr);
@@ -135,8 +151,8 @@ TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
   std::uniform_int_distribution<int> byte(0, 255);
   auto colour = [&] { return SDL_Color{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
                                        static_cast<Uint8>(byte(rng)), 255}; };
-  for (int round = 0; round < 100; ++round) {
-    const bool shaded = round % 2 == 1;
+  for (int round = 0; round < 150; ++round) {
+    const Shading shading = static_cast<Shading>(round % 3);
     Batch b;
     const SDL_Color flat = colour();
     for (int k = 0; k < 6; ++k) {
@@ -145,7 +161,10 @@ TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
       for (int c = 0; c < 3; ++c) {
         const bool here = one_near && c == 0;
         b.v.push_back({{here ? near(rng) : far(rng), here ? near(rng) : far(rng) * 0.2f + frac(rng) * 240},
-                       shaded ? colour() : flat, {0, 0}});
+                       shading == Shading::Flat     ? flat
+                       : shading == Shading::Shaded ? colour()
+                                                    : near_colour(rng, flat),
+                       {0, 0}});
         b.idx.push_back(static_cast<int>(b.v.size() - 1));
       }
     }
@@ -161,7 +180,7 @@ TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
     std::size_t differ = 0, first = 0;
     for (std::size_t k = 0; k < want.size(); ++k)
       if (want[k] != got[k] && differ++ == 0) first = k;
-    EXPECT_EQ(differ, 0u) << "round " << round << (shaded ? ", shaded" : ", flat") << ": first at " << first % 320
+    EXPECT_EQ(differ, 0u) << "round " << round << ", " << name(shading) << ": first at " << first % 320
                           << "," << first / 320 << " want " << std::hex << want[first] << " got " << got[first];
   }
 }
