@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/pixel_blend.h"
 
@@ -111,10 +112,11 @@ PlacedQuad place_quad(const std::array<Point, 4>& q) {
 namespace {
 
 // Every pixel of the placed picture's box inside [lx0, lx1) x [ly0, ly1)
-// (box pixels) that shows, as `put(x, y, premultiplied colour)`.
-template <class Put>
+// (box pixels) that shows, as `put(x, y, premultiplied colour)`, or runs of
+// them as `put_run(x, y, colours, n)`, where a colour of 0 shows nothing.
+template <class Put, class PutRun>
 void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1, int ly1,
-           Put put) {
+           Put put, PutRun put_run) {
   if (pic.levels.empty() || (mod >> 24) == 0 || at.w <= 0 || at.h <= 0) return;
   lx0 = std::max(lx0, 0), ly0 = std::max(ly0, 0), lx1 = std::min(lx1, at.w), ly1 = std::min(ly1, at.h);
   if (lx0 >= lx1 || ly0 >= ly1) return;
@@ -173,6 +175,9 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
     }
   };
 
+#if defined(__SSE2__)
+  std::vector<std::uint32_t> run(static_cast<std::size_t>(lx1 - lx0));
+#endif
   for (int y = ly0; y < ly1; ++y) {
     const double cy = y + 0.5 - o.y, cx0 = 0.5 - o.x;  // pixel centres, from the first corner
     const double a0 = da_x * cx0 + da_y * cy, b0 = db_x * cx0 + db_y * cy;  // at column 0
@@ -231,17 +236,23 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
     int x = xs;
     for (; x <= xe && x < in0; ++x, u += du, v += dv) pixel(x, u, v, false);
 #if defined(__SSE2__)
-    if (white && k_whole == 256) {
+    if (white && k_whole == 256 && x <= in1) {
       // Unmodulated and opaque, the inside is the texels' mean alone: each
       // channel widened to 16 bits, both rows mixed across at once, then
-      // down, by the same sums as mix().
+      // down, by the same sums as mix(); the row's run goes down in one go.
       const __m128i zero = _mm_setzero_si128();
+      const int first = x;
+      std::uint32_t* out = run.data() - first;
+      const std::ptrdiff_t stride = src.w;  // kept in a register: the stores might alias it
       for (; x <= in1; ++x, u += du, v += dv) {
         const std::uint32_t* r0 =
-            texel + static_cast<std::ptrdiff_t>(v >> 16) * src.w + static_cast<std::ptrdiff_t>(u >> 16);
+            texel + static_cast<std::ptrdiff_t>(v >> 16) * stride + static_cast<std::ptrdiff_t>(u >> 16);
         const __m128i q = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + src.w)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, zero)) == 0xFFFF) continue;  // wholly see-through here
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, zero)) == 0xFFFF) {  // wholly see-through here
+          out[x] = 0;
+          continue;
+        }
         const auto wu = static_cast<short>(u >> 8 & 255), wv = static_cast<short>(v >> 8 & 255);
         // [t00 t01] and [t10 t11] -> [top, bottom] mixed across.
         const __m128i across = _mm_srli_epi16(
@@ -252,9 +263,9 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
             _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - wv))),
                           _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(wv))),
             8);
-        const auto px = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
-        if (px != 0) put(x, y, px);
+        out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
       }
+      put_run(first, y, run.data(), x - first);
     }
 #endif
     for (; x <= in1; ++x, u += du, v += dv) pixel(x, u, v, true);
@@ -268,9 +279,11 @@ inline void lay(std::uint32_t& d, std::uint32_t s) { d = s >> 24 == 255 ? s : ov
 
 void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod) {
   if (!to.px) return;
-  shade(pic, at, mod, to.x0 - at.x, to.y0 - at.y, to.x1 - at.x, to.y1 - at.y, [&](int x, int y, std::uint32_t s) {
-    lay(to.px[static_cast<std::ptrdiff_t>(at.y + y) * to.stride + at.x + x], s);
-  });
+  auto at_px = [&](int x, int y) { return to.px + static_cast<std::ptrdiff_t>(at.y + y) * to.stride + at.x + x; };
+  shade(
+      pic, at, mod, to.x0 - at.x, to.y0 - at.y, to.x1 - at.x, to.y1 - at.y,
+      [&](int x, int y, std::uint32_t s) { lay(*at_px(x, y), s); },
+      [&](int x, int y, const std::uint32_t* s, int n) { over_each(at_px(x, y), s, n); });
 }
 
 PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod) {
@@ -278,8 +291,10 @@ PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_
   if (at.w <= 0 || at.h <= 0) return out;
   out.w = at.w, out.h = at.h;
   out.px.assign(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h), 0);
-  shade(pic, at, mod, 0, 0, at.w, at.h,
-        [&](int x, int y, std::uint32_t s) { out.px[static_cast<std::size_t>(y) * at.w + x] = s; });
+  auto at_px = [&](int x, int y) { return out.px.data() + static_cast<std::ptrdiff_t>(y) * at.w + x; };
+  shade(
+      pic, at, mod, 0, 0, at.w, at.h, [&](int x, int y, std::uint32_t s) { *at_px(x, y) = s; },
+      [&](int x, int y, const std::uint32_t* s, int n) { std::copy_n(s, n, at_px(x, y)); });
   // A turned picture leaves its box's corners empty: laying it down again
   // passes them by.
   out.shows.resize(static_cast<std::size_t>(at.h));
