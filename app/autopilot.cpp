@@ -101,6 +101,13 @@ struct Node {
   }
 };
 
+// floor(v) as a whole number, without a call to the library's floor (the
+// merge keys take several each path a frame). Exact for |v| < 2^62.
+long long floor_whole(double v) {
+  const auto i = static_cast<long long>(v);
+  return v < static_cast<double>(i) ? i - 1 : i;
+}
+
 // A height folded back into [lo, hi] as a bounce off both ends would.
 double fold(double y, double lo, double hi) {
   const double span = hi - lo;
@@ -229,6 +236,15 @@ bool Autopilot::wants_tap(Game& g) {
   for (auto& spans : walls) spans.clear();
   pool.clear();
   Paddles paddles;
+  // A hover's wave now ([0]) and at each frame looked ahead, a frame late.
+  std::array<double, kHorizon + 1> hover_cam{}, hover_ms{}, hover_y{};
+  hover_cam[0] = g.myLevel->cameraPos.x;
+  hover_ms[0] = g.Frametime_total_ms;
+  for (int j = 0; j < kHorizon; ++j) {
+    const double t = dt * j;
+    hover_cam[j + 1] = hover_cam[0] + speed * t;
+    hover_ms[j + 1] = hover_ms[0] + 1000 * t;
+  }
   std::vector<Follower> followers;
   int slots = 0;
   std::unordered_map<std::uint64_t, int> slot_of;
@@ -291,18 +307,20 @@ bool Autopilot::wants_tap(Game& g) {
     // A pong paddle chases the height of the ball it chose, within its limits.
     const bool pong = deadly && b.obj->fields.string("ai") == "pong" && !b.obj->fields.flag("dying");
     // A hover swings on its own wave, far from its motion of the moment.
+    // Moved by its script, the body is tested where the last frame put it:
+    // at each frame it stands where the wave was a frame before.
     const bool hovers = !pong && follow < 0 && !b.obj->fields.flag("dying") &&
-                        ai_hover_y_at(g, *b.obj, 0, 0).has_value();
+                        ai_hover_ys_at(g, *b.obj, hover_cam, hover_ms, hover_y);
     // A flapping enemy falls and flaps up again whenever it sinks below the
     // height it keeps: its motion of the moment says little a second on.
     const bool flaps = !pong && follow < 0 && !hovers && !b.obj->fields.flag("dying") &&
                        b.obj->fields.string("ai") == "flap";
     std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
-    CourseBody still;
+    CourseBody still;  // its motion alone: where course_predict takes it
     if (follow >= 0 || pong || hovers || flaps) {
-      still = b;
-      still.v.y = 0;  // it may drift along x as it goes
-      still.turn = 0;
+      still.pos = b.pos;
+      still.v = {b.v.x, 0};  // it may drift along x as it goes
+      still.spin = b.spin;
     }
     const CourseBody& m = follow >= 0 || pong || hovers || flaps ? still : b;
     const double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
@@ -310,14 +328,7 @@ bool Autopilot::wants_tap(Game& g) {
       const Court c = court_of(b, paddles_of(course_.bodies(), paddles));
       for (int j = 0; j < kHorizon; ++j) lift[j] = ball_shift(b, c, dt * (j + 1), top, bottom);
     } else if (hovers) {
-      // Moved by its script, the body is tested where the last frame put it:
-      // at each frame it stands where the wave was a frame before.
-      const double cam = g.myLevel->cameraPos.x, now = g.Frametime_total_ms;
-      const double y = *ai_hover_y_at(g, *b.obj, cam, now);
-      for (int j = 0; j < kHorizon; ++j) {
-        const double t = dt * j;
-        lift[j] = {0, *ai_hover_y_at(g, *b.obj, cam + speed * t, now + 1000 * t) - y};
-      }
+      for (int j = 0; j < kHorizon; ++j) lift[j] = {0, hover_y[j + 1] - hover_y[0]};
     } else if (flaps) {
       const double pull = g.physics.gravity().y * kUnitsPerMetre * g.physics.gravity_scale(*b.obj);
       const double up = b.obj->fields.number("flap_speed", 0);
@@ -569,11 +580,10 @@ bool Autopilot::wants_tap(Game& g) {
             died(c, j);
             continue;
           }
-          long long key = (static_cast<long long>(std::floor(c.y / y_bucket)) * 4096 +
-                           static_cast<long long>(std::floor(c.vy / kVBucket))) * 4 +
+          long long key = (floor_whole(c.y / y_bucket) * 4096 + floor_whole(c.vy / kVBucket)) * 4 +
                           std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
           if (!followers.empty())
-            key = key * 64 + std::clamp(static_cast<long long>(std::floor((c.fy[0] - c.y) / kFollowBucket)), -31LL, 31LL) + 32;
+            key = key * 64 + std::clamp(floor_whole((c.fy[0] - c.y) / kFollowBucket), -31LL, 31LL) + 32;
           const auto [i, fresh] = merged.emplace(key, next.size());
           if (fresh) next.push_back(c);
           else if (c.score > next[i].score) next[i] = c;
@@ -587,7 +597,7 @@ bool Autopilot::wants_tap(Game& g) {
           next.resize(kBeam);
         } else {
           std::stable_sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.score > b.score; });
-          auto band = [](const Node& c) { return static_cast<long long>(std::floor(c.y / kBand)); };
+          auto band = [](const Node& c) { return floor_whole(c.y / kBand); };
           seen.clear();
           for (int i = 0; i < kBeam; ++i) seen.emplace(band(next[i]), 0);
           std::size_t keep = kBeam;

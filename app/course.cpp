@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/engine.h"
 #include "flow/bullets.h"
@@ -69,7 +70,8 @@ void Course::update(Game& g) {
   if (g.myLevel)
     if (Layer* l = g.myLevel->find_layer(layer_name::Boundries)) bounds_layer = l->view.get();
 
-  std::unordered_map<const DisplayObject*, Seen> seen_now;
+  seen_now_.clear();
+  seen_now_at_.clear();
   physics.for_each_body([&](const DisplayRef& obj, const Aabb& box, bool, std::uint16_t category) {
     // A body of the hero's category alone is the hero side's own (its laser
     // shots, a hero falling after a take-over) and never meets the hero; one
@@ -104,9 +106,11 @@ void Course::update(Game& g) {
     // Motion, measured since the last call; a tiled body's jump to its next
     // copy is no motion.
     Seen s;
-    auto it = seen_.find(obj.get());
-    if (it != seen_.end() && it->second.obj.lock() == obj && it->second.frame < frame) {
-      s = it->second;
+    const std::int64_t key = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(obj.get()));
+    const std::size_t at = seen_at_.find(key);
+    const Seen* was = at == KeyIndex::npos ? nullptr : &seen_[at];
+    if (was && was->obj.lock() == obj && was->frame < frame) {
+      s = *was;
       const double dt = double(frame - s.frame) / fps;
       Point d{b.pos.x - s.pos.x, b.pos.y - s.pos.y};
       if (b.period > 0 && std::abs(d.x) > b.period / 2) d.x -= std::round(d.x / b.period) * b.period;
@@ -119,8 +123,8 @@ void Course::update(Game& g) {
         if (std::abs(a) < 0.5) b.turn = a / dt;
       }
       s.has_v = true;
-    } else if (it != seen_.end() && it->second.obj.lock() == obj) {
-      s = it->second;  // called twice in one frame: keep what was measured
+    } else if (was && was->obj.lock() == obj) {
+      s = *was;  // called twice in one frame: keep what was measured
       b.v = s.v;
     } else {
       s = Seen{};
@@ -134,10 +138,13 @@ void Course::update(Game& g) {
     s.angle = b.angle;
     s.v = b.v;
     s.frame = frame;
-    seen_now[obj.get()] = s;
+    const auto [i, fresh] = seen_now_at_.emplace(key, seen_now_.size());
+    if (fresh) seen_now_.push_back(s);
+    else seen_now_[i] = s;
     bodies_.push_back(std::move(b));
   });
-  seen_ = std::move(seen_now);
+  seen_.swap(seen_now_);
+  std::swap(seen_at_, seen_now_at_);
   update_shots(g, frame, fps);
   // The world's own order changes as bodies come and go: ids keep the list steady.
   std::sort(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; });
@@ -230,20 +237,35 @@ double fixture_distance(const FixtureShape& f, Point p) {
 double outline_distance(std::span<const Point> points, Point p) {
   const std::size_t n = points.size();
   if (n == 0) return 1e18;
-  double best = 1e18;
-  bool in = n >= 3;
-  double sign = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  // From p to the nearest point of edge i.
+  auto gap = [&](std::size_t i) {
     const Point a = points[i], b = points[(i + 1) % n];
     const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
     double k = len2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0;
     k = std::clamp(k, 0.0, 1.0);
-    best = std::min(best, std::hypot(p.x - (a.x + k * ex), p.y - (a.y + k * ey)));
-    const double cross = ex * (p.y - a.y) - ey * (p.x - a.x);
+    return Point{p.x - (a.x + k * ex), p.y - (a.y + k * ey)};
+  };
+  // The edges are ranked by their squared gaps; hypot, which is dear, is
+  // taken only of those whose squares come within rounding of the least, so
+  // the least of the hypots is the one every edge's would give.
+  bool in = n >= 3;
+  double sign = 0, least = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point d = gap(i);
+    least = std::min(least, d.x * d.x + d.y * d.y);
+    const Point a = points[i], b = points[(i + 1) % n];
+    const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
     if (cross != 0) {
       if (sign == 0) sign = cross;
       else if ((cross > 0) != (sign > 0)) in = false;
     }
+  }
+  const double within = least * (1 + 1e-9) + 1e-300;
+  double best = 1e18;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point d = gap(i);
+    if (!(d.x * d.x + d.y * d.y <= within)) continue;
+    best = std::min(best, std::hypot(d.x, d.y));
   }
   return in ? -best : best;
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/key_index.h"
 #include "engine/display.h"
 #include "engine/physics.h"
 #include "gameplay/avatar.h"
@@ -107,7 +108,10 @@ class Course {
   std::weak_ptr<DisplayObject> hero_was_;
   Point hero_at_{0, 0};
   std::uint64_t hero_frame_ = 0;
-  std::unordered_map<const DisplayObject*, Seen> seen_;
+  // The bodies seen at the last call, and at this one while it reads the
+  // world, each found by its object's address.
+  std::vector<Seen> seen_, seen_now_;
+  KeyIndex seen_at_, seen_now_at_;
   std::uint64_t next_id_ = 1;
   std::vector<std::pair<std::weak_ptr<DisplayObject>, std::uint64_t>> others_;
 };

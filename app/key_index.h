@@ -1,5 +1,5 @@
 // A map from 64-bit keys to indices for a search that fills and empties it
-// many times a frame: open addressing over arrays kept from one use to the
+// many times a frame: open addressing over one array kept from one use to the
 // next, emptied at once by a new generation, so no key costs an allocation
 // (a node-based map allocates and frees one per insert, found or not).
 #pragma once
@@ -18,52 +18,67 @@ class KeyIndex {
   void clear() {
     count_ = 0;
     if (++generation_ == 0) {  // wrapped: old marks could read as current
-      std::fill(marks_.begin(), marks_.end(), 0);
+      for (Entry& e : table_) e.mark = 0;
       generation_ = 1;
     }
   }
 
-  // The index stored for key and false, or `value` stored for it and true.
+  // The index stored for key and false, or `value` (below 2^32) stored for it and true.
   std::pair<std::size_t, bool> emplace(std::int64_t key, std::size_t value) {
-    if (2 * (count_ + 1) > marks_.size()) grow();
-    std::size_t i = hash(key) & (marks_.size() - 1);
-    for (; marks_[i] == generation_; i = (i + 1) & (marks_.size() - 1))
-      if (keys_[i] == key) return {values_[i], false};
-    marks_[i] = generation_;
-    keys_[i] = key;
-    values_[i] = value;
-    ++count_;
-    return {value, true};
+    if (2 * (count_ + 1) > table_.size()) grow();
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = place(key);; i = (i + 1) & mask) {
+      Entry& e = table_[i];
+      if (e.mark != generation_) {
+        e = {key, static_cast<std::uint32_t>(value), generation_};
+        ++count_;
+        return {value, true};
+      }
+      if (e.key == key) return {e.value, false};
+    }
+  }
+
+  // The index stored for key, or npos.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t find(std::int64_t key) const {
+    if (table_.empty()) return npos;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = place(key);; i = (i + 1) & mask) {  // at most half full: an empty place ends it
+      const Entry& e = table_[i];
+      if (e.mark != generation_) return npos;
+      if (e.key == key) return e.value;
+    }
   }
 
   std::size_t size() const { return count_; }
 
  private:
-  static std::size_t hash(std::int64_t key) {
-    std::uint64_t z = static_cast<std::uint64_t>(key) + 0x9e3779b97f4a7c15ULL;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return static_cast<std::size_t>(z ^ (z >> 31));
+  struct Entry {
+    std::int64_t key = 0;
+    std::uint32_t value = 0;
+    std::uint32_t mark = 0;  // the generation that wrote it
+  };
+
+  // Fibonacci hashing: the top bits of the key times 2^64 over the golden ratio.
+  std::size_t place(std::int64_t key) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9e3779b97f4a7c15ULL) >> shift_);
   }
 
   void grow() {
-    std::vector<std::int64_t> keys = std::move(keys_);
-    std::vector<std::size_t> values = std::move(values_);
-    std::vector<std::uint32_t> marks = std::move(marks_);
-    const std::size_t size = marks.empty() ? 64 : 2 * marks.size();
-    keys_.assign(size, 0);
-    values_.assign(size, 0);
-    marks_.assign(size, 0);
+    std::vector<Entry> old = std::move(table_);
     const std::uint32_t was = generation_;
+    const std::size_t size = old.empty() ? 64 : 2 * old.size();
+    table_.assign(size, Entry{});
+    shift_ = 64;
+    for (std::size_t s = size; s > 1; s >>= 1) --shift_;
     generation_ = 1;
     count_ = 0;
-    for (std::size_t i = 0; i < marks.size(); ++i)
-      if (marks[i] == was) emplace(keys[i], values[i]);
+    for (const Entry& e : old)
+      if (e.mark == was) emplace(e.key, e.value);
   }
 
-  std::vector<std::int64_t> keys_;
-  std::vector<std::size_t> values_;
-  std::vector<std::uint32_t> marks_;  // the generation that wrote each place
+  std::vector<Entry> table_;
+  unsigned shift_ = 64;
   std::uint32_t generation_ = 1;
   std::size_t count_ = 0;
 };

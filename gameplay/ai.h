@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/display.h"
@@ -53,6 +54,11 @@ void ai_orbit(Game& g, const DisplayRef& view);
 // planner sees its swing instead of its motion of the moment. Nullopt for a
 // view that does not hover.
 std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms);
+// The same at many places and clocks, camera_x[i] with total_ms[i] giving
+// out[i], the hover's settings read once; false (out untouched) for a view
+// that does not hover.
+bool ai_hover_ys_at(const Game& g, const DisplayObject& view, std::span<const double> camera_x,
+                    std::span<const double> total_ms, std::span<double> out);
 
 // Fills the table with every behaviour above and the three bosses' steps.
 void register_behaviours(AiTable& ai);

@@ -306,12 +306,22 @@ void run_now(Game& g, const DisplayRef& view) {
 void ai_hover(Game& g, const DisplayRef& view) { run_now<read_hover, step_hover>(g, view); }
 
 std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms) {
-  if (view.fields.string("ai") != "hover") return std::nullopt;
+  double y = 0;
+  if (!ai_hover_ys_at(g, view, {&camera_x, 1}, {&total_ms, 1}, {&y, 1})) return std::nullopt;
+  return y;
+}
+
+bool ai_hover_ys_at(const Game& g, const DisplayObject& view, std::span<const double> camera_x,
+                    std::span<const double> total_ms, std::span<double> out) {
+  if (view.fields.string("ai") != "hover") return false;
   const auto p = read_hover(view);
   const auto& h = static_cast<const Hover&>(*p);
-  if (!h.start_y) return std::nullopt;
-  const double phase = h.by_player ? camera_x * h.k * 4 : total_ms * h.k;
-  return *h.start_y + hover_lift(g, h, phase);
+  if (!h.start_y) return false;
+  for (std::size_t i = 0; i < out.size() && i < camera_x.size() && i < total_ms.size(); ++i) {
+    const double phase = h.by_player ? camera_x[i] * h.k * 4 : total_ms[i] * h.k;
+    out[i] = *h.start_y + hover_lift(g, h, phase);
+  }
+  return true;
 }
 void ai_sin_rotate(Game& g, const DisplayRef& view) { run_now<read_sin_rotate, step_sin_rotate>(g, view); }
 void ai_rotate(Game& g, const DisplayRef& view) { run_now<read_rotate, step_rotate>(g, view); }

@@ -1,0 +1,51 @@
+// The search's merge table answers as a node-based map would, through
+// growth, many emptyings and keys at the ends of the range.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <unordered_map>
+
+#include "app/key_index.h"
+
+namespace wb {
+namespace {
+
+TEST(KeyIndex, AnswersAsAMapDoesThroughGrowthAndEmptying) {
+  std::mt19937_64 rng(5);
+  KeyIndex index;
+  // Rounds of growing size, each emptied before the next; keys drawn from a
+  // narrow range repeat, so found and fresh keys both occur.
+  for (const int inserts : {1, 10, 31, 32, 33, 200, 1000, 5000, 3, 0, 700}) {
+    index.clear();
+    std::unordered_map<std::int64_t, std::size_t> want;
+    std::uniform_int_distribution<std::int64_t> key(-inserts, inserts);
+    for (int i = 0; i < inserts; ++i) {
+      const std::int64_t k = key(rng);
+      const auto [w, w_fresh] = want.emplace(k, std::size_t(i));
+      const auto [got, fresh] = index.emplace(k, std::size_t(i));
+      ASSERT_EQ(fresh, w_fresh) << "key " << k << " in a round of " << inserts;
+      ASSERT_EQ(got, w->second) << "key " << k << " in a round of " << inserts;
+    }
+    EXPECT_EQ(index.size(), want.size());
+  }
+}
+
+TEST(KeyIndex, KeepsKeysAtTheEndsOfTheRangeApart) {
+  KeyIndex index;
+  const std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t keys[] = {lo, hi, 0, -1, 1, lo + 1, hi - 1};
+  for (std::size_t i = 0; i < std::size(keys); ++i) EXPECT_TRUE(index.emplace(keys[i], i).second);
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    const auto [got, fresh] = index.emplace(keys[i], 99);
+    EXPECT_FALSE(fresh);
+    EXPECT_EQ(got, i);
+  }
+  index.clear();
+  EXPECT_EQ(index.size(), 0u);
+  EXPECT_TRUE(index.emplace(lo, 7).second) << "an emptied map holds none of its old keys";
+}
+
+}  // namespace
+}  // namespace wb
