@@ -202,8 +202,10 @@ ParsedSave parse_save_text(std::string_view text) {
     p.why = std::string("is not valid JSON (") + e.what() + ")";
     return p;
   }
-  // Last first, so a list's earlier places still hold.
+  // Last first, so a list's earlier places still hold. A number standing
+  // alone is no record anyway.
   for (auto it = places.rbegin(); it != places.rend(); ++it) {
+    if (it->empty()) continue;
     json* at = &p.record;
     for (std::size_t i = 0; at && i + 1 < it->size(); ++i) {
       const Frame& f = (*it)[i];

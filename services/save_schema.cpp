@@ -20,11 +20,14 @@ constexpr Rule text(std::string_view p) { return {p, Kind::Text}; }
 constexpr Rule kRules[] = {
     count("version"),
     table("options"), flag("options.sound"), flag("options.music"), flag("options.lite_graphics"),
-    table("stats"), count("stats.*"),
+    // The stats and power-ups the game counts, and room for more.
+    table("stats"), count("stats.laser_kills"), count("stats.supersize_obsticles_destroyed"),
+    count("stats.cages_broken"), count("stats.head_bumps"), count("stats.perfect_flags"), count("stats.*"),
     table("achievements"), table("achievements.completed"), flag("achievements.completed.*"),
     // The balance is what was earned less what heroes cost.
     table("coins"), number("coins.earned", 0, kMaxCount), number("coins.spent", 0, kMaxCount),
-    table("powerups"), count("powerups.*"),
+    table("powerups"), count("powerups.size"), count("powerups.shield"), count("powerups.magnet"),
+    count("powerups.control"), count("powerups.*"),
     {"gifts", Kind::TextList, 0, 0, false, false, kMaxGifts},
     {"last_gift_weekday", Kind::Number, 0, 6, true, true},
     count("last_gift_day"), count("gift_collected_day"), count("free_coins_day"),
@@ -161,17 +164,17 @@ class Checker {
         at.pop_back();
       }
     }
-    if (wild && obj.size() > kMaxEntries) {
-      // The keys are in order: the first ones stay.
-      auto it = obj.begin();
-      std::advance(it, kMaxEntries);
-      const std::string first = it.key();
-      const std::size_t extra = obj.size() - kMaxEntries;
-      std::vector<std::string> drop;
-      for (; it != obj.end(); ++it) drop.push_back(it.key());
-      for (const auto& k : drop) obj.erase(k);
-      problems.push_back(dotted(at) + " holds more than " + std::to_string(kMaxEntries) + " entries: the " +
-                         std::to_string(extra) + " from " + cut(first) + " on are dropped");
+    if (wild) {
+      // Beside the keys the table names itself, at most kMaxEntries; the keys
+      // are in order, and the first ones stay.
+      std::vector<std::string> extra;
+      std::size_t n = 0;
+      for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (child_for(children, wild, it.key()) == wild && ++n > kMaxEntries) extra.push_back(it.key());
+      for (const auto& k : extra) obj.erase(k);
+      if (!extra.empty())
+        problems.push_back(dotted(at) + " holds more than " + std::to_string(kMaxEntries) + " entries: the " +
+                           std::to_string(extra.size()) + " from " + cut(extra.front()) + " on are dropped");
     }
   }
 

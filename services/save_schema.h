@@ -40,8 +40,9 @@ enum class Kind { Table, Flag, Number, Text, TextList };
 
 // One field. `path` is dotted; a segment "*" stands for any key of at most
 // kMaxText characters, "#" for a hero number 1...kHeroCount. A table with
-// such a child is keyed by the game and holds at most kMaxEntries; any other
-// table keeps keys it does not know (fields of newer versions).
+// such a child is keyed by the game and holds at most kMaxEntries beside the
+// keys it names itself; any other table keeps keys it does not know (fields
+// of newer versions).
 struct Rule {
   std::string_view path;
   Kind kind;

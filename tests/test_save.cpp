@@ -193,7 +193,8 @@ TEST_F(SaveTest, NumbersTooLargeToReadCostOnlyThemselves) {
     EXPECT_TRUE(logged(p)) << p;
   EXPECT_EQ(files_with(".invalid-").size(), 1u);
   // Malformed numbers are no record at all, as before.
-  for (const char* bad : {R"({"a":01e999})", R"({"a":1e})", R"({"a":1e999.5})", R"({"a":-})", R"({"a":1e999)"}) {
+  for (const char* bad : {R"({"a":01e999})", R"({"a":1e})", R"({"a":1e999.5})", R"({"a":-})", R"({"a":1e999)", "1e999",
+                          "[1e999]", "-1e999 "}) {
     SCOPED_TRACE(bad);
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -373,6 +374,56 @@ TEST_F(SaveTest, OneByteOverTheCapLeavesOutWhatTheGameDoesNotKnow) {
   EXPECT_FALSE(t.savedata.contains("pad"));
   EXPECT_EQ(t.savedata["levels"]["Level2"]["tip"], "kept");
   EXPECT_EQ(t.savedata, s.savedata);
+}
+
+// The rules bound every known field, so the largest record they take (every
+// table the game keys full beside the keys it names, every key and text at
+// its longest, all of it characters JSON writes six bytes long) is written
+// whole, well under 1 MB, and loads back as it was.
+TEST_F(SaveTest, TheLargestRecordTheRulesTakeIsWrittenWhole) {
+  namespace ss = wb::save_schema;
+  // Characters written as \u00XX.
+  std::string wide;
+  for (char c = 1; c < 32; ++c)
+    if (std::string("\b\f\n\r\t").find(c) == std::string::npos) wide += c;
+  auto key = [&](std::size_t n) {
+    std::string k(ss::kMaxText, wide[0]);
+    k[0] = wide[n % wide.size()];
+    k[1] = wide[n / wide.size() % wide.size()];
+    return k;
+  };
+  json sd = wb::Save::default_record();
+  for (std::size_t i = 0; i < ss::kMaxEntries; ++i) {
+    sd["stats"][key(i)] = 1e9;
+    sd["powerups"][key(i)] = 1e9;
+    sd["achievements"]["completed"][key(i)] = false;
+    sd["scenes_seen"][key(i)] = false;
+    sd["levels"][key(i)] = {{"completed", false}, {"unlocked", false}, {"best_score", 999999999999.123},
+                            {"stars", 3}, {"best_coins", 999999999.12345678}, {"coins_total", 1e9}};
+  }
+  for (int h = 1; h <= wb::kHeroCount; ++h) {
+    json& r = sd["hero_data"][std::to_string(h)];
+    for (const char* f : {"purchased", "unlocked", "rainbow_effect_unlocked", "rainbow_effect"}) r[f] = false;
+    r["level"] = 4;
+    for (const char* f : {"adjective", "noun", "verb"}) r[f] = key(std::size_t(h));
+    r["color"] = {{"r", 0.12345678901234567}, {"g", 0.12345678901234567}, {"b", 0.12345678901234567}};
+  }
+  sd["gifts"] = json::array();
+  for (std::size_t i = 0; i < ss::kMaxGifts; ++i) sd["gifts"].push_back(key(i));
+  for (const char* f : {"last_gift_day", "gift_collected_day", "free_coins_day", "version"}) sd[f] = 1e9;
+  sd["next_interstatal_ad_counter"] = -1e9;
+  sd["menu"]["hero"] = 20;
+  json copy = sd;
+  ASSERT_EQ(ss::check(copy), std::vector<std::string>{});
+  ASSERT_EQ(ss::unknown_keys(sd).size(), 0u);
+  auto s = make();
+  s.savedata = sd;
+  ASSERT_TRUE(s.save());
+  EXPECT_TRUE(log.empty());
+  EXPECT_LT(fs::file_size(dir / "savedata.json"), 800u * 1024u);
+  auto t = make();
+  EXPECT_EQ(t.load(), "loaded");
+  EXPECT_TRUE(t.savedata == sd) << json::diff(t.savedata, sd).dump().substr(0, 400);
 }
 
 // A save file the reader would refuse, found at the next save (an older
