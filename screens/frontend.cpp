@@ -28,7 +28,7 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
     : device(d),
       cursor(std::make_shared<Cursor>(game.engine, game.ctrans, d)),
       achievements(std::make_unique<Achievements>(game.engine, game.save.record(), d, settings)),
-      interstatal_ads(std::make_unique<InterstatalAds>(game.save.record(), d, settings.ad_unit_id,
+      interstatal_ads(std::make_unique<InterstitialAds>(game.save.record(), d, settings.ad_unit_id,
                                                        game.tweak.ads.events_between_interstatal_ads)),
       dialog(std::make_unique<Dialog>(game, *cursor)),
       keyboard(std::make_unique<Keyboard>(game, *cursor)),
@@ -79,11 +79,11 @@ class LocalAchievements final : public AchievementsSystem {
 
 class AdPacing final : public AdsSystem {
  public:
-  explicit AdPacing(InterstatalAds& ads) : ads_(ads) {}
+  explicit AdPacing(InterstitialAds& ads) : ads_(ads) {}
   void init() override { ads_.init(); }
 
  private:
-  InterstatalAds& ads_;
+  InterstitialAds& ads_;
 };
 
 }  // namespace

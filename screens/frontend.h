@@ -7,7 +7,7 @@
 #include "services/achievements.h"
 #include "services/cursor.h"
 #include "services/device.h"
-#include "services/interstatal_ads.h"
+#include "services/interstitial_ads.h"
 
 namespace wb {
 
@@ -28,7 +28,7 @@ struct FrontEnd {
   DeviceFlags device;
   std::shared_ptr<Cursor> cursor;
   std::unique_ptr<Achievements> achievements;
-  std::unique_ptr<InterstatalAds> interstatal_ads;
+  std::unique_ptr<InterstitialAds> interstatal_ads;
   std::unique_ptr<Dialog> dialog;
   std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<DailyGiftScreen> daily_gift_screen;

@@ -15,7 +15,7 @@
 #include "screens/main_menu_rules.h"
 #include "services/cursor.h"
 #include "services/helpers.h"
-#include "services/interstatal_ads.h"
+#include "services/interstitial_ads.h"
 
 namespace wb {
 

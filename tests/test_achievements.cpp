@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "flow/save.h"
 #include "services/achievements.h"
-#include "services/interstatal_ads.h"
+#include "services/interstitial_ads.h"
 
 namespace wb {
 namespace {
@@ -155,7 +155,7 @@ TEST_F(AchievementsTest, SettingsComeFromTheSettingsFileOrEnvironment) {
   EXPECT_TRUE(problem.empty());
 }
 
-TEST(InterstatalAdsTest, CounterPacesTheAdsOnDevicesOnly) {
+TEST(InterstitialAdsTest, CounterPacesTheAdsOnDevicesOnly) {
   struct Case {
     const char* what;
     DeviceFlags device;
@@ -170,7 +170,7 @@ TEST(InterstatalAdsTest, CounterPacesTheAdsOnDevicesOnly) {
                         Case{"television console", console(), false, 4, 0, 3}}) {
     nlohmann::json sd = Save::default_record();
     sd["ads_disabled"] = c.disabled;
-    InterstatalAds ads(sd, c.device, "unit", 3);
+    InterstitialAds ads(sd, c.device, "unit", 3);
     ads.init();
     sd["next_interstatal_ad_counter"] = 3;  // as after a shown ad
     int completed = 0;
@@ -195,7 +195,7 @@ TEST(InterstatalAdsTest, CounterPacesTheAdsOnDevicesOnly) {
 
   // Only an event without error starts the count again.
   nlohmann::json sd = Save::default_record();
-  InterstatalAds ads(sd, android(), "unit", 7);
+  InterstitialAds ads(sd, android(), "unit", 7);
   sd["next_interstatal_ad_counter"] = -2;
   AdEvent failed;
   ads.listener(failed);

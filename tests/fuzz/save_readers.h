@@ -11,7 +11,7 @@
 #include "screens/daily_gift_rules.h"
 #include "screens/main_menu_rules.h"
 #include "services/device.h"
-#include "services/interstatal_ads.h"
+#include "services/interstitial_ads.h"
 #include "services/level_catalogue.h"
 #include "services/save_record.h"
 
@@ -67,7 +67,7 @@ inline void write_all(const LevelCatalogue& cat, SaveRecord sd) {
   if (!v.collected_today)
     daily_gift::collect(sd, "bundle", int(v.gifts.size()) + 1, 20000, {"size", "shield", "magnet", "control"});
   daily_gift::collect(sd, "coin", 5, 20001, {});
-  InterstatalAds ads(sd, DeviceFlags{}, "unit", 5);
+  InterstitialAds ads(sd, DeviceFlags{}, "unit", 5);
   for (int i = 0; i < 3; ++i) ads.maybe_play_ad({});
   sd.add({"stats", "head_bumps"}, 1e15);
   sd.set_flag({"achievements", "completed", "level1-1"}, true);

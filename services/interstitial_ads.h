@@ -13,12 +13,12 @@
 
 namespace wb {
 
-class InterstatalAds {
+class InterstitialAds {
  public:
   static constexpr double kTimeoutSeconds = 10;
 
   // `events_between` is what the counter goes back to after a shown ad.
-  InterstatalAds(SaveRecord record, DeviceFlags device, std::string ad_unit_id, int events_between);
+  InterstitialAds(SaveRecord record, DeviceFlags device, std::string ad_unit_id, int events_between);
 
   void init();
   // The ad service's event handler: only an event without error resets the count.
