@@ -395,10 +395,6 @@ SpriteFactory::SpriteFactory(Engine& engine, std::string dir)
   if (dir_.empty()) dir_ = engine.system.data_dir + "/sprites";
 }
 
-void SpriteFactory::add_entity(const std::string& name, const json& j) {
-  cache_[name] = std::make_shared<const EntityDef>(EntityDef::from_json(name, j));
-}
-
 std::shared_ptr<const EntityDef> SpriteFactory::entity(const std::string& name) {
   auto it = cache_.find(name);
   if (it != cache_.end()) return it->second;

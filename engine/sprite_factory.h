@@ -192,8 +192,6 @@ class SpriteFactory {
 
   // The parsed entity, cached; nullptr when it cannot be had.
   std::shared_ptr<const EntityDef> entity(const std::string& name);
-  // Registers an entity directly (tests, generated entities).
-  void add_entity(const std::string& name, const nlohmann::json& j);
   const std::string& dir() const { return dir_; }
 
  private:

@@ -293,16 +293,6 @@ void TweenManager::resume_tag(const std::string& tag) {
     if (t->tag == tag) wb::release(*t, now);
 }
 
-void TweenManager::pause_all() {
-  const double now = current();
-  for (auto& t : tweens_) hold(*t, now);
-}
-
-void TweenManager::resume_all() {
-  const double now = current();
-  for (auto& t : tweens_) wb::release(*t, now);
-}
-
 std::vector<TweenId> TweenManager::hold_running() {
   const double now = current();
   std::vector<TweenId> held;

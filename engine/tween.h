@@ -62,8 +62,6 @@ class TweenManager {
   void cancel_all();
   void pause_tag(const std::string& tag);
   void resume_tag(const std::string& tag);
-  void pause_all();
-  void resume_all();
   // Pauses every tween running now and names them, so resuming those alone
   // leaves alone what was paused already (and what starts meanwhile runs).
   std::vector<TweenId> hold_running();

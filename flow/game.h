@@ -169,7 +169,6 @@ class Game : public PlaySession {
   Sounds sounds;
   SavePoints save_point;
   Trail trail;
-  Filters filters;
 
   // ---- globals of the flow ----
   Page Game_page = Page::Start;  // Page::Game while a level is played

@@ -133,7 +133,4 @@ class Trail {
   std::vector<Point> pts_;  // increasing x
 };
 
-// The hero controller loads this module for its own effects and calls nothing of it.
-struct Filters {};
-
 }  // namespace wb

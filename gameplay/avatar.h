@@ -146,7 +146,6 @@ std::shared_ptr<HeroSystem> make_avatar_system(Game& g);
 
 DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const DisplayRef& group, bool with_cage,
                                    bool with_name);
-void avatar_set_color(Game& g, const DisplayRef& hero, double r, double gr, double b);
 // mode "normal" or "invincible".
 void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& mode, double scale);
 void avatar_make_invincible(Game& g, const DisplayRef& hero);

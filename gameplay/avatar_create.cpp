@@ -286,11 +286,6 @@ void avatar_start_effects(Game& g, const DisplayRef& hero, bool active) {
   }
 }
 
-void avatar_set_color(Game&, const DisplayRef& hero, double r, double gr, double b) {
-  if (!hero) return;
-  if (auto s = avatar_sprite(*hero)) s->set_custom_color(r, gr, b, 1);
-}
-
 // ---- bodies ----
 
 void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& mode, double scale) {

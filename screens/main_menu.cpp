@@ -230,12 +230,6 @@ bool MainMenu::press(const std::string& name) {
   return true;
 }
 
-std::vector<std::string> MainMenu::bound_names() const {
-  std::vector<std::string> out;
-  for (const auto& [k, v] : actions_) out.push_back(k);
-  return out;
-}
-
 ObjectRef MainMenu::object(const std::string& name) const { return level_ ? level_->find_object(name) : nullptr; }
 
 DisplayRef MainMenu::view(const std::string& name) const {

@@ -88,7 +88,6 @@ class MainMenu {
   // Presses a bound object by name as a release on it would ("btn_world_2",
   // "btn_hero6", "level_3", "chip_4"); false when nothing of that name is bound.
   bool press(const std::string& name);
-  std::vector<std::string> bound_names() const;
 
   ObjectRef object(const std::string& name) const;
   DisplayRef view(const std::string& name) const;

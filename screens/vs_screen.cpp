@@ -52,12 +52,6 @@ std::string vs_screen_for_level(const LevelCatalogue& cat, int level_index) {
   return e ? e->vs_card : "";
 }
 
-std::pair<std::string, std::string> hero_name_words(const Game& g, int hero_index) {
-  if (!hero_record(hero_index)) return {"", ""};
-  const HeroRecord h = menu_rules::hero_with_custom(g.save.record(), hero_index);
-  return {h.adjective, h.noun};
-}
-
 VsScreen::VsScreen(Game& game) : game_(game) {}
 
 VsScreen::~VsScreen() {

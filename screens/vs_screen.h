@@ -36,10 +36,6 @@ class Sprite;
 std::string vs_screen_for_level(const LevelCatalogue& cat, const std::string& level);
 std::string vs_screen_for_level(const LevelCatalogue& cat, int level_index);
 
-// The two words of a hero's name as the player has them (the customised
-// words of the save record where set, else the hero record's).
-std::pair<std::string, std::string> hero_name_words(const Game& g, int hero_index);
-
 class VsScreen {
  public:
   static constexpr double kHeroFill = 0.9;       // share of hero_circle the figure spans
