@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "flow/game.h"
+#include "flow/placeholder.h"
 #include "flow/tweak.h"
 #include "flow/bullets.h"
 #include "layout/level_contract.h"
@@ -27,18 +28,6 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 // so registered and unregistered shooters (boss 2's sub-bosses) work alike.
 constexpr const char* kNextFire = "npc_next_fire_ms";
 
-// A colour for sprite_color when the entity has no variant of that name.
-std::optional<Color> named_color(std::string_view name) {
-  static constexpr std::pair<std::string_view, Color> kColors[] = {
-      {"red", {1, 0.25, 0.2, 1}},   {"green", {0.3, 0.85, 0.3, 1}}, {"yellow", {1, 0.9, 0.2, 1}},
-      {"blue", {0.3, 0.5, 1, 1}},   {"purple", {0.7, 0.35, 0.9, 1}}, {"orange", {1, 0.6, 0.15, 1}},
-      {"white", {1, 1, 1, 1}},      {"black", {0.15, 0.15, 0.15, 1}},
-  };
-  for (const auto& [n, c] : kColors)
-    if (n == name) return c;
-  return std::nullopt;
-}
-
 std::string ai_name(const DisplayObject& v) {
   const Value* a = v.fields.get("ai");
   if (!a) return {};
@@ -50,51 +39,6 @@ bool has_number(const DisplayObject& v, std::string_view key) { return v.fields.
 
 bool has_throw_fields(const DisplayObject& v) {
   return has_number(v, "initial_dx") || has_number(v, "initial_dy") || has_number(v, "initial_dr");
-}
-
-// Replaces the entity name in `sprite` by an animated sprite shown in place
-// of the placeholder. The sprite is a child of the placeholder, so it follows
-// every change of the view's position, rotation, alpha and scale signs; the
-// placeholder's own paint is hidden.
-std::shared_ptr<Sprite> make_view_sprite(Game& g, DisplayObject& v) {
-  const Value* val = v.fields.get("sprite");
-  const auto* name = val ? std::get_if<std::string>(val) : nullptr;
-  if (!name || name->empty()) return nullptr;
-  const std::string entity = *name;
-  auto s = g.Sprite_factory.new_sprite(entity);
-  double ew = 64, eh = 64;
-  if (auto def = g.Sprite_factory.entity(entity)) {
-    ew = def->width > 0 ? def->width : ew;
-    eh = def->height > 0 ? def->height : eh;
-  }
-  // Fit the entity inside the placeholder's box, keeping its proportions.
-  double k = 1;
-  if (v.width > 0 && v.height > 0)
-    k = std::min(v.width / ew, v.height / eh);
-  else if (v.width > 0)
-    k = v.width / ew;
-  else if (v.height > 0)
-    k = v.height / eh;
-  s->xScale = v.fields.flag("flip_x") ? -k : k;
-  s->yScale = k;
-  // Centred on the placeholder's box whatever its anchor.
-  s->x = (0.5 - v.anchorX) * v.width;
-  s->y = (0.5 - v.anchorY) * v.height;
-  if (auto it = g.Sprite_info.find(entity); it != g.Sprite_info.end()) s->color_map = it->second.colors;
-  const std::string color = v.fields.string("sprite_color");
-  if (!color.empty() && !s->set_variant(color)) {
-    if (auto c = named_color(color)) s->set_custom_color(c->r, c->g, c->b, c->a);
-  }
-  const std::string anim = v.fields.string("anim");
-  if (!anim.empty()) s->set_state(anim);
-  v.insert(s);
-  v.fill.type = Paint::Type::Color;
-  v.fill.color.a = 0;
-  v.strokeWidth = 0;
-  v.tint.a = 0;  // hides an image placeholder too; children are not tinted
-  v.fields.set("sprite", DisplayRef(s));
-  if (entity == "save_point") v.fields.set("save_point", true);
-  return s;
 }
 
 // Fills a field a behaviour needs before it may run; false when it cannot be had.
@@ -419,7 +363,7 @@ const AiFn* AiTable::find(std::string_view name) const {
 NpcRuntime::NpcRuntime() { ai.add("bind", ai_bind_kept()); }
 
 std::shared_ptr<Sprite> npc_attach_sprite(Game& g, const DisplayRef& view) {
-  return view ? make_view_sprite(g, *view) : nullptr;
+  return dress_placeholder(g, view);
 }
 
 NpcRuntime& npc_runtime(Game& g) {
@@ -439,7 +383,7 @@ void npc_add(Game& g, const DisplayRef& view) {
   DisplayObject& v = *view;
   NpcRuntime::Entry e;
   e.view = view;
-  e.sprite = make_view_sprite(g, v);
+  e.sprite = dress_placeholder(g, view);
   v.fields.set("start_y", v.y);
   const std::string ai = ai_name(v);
   if (ai == "flap") {

@@ -181,10 +181,11 @@ void npc_do_frame(Game& g, double dt_seconds);
 void npc_process_ai(Game& g, const DisplayRef& view);
 void npc_deinit(Game& g);
 
-// Registering's first step alone: replaces an entity name in the view's
-// `sprite` by an animated sprite shown in place of the placeholder (and marks
-// a save point). For objects the runtime does not drive but that the layouts
-// dress the same way (chests, power-ups). Null when `sprite` holds no name.
+// Registering's first step alone (dress_placeholder, flow/placeholder.h):
+// replaces an entity name in the view's `sprite` by an animated sprite shown
+// in place of the placeholder (and marks a save point). For objects the
+// runtime does not drive but that the layouts dress the same way (chests,
+// power-ups). Null when `sprite` holds no name.
 std::shared_ptr<Sprite> npc_attach_sprite(Game& g, const DisplayRef& view);
 
 // Whether the view counts as near the screen this frame.

@@ -12,6 +12,7 @@
 #include "flow/background.h"
 #include "flow/game.h"
 #include "flow/npc.h"
+#include "flow/placeholder.h"
 #include "flow/tweak.h"
 
 namespace wb {
@@ -71,39 +72,6 @@ double vehicle_distance(double t_ms, double accel_time_ms, double top_speed) {
   const double t = t_ms / 1000, T = std::max(0.0, accel_time_ms) / 1000;
   if (t <= T) return top_speed * t * t / (2 * T);
   return top_speed * T / 2 + top_speed * (t - T);
-}
-
-std::shared_ptr<Sprite> dress_placeholder(Game& g, const DisplayRef& view) {
-  if (!view) return nullptr;
-  DisplayObject& v = *view;
-  const std::string entity = v.fields.string("sprite");
-  if (entity.empty()) return nullptr;
-  auto s = g.Sprite_factory.new_sprite(entity);
-  double ew = 64, eh = 64;
-  if (auto def = g.Sprite_factory.entity(entity)) {
-    if (def->width > 0) ew = def->width;
-    if (def->height > 0) eh = def->height;
-  }
-  // Fitted into the placeholder's box, proportions kept.
-  double k = 1;
-  if (v.width > 0 && v.height > 0) k = std::min(v.width / ew, v.height / eh);
-  const bool mirrored = is_on(v, "flipx") || is_on(v, "flip_x");
-  s->xScale = mirrored ? -k : k;
-  s->yScale = k;
-  s->x = (0.5 - v.anchorX) * v.width;
-  s->y = (0.5 - v.anchorY) * v.height;
-  if (auto it = g.Sprite_info.find(entity); it != g.Sprite_info.end()) s->color_map = it->second.colors;
-  const std::string anim = v.fields.string("anim");
-  if (!anim.empty()) s->set_state(anim);
-  v.insert(s);
-  v.fill.type = Paint::Type::Color;
-  v.fill.color.a = 0;
-  v.strokeWidth = 0;
-  v.tint.a = 0;
-  // As the NPC runtime does: the entity name gives way to the figure.
-  v.fields.set("sprite", DisplayRef(s));
-  v.fields.set("sprite_entity", entity);
-  return s;
 }
 
 // ---- the runner -------------------------------------------------------------------

@@ -58,15 +58,6 @@ struct StorySceneProperties {
 // rest to `top_speed` (px/s) over `accel_time_ms`, then that speed.
 double vehicle_distance(double t_ms, double accel_time_ms, double top_speed);
 
-// Dresses a placeholder of class "sprite" (story scenes, versus cards): an
-// animated sprite of its `sprite` entity as its child, fitted into its box
-// and centred on it, mirrored when `flipx` (or the levels' `flip_x`) is "1",
-// looping `anim` when given (else the entity's default). The placeholder's
-// own paint is hidden. As the NPC runtime does, the view's field "sprite"
-// then holds the figure (the entity name moves to "sprite_entity"). Null
-// when `sprite` names no entity.
-std::shared_ptr<Sprite> dress_placeholder(Game& g, const DisplayRef& view);
-
 class SceneRunner {
  public:
   static constexpr double kVehicleTopSpeed = 240;  // px/s, reached at the end of accel_time

@@ -6,6 +6,7 @@
 #include "engine/sprite_factory.h"
 #include "flow/background.h"
 #include "flow/game.h"
+#include "flow/placeholder.h"
 #include "gameplay/effects.h"
 #include "gameplay/heroes.h"
 #include "screens/main_menu_rules.h"

@@ -144,6 +144,18 @@ TEST_F(Npc, RegisteringGivesTheFieldsTheBehavioursNeed) {
          EXPECT_GT(s->yScale, 0);
          EXPECT_EQ(s->state(), "boss_idle");
        }},
+      {"the scenes' spelling flipx mirrors as well", {{"sprite", "enemy_chicken"}, {"flipx", "1"}}, 0,
+       [](Game&, const DisplayObject& v) {
+         auto s = std::dynamic_pointer_cast<Sprite>(v.fields.object("sprite"));
+         ASSERT_TRUE(s);
+         EXPECT_LT(s->xScale, 0);
+       }},
+      {"flip_x \"0\" leaves the figure as drawn", {{"sprite", "enemy_chicken"}, {"flip_x", "0"}}, 0,
+       [](Game&, const DisplayObject& v) {
+         auto s = std::dynamic_pointer_cast<Sprite>(v.fields.object("sprite"));
+         ASSERT_TRUE(s);
+         EXPECT_GT(s->xScale, 0);
+       }},
       {"a save point sprite marks the view", {{"sprite", "save_point"}}, 0,
        [](Game&, const DisplayObject& v) { EXPECT_TRUE(v.fields.flag("save_point")); }},
   };
