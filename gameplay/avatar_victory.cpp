@@ -19,20 +19,21 @@ using namespace avatar_detail;
 
 namespace {
 
-void firework(Game& g, const DisplayRef& group) {
+// One firework `delay` ms on, anywhere in the middle of the screen wherever
+// the camera is, and the next after it, until the group goes.
+void firework(Game& g, const DisplayRef& group, double delay) {
   Game* gp = &g;
   std::weak_ptr<DisplayObject> w = group;
   CtransParams p;
-  p.delay = g.engine.random.range(250, 800);
+  p.delay = delay;
   p.group = std::string("fireworks");
   p.onComplete = [gp, w] {
     auto grp = w.lock();
     if (!grp || grp->is_removed()) return;
-    // Anywhere in the middle of the screen, wherever the camera is.
     const Point at = grp->content_to_local(gp->engine.stage.content_width * gp->engine.random.range(20, 80) / 100.0,
                                            gp->engine.stage.content_height * gp->engine.random.range(20, 60) / 100.0);
     spawn_emitter(*gp, "firework", grp, at.x, at.y);
-    firework(*gp, grp);
+    firework(*gp, grp, gp->engine.random.range(250, 800));
   };
   g.ctrans.to(group, p);
 }
@@ -210,23 +211,9 @@ void avatar_victory(Game& g) {
   }
 
   // 10. Fireworks until the level is left.
-  if (auto parent = hero->parent()) {
-    CtransParams p;
-    p.delay = 1000;
-    p.group = std::string("fireworks");
-    std::weak_ptr<DisplayObject> w = parent;
-    p.onComplete = [gp, w] {
-      auto grp = w.lock();
-      if (!grp || grp->is_removed()) return;
-      const Point at = grp->content_to_local(gp->engine.stage.content_width * gp->engine.random.range(20, 80) / 100.0,
-                                             gp->engine.stage.content_height * gp->engine.random.range(20, 60) / 100.0);
-      spawn_emitter(*gp, "firework", grp, at.x, at.y);
-      firework(*gp, grp);
-    };
-    g.ctrans.to(parent, p);
-  }
+  if (auto parent = hero->parent()) firework(g, parent, 1000);
 
-  // 11.
+  // 11. The hero is in its victory state: once per run.
   set_hero_state(*hero, HeroState::Victory);
 }
 

@@ -262,7 +262,7 @@ void start_phase(Game& g, const DisplayRef& c) {
   const ChickenPhase* p = chicken_phase(c->fields.number("boss_phase", 1));
   if (!p || !alive(c)) return;
   auto st = state(c);
-  // 1-2.
+  // 1-2. The hero's laser on; the volleys start anew, the first after the phase's refire delay.
   g.Laser_active = true;
   g.ctrans.cancelGroup(kFire);
   g.engine.tweens.cancel_tag(kFire);
@@ -272,10 +272,10 @@ void start_phase(Game& g, const DisplayRef& c) {
     if (auto v = w.lock()) boss2_fire(*gp, v);
   });
   c->fields.set("boss_fire_angle_index", 1.0);
-  // 3.
+  // 3. Its body wakes; a laser kill ends the phase.
   g.physics.set_active(c, true);
   contact_handlers_of(*c).on_laser_killed = [gp](const DisplayRef& v) { boss2_end_phase(*gp, v); };
-  // 4.
+  // 4. The hover swells in over a second from where it stands.
   c->fields.set("hover_speed", p->hover_speed);
   c->fields.set("hover_pct", 0.0);
   c->fields.set("start_y", c->y);
@@ -283,10 +283,10 @@ void start_phase(Game& g, const DisplayRef& c) {
   hp.to = {{"hover_pct", p->hover_pct}};
   hp.time = 1000;
   g.ctrans.to(c, hp);
-  // 5-6.
+  // 5-6. Hit points for the phases left, and this phase's rings of bricks.
   g.Boss_enemy_hp = 3 - (c->fields.number("boss_phase", 1) - 1);
   build_rings(g, c, p->star_castle);
-  // 7.
+  // 7. The last phase's sub-bosses go; this phase's come.
   if (st) {
     for (const auto& sub : st->subbosses) {
       remove_rings(g, sub, true);
@@ -299,7 +299,7 @@ void start_phase(Game& g, const DisplayRef& c) {
   }
   for (const auto& d : p->subbosses) add_subboss(g, c, d);
   copters_follow(st);
-  // 8.
+  // 8. The fight proper.
   enter(c, ChickenStage::Normal);
 }
 
@@ -378,13 +378,13 @@ const char* to_string(ChickenStage s) {
 
 void boss2_init(Game& g, const DisplayRef& c) {
   const auto& t = g.tweak.boss2;
-  // 1.
+  // 1. Three hit points and the fight's own state.
   g.Boss_enemy_hp = 3;
   auto st = std::make_shared<ChickenState>();
   set_state_of(*c, st);
-  // 2.
+  // 2. The flying machine under it.
   make_copter(g, c, -15, 0.7, true);
-  // 3-5.
+  // 3-5. The fight's clock and boss, waiting to emerge; no laser, the flag stands still.
   g.Boss_time = 0;
   g.Boss_npc = c;
   enter(c, ChickenStage::Delay);
@@ -393,7 +393,7 @@ void boss2_init(Game& g, const DisplayRef& c) {
   set_flag_speed(g, 0);
   c->fields.set("boss_phase", 1.0);
   set_deinit(*c, deinit);
-  // 6-7.
+  // 6-7. The hero glides aside while the chicken rises into view; then the first phase.
   glide_hero(g, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
   Game* gp = &g;
   Weak w = c;

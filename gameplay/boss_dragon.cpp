@@ -205,7 +205,7 @@ void boss1_init(Game& g, const DisplayRef& d) {
   glide_hero(g, t.avatar_restrict_x_right_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), kBoss);
   tween(g, d, {{"x", pct_w(g, t.boss_left_pct)}}, t.boss_transition_time, t.boss_init_delay, easing::in_out_quad,
         kBoss);
-  // 3.
+  // 3. Four hit points, the hover's start and the stomp that hurts it.
   g.Boss_enemy_hp = 4;
   d->fields.set("hover_pct", 0.0);
   d->fields.set("start_y", d->y);
@@ -216,10 +216,10 @@ void boss1_init(Game& g, const DisplayRef& d) {
   set_deinit(*d, deinit);
   // 4. Hover and firing clock run while it is still flying in.
   attack(g, d);
-  // 5.
+  // 5. The boss, with its round body.
   g.Boss_npc = d;
   round_body(g, d, BodyType::Static, t.physics_body_radius, category_hazard, category_hero);
-  // 6.
+  // 6. The fight's clock; the flag stands still.
   g.Boss_time = 0;
   set_flag_speed(g, 0);
   // 7. The riders.
@@ -239,7 +239,7 @@ void boss1_init(Game& g, const DisplayRef& d) {
     r.next_fidget = next_fidget(g);
     st->riders.push_back(std::move(r));
   }
-  // 8-9.
+  // 8-9. The followers hide; the riders take their seats.
   hide_followers(g);
   place_riders(g, d);
 }

@@ -312,11 +312,11 @@ void boss3_init(Game& g, const DisplayRef& h) {
   const auto& t = g.tweak.boss3;
   auto st = std::make_shared<SerpentState>();
   set_state_of(*h, st);
-  // 1.
+  // 1. Waiting, its path starting where it was placed.
   enter(h, SerpentStage::Delay);
   h->fields.set("preserve_ai_state_on_death", true);
   st->path.reset(h->x, h->y, h->rotation);
-  // 2.
+  // 2. The head's fire, its knock-back and its sensor body.
   const DisplayRef layer = h->parent();
   st->emitter = spawn_emitter(g, "snake_head", layer, h->x, h->y);
   if (st->emitter) h->fields.set("emitter", st->emitter);
@@ -325,7 +325,7 @@ void boss3_init(Game& g, const DisplayRef& h) {
   contact_handlers_of(*h).on_knockback = [gp](const DisplayRef& part) { boss3_on_knockback(*gp, part); };
   set_deinit(*h, deinit);
   g.physics.set_sensor(h, true);
-  // 3.
+  // 3. The fight's clock, four hit points and the boss.
   g.Boss_time = 0;
   g.Boss_enemy_hp = 4;
   g.Boss_npc = h;
@@ -353,14 +353,14 @@ void boss3_init(Game& g, const DisplayRef& h) {
     round_body(g, v, BodyType::Static, unscaled_w / 2 * d.body_factor, category_hazard, category_hero, true);
     st->segments.push_back(std::move(seg));
   }
-  // 5-7.
+  // 5-7. The flag stands still, the hero glides aside, and the fight begins after the glide.
   set_flag_speed(g, 0);
   glide_hero(g, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
   std::weak_ptr<DisplayObject> w = h;
   timer_on(g, h, t.avatar_transition_time + 500, std::nullopt, [gp, w] {
     if (auto v = w.lock(); v && !v->is_removed()) fight_start(*gp, v);
   });
-  // 8-9.
+  // 8-9. The segments line up behind the head; the followers hide.
   follow(g, h);
   hide_followers(g);
 }
@@ -375,25 +375,25 @@ void boss3_next_dash(Game& g, const DisplayRef& h) {
   if (!r || r->pattern.empty()) return;
   auto& rnd = g.engine.random;
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
-  // 1.
+  // 1. The next dash of the phase's pattern, round again after the last.
   int index = checked_int(h->fields.number("pattern_index"), 0, 1 << 20, 0) + 1;
   if (index > static_cast<int>(r->pattern.size()) || index < 1) index = 1;
   h->fields.set("pattern_index", double(index));
   h->fields.set("falling", false);
   const SerpentDash& d = r->pattern[index - 1];
-  // 2.
+  // 2. Its heading, varied about the dash's angle.
   const int av = static_cast<int>(d.angle_var);
   const double angle = d.angle + rnd.range(-av, av);
   h->fields.set("pattern_angle", angle);
   const double c = std::cos(angle * kDeg), s = std::sin(angle * kDeg);
-  // 3.
+  // 3. A shift across the screen, some of it random.
   const int xs = static_cast<int>(std::fabs(d.lat_var * s)), ys = static_cast<int>(std::fabs(d.lat_var * c));
   const double shift_x = rnd.range(-xs, xs) + d.lateral_offset * s;
   const double shift_y = rnd.range(-ys, ys) + d.lateral_offset * c;
   // 4. Behind the centre along the dash, off the screen.
   const double x = 0.5 * W - c * 0.8 * W + shift_x;
   const double y = 0.5 * H - s * 0.8 * W + shift_y;
-  // 5.
+  // 5. It starts there, off the screen, heading along the dash.
   h->x = x;
   h->y = y;
   h->fields.set("speed", d.speed);
@@ -405,7 +405,7 @@ void boss3_next_dash(Game& g, const DisplayRef& h) {
   h->fields.set("desired_dy", s * d.speed);
   h->rotation = angle;
   h->fields.erase("next_pattern_timer");
-  // 6.
+  // 6. Its path starts anew from there.
   if (st) st->path.reset(h->x, h->y, h->rotation);
 }
 
@@ -414,7 +414,7 @@ void boss3_normal(Game& g, const DisplayRef& h) {
   auto& f = h->fields;
   double dx = f.number("desired_dx"), dy = f.number("desired_dy");
   const bool falling = f.flag("falling");
-  // 1-2.
+  // 1-2. A falling serpent drops and loses its sideways speed; the aim moves on.
   if (falling) {
     dy += 800 * dt;
     dx = lerp(dx, 0, dt);
@@ -440,16 +440,16 @@ void boss3_normal(Game& g, const DisplayRef& h) {
     if (std::fabs(get_shortest_angle(h->rotation, heading)) > 20)
       h->rotation = angle_approach(h->rotation, heading, 150 * dt);
   }
-  // 5.
+  // 5. The head goes there and the segments follow.
   h->x = tx;
   h->y = ty;
   follow(g, h);
-  // 6.
+  // 6. Off the screen: the next dash once its wait is over.
   if (auto st = state(h); st && st->pattern == PatternState::Offscreen) {
     const auto wait = f.number_opt("next_pattern_timer");
     if (!wait || now(g) > *wait) boss3_next_dash(g, h);
   }
-  // 7.
+  // 7. A power-up drops when its time comes.
   if (auto next = f.number_opt("next_powerup_time"); next && now(g) > *next) boss3_drop_powerup(g, h);
   tend_drops(g, state(h));
 }
