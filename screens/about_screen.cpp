@@ -11,16 +11,8 @@ AboutScreen::AboutScreen(Game& game, Cursor& cursor) : game_(game), cursor_(curs
 
 AboutScreen::~AboutScreen() {
   stop_listening();
-  Engine& e = game_.engine;
-  if (level_) {
-    e.tweens.cancel_target(level_->view.get());
-    if (credits_) credits_->remove();
-    level_->remove();
-  }
-  if (shade_) {
-    e.tweens.cancel_target(shade_.get());
-    shade_->remove();
-  }
+  if (level_ && credits_) credits_->remove();
+  drop_modal_now(game_.engine, level_, shade_);
 }
 
 void AboutScreen::stop_listening() {
@@ -41,16 +33,8 @@ std::shared_ptr<Layout> AboutScreen::show() {
   modal_drop_in(e, level->view, kSlideMs);
 
   auto dismiss = level->find_object("btn_dismiss");
-  cursor_.push_level(level);
-  cursor_.set_target(level.get(), dismiss);
-  cursor_.add_objects(level.get(), level->objects_with_class("button"));
-
-  shade_ = make_modal_shade(e, nullptr, 0);
-  TweenParams dim;
-  dim.to = {{"alpha", kShadeAlpha}};
-  dim.time = kShadeMs;
-  e.tweens.to(shade_, dim);
-  level->view->to_front();
+  focus_modal(cursor_, level, dismiss);
+  shade_ = dim_behind(e, *level, kShadeAlpha, kShadeMs);
 
   if (dismiss)
     dismiss->on_button_event = [this, weak = std::weak_ptr<Layout>(level)](Event& ev) {
@@ -99,11 +83,10 @@ void AboutScreen::step() {
 void AboutScreen::close() {
   if (!level_ || closing_) return;
   closing_ = true;
-  Engine& e = game_.engine;
   stop_listening();
   autoscroll_ = false;
   auto level = level_;
-  modal_slide_out(e, level->view, kSlideMs, [this, weak = std::weak_ptr<Layout>(level)] {
+  slide_modal_away(game_, cursor_, level, shade_, kSlideMs, kShadeMs, [this, weak = std::weak_ptr<Layout>(level)] {
     auto l = weak.lock();
     if (!l || l != level_) return;
     if (credits_) remove_layout(*credits_);
@@ -113,9 +96,6 @@ void AboutScreen::close() {
     scroll_.reset();
     closing_ = false;
   });
-  fade_out_modal_shade(game_, shade_, kShadeMs);
-  game_.sounds.dlg_close();
-  cursor_.pop_level(level.get());
 }
 
 }  // namespace wb

@@ -26,13 +26,7 @@ long days_from_civil(long y, unsigned m, unsigned d) {
 
 DailyGiftScreen::DailyGiftScreen(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
 
-DailyGiftScreen::~DailyGiftScreen() {
-  if (level_) {
-    game_.engine.tweens.cancel_target(level_->view.get());
-    level_->remove();
-  }
-  if (shade_) shade_->remove();
-}
+DailyGiftScreen::~DailyGiftScreen() { drop_modal_now(game_.engine, level_, shade_); }
 
 long DailyGiftScreen::today() const {
   if (today_override) return *today_override;
@@ -82,18 +76,11 @@ void DailyGiftScreen::show() {
     if (weak.lock() == level_) close_dialog();
   });
 
-  shade_ = make_modal_shade(e, nullptr, 0);
-  TweenParams dim;
-  dim.to = {{"alpha", kShadeAlpha}};
-  dim.time = kShadeMs;
-  e.tweens.to(shade_, dim);
-  level_->view->to_front();
+  shade_ = dim_behind(e, *level_, kShadeAlpha, kShadeMs);
 
   auto dismiss = level_->find_object("btn_dismiss");
   auto collect_btn = level_->find_object("btn_collect");
-  cursor_.push_level(level_);
-  cursor_.set_target(level_.get(), dismiss);
-  cursor_.add_objects(level_.get(), level_->objects_with_class("button"));
+  focus_modal(cursor_, level_, dismiss);
 
   auto on_ended = [](std::function<void()> fn) {
     return [fn = std::move(fn)](Event& ev) {

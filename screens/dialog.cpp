@@ -9,17 +9,7 @@ namespace wb {
 
 Dialog::Dialog(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
 
-Dialog::~Dialog() {
-  Engine& e = game_.engine;
-  if (current_) {
-    if (current_->view) e.tweens.cancel_target(current_->view.get());
-    current_->remove();
-  }
-  if (shade_) {
-    e.tweens.cancel_target(shade_.get());
-    shade_->remove();
-  }
-}
+Dialog::~Dialog() { drop_modal_now(game_.engine, current_, shade_); }
 
 void Dialog::take_away_current() {
   if (!current_) return;
@@ -65,7 +55,6 @@ std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
   current_ = r.layout;
   closing_ = false;
   auto level = current_;
-  cursor_.push_level(level);
 
   modal_drop_in(e, level->view, kSlideMs);
 
@@ -91,12 +80,7 @@ std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
       text->name = "text_message";
     }
 
-  shade_ = make_modal_shade(e, nullptr, 0);
-  TweenParams dim;
-  dim.to = {{"alpha", kShadeAlpha}};
-  dim.time = kShadeMs;
-  e.tweens.to(shade_, dim);
-  level->view->to_front();
+  shade_ = dim_behind(e, *level, kShadeAlpha, kShadeMs);
 
   auto dismiss = level->find_object("btn_dismiss");
   auto yes = level->find_object("btn_yes");
@@ -113,8 +97,7 @@ std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
     if (no) delete_object(no);
     bind(dismiss, o.on_dismiss);
   }
-  cursor_.set_target(level.get(), first);
-  cursor_.add_objects(level.get(), level->objects_with_class("button"));
+  focus_modal(cursor_, level, first);
   game_.sounds.dlg_open();
   return level;
 }
@@ -131,19 +114,15 @@ bool Dialog::back() {
 
 void Dialog::close_dialog() {
   if (!current_ || closing_) return;
-  Engine& e = game_.engine;
   closing_ = true;
   auto level = current_;
-  modal_slide_out(e, level->view, kSlideMs, [this, weak = std::weak_ptr<Layout>(level)] {
+  slide_modal_away(game_, cursor_, level, shade_, kSlideMs, kShadeMs, [this, weak = std::weak_ptr<Layout>(level)] {
     auto l = weak.lock();
     if (!l || l != current_) return;
     remove_layout(*l);
     current_.reset();
     closing_ = false;
   });
-  fade_out_modal_shade(game_, shade_, kShadeMs);
-  game_.sounds.dlg_close();
-  cursor_.pop_level(level.get());
 }
 
 }  // namespace wb

@@ -81,6 +81,40 @@ void modal_slide_out(Engine& engine, const DisplayRef& view, double ms, std::fun
   engine.tweens.to(view, out);
 }
 
+DisplayRef dim_behind(Engine& engine, Layout& screen, double alpha, double ms) {
+  DisplayRef shade = make_modal_shade(engine, nullptr, 0);
+  TweenParams dim;
+  dim.to = {{"alpha", alpha}};
+  dim.time = ms;
+  engine.tweens.to(shade, dim);
+  screen.view->to_front();
+  return shade;
+}
+
+void focus_modal(Cursor& cursor, const std::shared_ptr<Layout>& screen, const Focusable& first) {
+  cursor.push_level(screen);
+  cursor_offer_buttons(cursor, screen, first);
+}
+
+void slide_modal_away(Game& game, Cursor& cursor, const std::shared_ptr<Layout>& screen, DisplayRef& shade,
+                      double slide_ms, double shade_ms, std::function<void()> done) {
+  modal_slide_out(game.engine, screen->view, slide_ms, std::move(done));
+  fade_out_modal_shade(game, shade, shade_ms);
+  game.sounds.dlg_close();
+  cursor.pop_level(screen.get());
+}
+
+void drop_modal_now(Engine& engine, const std::shared_ptr<Layout>& screen, const DisplayRef& shade) {
+  if (screen) {
+    if (screen->view) engine.tweens.cancel_target(screen->view.get());
+    screen->remove();
+  }
+  if (shade) {
+    engine.tweens.cancel_target(shade.get());
+    shade->remove();
+  }
+}
+
 bool release_named_button(const NamedButtons& buttons, const std::string& name) {
   for (const auto& [n, b] : buttons)
     if (n == name && b->onRelease) {

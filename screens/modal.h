@@ -10,6 +10,7 @@
 
 #include "engine/display.h"
 #include "layout/runtime.h"
+#include "services/cursor.h"
 
 namespace wb {
 
@@ -29,6 +30,24 @@ void modal_slide_out(Engine& engine, const DisplayRef& view, double ms, std::fun
 // Fades a shade out over `ms` and then removes it (through the game's
 // removeRect); `shade` is released at once.
 void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms);
+
+// Dims what lies behind a modal screen as it comes up: a fresh shade that
+// fades in from nothing to `alpha` over `ms`, the screen moved over it.
+DisplayRef dim_behind(Engine& engine, Layout& screen, double alpha, double ms);
+
+// Gives a modal screen the focus cursor: its level on top of the cursor's
+// stack, its buttons offered and `first` focused.
+void focus_modal(Cursor& cursor, const std::shared_ptr<Layout>& screen, const Focusable& first);
+
+// Sends a modal screen away: it slides back up (then `done`), its shade
+// fades out over `shade_ms`, the closing sound plays and the focus cursor
+// leaves it at once.
+void slide_modal_away(Game& game, Cursor& cursor, const std::shared_ptr<Layout>& screen, DisplayRef& shade,
+                      double slide_ms, double shade_ms, std::function<void()> done);
+
+// Takes a modal screen and its shade off the stage at once, with whatever
+// slide or fade still runs on them (the screen's owner is going away).
+void drop_modal_now(Engine& engine, const std::shared_ptr<Layout>& screen, const DisplayRef& shade);
 
 // A screen's close operation, kept on its layout as "close_dialog" so that
 // whoever holds the layout can close it without a press.
