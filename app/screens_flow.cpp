@@ -78,6 +78,19 @@ const char* to_string(Screen s) {
   return "?";
 }
 
+Screen screen_of(Page page, bool paused) {
+  switch (page) {
+    case Page::Start: return Screen::None;
+    case Page::Title: return Screen::Logo;
+    case Page::Menu: return Screen::Menu;
+    case Page::Scene: return Screen::Story;
+    case Page::Game: return paused ? Screen::Paused : Screen::Game;
+    case Page::LevelLost: return Screen::Lost;
+    case Page::LevelWon: return Screen::Won;
+  }
+  return Screen::None;
+}
+
 ScreensFlow::ScreensFlow(Game& game) : game_(game) {
   frontend_install(game_);
   MainMenuHooks mh;
@@ -128,9 +141,11 @@ ScreensFlow::~ScreensFlow() {
   if (quit_notice_) quit_notice_->remove();
 }
 
+Screen ScreensFlow::screen() const { return screen_of(game_.Game_page, game_.paused()); }
+
 void ScreensFlow::start() {
   game_.startup();
-  screen_ = Screen::Logo;
+  game_.Game_page = Page::Title;
   startup_->start([this] { show_menu(MenuPage::Title); }, [this] { menu_->prepare(); });
 }
 
@@ -164,7 +179,6 @@ void ScreensFlow::leave_everything() {
 
 void ScreensFlow::show_menu(MenuPage page, int world) {
   leave_everything();
-  screen_ = Screen::Menu;
   game_.Game_page = Page::Menu;
   intro_start();
   if (!menu_->open(page, world)) return;
@@ -207,7 +221,6 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
   swallow_key_ = in_key_press_;
   // Counted as the world page counts it.
   coins_total_ = game_.myLevel && game_.myLevel->file ? coins_held(*game_.myLevel->file) : 0;
-  screen_ = Screen::Game;
   // The pause button, in the HUD's top corner, out of the level's way.
   auto& st = game_.engine.stage;
   pause_button_ = make_pause_button(st, game_.hudLevel ? game_.hudLevel->view : st.root(), st.content_width - 44, 42,
@@ -219,7 +232,7 @@ void ScreensFlow::start_level(int level) {
   menu_->close();
   leave_everything();
   intro_stop();
-  screen_ = Screen::Story;
+  game_.Game_page = Page::Scene;
   // With no scene or card to show (or none that loads) this enters at once.
   play_story_then(game_, level, mr::chosen_hero(game_.save.record()), [this, level] { enter_level(level); });
 }
@@ -252,25 +265,24 @@ void ScreensFlow::next_level() {
 }
 
 void ScreensFlow::pause_game() {
-  if (screen_ != Screen::Game || !game_.level_running() || game_.paused() || !game_.result().empty()) return;
+  if (screen() != Screen::Game || !game_.level_running() || !game_.result().empty()) return;
   game_.pause();
-  screen_ = Screen::Paused;
   flap_down_ = false;
   pause_->show();
 }
 
 void ScreensFlow::resume_game() {
-  if (screen_ != Screen::Paused) return;
+  if (screen() != Screen::Paused) return;
   pause_->close();
-  screen_ = Screen::Game;
   // A key that pressed Resume is no flap.
   swallow_key_ = in_key_press_;
   game_.resume();
 }
 
+// Only a level the flow entered (it holds the pause button) gets its result
+// shown, once, and only the result the level had first.
 void ScreensFlow::on_die() {
-  if (screen_ != Screen::Game) return;
-  screen_ = Screen::Lost;
+  if (screen() != Screen::Lost || !pause_button_ || lose_->is_open()) return;
   if (pause_button_) pause_button_->isVisible = false;
   lose_->show(game_.save_point.last().has_value());
 }
@@ -294,8 +306,7 @@ WinResult ScreensFlow::on_win_result() {
 }
 
 void ScreensFlow::on_win() {
-  if (screen_ != Screen::Game) return;
-  screen_ = Screen::Won;
+  if (screen() != Screen::Won || !pause_button_ || win_->is_open()) return;
   if (pause_button_) pause_button_->isVisible = false;
   last_win_ = on_win_result();
   win_->show(last_win_);
@@ -332,7 +343,7 @@ void ScreensFlow::on_key(Event& e) {
     if (!down) swallow_key_ = false;
     return;
   }
-  if (screen_ != Screen::Game || game_.Game_page != Page::Game) return;
+  if (screen() != Screen::Game) return;
   if (e.keyName == "space" || e.keyName == "buttonA" || e.keyName == "up") {
     if (down && !flap_down_) {
       flap_down_ = true;
@@ -352,19 +363,19 @@ void ScreensFlow::back_key() {
   // A message or question over the page closes first, as its dismiss (or
   // "no") button would, instead of the page changing behind it.
   if (frontend_of(game_).dialog->back()) return;
-  if (screen_ == Screen::Game) {
+  if (screen() == Screen::Game) {
     pause_game();
     return;
   }
-  if (screen_ == Screen::Paused) {
+  if (screen() == Screen::Paused) {
     resume_game();
     return;
   }
-  if (screen_ == Screen::Lost || screen_ == Screen::Won) {
+  if (screen() == Screen::Lost || screen() == Screen::Won) {
     to_level_screen();
     return;
   }
-  if (screen_ != Screen::Menu) return;
+  if (screen() != Screen::Menu) return;
   switch (menu_->target_page()) {
     case MenuPage::Customize:
     case MenuPage::World: menu_->show_page(MenuPage::Hero); return;

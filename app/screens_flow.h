@@ -20,6 +20,7 @@
 
 #include "engine/events.h"
 #include "engine/tween.h"
+#include "flow/page.h"
 #include "flow/play_listener.h"
 #include "flow/services.h"
 #include "layout/runtime.h"
@@ -33,7 +34,8 @@ class Game;
 class LogoLoading;
 class SettingsScreen;
 
-// Which screen shows.
+// Which screen shows: the game's page (flow/page.h) as the screens see it,
+// a level under the pause panel told apart from one in play.
 enum class Screen {
   None,    // before start
   Logo,    // the logo and loading screens
@@ -46,6 +48,10 @@ enum class Screen {
 };
 // "", "logo", "menu", "story", "game", "paused", "lost", "won".
 const char* to_string(Screen s);
+// The screen a page shows: the title page is the logo's (start-up is done,
+// the title not shown yet), a scene page the story's, and the game page
+// Screen::Paused while the game is paused.
+Screen screen_of(Page page, bool paused);
 
 class ScreensFlow {
  public:
@@ -77,7 +83,7 @@ class ScreensFlow {
   void pause_game();
   void resume_game();
 
-  Screen screen() const { return screen_; }
+  Screen screen() const;
   int level() const { return level_; }
   const WinResult& last_win() const { return last_win_; }
 
@@ -103,7 +109,6 @@ class ScreensFlow {
   ListenerId system_listener_ = 0;
   std::unique_ptr<LogoLoading> startup_;
   std::unique_ptr<SettingsScreen> settings_;
-  Screen screen_ = Screen::None;
   int level_ = 0;
   int coins_total_ = 0;
   double best_before_ = 0;
