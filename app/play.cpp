@@ -458,14 +458,14 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
     if (reply.kind == DriveReply::Kind::Tap) engine.touch("ended", drive_tap_at.x, drive_tap_at.y, 1);
     if (after_frame && !after_frame(frame)) break;
     if (engine.quit_requested()) break;
-    if ((!opts.frames || opts.drive) && !game.result().empty()) break;
+    if ((!opts.frames || opts.drive) && game.result() != LevelResult::None) break;
   }
 
   nlohmann::ordered_json out;
   out["layout"] = opts.layout;
   if (opts.folder != ModuleFolder::Levels) out["folder"] = folder_name(opts.folder);
   out["frames"] = frame;
-  out["result"] = game.result().empty() ? "running" : game.result();
+  out["result"] = game.result() == LevelResult::None ? "running" : to_string(game.result());
   out["score"] = game.Score;
   out["coins"] = game.Coins_collected;
   out["followers"] = game.Followers.size();

@@ -265,7 +265,7 @@ void ScreensFlow::next_level() {
 }
 
 void ScreensFlow::pause_game() {
-  if (screen() != Screen::Game || !game_.level_running() || !game_.result().empty()) return;
+  if (screen() != Screen::Game || !game_.level_running() || game_.result() != LevelResult::None) return;
   game_.pause();
   flap_down_ = false;
   pause_->show();

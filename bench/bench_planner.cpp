@@ -85,7 +85,7 @@ Round play(const std::string& layout, const Round* rec) {
     // As the runner's loop does around each frame: the frame just run
     // counts, then the coming one is planned for unless the run is over.
     if (f > 0) pilot.frame_ran();
-    if (!game.result().empty() || f + 1 > wb::kPlayMaxFrames) return true;
+    if (game.result() != wb::LevelResult::None || f + 1 > wb::kPlayMaxFrames) return true;
     const bool tap = taps.count(f + 1) > 0;
     if (game.Avatar && !game.Avatar->is_removed()) {
       const double t0 = cpu_ms();

@@ -110,12 +110,12 @@ void Game::game_start() {
 }
 
 void Game::game_win() {
-  record_result("win");
+  record_result(LevelResult::Win);
   tell_listeners([](PlayListener& l) { l.game_win(); });
 }
 
 void Game::game_die() {
-  record_result("die");
+  record_result(LevelResult::Die);
   tell_listeners([](PlayListener& l) { l.game_die(); });
 }
 
@@ -151,12 +151,12 @@ void Game::delayed_delete(const DisplayRef& obj) {
   tell_listeners([&obj](PlayListener& l) { l.delayed_delete(obj); });
 }
 
-void Game::record_result(const std::string& how) {
-  if (!result_.empty()) return;
+void Game::record_result(LevelResult how) {
+  if (result_ != LevelResult::None) return;
   result_ = how;
-  Game_page = how == "win" ? Page::LevelWon : Page::LevelLost;
+  Game_page = how == LevelResult::Win ? Page::LevelWon : Page::LevelLost;
   LevelEnd end;
-  end.won = how == "win";
+  end.won = how == LevelResult::Win;
   if (level_folder_ == ModuleFolder::Levels) end.level = level_name_;
   end.score = Score;
   end.coins = Coins_collected;

@@ -28,6 +28,7 @@
 #include "engine/sprite_factory.h"
 #include "engine/value.h"
 #include "flow/hero_state.h"
+#include "flow/level_result.h"
 #include "flow/page.h"
 #include "flow/save.h"
 #include "flow/play_listener.h"
@@ -226,8 +227,8 @@ class Game : public PlaySession {
   // the save and calls the modules' ends; the destructor does neither (the
   // modules' owners may be gone by then).
   void end_session(bool write_save, bool call_modules = true);
-  // How the level ended: "" while it runs, "win" or "die".
-  const std::string& result() const { return result_; }
+  // How the level ended; LevelResult::None while it runs.
+  LevelResult result() const { return result_; }
 
   // Pausing play: the game's clock, ctrans, the platform's tweens and
   // timers that were running, the physics, the level's animations and
@@ -259,7 +260,7 @@ class Game : public PlaySession {
   void freeze_views(bool frozen);
   std::string level_name_;
   ModuleFolder level_folder_ = ModuleFolder::Levels;
-  std::string result_;
+  LevelResult result_ = LevelResult::None;
   Point level_gravity_{0, 9.80000019073486};
   std::vector<CoinRing> coin_rings_;
   ListenerId frame_listener_ = 0, key_listener_ = 0, touch_listener_ = 0;
@@ -278,7 +279,7 @@ class Game : public PlaySession {
   std::vector<PlayListener*> listeners_;
   template <class Fn>
   void tell_listeners(Fn fn);
-  void record_result(const std::string& how);
+  void record_result(LevelResult how);
 };
 
 

@@ -44,7 +44,7 @@ std::shared_ptr<Layout> load_named(Game& g, const std::string& name, bool apply_
 
 bool Game::setup_level(const LevelRequest& req, std::string* error) {
   if (level_running_ || myLevel) leave_level();
-  result_.clear();
+  result_ = LevelResult::None;
   run_started_ = false;
   paused_ = false;
   physics.set_paused(false);

@@ -22,9 +22,9 @@ TEST_F(HeroPlay, WithoutTapsTheHeroFallsHitsTheFloorAndTheRunEnds300msLater) {
   // It died on the floor (top edge at 640), not in the air.
   EXPECT_GT(hero()->y, 640 - 36 - 20);
   const double died = hero()->fields.number("death_time");
-  EXPECT_EQ(game.result(), "");
-  ASSERT_TRUE(run_until([&] { return !game.result().empty(); }, 30));
-  EXPECT_EQ(game.result(), "die");
+  EXPECT_EQ(game.result(), LevelResult::None);
+  ASSERT_TRUE(run_until([&] { return game.result() != LevelResult::None; }, 30));
+  EXPECT_EQ(game.result(), LevelResult::Die);
   EXPECT_GE(game.Frametime_total_ms - died, 300);
   EXPECT_LT(game.Frametime_total_ms - died, 300 + 2 * 1000.0 / 30);
   // The level slowed to a stop.
@@ -48,7 +48,7 @@ TEST_F(HeroPlay, WithAFollowerTheFollowerTakesOverBeforeTheRunEnds) {
   EXPECT_EQ(state(), HeroState::Normal);
   EXPECT_TRUE(game.Followers.empty());
   EXPECT_TRUE(cage->fields.flag("invincible"));
-  EXPECT_EQ(game.result(), "");
+  EXPECT_EQ(game.result(), LevelResult::None);
   // It glides from its place in the line to the hero's place on screen.
   EXPECT_TRUE(cage->fields.has("avatar_fade_pct"));
   // Kept up in the air for the glide's second.
@@ -61,7 +61,7 @@ TEST_F(HeroPlay, WithAFollowerTheFollowerTakesOverBeforeTheRunEnds) {
   const double W = engine.stage.content_width;
   EXPECT_NEAR(cage->local_to_content(0, 0).x, W * game.Avatar_globals->restrict_x_pct, 0.01);
   // It falls too, and the floor is the end of it.
-  ASSERT_TRUE(run_until([&] { return game.result() == "die"; }, 200));
+  ASSERT_TRUE(run_until([&] { return game.result() == LevelResult::Die; }, 200));
 }
 
 TEST_F(HeroPlay, TapsKeepTheHeroAirborneThroughTheGates) {
@@ -175,7 +175,7 @@ TEST_F(HeroPlay, APipeKills) {
   put_at_hero(pipe, 0, -200);  // its lower end reaches into the hero
   ASSERT_TRUE(run_until([&] { return state() == HeroState::Dead; }, 5));
   EXPECT_TRUE(game.myLevel->fields.flag("received_damage"));
-  ASSERT_TRUE(run_until([&] { return game.result() == "die"; }, 20));
+  ASSERT_TRUE(run_until([&] { return game.result() == LevelResult::Die; }, 20));
 }
 
 TEST_F(HeroPlay, AShieldTakesOneHitAndTheNextHitKills) {
@@ -287,7 +287,7 @@ TEST_F(HeroPlay, NeverDieKeepsTheHeroAliveThroughFloorAndPipes) {
     ASSERT_EQ(state(), HeroState::Normal);
   }
   EXPECT_EQ(hero()->fields.number("hp"), 1);
-  EXPECT_EQ(game.result(), "");
+  EXPECT_EQ(game.result(), LevelResult::None);
 }
 
 // ---- triggers and save points ----
@@ -370,8 +370,8 @@ TEST_F(HeroPlay, APerfectFlagScoresTheFirstBonusTheFollowersTheirsAndTheLevelIsW
 
   const double won_at = game.Frametime_total_ms;
   const double flag_h = flag->content_height();
-  ASSERT_TRUE(run_until([&] { return !game.result().empty(); }, 400));
-  EXPECT_EQ(game.result(), "win");
+  ASSERT_TRUE(run_until([&] { return game.result() != LevelResult::None; }, 400));
+  EXPECT_EQ(game.result(), LevelResult::Win);
   // The flag rests on the trigger's bottom edge.
   EXPECT_NEAR(flag->y + flag_h / 2, 640, 1e-6);
   // One rescue bonus, then the result after the slide and the lap.
@@ -402,8 +402,8 @@ TEST_F(HeroPlay, WithoutAFlagTheLevelStillEndsInAWin) {
   trigger->x = hero()->x + 150;
   ASSERT_TRUE(run_until([&] { return state() == HeroState::Victory; }, 30));
   const double won_at = game.Frametime_total_ms;
-  ASSERT_TRUE(run_until([&] { return !game.result().empty(); }, 200));
-  EXPECT_EQ(game.result(), "win");
+  ASSERT_TRUE(run_until([&] { return game.result() != LevelResult::None; }, 200));
+  EXPECT_EQ(game.result(), LevelResult::Win);
   EXPECT_NEAR(game.Frametime_total_ms - won_at, game.tweak.victory.win_screen_delay, 70);
 }
 
@@ -451,13 +451,13 @@ TEST_F(HeroPlay, LeavingTheLevelMidDeathLeavesNothingRunning) {
   DisplayRef first = hero();
   game.leave_level();
   frames(30);
-  EXPECT_EQ(game.result(), "");
+  EXPECT_EQ(game.result(), LevelResult::None);
   EXPECT_FALSE(game.Avatar);
   // The next level starts clean.
   start();
   EXPECT_EQ(state(), HeroState::Ready);
   frames(30);
-  EXPECT_EQ(game.result(), "");
+  EXPECT_EQ(game.result(), LevelResult::None);
 }
 
 }  // namespace

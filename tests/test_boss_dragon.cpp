@@ -200,9 +200,9 @@ TEST_F(DragonFight, FourStompsFreeTheDragonOnceAndTheFlagApproachesAgain) {
   // The level's end comes and is won.
   EXPECT_TRUE(run_until([&] {
     if (game.Avatar && game.Avatar->y > 320 && game.physics.linear_velocity(*game.Avatar).y > 0) tap();
-    return !game.result().empty();
+    return game.result() != LevelResult::None;
   }, 1500));
-  EXPECT_EQ(game.result(), "win");
+  EXPECT_EQ(game.result(), LevelResult::Win);
 }
 
 TEST_F(DragonFight, AStompDuringATimedSwitchCountsAndComesBackToTheSideItWasHeadingFor) {

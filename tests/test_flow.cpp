@@ -520,7 +520,7 @@ TEST_F(FlowGame, LeavingTearsDownInOrderAndSaves) {
   g2.Coins_collected = 12;
   g2.Score = 250;
   g2.game_win();
-  EXPECT_EQ(g2.result(), "win");
+  EXPECT_EQ(g2.result(), LevelResult::Win);
   calls.clear();
   g2.leave_level();
   EXPECT_EQ(calls, (std::vector<std::string>{"npc_deinit", "avatar_group_destroy", "effect_bubble_clear",
@@ -600,7 +600,7 @@ TEST_F(FlowGame, LostLevelCountsItsCoinsButNoCompletion) {
   game.Coins_collected = 3;
   game.game_die();
   game.game_win();  // a late win does not change a lost run
-  EXPECT_EQ(game.result(), "die");
+  EXPECT_EQ(game.result(), LevelResult::Die);
   EXPECT_EQ(game.save.savedata["coins"]["earned"], 3);
   EXPECT_FALSE(game.save.savedata["levels"].contains("Flow Test"));
 }

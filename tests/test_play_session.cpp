@@ -59,7 +59,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
     }
     engine.run_frames(1);
   }
-  ASSERT_TRUE(game.result().empty()) << "the run is still going";
+  ASSERT_TRUE(game.result() == LevelResult::None) << "the run is still going";
   ASSERT_EQ(game.avatar_state(), HeroState::Normal);
   const AvatarController& ctl = avatar_controller(game);
   EXPECT_TRUE(ctl.shield_on);

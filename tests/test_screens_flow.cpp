@@ -166,7 +166,7 @@ TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
       EXPECT_TRUE(game.Intro_is_playing);
     } else {
       EXPECT_EQ(game.level_name(), "Level1");
-      EXPECT_EQ(game.result(), "");
+      EXPECT_EQ(game.result(), LevelResult::None);
     }
   }
 }
@@ -463,7 +463,7 @@ TEST(ScreensFlowGone, TheGamePlaysOnWithoutIt) {
   ASSERT_TRUE(game.setup_level(r, &why)) << why;
   engine.run_frames(3);
   game.game_win();
-  EXPECT_EQ(game.result(), "win");
+  EXPECT_EQ(game.result(), LevelResult::Win);
   game.leave_level();
 }
 
