@@ -314,6 +314,32 @@ std::size_t TweenManager::active() const {
   return std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->dead; });
 }
 
+std::optional<double> TweenManager::value_ahead(const Tweenable& target, std::string_view name, double ahead_ms) const {
+  std::optional<double> v;
+  // In creation order, as update steps them: a later tween writes over an earlier one.
+  for (const auto& t : tweens_) {
+    if (t->dead || !t->has_target || t->live_target().get() != &target) continue;
+    for (const auto& p : t->props) {
+      if (p.name != name) continue;
+      const double now = v.value_or(target.get_number(name));
+      v = now;
+      if (t->paused) break;
+      const double run = t->elapsed + std::max(0.0, current() - t->last) + ahead_ms - t->delay;
+      if (run < 0) break;  // not begun by then
+      // One not begun yet starts from what the property will be when it does.
+      const double start = t->started ? p.start : now, end = t->started ? p.end : (t->delta ? now + p.value : p.value);
+      if (t->time <= 0 || (t->iterations > 0 && run >= t->time * t->iterations)) {
+        v = end;
+      } else {
+        const double frac = std::fmod(run, t->time) / t->time;
+        v = start + (end - start) * (t->ease ? t->ease(frac) : frac);
+      }
+      break;
+    }
+  }
+  return v;
+}
+
 void TweenManager::update(double now_ms) {
   now_ = std::max(now_, now_ms);
   // Tweens made by callbacks during this pass start now and wait for the next.

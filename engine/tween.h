@@ -3,7 +3,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/value.h"
@@ -67,6 +69,10 @@ class TweenManager {
   std::vector<TweenId> hold_running();
   void release(const std::vector<TweenId>& ids);
   std::size_t active() const;
+  // What the tweens on `target` will have made of its property `name` once
+  // they have run `ahead_ms` more (paused ones stand still), as they step it;
+  // nullopt when no tween of it moves that property. Reads, changes nothing.
+  std::optional<double> value_ahead(const Tweenable& target, std::string_view name, double ahead_ms) const;
   // Advances all tweens to `now_ms` (called once per frame by the engine).
   void update(double now_ms);
   double now() const { return now_; }

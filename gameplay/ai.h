@@ -51,9 +51,11 @@ void ai_orbit(Game& g, const DisplayRef& view);
 
 // Where a hovering view's y will be with the camera at `camera_x` and the
 // clock at `total_ms` (while the hero lives): the hover's own wave, so a
-// planner sees its swing instead of its motion of the moment. Nullopt for a
-// view that does not hover.
-std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms);
+// planner sees its swing instead of its motion of the moment; `pct` is its
+// swing then when it changes (the dragon's grows as it starts an attack).
+// Nullopt for a view that does not hover (a hovering dragon does).
+std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms,
+                                    std::optional<double> pct = std::nullopt);
 // The same at many places and clocks, camera_x[i] with total_ms[i] giving
 // out[i], the hover's settings read once; false (out untouched) for a view
 // that does not hover.

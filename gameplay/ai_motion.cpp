@@ -305,10 +305,16 @@ void run_now(Game& g, const DisplayRef& view) {
 
 void ai_hover(Game& g, const DisplayRef& view) { run_now<read_hover, step_hover>(g, view); }
 
-std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms) {
-  double y = 0;
-  if (!ai_hover_ys_at(g, view, {&camera_x, 1}, {&total_ms, 1}, {&y, 1})) return std::nullopt;
-  return y;
+std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms,
+                                    std::optional<double> pct) {
+  const std::string ai = view.fields.string("ai");
+  if (ai != "hover" && ai != to_string(DragonStage::Hover)) return std::nullopt;
+  auto p = read_hover(view);
+  auto& h = static_cast<Hover&>(*p);
+  if (!h.start_y) return std::nullopt;
+  if (pct) h.pct = *pct;
+  const double phase = h.by_player ? camera_x * h.k * 4 : total_ms * h.k;
+  return *h.start_y + hover_lift(g, h, phase);
 }
 
 bool ai_hover_ys_at(const Game& g, const DisplayObject& view, std::span<const double> camera_x,

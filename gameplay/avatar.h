@@ -173,6 +173,8 @@ void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev);
 // enemy, a save point, a knock-off while supersized, a collected coin).
 enum class ContactHarm { Harmless, Deadly, Stomp, Pickup, Cage, BoundDeadly, BoundSafe, Trigger };
 ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other);
+// The same as if the hero were, or were not, supersized, whatever it is now.
+ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other, bool supersized);
 const char* contact_harm_name(ContactHarm h);
 void avatar_on_post_collision(Game& g, const DisplayRef& hero, Event& ev);
 void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev);

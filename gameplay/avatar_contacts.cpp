@@ -401,7 +401,10 @@ void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev) {
 }
 
 ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other) {
-  const bool big = g.Avatar && g.Avatar->fields.flag("supersized");
+  return avatar_contact_harm(g, other, g.Avatar && g.Avatar->fields.flag("supersized"));
+}
+
+ContactHarm avatar_contact_harm(Game&, const DisplayObject& other, bool big) {
   switch (object_class(other)) {
     case ObjectClass::Coin:
       return other.fields.flag("point_awarded") ? ContactHarm::Harmless : ContactHarm::Pickup;

@@ -362,6 +362,54 @@ TEST_F(TweenTest, PausedTagKeepsItsRemainingTime) {
   EXPECT_EQ(completed, 2);
 }
 
+// What a look ahead says a property will be is what the updates then make
+// of it: eased runs, one not begun whose start is the value it meets, a
+// delta not begun, a loop, a paused one, an ended one, and one tween taking
+// over from another on the same property.
+TEST_F(TweenTest, ValueAheadIsWhatTheUpdatesWillMakeOfIt) {
+  auto other = std::make_shared<Box>();
+  box->v = {{"x", 10}, {"y", 0}, {"z", 5}, {"w", 0}, {"s", 0}};
+  other->v = {{"x", 7}};
+  tm.update(1000);
+  auto eased = params({{"x", 110}}, 1000);
+  eased.transition = easing::in_back;
+  tm.to(box, eased);
+  auto later = params({{"x", 0}}, 500);  // takes over once the first has run its course
+  later.delay = 1000;
+  tm.to(box, later);
+  auto delta = params({{"z", 20}}, 400);
+  delta.delta = true;
+  delta.delay = 300;
+  tm.to(box, delta);
+  auto loop = params({{"w", 100}}, 200);
+  loop.iterations = 0;
+  tm.to(box, loop);
+  auto held = params({{"s", 100}}, 1000);
+  held.tag = "held";
+  tm.to(box, held);
+  tm.update(1100);
+  tm.pause_tag("held");
+
+  EXPECT_FALSE(tm.value_ahead(*box, "q", 0).has_value()) << "no tween moves it";
+  EXPECT_FALSE(tm.value_ahead(*other, "x", 0).has_value()) << "another target's tweens are not its own";
+  const double aheads[] = {0, 150, 450, 899, 1200, 1400, 3000};
+  std::map<std::string, std::vector<double>> said;
+  for (const char* name : {"x", "z", "w", "s"})
+    for (double a : aheads) {
+      const auto v = tm.value_ahead(*box, name, a);
+      ASSERT_TRUE(v.has_value()) << name;
+      said[name].push_back(*v);
+    }
+  for (std::size_t i = 0; i < std::size(aheads); ++i) {
+    tm.update(1100 + aheads[i]);
+    for (const char* name : {"x", "z", "w", "s"})
+      EXPECT_NEAR(said[name][i], box->get_number(name), 1e-9) << name << " " << aheads[i] << " ms ahead";
+  }
+  EXPECT_EQ(box->get_number("x"), 0.0);
+  EXPECT_DOUBLE_EQ(box->get_number("z"), 25);
+  EXPECT_DOUBLE_EQ(box->get_number("s"), 10) << "a paused tween stands still";
+}
+
 TEST_F(TweenTest, TimeSourceStartsTweensMadeBetweenUpdates) {
   double clock = 0;
   tm.time_source = [&] { return clock; };
