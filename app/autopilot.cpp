@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "app/armour.h"
+#include "app/forecast.h"
 #include "app/key_index.h"
+#include "app/lookahead.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
@@ -27,11 +31,15 @@ constexpr int kTapGap = 2;        // frames between taps: a tap's touch ends aft
 constexpr double kYBucket = 10, kYBucketFine = 5;
 constexpr double kVBucket = 60;   // units/s
 constexpr double kBand = 20;      // units: a widened search keeps the best path of every band this high
+constexpr int kLookFrames = 48;   // frames the look past the horizon reaches
 constexpr int kSweptFrames = 8;   // frames: how far ahead the place a step moves the hero to is tested too
 constexpr double kNear = 40;      // units: closer than this to a hazard costs
 constexpr double kMarginBase = 3;     // units of safety at once ...
 constexpr double kMarginGrowth = 0.2; // ... and this much more a frame ahead (the guess ages)
-constexpr double kFixedMarginGrowth = 0.1;  // what stands still is no guess; its margin grows slower
+constexpr double kSureGrowth = 0.1;  // the same for what stands still or moves by a known rule
+constexpr double kDeadEnd = 2000;       // what ending the horizon at a height that leads nowhere costs
+constexpr double kKnockBack = 400;      // a supersized touch that knocks the serpent back
+constexpr double kBossStomp = 10;       // what a stomp on a boss is worth, against a coin's 1
 // Cost a frame of being a whole screen from its middle. Shooters aim at the
 // hero and their shots are unseen until fired: a hero lured to the top by
 // coins has no room left to dodge one coming up at it. In a boss fight, or
@@ -49,6 +57,7 @@ constexpr double kFollowBucket = 20;  // units: paths with followers this close 
 // bounce of the hero's body; slower than a metre a second it just stops.
 constexpr double kBoundBounce = 0.4;
 constexpr double kBounceAbove = 30;  // units/s
+constexpr double kBoundCost = 30;    // what meeting it costs a path
 
 // A fixture's shape at one frame: a circle, or a polygon whose points lie in
 // the frame's shared list of points (so a piece owns no memory of its own).
@@ -71,7 +80,11 @@ struct Piece {
   double anchor_y;     // the body's anchor then (stomps: above or below it)
   double y0, y1;       // the hero's y range that can reach it then
   int follow = -1;     // a follower: its index; the shape stands at anchor_y, moved to the path's follower
-  bool fixed = false;  // it does not move: where it stands is no guess
+  bool yields = false; // a hazard an armoured hero goes through (a floor hurts a blinking one still)
+  bool knock = false;  // the serpent: a supersized hero's touch knocks it back
+  double grow = 0;     // a supersize power-up: its seconds
+  bool sure = false;   // it stands still or moves by a known rule: where it is needs no growing margin
+  bool boss = false;   // a boss stomped stays, and hurts from below as before
 };
 
 // A body that moves only to keep the hero's height, follow_speed a frame.
@@ -91,13 +104,17 @@ struct Node {
   double score;
   std::uint64_t taken;  // slots taken on this path
   std::array<double, kFollowMax> fy{};  // the followers' anchors on this path
+  int armour = 0, big = 0;  // frames until the hero on this path can be hurt again, and until it shrinks
 
-  // A step that ran into a safe bound: the hero stops at it and is thrown back.
+  // A step that ran into a safe bound: the hero stops at it and is thrown
+  // back. Meeting it is no death, but it leaves no room to dodge what comes
+  // at the hero from its side, and a good player does not fly there for long.
   void bump(const Span& w, double was, double r) {
     if (y + r <= w.y0 || y - r >= w.y1) return;
     const bool from_below = was > (w.y0 + w.y1) / 2;
     y = from_below ? w.y1 + r : w.y0 - r;
     if ((from_below && vy < 0) || (!from_below && vy > 0)) vy = std::abs(vy) > kBounceAbove ? -kBoundBounce * vy : 0;
+    score -= kBoundCost;
   }
 };
 
@@ -176,6 +193,13 @@ Point ball_shift(const CourseBody& b, const Court& c, double t, double top, doub
   return {x - p.x, fold(p.y, top + hh, bottom - hh) - p.y};
 }
 
+struct BallFlight {
+  const CourseBody* ball;
+  std::array<Point, Autopilot::kHorizon + 1> at;
+};
+
+constexpr double kPongLookMs = 150;  // how often a paddle looks for its ball again
+
 double pickup_value(const CourseBody& b) {
   if (b.harm == ContactHarm::Cage) return 12;
   if (object_class(*b.obj) == ObjectClass::Powerup) return 4;
@@ -194,7 +218,9 @@ bool Autopilot::wants_tap(Game& g) {
   if (!hero.obj || !(hero.body_radius > 0)) return false;
   if (hero.obj->fields.flag("dying")) return false;
 
+  armour_.update(g, course_);
   const double dt = 1.0 / std::max(1, g.engine.clock.fps());
+  const int armour0 = int(std::floor(armour_.armour_ms() / 1000 / dt)), big0 = int(std::floor(armour_.big_ms() / 1000 / dt));
   const double speed = g.myLevel->fields.number("level_speed", 0);
   const bool reversed = g.myLevel->flag("gravity_reverse");
   const bool big = hero.obj->fields.flag("supersized");
@@ -214,10 +240,16 @@ bool Autopilot::wants_tap(Game& g) {
   const double place = (player ? player->offset.x : 0) + g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
   const double gap = place - hero.obj->x;
   std::array<double, kHorizon> hxs{};
+  // Held at its place, the hero runs on at the pace it had, and its place
+  // on the screen glides as a fight's timed entry moves it.
+  const CameraRun camera(g, kHorizon + kLookFrames);
+  const double W = g.engine.stage.content_width, now_ms = g.engine.clock.now_ms();
   for (int j = 0; j < kHorizon; ++j) {
     const double t = dt * (j + 1);
     if (std::abs(gap) < 2) {
-      hxs[j] = x0 + (hero.moved ? hero.moved->x : speed) * t;
+      const double to = ctrans_value_ahead(g.ctrans, now_ms, *g.Avatar_globals, "restrict_x_pct", 1000 * t)
+                            .value_or(g.Avatar_globals->restrict_x_pct);
+      hxs[j] = x0 + (hero.moved ? hero.moved->x : speed) * t + W * (to - g.Avatar_globals->restrict_x_pct);
     } else {
       const double closing = hero.moved ? std::max(0.0, (gap > 0 ? 1 : -1) * (hero.moved->x - speed)) : 0;
       hxs[j] = x0 + speed * t + (gap > 0 ? 1 : -1) * std::min(std::abs(gap), closing * t);
@@ -236,35 +268,35 @@ bool Autopilot::wants_tap(Game& g) {
   for (auto& spans : walls) spans.clear();
   pool.clear();
   Paddles paddles;
-  // A hover's wave now ([0]) and at each frame looked ahead, a frame late.
-  std::array<double, kHorizon + 1> hover_cam{}, hover_ms{}, hover_y{};
-  hover_cam[0] = g.myLevel->cameraPos.x;
-  hover_ms[0] = g.Frametime_total_ms;
-  for (int j = 0; j < kHorizon; ++j) {
-    const double t = dt * j;
-    hover_cam[j + 1] = hover_cam[0] + speed * t;
-    hover_ms[j + 1] = hover_ms[0] + 1000 * t;
+  std::array<double, kHorizon> times{};
+  for (int j = 0; j < kHorizon; ++j) times[j] = dt * (j + 1);
+
+  // Every ball's flight from now (at[0]) to the horizon: where the balls
+  // go, and what the paddles chase.
+  std::vector<BallFlight> balls;
+  for (const CourseBody& o : course_.bodies()) {
+    if (object_class(*o.obj) != ObjectClass::Ball) continue;
+    BallFlight f{&o, {}};
+    const Court c = court_of(o, paddles_of(course_.bodies(), paddles));
+    for (int k = 0; k <= kHorizon; ++k) {
+      const Point p = course_predict(o, o.pos, dt * k), d = ball_shift(o, c, dt * k, top, bottom);
+      f.at[k] = {p.x + d.x, p.y + d.y};
+    }
+    balls.push_back(f);
   }
+
   std::vector<Follower> followers;
   int slots = 0;
   std::unordered_map<std::uint64_t, int> slot_of;
-  // A hero blinking after a hit passes through hazards until the blink ends:
-  // from then on, a frame early to be safe, they count as they will.
-  const bool blinking = hero.obj->fields.flag("invincible");
-  if (!blinking) blinking_.reset();
-  else if (blinking_.lock() != hero.obj) {
-    blinking_ = hero.obj;
-    blink_since_ms_ = g.Frametime_total_ms;
-  }
-  const double blink_left = blinking ? (blink_since_ms_ + kInvincibleMs - g.Frametime_total_ms) / 1000 - 2 * dt : 0;
-  auto hits_blinking = [&](const CourseBody& b) {
-    return blinking && !(b.reach > 0) && (b.harm == ContactHarm::Deadly || b.harm == ContactHarm::Stomp) &&
-           !b.obj->fields.flag("dying");
-  };
+  // An armoured hero meets what it will meet once the armour is gone; the
+  // paths know until when they go through it.
+  const bool armoured = armour0 > 0;
   for (const CourseBody& b : course_.bodies()) {
-    const bool as_hit = hits_blinking(b);
-    if (!(b.reach > 0) && !as_hit) continue;
-    const double body_reach = as_hit ? std::max(b.reach, r) : b.reach;
+    const ContactHarm harm = armoured ? unarmoured_harm(g, b) : b.harm;
+    double body_reach = b.reach;
+    if (armoured)
+      for (const FixtureShape& f : b.fixtures) body_reach = std::max(body_reach, unarmoured_reach(g, f));
+    if (!(body_reach > 0)) continue;
     if (b.harm == ContactHarm::BoundSafe && b.solid_reach > 0) {
       for (const FixtureShape& f : b.fixtures) {
         bool stops = false;
@@ -291,9 +323,9 @@ bool Autopilot::wants_tap(Game& g) {
       }
       continue;
     }
-    const bool deadly = b.harm == ContactHarm::Deadly || b.harm == ContactHarm::BoundDeadly;
-    const bool stomp = b.harm == ContactHarm::Stomp;
-    const bool pickup = b.harm == ContactHarm::Pickup || b.harm == ContactHarm::Cage;
+    const bool deadly = harm == ContactHarm::Deadly || harm == ContactHarm::BoundDeadly;
+    const bool stomp = harm == ContactHarm::Stomp;
+    const bool pickup = harm == ContactHarm::Pickup || harm == ContactHarm::Cage;
     if (!deadly && !stomp && !pickup) continue;
     // A follower's measured climb or dive is its chase of the hero so far:
     // the paths say where it goes next.
@@ -306,95 +338,101 @@ bool Autopilot::wants_tap(Game& g) {
     }
     // A pong paddle chases the height of the ball it chose, within its limits.
     const bool pong = deadly && b.obj->fields.string("ai") == "pong" && !b.obj->fields.flag("dying");
-    // A hover swings on its own wave, far from its motion of the moment.
-    // Moved by its script, the body is tested where the last frame put it:
-    // at each frame it stands where the wave was a frame before.
-    const bool hovers = !pong && follow < 0 && !b.obj->fields.flag("dying") &&
-                        ai_hover_ys_at(g, *b.obj, hover_cam, hover_ms, hover_y);
-    // A flapping enemy falls and flaps up again whenever it sinks below the
-    // height it keeps: its motion of the moment says little a second on.
-    const bool flaps = !pong && follow < 0 && !hovers && !b.obj->fields.flag("dying") &&
-                       b.obj->fields.string("ai") == "flap";
     std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
-    CourseBody still;  // its motion alone: where course_predict takes it
-    if (follow >= 0 || pong || hovers || flaps) {
-      still.pos = b.pos;
-      still.v = {b.v.x, 0};  // it may drift along x as it goes
-      still.spin = b.spin;
+    // A wave the camera or the clock drives, a tween, a flapping enemy's
+    // rhythm: known all the way.
+    const Forecast known = follow < 0 && !pong ? forecast_shift(g, b, camera, times, lift) : Forecast{};
+    CourseBody still;
+    if (follow >= 0 || pong || known) {
+      still = b;
+      still.v.y = 0;  // it may drift along x as it goes
+      if (known.x) still.v.x = 0;
+      still.turn = 0;
     }
-    const CourseBody& m = follow >= 0 || pong || hovers || flaps ? still : b;
-    const double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
+    const CourseBody& m = follow >= 0 || pong || known ? still : b;
+    double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
+    if (known)
+      for (const Point& d : lift) drift = std::max(drift, std::hypot(d.x, d.y));
     if (object_class(*b.obj) == ObjectClass::Ball) {
-      const Court c = court_of(b, paddles_of(course_.bodies(), paddles));
-      for (int j = 0; j < kHorizon; ++j) lift[j] = ball_shift(b, c, dt * (j + 1), top, bottom);
-    } else if (hovers) {
-      for (int j = 0; j < kHorizon; ++j) lift[j] = {0, hover_y[j + 1] - hover_y[0]};
-    } else if (flaps) {
-      const double pull = g.physics.gravity().y * kUnitsPerMetre * g.physics.gravity_scale(*b.obj);
-      const double up = b.obj->fields.number("flap_speed", 0);
-      double keep = b.obj->fields.number("next_flap_y", b.obj->y);
-      if (b.obj->fields.flag("flap_to_player")) keep = hero.obj->y;
-      // Its script's y and its body's differ by where its layer stands.
-      const double off = b.pos.y - b.obj->y;
-      // A body under gravity: its own velocity, not one measured over frames.
-      double y = b.pos.y, vy = g.physics.linear_velocity(*b.obj).y;
-      for (int j = 0; j < kHorizon; ++j) {
-        lift[j] = {0, y - b.pos.y};
-        if (y - off > keep && vy > 0) {
-          vy = -up;
-          keep = y - off;
-        }
-        vy += pull * dt;
-        y += vy * dt;
-      }
+      for (const BallFlight& f : balls)
+        if (f.ball == &b)
+          for (int j = 0; j < kHorizon; ++j) {
+            const Point p = course_predict(b, b.pos, dt * (j + 1));
+            lift[j] = {f.at[j + 1].x - p.x, f.at[j + 1].y - p.y};
+          }
     } else if (pong) {
-      const double H = g.engine.stage.content_height, step = b.obj->fields.number("pong_speed", 0);
+      // Every 150 ms it looks again for the ball nearest along x (within
+      // 0.4 of the width), so it may turn to another; between looks it
+      // closes on the height its ball had when the frame began.
+      const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+      const double step = b.obj->fields.number("pong_speed", 0), now = g.Frametime_total_ms;  // the paddle's clock
       const DisplayRef chosen = b.obj->fields.object("best_ball");
-      const CourseBody* ball = nullptr;
-      for (const CourseBody& o : course_.bodies())
-        if (chosen && o.obj == chosen) ball = &o;
-      const Court court = ball ? court_of(*ball, paddles_of(course_.bodies(), paddles)) : Court{};
+      const BallFlight* ball = nullptr;
+      for (const BallFlight& f : balls)
+        if (chosen && f.ball->obj == chosen) ball = &f;
+      std::optional<double> timer = b.obj->fields.number_opt("best_ball_timer");
       double y = b.pos.y;
       for (int j = 0; j < kHorizon; ++j) {
-        const double t = dt * (j + 1);
-        double target = ball ? course_predict(*ball, ball->pos, t).y + ball_shift(*ball, court, t, top, bottom).y
-                             : 0.5 * H;
-        target = std::clamp(target, 0.1 * H, 0.9 * H);
+        const double at_ms = now + 1000 * dt * (j + 1);
+        if (!timer || *timer < at_ms) {
+          timer = at_ms + kPongLookMs;
+          ball = nullptr;
+          double best = 0.4 * W;
+          for (const BallFlight& f : balls)
+            if (const double d = std::abs(f.at[j].x - b.pos.x); d < best) {
+              best = d;
+              ball = &f;
+            }
+        }
+        const double target = std::clamp(ball ? ball->at[j].y : 0.5 * H, 0.1 * H, 0.9 * H);
         y = y < target ? std::min(y + step, target) : std::max(y - step, target);
         lift[j] = {0, y - b.pos.y};
       }
     }
     const double reach_any = body_reach + kNear + drift;
-    const bool fixed = follow < 0 && !pong && !hovers && !flaps && b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0 &&
-                 object_class(*b.obj) != ObjectClass::Ball;
     for (const FixtureShape& f : b.fixtures) {
       // The body's reach is that of the widest hero fixture meeting any of its
       // fixtures; one fixture's own filter may meet only the solid one.
       double reach = 0;
       for (const auto& h : hero.fixtures)
         if (fixtures_meet(f.category, f.mask, h.category, h.mask)) reach = std::max(reach, h.radius);
-      if (as_hit && (f.mask & category_hero)) reach = std::max(reach, r);
+      if (armoured) reach = std::max(reach, unarmoured_reach(g, f));
       if (!(reach > 0)) continue;
       double fx0 = f.centre.x - f.radius, fx1 = f.centre.x + f.radius;
       for (const Point& p : f.points) {
         fx0 = std::min(fx0, p.x);
         fx1 = std::max(fx1, p.x);
       }
+      if (m.spin != 0) {
+        // A turning bar reaches as far as its ends sweep, not only where it points now.
+        double reach_out = f.circle ? std::hypot(f.centre.x - m.pos.x, f.centre.y - m.pos.y) + f.radius : 0;
+        for (const Point& p : f.points) reach_out = std::max(reach_out, std::hypot(p.x - m.pos.x, p.y - m.pos.y));
+        fx0 = std::min(fx0, m.pos.x - reach_out);
+        fx1 = std::max(fx1, m.pos.x + reach_out);
+      }
       if (fx1 + reach_any < xlo - r || fx0 - reach_any > xhi + r) continue;
       int slot = -1;
-      if ((pickup || stomp) && slots < 64) {
+      if ((pickup || stomp || b.obj->fields.object("snake_boss")) && slots < 64) {
         auto [it, fresh] = slot_of.emplace(b.id, slots);
         if (fresh) ++slots;
         slot = it->second;
       }
       for (int j = 0; j < kHorizon; ++j) {
         const double t = dt * (j + 1);
-        if (as_hit && t < blink_left) continue;
         const double hx = hxs[j];
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
-        Piece p{b.harm, reach, pickup ? pickup_value(b) : 3, b.id, slot, b.stomp_above,
+        const bool boss = g.Boss_npc == b.obj || b.obj->fields.string("ai").rfind("boss", 0) == 0;
+        Piece p{harm, reach, pickup ? pickup_value(b) : boss ? kBossStomp : 3, b.id, slot, b.stomp_above,
                 Shape{f.circle, f.sensor, f.centre, f.radius, std::uint32_t(pool.size()), 0}, 0, 0, 0};
+        p.boss = boss;
+        p.yields = (deadly || stomp) && avatar_contact_harm(g, *b.obj, true) != harm;
+        p.sure = static_cast<bool>(known) || moves_steadily(b) ||
+                 (b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0 && b.fall == 0 &&
+                  object_class(*b.obj) != ObjectClass::Ball);
+        p.knock = static_cast<bool>(b.obj->fields.object("snake_boss"));
+        if (pickup && object_class(*b.obj) == ObjectClass::Powerup)
+          p.grow = std::max(0.0, b.obj->fields.number("grow_duration", 0));
         double y0 = 1e18, y1 = -1e18, px0 = 1e18, px1 = -1e18;
         auto grow = [&](Point q) {
           y0 = std::min(y0, q.y);
@@ -430,7 +468,6 @@ bool Autopilot::wants_tap(Game& g) {
           continue;
         }
         p.anchor_y = course_predict(m, b.pos, t).y + lift[j].y;
-        p.fixed = fixed;
         p.y0 = y0 - pad;
         p.y1 = y1 + pad;
         if (follow >= 0) {
@@ -472,20 +509,53 @@ bool Autopilot::wants_tap(Game& g) {
     for (const Piece& p : pieces) stomp_ahead = stomp_ahead || p.harm == ContactHarm::Stomp;
   const double mid_pull = stomp_ahead ? kMidPullStomp : kMidPull;
 
+  // The lowest ceiling over the way, for the look past the horizon: no way
+  // on leads through it.
+  double cap = -1e18;
+  for (const CourseBody& b : course_.bodies()) {
+    if (b.harm != ContactHarm::BoundSafe || !(b.solid_reach > 0)) continue;
+    for (const FixtureShape& f : b.fixtures) {
+      if (f.circle || f.sensor || f.points.empty()) continue;
+      double fx0 = 1e18, fx1 = -1e18, fy1 = -1e18;
+      for (const Point& q : f.points) fx0 = std::min(fx0, q.x), fx1 = std::max(fx1, q.x), fy1 = std::max(fy1, q.y);
+      if (fx1 >= xlo - r && fx0 <= xhi + r && fy1 < mid) cap = std::max(cap, fy1);
+    }
+  }
+
+  // Past the horizon, the heights that do not lead on are all but deaths.
+  LookaheadSpec ahead;
+  ahead.t0 = dt * kHorizon;
+  ahead.x0 = hxs[kHorizon - 1];
+  ahead.pace = (hxs[kHorizon - 1] - hxs[kHorizon - 2]) / dt;
+  ahead.camera = &camera;
+  ahead.radius = r;
+  ahead.top = top;
+  ahead.bottom = bottom;
+  ahead.cap = cap;
+  const WayAhead way = look_ahead(g, course_, ahead);
+
   // The search: every path alive at a frame, merged when alike, the best
   // kept. Kept by score alone, the beam can lose every path through a gap
   // whose reward lies beyond what it has met so far (a gate passing from
-  // behind, its coin not yet reached): when nothing lives through, it
-  // searches again keeping the best path of every height band too.
+  // behind, its coin not yet reached): when nothing lives through, or
+  // nothing that does ends where the way leads on, it searches again
+  // keeping the best path of every height band too.
   struct Outcome {
-    bool survived = false, tap = false;
+    bool survived = false, leads_on = false, tap = false;
     int dead_frame = -1;
+    // Better: living through the horizon at a height that leads on, then
+    // living through it at all, then lasting longer.
+    bool beats(const Outcome& o) const {
+      if (survived != o.survived) return survived;
+      if (leads_on != o.leads_on) return leads_on;
+      return !survived && dead_frame > o.dead_frame;
+    }
   };
   // The search's buffers keep their room from one frame to the next.
   static thread_local std::vector<Node> beam, next;
   static thread_local KeyIndex merged, seen;
   auto search = [&](bool bands, double y_bucket) {
-    beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}});
+    beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}, armour0, big0});
     for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
     Node best_dead{};
     Outcome out;
@@ -497,18 +567,23 @@ bool Autopilot::wants_tap(Game& g) {
     };
     for (int j = 0; j < kHorizon; ++j) {
       const double hx = hxs[j];
-      const double margin = kMarginBase + kMarginGrowth * j;
-      const double fixed_margin = kMarginBase + kFixedMarginGrowth * j;
+      const double margin = kMarginBase + kMarginGrowth * j, sure_margin = kMarginBase + kSureGrowth * j;
+      // Whether the path's armour lets it through the piece at this frame.
+      auto goes_through = [&](const Node& n, const Piece& p) {
+        return p.yields && j < n.armour && (p.harm != ContactHarm::BoundDeadly || j < n.big);
+      };
       // The step moves the hero before it looks for impacts with bodies that
       // do not move within it: the place it falls or climbs to meets them
       // where they stand this frame (a body passing from behind, or one just
       // passed, strikes there a frame before the next test would see it).
       // That test is the world's own, so a touch counts, not a margin.
-      auto swept_into = [&](double y) {
+      auto swept_into = [&](const Node& n) {
         if (j >= kSweptFrames) return false;
+        const double y = n.y;
         for (const Piece& p : at[j]) {
           if (p.follow >= 0 || p.shape.sensor || (p.harm != ContactHarm::Deadly && p.harm != ContactHarm::BoundDeadly))
             continue;
+          if (goes_through(n, p)) continue;
           if (y < p.y0 - margin || y > p.y1 + margin) continue;
           if (shape_distance(p.shape, pool, {hx, y}, 0, shifted) < p.reach) return true;
         }
@@ -524,15 +599,31 @@ bool Autopilot::wants_tap(Game& g) {
         }
         // Contacts are tested where the hero stands as the frame's step begins.
         bool dead = false;
+        // Grown on this path (not yet when the frame was read), it reaches further.
+        const double grown = j < n.big && big0 == 0 ? g.tweak.supersize.size_scale - 1 : 0;
         for (const Piece& p : at[j]) {
-          if (n.y < p.y0 - margin || n.y > p.y1 + margin) continue;
-          if (p.slot >= 0 && (n.taken >> p.slot & 1)) continue;  // taken, or stomped and falling
+          const double wider = grown * p.reach;
+          if (n.y < p.y0 - margin - wider || n.y > p.y1 + margin + wider) continue;
+          const bool taken = p.slot >= 0 && (n.taken >> p.slot & 1);
+          if (taken && !p.boss) continue;  // taken, or stomped and falling
           const double dy = p.follow >= 0 ? n.fy[p.follow] - p.anchor_y : 0;
-          const double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted) - p.reach;
+          double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted) - p.reach;
+          d -= wider;
+          if (goes_through(n, p)) {
+            if (p.knock && j < n.big && d < 0 && p.slot >= 0) {
+              n.taken |= std::uint64_t(1) << p.slot;
+              n.score += kKnockBack;
+            }
+            continue;
+          }
           if (p.harm == ContactHarm::Pickup || p.harm == ContactHarm::Cage) {
             if (d < -2 && p.slot >= 0) {
               n.taken |= std::uint64_t(1) << p.slot;
               n.score += 50 * p.value * (1 - 0.01 * j);
+              if (p.grow > 0) {
+                n.big = std::max(n.big, j + int(supersize_ms(g.tweak, p.grow) / 1000 / dt));
+                n.armour = std::max(n.armour, n.big + int(kInvincibleMs / 1000 / dt));
+              }
             }
             continue;
           }
@@ -541,8 +632,8 @@ bool Autopilot::wants_tap(Game& g) {
             const bool from_side = p.stomp_above ? n.y < p.anchor_y - r / 2 : n.y > p.anchor_y + r / 2;
             if (from_side && p.slot >= 0) {
               if (d < 0) {
+                if (!taken) n.score += 60 * p.value;
                 n.taken |= std::uint64_t(1) << p.slot;
-                n.score += 60 * p.value;
                 double vy = n.vy + (p.stomp_above ? -bounce : bounce);
                 if (p.stomp_above) vy = std::min(vy, -lowest);
                 n.vy = reversed ? -vy : vy;
@@ -550,7 +641,7 @@ bool Autopilot::wants_tap(Game& g) {
               continue;
             }
           }
-          if (d < (p.fixed ? fixed_margin : margin)) {
+          if (d < (p.sure ? sure_margin : margin)) {
             dead = true;
             break;
           }
@@ -576,12 +667,13 @@ bool Autopilot::wants_tap(Game& g) {
           c.vy += gy * dt;
           c.y += c.vy * dt;
           for (const Span& w : walls[j]) c.bump(w, n.y, r);
-          if (swept_into(c.y)) {
+          if (swept_into(c)) {
             died(c, j);
             continue;
           }
           long long key = (floor_whole(c.y / y_bucket) * 4096 + floor_whole(c.vy / kVBucket)) * 4 +
                           std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
+          key = key * 4 + (c.armour > j ? 2 : 0) + (c.big > j ? 1 : 0);
           if (!followers.empty())
             key = key * 64 + std::clamp(floor_whole((c.fy[0] - c.y) / kFollowBucket), -31LL, 31LL) + 32;
           const auto [i, fresh] = merged.emplace(key, next.size());
@@ -611,11 +703,15 @@ bool Autopilot::wants_tap(Game& g) {
     }
     if (out.survived) {
       double best = -1e300;
-      for (const Node& n : beam)
-        if (n.score > best) {
-          best = n.score;
+      for (const Node& n : beam) {
+        const bool on = n.armour > kHorizon || way.leads_on(n.y);
+        const double s = n.score - (on ? 0 : kDeadEnd);
+        out.leads_on = out.leads_on || on;
+        if (s > best) {
+          best = s;
           out.tap = n.first_tap;
         }
+      }
     } else {
       out.tap = best_dead.first_tap;  // nothing lives through the horizon: last the longest
     }
@@ -623,9 +719,9 @@ bool Autopilot::wants_tap(Game& g) {
   };
   Outcome out = search(false, kYBucket);
   for (const bool bands : {false, true}) {
-    if (out.survived) break;
+    if (out.survived && out.leads_on) break;
     const Outcome other = search(bands, bands ? kYBucket : kYBucketFine);
-    if (other.survived || other.dead_frame > out.dead_frame) out = other;
+    if (other.beats(out)) out = other;
   }
   return out.tap;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "app/armour.h"
 #include "app/course.h"
 
 namespace wb {
@@ -30,10 +31,8 @@ class Autopilot {
 
  private:
   Course course_;
+  Armour armour_;
   int since_tap_ = 100;  // frames since the last tap
-  // When the playing hero began to blink after a hit (game ms).
-  std::weak_ptr<DisplayObject> blinking_;
-  double blink_since_ms_ = 0;
 };
 
 }  // namespace wb

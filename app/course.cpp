@@ -103,6 +103,15 @@ void Course::update(Game& g) {
           if (h.category & category_hero) b.solid_reach = std::max(b.solid_reach, h.radius);
         }
 
+    // A free body no behaviour moves flies the world's pull (a shot falling
+    // back): its bend is a fall, not an orbit.
+    if (const auto body = PhysicsWorld::body_of(*obj); body && body->type() == BodyType::Dynamic) {
+      if (!obj->fields.has("ai")) {
+        b.fall = physics.gravity().y * kUnitsPerMetre * physics.gravity_scale(*obj);
+        b.fall_step = 1 / fps;
+      }
+    }
+
     // Motion, measured since the last call; a tiled body's jump to its next
     // copy is no motion.
     Seen s;
@@ -117,7 +126,7 @@ void Course::update(Game& g) {
       const Point v{d.x / dt, d.y / dt};
       b.v = v;
       b.spin = wrap_pi((b.angle - s.angle) * M_PI / 180) / dt;
-      if (s.has_v && std::hypot(v.x, v.y) > 5 && std::hypot(s.v.x, s.v.y) > 5) {
+      if (s.has_v && b.fall == 0 && std::hypot(v.x, v.y) > 5 && std::hypot(s.v.x, s.v.y) > 5) {
         const double a = std::atan2(s.v.x * v.y - s.v.y * v.x, s.v.x * v.x + s.v.y * v.y);
         // A sharp turn is a bounce or a reversal, not an orbit.
         if (std::abs(a) < 0.5) b.turn = a / dt;
@@ -223,6 +232,8 @@ Point course_predict(const CourseBody& b, Point p, double t) {
     const double dx = p.x - b.pos.x, dy = p.y - b.pos.y;
     p = {b.pos.x + c * dx - s * dy, b.pos.y + s * dx + c * dy};
   }
+  // Stepped a frame at a time, the pull moves it half a frame's worth further than a smooth fall.
+  p.y += 0.5 * b.fall * t * (t + b.fall_step);
   const double w = b.turn;
   if (std::abs(w * t) < 1e-6) return {p.x + b.v.x * t, p.y + b.v.y * t};
   const double sn = std::sin(w * t) / w, cs = (1 - std::cos(w * t)) / w;

@@ -32,6 +32,9 @@ struct CourseBody {
   Point v{0, 0};             // units/s
   double turn = 0;           // rad/s: how fast v turns (an orbit)
   double spin = 0;           // rad/s: how fast the body itself turns
+  // units/s²: the world's pull on a free body (a shot falling back), which
+  // the stepping applies once a frame of `fall_step` seconds; 0 for the rest.
+  double fall = 0, fall_step = 0;
   std::vector<FixtureShape> fixtures;  // every tile copy
   Aabb box;                  // the primary tile's fixtures
   double period = 0;         // tiled bodies: the tiling period along x

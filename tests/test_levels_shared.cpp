@@ -39,17 +39,18 @@ struct Module {
 // folder holds them. Every other playable level must at least reach its flag
 // with --never-die.
 const Module kAutopilotWins[] = {
-    {ModuleFolder::Levels, "Level1"},  {ModuleFolder::Levels, "Level2"},  {ModuleFolder::Levels, "Level3"},
-    {ModuleFolder::Levels, "Level4"},  {ModuleFolder::Levels, "Level5"},  {ModuleFolder::Levels, "Level6"},
-    {ModuleFolder::Levels, "Level7"},  {ModuleFolder::Levels, "Level8"},  {ModuleFolder::Levels, "Level9"},
-    {ModuleFolder::Levels, "Level10"}, {ModuleFolder::Levels, "Level11"}, {ModuleFolder::Levels, "Level13"},
-    {ModuleFolder::Levels, "Level14"}, {ModuleFolder::Levels, "Level15"}, {ModuleFolder::Levels, "Level16"},
-    {ModuleFolder::Levels, "Level17"}, {ModuleFolder::Levels, "Level18"}, {ModuleFolder::Levels, "Level19"},
-    {ModuleFolder::Levels, "Level20"}, {ModuleFolder::Levels, "Level21"}, {ModuleFolder::Levels, "Level22"},
-    {ModuleFolder::Levels, "Level23"}, {ModuleFolder::Levels, "Level25"}, {ModuleFolder::Levels, "Level26"},
-    {ModuleFolder::Levels, "Level27"}, {ModuleFolder::Levels, "Level28"}, {ModuleFolder::Levels, "Level29"},
+    {ModuleFolder::Levels, "Level1"}, {ModuleFolder::Levels, "Level2"}, {ModuleFolder::Levels, "Level3"},
+    {ModuleFolder::Levels, "Level4"}, {ModuleFolder::Levels, "Level5"}, {ModuleFolder::Levels, "Level6"},
+    {ModuleFolder::Levels, "Level7"}, {ModuleFolder::Levels, "Level8"}, {ModuleFolder::Levels, "Level9"},
+    {ModuleFolder::Levels, "Level10"}, {ModuleFolder::Levels, "Level11"}, {ModuleFolder::Levels, "Level12"},
+    {ModuleFolder::Levels, "Level13"}, {ModuleFolder::Levels, "Level14"}, {ModuleFolder::Levels, "Level15"},
+    {ModuleFolder::Levels, "Level16"}, {ModuleFolder::Levels, "Level17"}, {ModuleFolder::Levels, "Level18"},
+    {ModuleFolder::Levels, "Level19"}, {ModuleFolder::Levels, "Level20"}, {ModuleFolder::Levels, "Level21"},
+    {ModuleFolder::Levels, "Level22"}, {ModuleFolder::Levels, "Level23"}, {ModuleFolder::Levels, "Level24"},
+    {ModuleFolder::Levels, "Level25"}, {ModuleFolder::Levels, "Level26"}, {ModuleFolder::Levels, "Level27"},
+    {ModuleFolder::Levels, "Level28"}, {ModuleFolder::Levels, "Level29"}, {ModuleFolder::Levels, "Level30"},
     {ModuleFolder::Levels, "Level1 (Copy)"}, {ModuleFolder::Levels, "Level1POC"}, {ModuleFolder::Levels, "LevelPOC"},
-    {ModuleFolder::Levels, "LevelT"},  {ModuleFolder::Levels, "Level01"}, {ModuleFolder::Root, "Level1"},
+    {ModuleFolder::Levels, "LevelT"}, {ModuleFolder::Levels, "Level01"}, {ModuleFolder::Root, "Level1"},
 };
 
 bool must_win(const Module& m) {

@@ -1,0 +1,219 @@
+#include "app/forecast.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "gameplay/ai.h"
+#include "gameplay/boss_snake.h"
+#include "layout/runtime.h"
+#include "services/ctrans.h"
+
+namespace wb {
+
+namespace {
+
+// What share of the camera's run the object's layer makes across the world:
+// the world is the Player layer's frame, which scrolls at the full speed; a
+// layer held on the screen (the boss's) runs on with the camera.
+double layer_drift(const Game& g, const DisplayObject& v) {
+  const DisplayRef parent = v.parent();
+  for (const auto& l : g.myLevel->draw_order)
+    if (l && l->view == parent) return 1 - l->speed.x;
+  return 0;
+}
+
+// A flapping enemy falls and flaps up again whenever it has sunk below the
+// height it keeps (which it takes anew, give or take a little, at each flap):
+// it holds about that height, where its motion of the moment would take it
+// off the screen.
+Forecast flap_forecast(const Game& g, const CourseBody& b, std::span<const double> times, std::span<Point> shift) {
+  const DisplayObject& v = *b.obj;
+  const double pull = g.physics.gravity().y * kUnitsPerMetre * g.physics.gravity_scale(v);
+  const double up = v.fields.number("flap_speed", 0);
+  double keep = v.fields.number("next_flap_y", v.y);
+  if (v.fields.flag("flap_to_player") && g.Avatar) keep = g.Avatar->y;
+  // Its behaviour reads its view; the course, its body: they differ by where its layer stands.
+  const double off = b.pos.y - v.y;
+  const double dt = 1.0 / std::max(1, g.engine.clock.fps());
+  double y = b.pos.y, vy = b.v.y;
+  long frames = 0;
+  for (std::size_t j = 0; j < shift.size() && j < times.size(); ++j) {
+    // Each frame the behaviour looks, then the world steps it.
+    for (const long to = std::lround(times[j] / dt); frames < to; ++frames) {
+      if (y - off > keep && vy > 0) {
+        vy = -up;
+        keep = y - off;
+      }
+      vy += pull * dt;
+      y += vy * dt;
+    }
+    shift[j] = {0, y - b.pos.y};
+  }
+  Forecast f;
+  f.y = true;
+  return f;
+}
+
+// The serpent on a dash: its head runs the dash line with its wave across
+// it, and each segment keeps its distance behind the head along the path the
+// head leaves. Falling, or between dashes, it is not forecast.
+Forecast serpent_forecast(const Game& g, const CourseBody& b, const CameraRun& run, std::span<const double> times,
+                          std::span<Point> shift) {
+  const DisplayObject& v = *b.obj;
+  const DisplayRef head = v.fields.object("snake_boss");
+  if (!head || head->is_removed()) return {};
+  const auto& f = head->fields;
+  if (f.string("ai") != to_string(SerpentStage::Normal) || f.flag("falling")) return {};
+  if (f.string("pattern_state") == to_string(PatternState::Offscreen)) return {};
+  const SerpentPath* recorded = boss3_path(head);
+  const SerpentPhase* phase = serpent_phase(f.number("phase"));
+  const double index = f.number("pattern_index");
+  if (!recorded || !phase || !(index >= 1) || index > double(phase->pattern.size())) return {};
+  const SerpentDash& d = phase->pattern[std::size_t(index) - 1];
+  SerpentPath path = *recorded;
+  const double dist = &v == head.get() ? 0 : v.fields.number("segment_dist");
+  const double dt = 1.0 / std::max(1, g.engine.clock.fps()), now = g.Frametime_total_ms;
+  const double a = f.number("pattern_angle") * M_PI / 180, step = boss_detail::pct_w(g, 1), rot = head->rotation;
+  const double dx = f.number("desired_dx"), dy = f.number("desired_dy");
+  double x = f.number("desired_x"), y = f.number("desired_y"), hx = head->x, hy = head->y;
+  const double drift = layer_drift(g, v);
+  long frames = 0;
+  for (std::size_t j = 0; j < shift.size() && j < times.size(); ++j) {
+    // Moved by its script, the body stands where the last frame put it.
+    for (const long to = std::lround(times[j] / dt); frames < to; ++frames) {
+      x += dx * dt;
+      y += dy * dt;
+      const double k = d.wave_magnitude * std::sin((now + 1000 * dt * double(frames + 1)) * d.wave_period);
+      hx = x - std::sin(a) * k;
+      hy = y + std::cos(a) * k;
+      if (std::hypot(hx - path.newest().x, hy - path.newest().y) > step) path.record(hx, hy, rot);
+    }
+    Point p{hx, hy};
+    if (dist > 0) {
+      const SerpentPath::Pt q = path.behind(hx, hy, rot, dist);
+      p = {q.x, q.y};
+    }
+    shift[j] = {p.x - v.x + drift * run.at(times[j]), p.y - v.y};
+  }
+  return {true, true};
+}
+
+}  // namespace
+
+CameraRun::CameraRun(const Game& g, int frames) : dt_(1.0 / std::max(1, g.engine.clock.fps())) {
+  if (!g.myLevel) return;
+  // Each frame moves the camera at the speed the level had as it began.
+  const double now = g.engine.clock.now_ms();
+  double run = 0;
+  pace_ = g.myLevel->fields.number("level_speed", 0);
+  for (int k = 0; k < frames; ++k) {
+    if (k > 0)
+      pace_ = ctrans_value_ahead(g.ctrans, now, *g.myLevel, "level_speed", 1000 * dt_ * k)
+                  .value_or(g.myLevel->fields.number("level_speed", 0));
+    run += pace_ * dt_;
+    run_.push_back(run);
+  }
+}
+
+double CameraRun::at(double t) const {
+  const double k = t / dt_;
+  if (run_.empty()) return pace_ * t;
+  if (k >= double(run_.size())) return run_.back() + pace_ * (t - dt_ * double(run_.size()));
+  const long i = long(std::floor(k));
+  const double lo = i > 0 ? run_[std::size_t(i - 1)] : 0, hi = run_[std::size_t(i)];
+  return lo + (hi - lo) * (k - double(i));
+}
+
+Forecast forecast_shift(const Game& g, const CourseBody& b, const CameraRun& run, std::span<const double> times,
+                        std::span<Point> shift) {
+  Forecast known;
+  if (!b.obj || !g.myLevel || b.obj->fields.flag("dying")) return known;
+  const DisplayObject& v = *b.obj;
+  if (v.fields.object("snake_boss")) return serpent_forecast(g, b, run, times, shift);
+  if (v.fields.string("ai") == "flap" && !v.fields.flag("flap_to_binder")) {
+    const auto body = PhysicsWorld::body_of(v);
+    if (body && body->type() == BodyType::Dynamic) return flap_forecast(g, b, times, shift);
+  }
+  // A hovering body, or one bound to a hovering binder (a gate's pipes): the
+  // binder only rises and falls, so what it carries moves as it does.
+  const DisplayObject* wave = &v;
+  if (v.fields.string("ai") == "bind") {
+    const DisplayRef t = v.fields.object("bind_target");
+    if (!t || t->is_removed()) return known;
+    wave = t.get();
+  }
+  const TweenManager& tweens = g.engine.tweens;
+  const double camera = g.myLevel->cameraPos.x, now = g.Frametime_total_ms;
+  const bool hovers = ai_hover_y_at(g, *wave, camera, now).has_value();
+  // The world moves a free body (a falling shot, a bouncing ball) whatever tweens its view.
+  const auto body = PhysicsWorld::body_of(v);
+  const bool scripted = !body || body->type() != BodyType::Dynamic;
+  const bool tween_x = scripted && tweens.value_ahead(v, "x", 0).has_value();
+  const bool tween_y = scripted && !hovers && tweens.value_ahead(v, "y", 0).has_value();
+  if (!hovers && !tween_x && !tween_y) return known;
+  const double drift = tween_x ? layer_drift(g, v) : 0;
+  // A frame moves the camera, takes the wave's place (with its swing as the
+  // tweens left it a frame before), then runs the tweens.
+  const double frame_ms = 1000.0 / std::max(1, g.engine.clock.fps());
+  for (std::size_t j = 0; j < shift.size() && j < times.size(); ++j) {
+    const double t = times[j], ms = 1000 * t;
+    Point s{0, 0};
+    if (tween_x) s.x = *tweens.value_ahead(v, "x", ms) - v.x + drift * run.at(t);
+    if (hovers) {
+      const auto pct = tweens.value_ahead(*wave, "hover_pct", std::max(0.0, ms - frame_ms));
+      const auto y = ai_hover_y_at(g, *wave, camera + run.at(t), now + ms, pct);
+      if (!y) return {};
+      s.y = *y - wave->y;
+    } else if (tween_y) {
+      s.y = *tweens.value_ahead(v, "y", ms) - v.y;
+    }
+    shift[j] = s;
+  }
+  known.x = tween_x;
+  known.y = hovers || tween_y;
+  return known;
+}
+
+bool moves_steadily(const CourseBody& b) {
+  if (!b.obj || b.obj->fields.has("ai") || b.obj->fields.has("speed_dx")) return false;
+  if (!b.obj->fields.has("speed_x") && !b.obj->fields.has("speed_y")) return false;
+  const auto body = PhysicsWorld::body_of(*b.obj);
+  return !body || body->type() != BodyType::Dynamic;
+}
+
+std::optional<double> ctrans_value_ahead(const Ctrans& c, double now_ms, const Tweenable& target, const char* name,
+                                         double ahead_ms) {
+  std::optional<double> v;
+  for (const CtransRef& e : c.transtable()) {
+    if (!e || e->completed || e->target.get() != &target) continue;
+    const auto to = e->to.find(name);
+    if (to == e->to.end()) continue;
+    const double cur = v.value_or(target.get_number(name));
+    v = cur;
+    if (e->pauseTime) continue;
+    double elapsed = now_ms + ahead_ms - (e->beginTime + e->delay);
+    if (elapsed <= 0) continue;
+    std::optional<double> start;
+    if (e->from) {
+      if (auto it = e->from->find(name); it != e->from->end()) start = it->second;
+    } else {
+      start = cur;
+    }
+    if (!start) continue;
+    // Begun, a delta's end is already absolute; not begun, it is counted from now.
+    const double end = e->from || !e->delta ? to->second : cur + to->second;
+    if (e->loops != 1 && e->time > 0) {
+      // A run that has just ended stands at its end until the next frame begins the next.
+      const double into = std::fmod(elapsed, e->time + e->delay);
+      elapsed = into == 0 ? e->time : into;
+    }
+    elapsed = std::min(elapsed, e->time);
+    double f = 1;
+    if (e->time > 0) f = e->transition ? e->transition(elapsed, e->time, 0, 1) : elapsed / e->time;
+    if (std::isfinite(f)) v = *start + (end - *start) * f;
+  }
+  return v;
+}
+
+}  // namespace wb

@@ -1,0 +1,159 @@
+#include "app/lookahead.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "flow/game.h"
+
+namespace wb {
+
+namespace {
+
+constexpr int kColumns = 16;       // looked at ...
+constexpr double kStep = 0.1;      // ... this many seconds apart
+constexpr double kBin = 16;        // units: the heights are told apart this finely
+constexpr int kReach = 3;          // bins: how far a climb or a dive takes the hero in a step
+constexpr double kMargin = 4;      // units of room kept from every shape
+constexpr double kStill = 5;       // units/s: slower than this a body counts as standing
+
+// The heights a fixture blocks at the hero's column: its shape within the
+// slab the hero's body sweeps there, widened by the hero's reach.
+bool slice(const FixtureShape& f, double x, double reach, double& y0, double& y1) {
+  if (f.circle) {
+    const double dx = std::abs(f.centre.x - x), rr = f.radius + reach;
+    if (dx >= rr) return false;
+    const double half = std::sqrt(rr * rr - dx * dx);
+    y0 = f.centre.y - half;
+    y1 = f.centre.y + half;
+    return true;
+  }
+  const double xl = x - reach, xr = x + reach;
+  y0 = 1e18;
+  y1 = -1e18;
+  const std::size_t n = f.points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = f.points[i], b = f.points[(i + 1) % n];
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x;
+    if (std::abs(dx) < 1e-9) {
+      if (a.x < xl || a.x > xr) continue;
+    } else {
+      double ta = (xl - a.x) / dx, tb = (xr - a.x) / dx;
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      if (t0 > t1) continue;
+    }
+    const double ya = a.y + (b.y - a.y) * t0, yb = a.y + (b.y - a.y) * t1;
+    y0 = std::min({y0, ya, yb});
+    y1 = std::max({y1, ya, yb});
+  }
+  if (y0 > y1) return false;
+  y0 -= reach;
+  y1 += reach;
+  return true;
+}
+
+}  // namespace
+
+bool WayAhead::leads_on(double y) const {
+  if (open_.empty()) return true;
+  const long b = std::lround(std::floor((y - top_) / bin_));
+  return b >= 0 && b < long(open_.size()) && open_[std::size_t(b)];
+}
+
+WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& spec) {
+  WayAhead way;
+  // The heights a path may take: below the ceiling, as far beyond the
+  // screen's edges as the search lets it.
+  const double lo = std::max(spec.top - spec.radius, spec.cap + spec.radius), hi = spec.bottom + spec.radius;
+  if (!(hi > lo) || !(spec.radius > 0) || !spec.camera) return way;
+  const int bins = int(std::ceil((hi - lo) / kBin));
+  way.top_ = lo;
+  way.bin_ = kBin;
+  std::array<double, kColumns> times{}, xs{};
+  // The first where the horizon ends: between it and the next lie some frames the search does not fly.
+  for (int c = 0; c < kColumns; ++c) {
+    times[c] = spec.t0 + kStep * c;
+    xs[c] = spec.x0 + spec.pace * kStep * c;
+  }
+  const double x_first = std::min(spec.x0, xs[kColumns - 1]), x_last = std::max(spec.x0, xs[kColumns - 1]);
+
+  // clear[c * bins + b]: the band b is clear of every shape at column c.
+  std::vector<char> clear(std::size_t(kColumns * bins), 1);
+  std::array<Point, kColumns> shift{};
+  for (const CourseBody& b : course.bodies()) {
+    const bool stomp = b.harm == ContactHarm::Stomp;
+    if (!(b.reach > 0) || (b.harm != ContactHarm::Deadly && b.harm != ContactHarm::BoundDeadly && !stomp)) continue;
+    // Only what stands, turns in place, moves at a steady speed or by a
+    // known rule: another mover's measured flight says little so far on.
+    shift.fill({0, 0});
+    CourseBody m = b;
+    if (const Forecast f = forecast_shift(g, b, *spec.camera, times, shift)) {
+      m.v.y = 0;
+      if (f.x) m.v.x = 0;
+      m.turn = 0;
+    } else if ((std::hypot(b.v.x, b.v.y) > kStill && !moves_steadily(b)) || b.fall != 0) {
+      continue;
+    }
+    double moves = std::abs(m.v.x) * times[kColumns - 1];
+    for (const Point& d : shift) moves = std::max(moves, std::abs(d.x));
+    for (const FixtureShape& f0 : b.fixtures) {
+      // Its reach out from the body's anchor, which a turn sweeps round.
+      double out = f0.circle ? std::hypot(f0.centre.x - m.pos.x, f0.centre.y - m.pos.y) + f0.radius : 0;
+      for (const Point& p : f0.points) out = std::max(out, std::hypot(p.x - m.pos.x, p.y - m.pos.y));
+      if (m.pos.x + moves + out + b.reach < x_first || m.pos.x - moves - out - b.reach > x_last) continue;
+      for (int c = 0; c < kColumns; ++c) {
+        FixtureShape f = f0;
+        if (f.circle) {
+          f.centre = course_predict(m, f.centre, times[c]);
+          f.centre.x += shift[c].x;
+          f.centre.y += shift[c].y;
+        } else {
+          for (Point& q : f.points) {
+            q = course_predict(m, q, times[c]);
+            q.x += shift[c].x;
+            q.y += shift[c].y;
+          }
+        }
+        double y0, y1;
+        if (!slice(f, xs[c], b.reach, y0, y1)) continue;
+        if (stomp) {
+          // Met from the side it may be stomped, it only throws the hero back.
+          const double anchor = course_predict(m, m.pos, times[c]).y + shift[c].y;
+          if (b.stomp_above) y0 = std::max(y0, anchor);
+          else y1 = std::min(y1, anchor);
+        }
+        y0 -= kMargin;
+        y1 += kMargin;
+        const int b0 = std::max(0, int(std::floor((y0 - lo) / kBin))), b1 = std::min(bins - 1, int(std::floor((y1 - lo) / kBin)));
+        for (int k = b0; k <= b1; ++k) {
+          // A band is blocked when its middle is: the bands are finer than the hero.
+          const double y = lo + (k + 0.5) * kBin;
+          if (y > y0 && y < y1) clear[std::size_t(c * bins + k)] = 0;
+        }
+      }
+    }
+  }
+
+  // From the far end back: a band leads on when it is clear and some band in
+  // reach at the next column does; the first column is where the hero is.
+  std::vector<char> ok(clear.begin() + std::ptrdiff_t((kColumns - 1) * bins), clear.end());
+  std::vector<char> prev(std::size_t(bins), 0);
+  for (int c = kColumns - 2; c >= 0; --c) {
+    for (int k = 0; k < bins; ++k) {
+      bool on = false;
+      for (int d = -kReach; d <= kReach && !on; ++d) {
+        const int n = k + d;
+        on = n >= 0 && n < bins && ok[std::size_t(n)];
+      }
+      prev[std::size_t(k)] = on && clear[std::size_t(c * bins + k)];
+    }
+    ok.swap(prev);
+  }
+  way.open_ = std::move(ok);
+  return way;
+}
+
+}  // namespace wb
