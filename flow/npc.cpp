@@ -398,7 +398,9 @@ void npc_add(Game& g, const DisplayRef& view) {
     const auto dx = v.fields.number_opt("initial_dx"), dy = v.fields.number_opt("initial_dy");
     if (dx || dy) {
       const Point cur = g.physics.linear_velocity(v);
-      g.physics.set_linear_velocity(view, dx.value_or(cur.x), dy.value_or(cur.y));
+      const Point launch{dx.value_or(cur.x), dy.value_or(cur.y)};
+      g.physics.set_linear_velocity(view, launch.x, launch.y);
+      if (object_class(v) == ObjectClass::Ball) e.ball = ball_pace(launch);
     }
     if (const auto dr = v.fields.number_opt("initial_dr")) g.physics.set_angular_velocity(view, *dr);
   }
@@ -487,6 +489,11 @@ void npc_do_frame(Game& g, double dt) {
       // Most views are off screen and only looked at: no handles taken for them.
       NpcRuntime::Entry& e = rt.views[i];
       if (!e.view || e.view->is_removed()) continue;
+      // Wherever it is: a ball left behind the screen still bounces as it should.
+      if (e.ball && e.activated && moving_body(*e.view)) {
+        const Point v = ball_keep_pace(*e.ball, g.physics.linear_velocity(*e.view));
+        g.physics.set_linear_velocity(e.view, v.x, v.y);
+      }
       NpcFacts& f = fresh(rt, *e.view, *e.facts);
       if (!is_active(g, *e.view, f.always_active) || awaits_launch(g, rt, e, f)) {
         if (!e.activated && !e.parked && moving_body(*e.view)) {

@@ -1,5 +1,5 @@
 // The NPC runtime: registers the non-player objects of a layout (class "NPC"
-// and "binder"), pairs bound objects with their binders, moves and drives
+// and "binder", and the pong balls, which keep their pace), pairs bound objects with their binders, moves and drives
 // them every frame by their custom properties and their behaviour, fires
 // their bullets and lets them go when the layout is left.
 //
@@ -47,6 +47,7 @@
 #include "engine/display.h"
 #include "engine/value.h"
 #include "engine/sprite_factory.h"
+#include "flow/ball_pace.h"
 #include "layout/runtime.h"
 
 namespace wb {
@@ -137,6 +138,7 @@ struct NpcRuntime {
     std::shared_ptr<Sprite> sprite;  // made here from the `sprite` entity name
     bool activated = false;          // has been near the screen at least once
     bool parked = false;             // its moving body is held still until then
+    std::optional<BallPace> ball;    // a pong ball's, kept through every contact
     // Shared, so a behaviour that lets the views go mid-step keeps its own.
     std::shared_ptr<NpcFacts> facts = std::make_shared<NpcFacts>();
   };

@@ -736,6 +736,92 @@ TEST_F(Npc, UnregisteredViewsRunTheirBehaviourAndFire) {
   EXPECT_TRUE(rt().views.empty());
 }
 
+// ---- pong balls ----
+
+// A court as the retro levels build it: a floor (8/3), a paddle (2/3, a
+// static body moved by its behaviour as the script here moves it) and a
+// ball (2/11, bounce 1, friction 0, no gravity, never turning).
+class Court : public Npc {
+ protected:
+  DisplayRef piece(const std::string& cls, double x, double y, double w, double h, BodyType type, int cat, int mask,
+                   double bounce, double friction) {
+    DisplayRef v = engine.stage.new_rect(layer, x, y, w, h);
+    set_object_class(*v, cls);
+    BodyDef def;
+    def.type = type;
+    def.isFixedRotation = true;
+    def.gravityScale = 0;
+    FixtureDef f;
+    f.bounce = bounce;
+    f.friction = friction;
+    f.categoryBits = std::uint16_t(cat);
+    f.maskBits = std::uint16_t(mask);
+    def.fixtures = {f};
+    EXPECT_TRUE(game.physics.add_body(v, def).ok());
+    return v;
+  }
+  DisplayRef floor() { return piece(class_name::floor, 480, 680, 960, 80, BodyType::Static, 8, 3, 0, 0.7); }
+  DisplayRef paddle(double x, double y) { return piece(class_name::NPC, x, y, 32, 96, BodyType::Static, 2, 3, 0, 0); }
+  DisplayRef ball(double x, double y, Point launch) {
+    DisplayRef v = piece(class_name::ball, x, y, 32, 32, BodyType::Dynamic, 2, 11, 1, 0);
+    v->fields.set("initial_dx", std::to_string(launch.x));
+    v->fields.set("initial_dy", std::to_string(launch.y));
+    npc_add(game, v);
+    return v;
+  }
+};
+
+// Whatever it meets, a ball goes on at the pace it was set going at along
+// each axis, turned back by what stopped it: pressed into the floor by a
+// paddle and held there (falling, or struck on its way up first), it leaves
+// upward at its pace once the paddle lifts, where the physics step alone
+// left it lying on the floor with no bounce; one too slow for the step's
+// own bounce comes back off the floor all the same.
+TEST_F(Court, ABallPinnedBetweenAPaddleAndTheFloorKeepsItsBounce) {
+  struct Case {
+    const char* what;
+    double y;
+    Point launch;
+    bool paddle;
+  };
+  const Case cases[] = {
+      {"pressed while falling", 500, {0, 200}, true},
+      {"struck rising, then pressed", 520, {0, -200}, true},
+      {"pressed while crossing under the paddle", 500, {-40, 200}, true},
+      {"slower than a bounce", 615, {-30, 10}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    npc_deinit(game);
+    layer->remove();  // the case before goes, bodies and all
+    layer = engine.stage.new_group(engine.stage.root());
+    game.physics.set_reference(layer);
+    floor();
+    DisplayRef p = c.paddle ? paddle(400, 300) : nullptr;
+    DisplayRef b = ball(400, c.y, c.launch);
+    double lowest = 0, fastest = 0;
+    std::vector<Point> at;
+    for (int f = 1; f <= 75; ++f) {
+      if (p) {
+        // Down at 20 a frame to the pong paddle's lowest (its bottom 16 into
+        // a ball lying on the floor), held there, then up again.
+        p->y = f <= 30 ? std::min(576.0, 300.0 + 20 * f) : std::max(200.0, double(p->y) - 20);
+      }
+      frames(1, true);
+      at.push_back({b->x, b->y});
+      lowest = std::max(lowest, double(b->y));
+      if (f > 40) fastest = std::max(fastest, std::hypot(at[f - 1].x - at[f - 2].x, at[f - 1].y - at[f - 2].y) / kDt);
+    }
+    EXPECT_GT(lowest, 600) << "the ball came down to the floor";
+    // Free again, it rises at its own pace along both axes.
+    const Point last = at.back(), before = at[at.size() - 6];
+    EXPECT_NEAR((last.x - before.x) / (5 * kDt), c.launch.x, 0.01);
+    EXPECT_NEAR((last.y - before.y) / (5 * kDt), -std::fabs(c.launch.y), 0.01);
+    EXPECT_LT(last.y, lowest - 0.5 * std::fabs(c.launch.y) * kDt * 30) << "it rose off the floor";
+    EXPECT_NEAR(fastest, std::hypot(c.launch.x, c.launch.y), 0.01) << "never faster than its pace once free";
+  }
+}
+
 // ---- letting go ----
 
 TEST_F(Npc, DeinitCallsDeinitFnsEvenAfterTheLayoutWent) {
