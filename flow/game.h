@@ -91,6 +91,7 @@ struct PlaySession {
   std::shared_ptr<Layout> reverseLevel;
   int Level_index = 0;
   double Level_width = 0;
+  DisplayRef Level_finish;  // the flag trigger, when the level has one
   DisplayRef Avatar;                 // the playing hero group (its HeroState in its data)
   DisplayRef Avatar_group;           // holds the playing hero, followers and caged heroes
   std::vector<DisplayRef> Followers; // rescued heroes, first takes over at a death

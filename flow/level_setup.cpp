@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "flow/game.h"
 #include "flow/checkpoint.h"
 #include "flow/darkness.h"
@@ -38,6 +39,23 @@ std::shared_ptr<Layout> load_named(Game& g, const std::string& name, bool apply_
   }
   r.layout->init();
   return r.layout;
+}
+
+// The early layouts give their ceilings and floors the hazards' category,
+// which the hero's invincible form passes: a hero that took over from a
+// fallen one, or was hit, next to the ceiling flew out over the level and
+// over its finish. A bound the hero meets, it meets in every form, as in the
+// later levels, whose bounds carry the sensors' category.
+void bounds_meet_every_hero_form(PhysicsWorld& physics, const Layout& level) {
+  for (const auto& layer : level.draw_order)
+    for (const auto& o : layer->objects) {
+      if (!o || !o->view) continue;
+      const ObjectClass c = object_class(*o->view);
+      if (c != ObjectClass::Ceiling && c != ObjectClass::Floor) continue;
+      for (const FixtureShape& f : physics.fixtures(*o->view))
+        if (f.copy == 0 && (f.mask & category_hero) && !(f.category & mask::hero_invincible))
+          physics.set_fixture_filter(o->view, f.element, f.category | mask::hero_invincible, f.mask);
+    }
 }
 
 }  // namespace
@@ -126,10 +144,14 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
 
   // The finish: the right edge of the flag trigger, else the canvas's end.
   Level_width = myLevel->canvasWidth;
+  Level_finish = nullptr;
   if (auto flag = myLevel->find_object("Flag Trigger"); flag && flag->view) {
     const auto& v = *flag->view;
     Level_width = v.x + (1 - v.anchorX) * v.content_width();
+    Level_finish = flag->view;
   }
+  for (const auto* level : {&myLevel, &reverseLevel})
+    if (*level) bounds_meet_every_hero_form(physics, **level);
 
   // 3. The level's speed is a number before the first speed trigger.
   myLevel->fields.set("level_speed", props.default_level_speed.value_or(options.default_level_speed));

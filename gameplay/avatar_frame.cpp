@@ -1,7 +1,8 @@
 // The hero in motion: touches (the first tap, flaps, steering), the frame
 // update (steering, laser fire, turning, the hover, the x held on screen,
-// the followers, the riding emitters, the magnet), freeing a caged hero into
-// the line, and death with the hand-over to the next follower.
+// the followers, the riding emitters, the magnet, the finish passed),
+// freeing a caged hero into the line, and death with the hand-over to the
+// next follower.
 #include <algorithm>
 #include <cmath>
 
@@ -184,6 +185,13 @@ void ride_emitters(Game& g, const DisplayRef& hero) {
   }
 }
 
+bool finish_left_behind(const Game& g) {
+  const DisplayRef& t = g.Level_finish;
+  if (!t || t->is_removed()) return false;
+  const DisplayRef parent = t->parent();
+  return parent && parent->local_to_content(t->x + (1 - t->anchorX) * t->content_width(), t->y).x < 0;
+}
+
 }  // namespace
 
 // ---- touch ----
@@ -295,6 +303,12 @@ void avatar_do_frame(Game& g, double dt) {
       m->y = at.y;
     }
   }
+
+  // 8. A hero that passed the finish without meeting its trigger (an
+  // invincible hero passes one of the hazards' category) has finished all
+  // the same once the trigger has left the screen behind it: the run must
+  // not fly on past the level's end.
+  if (state == HeroState::Normal && finish_left_behind(g)) avatar_victory(g);
 }
 
 // ---- laser ----

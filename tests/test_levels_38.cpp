@@ -1,17 +1,21 @@
 // The three prototypes of "Level01": one layout name in three modules. The
 // first ("Level01 copy") binds its pipes by name to pivots of class NPC and
 // has no finish; the second sits in root/, reached only through that folder;
-// the third is what load_layout("Level01") finds, whose triggers and bounds
-// the hero meets only while it is not invincible, and whose sky rectangle of
-// class "Coin" is never collected.
+// the third is what load_layout("Level01") finds, whose triggers the hero
+// meets only while it is not invincible (its bounds, in every form), and
+// whose sky rectangle of class "Coin" is never collected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/tweak.h"
+#include "app/autopilot.h"
 #include "app/play.h"
+#include "gameplay/avatar.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
@@ -221,6 +225,86 @@ TEST(Level01Prototypes, TheThirdIsFlownToItsFlagAndItsSkyStays) {
   EXPECT_TRUE(sky->isVisible);
   EXPECT_EQ(sky->alpha, 1);
   EXPECT_FALSE(sky->fields.flag("point_awarded"));
+  game.leave_level();
+}
+
+// A follower takes over from a hero that falls at the ceiling, and the new
+// hero, invincible for its first second, is flapped hard upward: the ceiling
+// (of the hazards' category here) holds it as it holds the hero in every
+// form in the later levels, where it once flew out over the level and over
+// its finish for good. The run then ends as runs do.
+TEST(Level01Prototypes, AFollowerTakingOverAtTheCeilingStaysUnderIt) {
+  Engine engine(source_options());
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  Autopilot pilot;
+  enum class Phase { Fly, Climb, Hammer, FlyOn } phase = Phase::Fly;
+  int hammered = 0;
+  DisplayRef first, ceiling;
+  double highest_top = 1e9;
+  PlayOptions o;
+  o.layout = "Level01";
+  o.frames = 9000;
+  o.drive = [&](std::uint64_t) {
+    DriveReply r;
+    const DisplayRef hero = game.Avatar;
+    if (!ceiling) ceiling = game.myLevel->find_object("ceiling")->view;
+    const double top = hero ? hero->local_to_content(0, 0).y - game.tweak.avatar.size / 2 : 0;
+    const double bottom = ceiling->local_to_content(0, ceiling->content_height() / 2).y;
+    // Kept alive until a follower has joined.
+    game.Never_die = phase == Phase::Fly;
+    if (phase == Phase::Fly && !game.Followers.empty() && hero) {
+      phase = Phase::Climb;
+      first = hero;
+    }
+    if (phase == Phase::Climb && top <= bottom + 8) {
+      avatar_die(game);  // the fall of the first hero, right there
+      EXPECT_NE(game.Avatar, first) << "a follower took over";
+      phase = Phase::Hammer;
+    }
+    if (phase == Phase::Hammer && ++hammered > 30) phase = Phase::FlyOn;
+    if (phase != Phase::Fly && game.Avatar != first) highest_top = std::min(highest_top, top - bottom);
+    if (phase == Phase::Climb || phase == Phase::Hammer || pilot.wants_tap(game)) {
+      r.kind = DriveReply::Kind::Tap;
+      pilot.tapped();
+    }
+    pilot.frame_ran();
+    return r;
+  };
+  std::string error;
+  const auto out = play_level(game, o, nullptr, &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(phase, Phase::FlyOn) << "no follower took over";
+  EXPECT_GT(highest_top, -2) << "the new hero went up through the ceiling";
+  EXPECT_NE(out["result"], "running") << out.dump();
+  game.leave_level();
+}
+
+// A hero that passes the finish without meeting its trigger (here one the
+// hero cannot meet at all) has finished: the run is won as soon as the
+// trigger has left the screen behind it, and the camera does not run on
+// over the end of the level.
+TEST(Level01Prototypes, PastTheFinishTheRunIsWonTriggerMetOrNot) {
+  Engine engine(source_options());
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  PlayOptions o;
+  o.layout = "Level01";
+  o.autopilot = true;
+  o.never_die = true;
+  o.frames = 3000;
+  double x_at_win = 0;
+  const auto after = [&](std::uint64_t frame) {
+    if (frame == 0) game.physics.set_filter(game.myLevel->find_object("Flag Trigger")->view, category_hazard, 0);
+    if (!x_at_win && game.avatar_state() == HeroState::Victory) x_at_win = game.Avatar->x;
+    return true;
+  };
+  std::string error;
+  const auto out = play_level(game, o, after, &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(out["result"], "win") << out.dump();
+  EXPECT_GT(x_at_win, game.Level_width);
+  EXPECT_LT(x_at_win, game.Level_width + engine.stage.content_width);
   game.leave_level();
 }
 
