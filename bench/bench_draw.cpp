@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "engine/backend.h"
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
@@ -35,18 +36,9 @@ namespace {
 
 constexpr double kFrameBudgetMs = 1000.0 / 30.0;
 
-// This thread's CPU time in milliseconds.
-double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
+using wb::bench::cpu_ms;
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
+using wb::bench::median;
 
 struct Session {
   std::unique_ptr<wb::Engine> engine;

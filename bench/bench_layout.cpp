@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/bench_clock.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "layout/layout_file.h"
@@ -93,11 +94,7 @@ BENCHMARK_TEMPLATE(BM_BareParseLargestLayout, nlohmann::ordered_json)->Unit(benc
 namespace {
 
 // This thread's CPU time in milliseconds: a loaded machine's waits are not ours.
-double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
+using wb::bench::cpu_ms;
 
 // load_layout (the file read, checked and built with its bodies), the reader
 // alone, and nlohmann's plain parse of the same bytes, taken in turn so load

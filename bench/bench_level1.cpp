@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/bench_clock.h"
 #include "app/play.h"
 #include "bench/bench_game.h"
 #include "engine/engine.h"
@@ -105,11 +106,7 @@ double baseline_round(const std::string& bench) {
   return -1;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using wb::bench::median;
 
 void BM_Level1Simulation(benchmark::State& state) {
   const Run rec = play(nullptr);

@@ -30,23 +30,16 @@
 
 #include "app/autopilot.h"
 #include "app/play.h"
+#include "bench/bench_clock.h"
 #include "bench/bench_game.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 
 namespace {
 
-double cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
+using wb::bench::cpu_ms;
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
+using wb::bench::median;
 
 struct Round {
   nlohmann::ordered_json out;

@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/bench_clock.h"
 #include "app/play.h"
 #include "bench/bench_game.h"
 #include "engine/engine.h"
@@ -111,10 +112,7 @@ double play(const std::shared_ptr<const wb::layout::LayoutFile>& file, int* bodi
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using wb::bench::median;
 
 void BM_StackedRatio(benchmark::State& state) {
   std::shared_ptr<const wb::layout::LayoutFile> shipped, bounds, dynamic;
