@@ -212,7 +212,7 @@ double pickup_value(const CourseBody& b) {
 bool Autopilot::wants_tap(Game& g) {
   const HeroState state = g.avatar_state();
   if (state == HeroState::Ready) return true;  // the first tap starts the run
-  if (state != HeroState::Normal || !g.myLevel) return false;
+  if (state != HeroState::Normal || !g.session->myLevel) return false;
   course_.update(g);
   const CourseHero& hero = course_.hero();
   if (!hero.obj || !(hero.body_radius > 0)) return false;
@@ -221,8 +221,8 @@ bool Autopilot::wants_tap(Game& g) {
   armour_.update(g, course_);
   const double dt = 1.0 / std::max(1, g.engine.clock.fps());
   const int armour0 = int(std::floor(armour_.armour_ms() / 1000 / dt)), big0 = int(std::floor(armour_.big_ms() / 1000 / dt));
-  const double speed = g.myLevel->fields.number("level_speed", 0);
-  const bool reversed = g.myLevel->flag("gravity_reverse");
+  const double speed = g.session->myLevel->fields.number("level_speed", 0);
+  const bool reversed = g.session->myLevel->flag("gravity_reverse");
   const bool big = hero.obj->fields.flag("supersized");
   const double gy = g.physics.gravity().y * kUnitsPerMetre * g.physics.gravity_scale(*hero.obj);
   const double jump = g.tweak.avatar.jump_speed * (big ? 2 : 1);
@@ -236,7 +236,7 @@ bool Autopilot::wants_tap(Game& g) {
   // camera; away from it (coming back after a save point, a fight moving it
   // to the other side) it closes in at the pace it had. Held there, the pace
   // it had is the camera's, whatever the level's speed says.
-  const Layer* player = g.myLevel->find_layer(layer_name::Player);
+  const Layer* player = g.session->myLevel->find_layer(layer_name::Player);
   const double place = (player ? player->offset.x : 0) + g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
   const double gap = place - hero.obj->x;
   std::array<double, kHorizon> hxs{};
@@ -422,7 +422,7 @@ bool Autopilot::wants_tap(Game& g) {
         const double hx = hxs[j];
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
-        const bool boss = g.Boss_npc == b.obj || b.obj->fields.string("ai").rfind("boss", 0) == 0;
+        const bool boss = g.session->Boss_npc == b.obj || b.obj->fields.string("ai").rfind("boss", 0) == 0;
         Piece p{harm, reach, pickup ? pickup_value(b) : boss ? kBossStomp : 3, b.id, slot, b.stomp_above,
                 Shape{f.circle, f.sensor, f.centre, f.radius, std::uint32_t(pool.size()), 0}, 0, 0, 0};
         p.boss = boss;
@@ -504,7 +504,7 @@ bool Autopilot::wants_tap(Game& g) {
     }
   }
 
-  bool stomp_ahead = static_cast<bool>(g.Boss_npc);
+  bool stomp_ahead = static_cast<bool>(g.session->Boss_npc);
   for (const auto& pieces : at)
     for (const Piece& p : pieces) stomp_ahead = stomp_ahead || p.harm == ContactHarm::Stomp;
   const double mid_pull = stomp_ahead ? kMidPullStomp : kMidPull;

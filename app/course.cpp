@@ -42,7 +42,7 @@ void Course::update(Game& g) {
   // across a pause is the motion of the frames that ran.
   const std::uint64_t frame = std::uint64_t(std::llround(g.Frametime_total_ms * fps / 1000));
 
-  const DisplayRef hero = g.Avatar && !g.Avatar->is_removed() && physics.has_body(*g.Avatar) ? g.Avatar : nullptr;
+  const DisplayRef hero = g.session->Avatar && !g.session->Avatar->is_removed() && physics.has_body(*g.session->Avatar) ? g.session->Avatar : nullptr;
   if (hero) {
     hero_.obj = hero;
     hero_.pos = physics.body_position(*hero);
@@ -67,8 +67,8 @@ void Course::update(Game& g) {
   // Which layer a body's object lies in decides a sensor's old class: the
   // Boundries layer's ceilings and floors are bounds, other sensors triggers.
   const DisplayObject* bounds_layer = nullptr;
-  if (g.myLevel)
-    if (Layer* l = g.myLevel->find_layer(layer_name::Boundries)) bounds_layer = l->view.get();
+  if (g.session->myLevel)
+    if (Layer* l = g.session->myLevel->find_layer(layer_name::Boundries)) bounds_layer = l->view.get();
 
   seen_now_.clear();
   seen_now_at_.clear();
@@ -79,7 +79,7 @@ void Course::update(Game& g) {
     if (!obj || category == category_none || !(category & ~category_hero)) return;
     if (!physics.is_active(*obj)) return;
     if (hero && inside(obj.get(), hero.get())) return;
-    for (const auto& f : g.Followers)
+    for (const auto& f : g.session->Followers)
       if (f && inside(obj.get(), f.get())) return;
     CourseBody b;
     b.obj = obj;

@@ -18,7 +18,7 @@ namespace {
 // layer held on the screen (the boss's) runs on with the camera.
 double layer_drift(const Game& g, const DisplayObject& v) {
   const DisplayRef parent = v.parent();
-  for (const auto& l : g.myLevel->draw_order)
+  for (const auto& l : g.session->myLevel->draw_order)
     if (l && l->view == parent) return 1 - l->speed.x;
   return 0;
 }
@@ -32,7 +32,7 @@ Forecast flap_forecast(const Game& g, const CourseBody& b, std::span<const doubl
   const double pull = g.physics.gravity().y * kUnitsPerMetre * g.physics.gravity_scale(v);
   const double up = v.fields.number("flap_speed", 0);
   double keep = v.fields.number("next_flap_y", v.y);
-  if (v.fields.flag("flap_to_player") && g.Avatar) keep = g.Avatar->y;
+  if (v.fields.flag("flap_to_player") && g.session->Avatar) keep = g.session->Avatar->y;
   // Its behaviour reads its view; the course, its body: they differ by where its layer stands.
   const double off = b.pos.y - v.y;
   const double dt = 1.0 / std::max(1, g.engine.clock.fps());
@@ -102,15 +102,15 @@ Forecast serpent_forecast(const Game& g, const CourseBody& b, const CameraRun& r
 }  // namespace
 
 CameraRun::CameraRun(const Game& g, int frames) : dt_(1.0 / std::max(1, g.engine.clock.fps())) {
-  if (!g.myLevel) return;
+  if (!g.session->myLevel) return;
   // Each frame moves the camera at the speed the level had as it began.
   const double now = g.engine.clock.now_ms();
   double run = 0;
-  pace_ = g.myLevel->fields.number("level_speed", 0);
+  pace_ = g.session->myLevel->fields.number("level_speed", 0);
   for (int k = 0; k < frames; ++k) {
     if (k > 0)
-      pace_ = ctrans_value_ahead(g.ctrans, now, *g.myLevel, "level_speed", 1000 * dt_ * k)
-                  .value_or(g.myLevel->fields.number("level_speed", 0));
+      pace_ = ctrans_value_ahead(g.ctrans, now, *g.session->myLevel, "level_speed", 1000 * dt_ * k)
+                  .value_or(g.session->myLevel->fields.number("level_speed", 0));
     run += pace_ * dt_;
     run_.push_back(run);
   }
@@ -128,7 +128,7 @@ double CameraRun::at(double t) const {
 Forecast forecast_shift(const Game& g, const CourseBody& b, const CameraRun& run, std::span<const double> times,
                         std::span<Point> shift) {
   Forecast known;
-  if (!b.obj || !g.myLevel || b.obj->fields.flag("dying")) return known;
+  if (!b.obj || !g.session->myLevel || b.obj->fields.flag("dying")) return known;
   const DisplayObject& v = *b.obj;
   if (v.fields.object("snake_boss")) return serpent_forecast(g, b, run, times, shift);
   if (v.fields.string("ai") == "flap" && !v.fields.flag("flap_to_binder")) {
@@ -144,7 +144,7 @@ Forecast forecast_shift(const Game& g, const CourseBody& b, const CameraRun& run
     wave = t.get();
   }
   const TweenManager& tweens = g.engine.tweens;
-  const double camera = g.myLevel->cameraPos.x, now = g.Frametime_total_ms;
+  const double camera = g.session->myLevel->cameraPos.x, now = g.Frametime_total_ms;
   const bool hovers = ai_hover_y_at(g, *wave, camera, now).has_value();
   // The world moves a free body (a falling shot, a bouncing ball) whatever tweens its view.
   const auto body = PhysicsWorld::body_of(v);

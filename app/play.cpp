@@ -162,13 +162,13 @@ nlohmann::ordered_json drive_hello(Game& game) {
   Engine& engine = game.engine;
   nlohmann::ordered_json h;
   h["protocol"] = kDriveProtocol;
-  h["level"] = game.myLevel ? game.myLevel->name : "";
-  h["level_width"] = drive_number(game.Level_width);
-  const DisplayRef hero = game.Avatar && !game.Avatar->is_removed() ? game.Avatar : nullptr;
+  h["level"] = game.session->myLevel ? game.session->myLevel->name : "";
+  h["level_width"] = drive_number(game.session->Level_width);
+  const DisplayRef hero = game.session->Avatar && !game.session->Avatar->is_removed() ? game.session->Avatar : nullptr;
   const Point gw = game.physics.gravity();
   const double scale = hero && game.physics.has_body(*hero) ? game.physics.gravity_scale(*hero) : game.tweak.avatar.gravity_scale;
   h["gravity"] = {{"x", drive_number(gw.x * kUnitsPerMetre * scale)}, {"y", drive_number(gw.y * kUnitsPerMetre * scale)}};
-  const bool reversed = game.myLevel && game.myLevel->flag("gravity_reverse");
+  const bool reversed = game.session->myLevel && game.session->myLevel->flag("gravity_reverse");
   nlohmann::ordered_json flap;
   flap["speed"] = drive_number(game.tweak.avatar.jump_speed);
   flap["reversed"] = reversed;
@@ -187,7 +187,7 @@ nlohmann::ordered_json drive_hello(Game& game) {
   h["hero_radius"] = drive_number(body);
   h["pickup_reach"] = drive_number(ring);
   h["screen"] = {{"w", drive_number(engine.stage.content_width)}, {"h", drive_number(engine.stage.content_height)}};
-  h["level_speed"] = drive_number(game.myLevel ? game.myLevel->fields.number("level_speed", 0) : 0.0);
+  h["level_speed"] = drive_number(game.session->myLevel ? game.session->myLevel->fields.number("level_speed", 0) : 0.0);
   h["frame_seconds"] = drive_number(1.0 / std::max(1, engine.clock.fps()));
   nlohmann::ordered_json out;
   out["hello"] = std::move(h);
@@ -202,9 +202,9 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   nlohmann::ordered_json st;
   st["frame"] = frame;
   st["state"] = to_string(game.avatar_state());
-  const DisplayRef hero = game.Avatar && !game.Avatar->is_removed() ? game.Avatar : nullptr;
+  const DisplayRef hero = game.session->Avatar && !game.session->Avatar->is_removed() ? game.session->Avatar : nullptr;
   const double dt = 1.0 / std::max(1, engine.clock.fps());
-  const double speed = game.myLevel ? game.myLevel->fields.number("level_speed", 0) : 0.0;
+  const double speed = game.session->myLevel ? game.session->myLevel->fields.number("level_speed", 0) : 0.0;
   Point at{0, 0};
   if (hero) {
     const Point c = hero->local_to_content(0, 0);
@@ -221,12 +221,12 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   } else {
     st["x"] = st["y"] = st["vx"] = st["vy"] = st["test_x"] = st["test_y"] = nullptr;
   }
-  st["camera_x"] = drive_number(game.myLevel ? game.myLevel->cameraPos.x : 0.0);
+  st["camera_x"] = drive_number(game.session->myLevel ? game.session->myLevel->cameraPos.x : 0.0);
   st["level_speed"] = drive_number(speed);
-  st["score"] = drive_number(game.Score);
-  st["coins"] = drive_number(game.Coins_collected);
-  st["followers"] = game.Followers.size();
-  st["boss_hp"] = drive_number(game.Boss_enemy_hp);
+  st["score"] = drive_number(game.session->Score);
+  st["coins"] = drive_number(game.session->Coins_collected);
+  st["followers"] = game.session->Followers.size();
+  st["boss_hp"] = drive_number(game.session->Boss_enemy_hp);
 
   std::vector<AheadItem> items;
   const double radius = course->hero().body_radius > 0 ? course->hero().body_radius : game.tweak.avatar.size / 2;
@@ -279,8 +279,8 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
       for (auto& [k, item] : copies) items.push_back(std::move(item));
     }
     // Shooters without a body of their own.
-    if (game.myLevel)
-      for (const auto& o : game.myLevel->objects_with_class(class_name::NPC)) {
+    if (game.session->myLevel)
+      for (const auto& o : game.session->myLevel->objects_with_class(class_name::NPC)) {
         const DisplayRef& v = o->view;
         if (!v || v->is_removed() || v->fields.string("bullet_type").empty() || game.physics.has_body(*v)) continue;
         const Point c = v->local_to_content(0, 0);
@@ -424,7 +424,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
     Point drive_tap_at{cx, cy};
     switch (reply.kind) {
       case DriveReply::Kind::Tap:
-        if (game.Avatar && !game.Avatar->is_removed()) drive_tap_at = game.Avatar->local_to_content(0, 0);
+        if (game.session->Avatar && !game.session->Avatar->is_removed()) drive_tap_at = game.session->Avatar->local_to_content(0, 0);
         engine.touch("began", drive_tap_at.x, drive_tap_at.y, 1);
         break;
       case DriveReply::Kind::Touch:
@@ -446,7 +446,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
         break;
     }
     bool tap = taps.count(frame) > 0;
-    if (!tap && opts.autopilot && frame >= opts.autopilot_from && game.Avatar && !game.Avatar->is_removed())
+    if (!tap && opts.autopilot && frame >= opts.autopilot_from && game.session->Avatar && !game.session->Avatar->is_removed())
       tap = pilot.wants_tap(game);
     if (tap) {
       pilot.tapped();
@@ -466,12 +466,12 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
   if (opts.folder != ModuleFolder::Levels) out["folder"] = folder_name(opts.folder);
   out["frames"] = frame;
   out["result"] = game.result() == LevelResult::None ? "running" : to_string(game.result());
-  out["score"] = game.Score;
-  out["coins"] = game.Coins_collected;
-  out["followers"] = game.Followers.size();
+  out["score"] = game.session->Score;
+  out["coins"] = game.session->Coins_collected;
+  out["followers"] = game.session->Followers.size();
   out["state"] = to_string(game.avatar_state());
-  out["level_width"] = game.Level_width;
-  out["camera_x"] = game.myLevel ? game.myLevel->cameraPos.x : 0.0;
+  out["level_width"] = game.session->Level_width;
+  out["camera_x"] = game.session->myLevel ? game.session->myLevel->cameraPos.x : 0.0;
   if (!continued.is_null()) out["checkpoint"] = continued;
   return out;
 }

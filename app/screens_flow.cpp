@@ -168,7 +168,7 @@ void ScreensFlow::leave_everything() {
   lose_->close();
   win_->close();
   settings_->close();
-  if (game_.level_running() || game_.myLevel) {
+  if (game_.level_running() || game_.session->myLevel) {
     if (game_.Intro_is_playing)
       intro_stop();
     else
@@ -220,10 +220,10 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
   // to its end, or a touch, takes the very next key as a flap.
   swallow_key_ = in_key_press_;
   // Counted as the world page counts it.
-  coins_total_ = game_.myLevel && game_.myLevel->file ? coins_held(*game_.myLevel->file) : 0;
+  coins_total_ = game_.session->myLevel && game_.session->myLevel->file ? coins_held(*game_.session->myLevel->file) : 0;
   // The pause button, in the HUD's top corner, out of the level's way.
   auto& st = game_.engine.stage;
-  pause_button_ = make_pause_button(st, game_.hudLevel ? game_.hudLevel->view : st.root(), st.content_width - 44, 42,
+  pause_button_ = make_pause_button(st, game_.session->hudLevel ? game_.session->hudLevel->view : st.root(), st.content_width - 44, 42,
                                     [this] { pause_game(); });
   return true;
 }
@@ -290,15 +290,15 @@ void ScreensFlow::on_die() {
 WinResult ScreensFlow::on_win_result() {
   WinResult r;
   r.level = level_;
-  r.score = game_.Score;
-  r.coins = game_.Coins_collected;
-  r.followers = int(game_.Followers.size());
-  r.new_best = std::floor(game_.Score) > best_before_;
+  r.score = game_.session->Score;
+  r.coins = game_.session->Coins_collected;
+  r.followers = int(game_.session->Followers.size());
+  r.new_best = std::floor(game_.session->Score) > best_before_;
   mr::StarThresholds t;
-  if (game_.myLevel)
-    for (int i = 0; i < 3; ++i) t.star[i] = game_.myLevel->properties.number_opt("star" + std::to_string(i + 1));
-  r.stars = mr::stars_for(game_.Score, t);
-  r.next_level = mr::record_win(game_.catalogue, game_.save.record(), level_, game_.Coins_collected, coins_total_);
+  if (game_.session->myLevel)
+    for (int i = 0; i < 3; ++i) t.star[i] = game_.session->myLevel->properties.number_opt("star" + std::to_string(i + 1));
+  r.stars = mr::stars_for(game_.session->Score, t);
+  r.next_level = mr::record_win(game_.catalogue, game_.save.record(), level_, game_.session->Coins_collected, coins_total_);
   if (r.stars > mr::level_stars(game_.catalogue, game_.save.record(), level_))
     game_.save.record().set_number({"levels", mr::level_name(game_.catalogue, level_), "stars"}, r.stars);
   game_.save.save();
@@ -426,7 +426,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     auto& f = frontend_of(game);
     if (!f.intro_demo) return fail("no intro demo");
     f.intro_demo->start();
-    return game.myLevel != nullptr || fail("the title cannot be loaded");
+    return game.session->myLevel != nullptr || fail("the title cannot be loaded");
   }
   if (name == "HUD" || name == "LoseScreen" || name == "Continue" || name == "Pause" || name == "Won") {
     if (!flow.enter_level(game.catalogue.first())) return fail("the first level cannot be set up");
@@ -446,13 +446,13 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     }
     if (name == "Won") {
       // Two of Level1's three stars' worth.
-      game.Score = 16000;
-      game.Coins_collected = 23;
+      game.session->Score = 16000;
+      game.session->Coins_collected = 23;
       game.game_win();
       if (!flow.win().is_open()) return fail("the result cannot be shown");
     }
     if (name == "Continue")
-      if (auto sp = game.myLevel->find_object("save1")) game.save_point.save(sp->view);
+      if (auto sp = game.session->myLevel->find_object("save1")) game.save_point.save(sp->view);
     if (name == "LoseScreen" || name == "Continue") {
       game.game_die();
       if (!flow.lose().is_open()) return fail("the lose screen cannot be loaded");

@@ -50,15 +50,15 @@ struct Play {
     r.layout = "Hero Test";
     r.hero_index = 7;  // rides with its own emitters
     if (!game.setup_level(r)) std::abort();
-    if (auto t = game.myLevel->find_object("Flag Trigger")) t->view->x = 1e9;  // no finish
+    if (auto t = game.session->myLevel->find_object("Flag Trigger")) t->view->x = 1e9;  // no finish
     tap();
     // Three followers: the caged hero and two more.
-    const auto kids = game.Avatar_group->children();  // freeing moves the cage's bars in
+    const auto kids = game.session->Avatar_group->children();  // freeing moves the cage's bars in
     for (const auto& c : kids)
       if (c->name == "rescue 1") wb::avatar_add_follower(game, c);
     for (int i = 0; i < 2; ++i) {
-      auto g = engine.stage.new_group(game.Avatar_group);
-      g->x = game.Avatar->x - 100;
+      auto g = engine.stage.new_group(game.session->Avatar_group);
+      g->x = game.session->Avatar->x - 100;
       g->y = 300;
       wb::avatar_create_from_data(game, *wb::hero_record(3 + i), g, false, false);
       wb::avatar_add_follower(game, g);
@@ -83,7 +83,7 @@ struct Play {
   }
   // One frame of play, flapping to stay in the middle of the screen.
   void step() {
-    if (game.Avatar && game.Avatar->y > 320 && game.physics.linear_velocity(*game.Avatar).y > 0) tap();
+    if (game.session->Avatar && game.session->Avatar->y > 320 && game.physics.linear_velocity(*game.session->Avatar).y > 0) tap();
     engine.run_frames(1);
     ++frame;
   }
@@ -101,7 +101,7 @@ BENCHMARK(BM_AvatarDoFrame);
 void BM_PlayFrameWithFollowersAndEmitters(benchmark::State& state) {
   Play p;
   for (auto _ : state) p.step();
-  state.counters["followers"] = double(p.game.Followers.size());
+  state.counters["followers"] = double(p.game.session->Followers.size());
 }
 BENCHMARK(BM_PlayFrameWithFollowersAndEmitters);
 

@@ -64,8 +64,8 @@ struct Arena {
     if (!game->setup_level(r)) return;
     game->Never_die = true;
     tap();
-    boss = game->myLevel->find_object(boss_name)->view;
-    fly_until([&] { return game->Boss_enemy_hp > 0; }, 900);
+    boss = game->session->myLevel->find_object(boss_name)->view;
+    fly_until([&] { return game->session->Boss_enemy_hp > 0; }, 900);
   }
   void tap() {
     engine->touch("began", 480, 320);
@@ -73,7 +73,7 @@ struct Arena {
   }
   void fly(int n) {
     for (int i = 0; i < n; ++i) {
-      if (game->Avatar && game->Avatar->y > 320 && game->physics.linear_velocity(*game->Avatar).y > -50) tap();
+      if (game->session->Avatar && game->session->Avatar->y > 320 && game->physics.linear_velocity(*game->session->Avatar).y > -50) tap();
       engine->run_frames(1);
     }
   }
@@ -81,7 +81,7 @@ struct Arena {
     for (int i = 0; i < max && !pred(); ++i) fly(1);
     return pred();
   }
-  bool ready() const { return boss && game->Boss_enemy_hp > 0; }
+  bool ready() const { return boss && game->session->Boss_enemy_hp > 0; }
 };
 
 void run(benchmark::State& state, Arena& a) {

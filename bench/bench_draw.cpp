@@ -118,10 +118,10 @@ int count_shown(const wb::DisplayObject& o) {
 // Lays `copies - 1` more copies of everything each layer shows after the
 // course, one course length apart. Returns the objects the level shows then.
 int multiply_level(Session& s, int copies) {
-  if (!s.game->myLevel) return 0;
-  const double span = s.game->Level_width > 0 ? s.game->Level_width : 30000;
+  if (!s.game->session->myLevel) return 0;
+  const double span = s.game->session->Level_width > 0 ? s.game->session->Level_width : 30000;
   int shown = 0;
-  for (const auto& [name, layer] : s.game->myLevel->layers) {
+  for (const auto& [name, layer] : s.game->session->myLevel->layers) {
     if (!layer || !layer->view) continue;
     const std::vector<wb::DisplayRef> kids = layer->view->children();
     for (const auto& ch : kids)
@@ -148,7 +148,7 @@ bool play_to(Session& s, const std::string& layout, std::uint64_t at, int copies
       multiplied = true;
     }
     if (at > 0 && f >= at) return false;
-    if (at == 0 && s.game->Avatar && s.game->avatar_state() == wb::HeroState::Victory) return false;
+    if (at == 0 && s.game->session->Avatar && s.game->avatar_state() == wb::HeroState::Victory) return false;
     return true;
   }, why);
   return !out.is_null();

@@ -80,7 +80,7 @@ Round play(const std::string& layout, const Round* rec) {
     if (f > 0) pilot.frame_ran();
     if (game.result() != wb::LevelResult::None || f + 1 > wb::kPlayMaxFrames) return true;
     const bool tap = taps.count(f + 1) > 0;
-    if (game.Avatar && !game.Avatar->is_removed()) {
+    if (game.session->Avatar && !game.session->Avatar->is_removed()) {
       const double t0 = cpu_ms();
       const bool wants = pilot.wants_tap(game);
       const double t = cpu_ms() - t0;

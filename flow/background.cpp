@@ -54,22 +54,22 @@ std::shared_ptr<Layout> show_background(Game& g, const std::string& name, std::s
     if (error) *error = b.error;
     return nullptr;
   }
-  if (g.bgLevel && g.bgLevel != b.layout) remove_layout(*g.bgLevel);
-  g.bgLevel = b.layout;
-  const std::string music = g.bgLevel->properties.string("music");
-  g.bgLevel->fields.set("cur_music", music);
+  if (g.session->bgLevel && g.session->bgLevel != b.layout) remove_layout(*g.session->bgLevel);
+  g.session->bgLevel = b.layout;
+  const std::string music = g.session->bgLevel->properties.string("music");
+  g.session->bgLevel->fields.set("cur_music", music);
   // keep_if_same: a level started again over the same background keeps its tune going.
   if (!music.empty()) g.sounds.play_music(music, true, true);
-  return g.bgLevel;
+  return g.session->bgLevel;
 }
 
 void move_backgrounds(Game& g, double dx, double dy) {
-  if (g.bgLevel) g.bgLevel->move_layout(dx, dy);
+  if (g.session->bgLevel) g.session->bgLevel->move_layout(dx, dy);
   if (g.backLevel) g.backLevel->move_layout(dx, dy);
 }
 
 void remove_backgrounds(Game& g) {
-  for (auto* l : {&g.bgLevel, &g.backLevel}) {
+  for (auto* l : {&g.session->bgLevel, &g.backLevel}) {
     if (*l) remove_layout(**l);
     l->reset();
   }

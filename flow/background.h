@@ -44,7 +44,7 @@ BackgroundLoad load_background(Engine& engine, const std::string& name, bool lit
 // The save option lite_graphics (set only by a true boolean).
 bool lite_graphics_on(const Game& g);
 
-// Shows the named background as g.bgLevel, in place of the one shown before,
+// Shows the named background as g.session->bgLevel, in place of the one shown before,
 // sets its cur_music to its `music` and plays that when the music option is
 // on. Returns null (with `error`) when no layout of that name exists.
 std::shared_ptr<Layout> show_background(Game& g, const std::string& name, std::string* error = nullptr);

@@ -24,7 +24,7 @@ double camera_for(Game& g, const Checkpoint& c) {
   const double W = g.engine.stage.content_width;
   // The first boss trigger ahead of the save point.
   double best = INFINITY;
-  for (const auto& t : g.myLevel->objects_with_class(class_name::Trigger)) {
+  for (const auto& t : g.session->myLevel->objects_with_class(class_name::Trigger)) {
     if (!t->view || !t->view->fields.has("boss_battle")) continue;
     const auto& v = *t->view;
     const double left = v.x - v.anchorX * v.content_width();
@@ -42,29 +42,29 @@ void put_out_of_play(Game& g, const DisplayRef& v) {
 }  // namespace
 
 void continue_from_checkpoint(Game& g, const Checkpoint& c) {
-  if (!g.myLevel) return;
-  const double dx = camera_for(g, c) - g.myLevel->cameraPos.x;
-  for (const auto* l : {&g.myLevel, &g.bgLevel, &g.reverseLevel})
+  if (!g.session->myLevel) return;
+  const double dx = camera_for(g, c) - g.session->myLevel->cameraPos.x;
+  for (const auto* l : {&g.session->myLevel, &g.session->bgLevel, &g.session->reverseLevel})
     if (*l) (*l)->move_layout(dx, 0);
 
   // What the hero had passed when the checkpoint was stored lies left of its
   // place on the screen now.
   const double hero_x = g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
   for (const char* cls : {class_name::Coin, class_name::powerup})
-    for (const auto& o : g.myLevel->objects_with_class(cls))
+    for (const auto& o : g.session->myLevel->objects_with_class(cls))
       // A bodiless "Coin" (an early layout's sky) is scenery, never taken.
       if (o->view && !o->view->is_removed() && g.physics.has_body(*o->view) && content_x(*o->view) < hero_x)
         put_out_of_play(g, o->view);
   std::vector<DisplayRef> cages;
-  if (g.Avatar_group)
-    for (const auto& h : g.Avatar_group->children())
-      if (h != g.Avatar && object_class(*h) == ObjectClass::Hero && content_x(*h) < hero_x) cages.push_back(h);
+  if (g.session->Avatar_group)
+    for (const auto& h : g.session->Avatar_group->children())
+      if (h != g.session->Avatar && object_class(*h) == ObjectClass::Hero && content_x(*h) < hero_x) cages.push_back(h);
   std::sort(cages.begin(), cages.end(), [](const DisplayRef& a, const DisplayRef& b) { return a->x < b->x; });
   std::size_t freed = 0;
   const auto& a = g.tweak.avatar;
   Point slot{0, 0};
-  if (g.Avatar_group) slot = g.Avatar_group->content_to_local(hero_x, 0);
-  const double hero_y = g.Avatar ? double(g.Avatar->y) : 0.0;
+  if (g.session->Avatar_group) slot = g.session->Avatar_group->content_to_local(hero_x, 0);
+  const double hero_y = g.session->Avatar ? double(g.session->Avatar->y) : 0.0;
   for (const auto& h : cages) {
     if (freed < std::size_t(std::max(0, c.followers)) && g.systems.hero) {
       // Straight into its slot behind the hero.
@@ -77,10 +77,10 @@ void continue_from_checkpoint(Game& g, const Checkpoint& c) {
     }
   }
 
-  g.Score = c.score;
-  g.Coins_collected = c.coins;
+  g.session->Score = c.score;
+  g.session->Coins_collected = c.coins;
   DisplayRef sp;
-  if (auto o = g.myLevel->find_object(c.save_point)) sp = o->view;
+  if (auto o = g.session->myLevel->find_object(c.save_point)) sp = o->view;
   g.save_point.restore(c, sp);
 }
 

@@ -39,17 +39,17 @@ DisplayRef darkness_show(Game& g, const DisplayRef& parent, const DarknessLook& 
   shade->fields.set("fade_radius", look.fade_radius);
   shade->fields.set("alpha", look.alpha);
   if (parent) parent->insert(shade);
-  g.darkness_shade = shade;
+  g.session->darkness_shade = shade;
   darkness_frame(g);
   return shade;
 }
 
 void darkness_frame(Game& g) {
-  const DisplayRef& shade = g.darkness_shade;
+  const DisplayRef& shade = g.session->darkness_shade;
   if (!shade || shade->is_removed()) return;
   const DisplayRef parent = shade->parent();
-  if (!g.Avatar || g.Avatar->is_removed() || !parent) return;  // stays where the light last was
-  const Point on_screen = g.Avatar->local_to_content(0, 0);
+  if (!g.session->Avatar || g.session->Avatar->is_removed() || !parent) return;  // stays where the light last was
+  const Point on_screen = g.session->Avatar->local_to_content(0, 0);
   const Point p = parent->content_transform().inverse().apply(on_screen);
   shade->x = p.x;
   shade->y = p.y;

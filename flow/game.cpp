@@ -121,8 +121,8 @@ void Game::game_die() {
 
 void Game::game_on_boss_victory() {
   // Back to the level's own music once the fight is won.
-  if (bgLevel) {
-    const std::string music = bgLevel->properties.string("music");
+  if (session->bgLevel) {
+    const std::string music = session->bgLevel->properties.string("music");
     if (!music.empty()) sounds.play_music(music, true, true);
   }
   tell_listeners([](PlayListener& l) { l.game_on_boss_victory(); });
@@ -130,9 +130,9 @@ void Game::game_on_boss_victory() {
 
 void Game::insert_under_hud(const DisplayRef& obj) {
   const DisplayRef& root = engine.stage.root();
-  if (hudLevel && hudLevel->view) {
+  if (session->hudLevel && session->hudLevel->view) {
     const auto& kids = root->children();
-    if (auto at = std::find(kids.begin(), kids.end(), hudLevel->view); at != kids.end()) {
+    if (auto at = std::find(kids.begin(), kids.end(), session->hudLevel->view); at != kids.end()) {
       root->insert_at(std::size_t(at - kids.begin()), obj);
       return;
     }
@@ -158,14 +158,14 @@ void Game::record_result(LevelResult how) {
   LevelEnd end;
   end.won = how == LevelResult::Win;
   if (level_folder_ == ModuleFolder::Levels) end.level = level_name_;
-  end.score = Score;
-  end.coins = Coins_collected;
-  if (end.won && myLevel) {
+  end.score = session->Score;
+  end.coins = session->Coins_collected;
+  if (end.won && session->myLevel) {
     // Stars come in order: a missing or unmet threshold ends the count, as the
     // result page counts them, so the save never holds more than it showed.
     for (int i = 1; i <= 3; ++i) {
-      auto need = myLevel->properties.number_opt("star" + std::to_string(i));
-      if (!need || Score < *need) break;
+      auto need = session->myLevel->properties.number_opt("star" + std::to_string(i));
+      if (!need || session->Score < *need) break;
       end.stars = i;
     }
   }
@@ -185,10 +185,10 @@ void Game::startup() {
   Game_page = Page::Title;
 }
 
-HeroState Game::avatar_state() const { return Avatar ? hero_state(*Avatar) : HeroState::None; }
+HeroState Game::avatar_state() const { return session->Avatar ? hero_state(*session->Avatar) : HeroState::None; }
 
 void Game::freeze_views(bool frozen) {
-  for (const auto* l : {&myLevel, &bgLevel, &reverseLevel, &hudLevel})
+  for (const auto* l : {&session->myLevel, &session->bgLevel, &session->reverseLevel, &session->hudLevel})
     if (*l && (*l)->view) (*l)->view->frozen = frozen;
 }
 
@@ -229,35 +229,35 @@ void Game::on_frame() {
 }
 
 void Game::move_cameras() {
-  if (!myLevel) return;
+  if (!session->myLevel) return;
   double dx = 0, dy = 0;
   if (avatar_state() == HeroState::Victory) {
     // The victory sequence tweens where the camera goes.
-    dx = myLevel->number_opt("victory_x").value_or(myLevel->cameraPos.x) - myLevel->cameraPos.x;
-    dy = myLevel->number_opt("victory_y").value_or(myLevel->cameraPos.y) - myLevel->cameraPos.y;
+    dx = session->myLevel->number_opt("victory_x").value_or(session->myLevel->cameraPos.x) - session->myLevel->cameraPos.x;
+    dy = session->myLevel->number_opt("victory_y").value_or(session->myLevel->cameraPos.y) - session->myLevel->cameraPos.y;
   } else if (!waiting_for_first_tap()) {
     // Nothing of the course comes nearer before the run has begun.
-    dx = myLevel->fields.number("level_speed") * Frametime;
+    dx = session->myLevel->fields.number("level_speed") * Frametime;
   }
-  myLevel->move_layout(dx, dy);
-  if (bgLevel) bgLevel->move_layout(dx, dy);
-  if (reverseLevel) reverseLevel->move_layout(dx, dy);
+  session->myLevel->move_layout(dx, dy);
+  if (session->bgLevel) session->bgLevel->move_layout(dx, dy);
+  if (session->reverseLevel) session->reverseLevel->move_layout(dx, dy);
 }
 
 void Game::fill_followers() {
-  const std::size_t n = Followers.size();
-  Follower_y.resize(n);
-  Follower_rotation.resize(n);
+  const std::size_t n = session->Followers.size();
+  session->Follower_y.resize(n);
+  session->Follower_rotation.resize(n);
   if (n == 0) return;
-  const double hx = Avatar ? double(Avatar->x) : 0.0, hy = Avatar ? double(Avatar->y) : 0.0;
+  const double hx = session->Avatar ? double(session->Avatar->x) : 0.0, hy = session->Avatar ? double(session->Avatar->y) : 0.0;
   // Followers fly the hero's own path, spaced behind it.
   const double first = tweak.avatar.follower_first_gap, gap = tweak.avatar.follower_gap;
   double prev_y = hy;
   for (std::size_t i = 0; i < n; ++i) {
     const double x = hx - first - gap * double(i);
     const double y = trail.get_y(x).value_or(prev_y);
-    Follower_y[i] = y;
-    Follower_rotation[i] = trail.get_angle(x).value_or(0);
+    session->Follower_y[i] = y;
+    session->Follower_rotation[i] = trail.get_angle(x).value_or(0);
     prev_y = y;
   }
 }

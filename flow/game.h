@@ -32,6 +32,7 @@
 #include "flow/page.h"
 #include "flow/save.h"
 #include "flow/play_listener.h"
+#include "flow/play_session.h"
 #include "flow/services.h"
 #include "flow/systems.h"
 #include "layout/runtime.h"
@@ -80,35 +81,6 @@ struct CoinRing {
   std::vector<double> phase;  // each coin's angle when the level starts, degrees (0 = right)
 };
 
-// What one played level owns, under the names the level contract gives it.
-// Level set-up starts it fresh and leaving the level drops it whole (the old
-// one destroyed, its objects' fields cleared so no cycle among them outlives
-// it): a new level or a Retry never sees a field of the last run, and no
-// field needs a reset of its own. Game is one, so the names read the same.
-struct PlaySession {
-  std::shared_ptr<Layout> myLevel, bgLevel, hudLevel;
-  // The companion layout a level's reverse_level names, scrolled with it.
-  std::shared_ptr<Layout> reverseLevel;
-  int Level_index = 0;
-  double Level_width = 0;
-  DisplayRef Level_finish;  // the flag trigger, when the level has one
-  DisplayRef Avatar;                 // the playing hero group (its HeroState in its data)
-  DisplayRef Avatar_group;           // holds the playing hero, followers and caged heroes
-  std::vector<DisplayRef> Followers; // rescued heroes, first takes over at a death
-  std::vector<std::string> Pending_powerups;
-  std::vector<double> Follower_y;         // slot i (from 0) steers to this height
-  std::vector<double> Follower_rotation;  // slot i's rotation, degrees
-  double Score = 0;
-  double Coins_collected = 0;
-  bool Laser_active = false;
-  double Boss_enemy_hp = 0;  // 0: no boss fight
-  double Boss_time = 0;      // ms of the fight
-  DisplayRef Boss_npc;       // the boss of the fight, set by its start step
-  // The "tap to flap" prompt while the hero waits for the first tap.
-  DisplayRef start_prompt;
-  DisplayRef darkness_shade;  // a dark level's shade with its light about the hero (flow/darkness.h)
-};
-
 // What a level set-up is asked for.
 struct LevelRequest {
   std::string layout;   // e.g. "Level4"
@@ -136,7 +108,7 @@ struct GameOptions {
 // Asks for the flow alone, every system slot empty.
 struct NoModules {};
 
-class Game : public PlaySession {
+class Game {
  public:
   // The game with its modules' systems in their slots (defined in gameplay/modules.cpp).
   explicit Game(Engine& engine, GameOptions opts = {});
@@ -176,7 +148,6 @@ class Game : public PlaySession {
   Page Game_page = Page::Start;  // Page::Game while a level is played
   double Frametime = 0;             // seconds of the last frame
   double Frametime_total_ms = 0;    // grows by the frame time every frame
-  // The level's own globals (myLevel, Avatar, Score ...) are the PlaySession's.
   std::shared_ptr<Layout> backLevel, menuLevel, keyboardLevel;
   std::shared_ptr<AvatarGlobals> Avatar_globals = std::make_shared<AvatarGlobals>();
   const std::vector<std::string> powerup_types{"size", "shield", "magnet", "control"};
@@ -205,6 +176,11 @@ class Game : public PlaySession {
   // owned: a listener removes itself before it goes.
   void add_listener(PlayListener& l);
   void remove_listener(PlayListener& l);
+
+  // What the level being played owns (myLevel, Avatar, Score ...). Level
+  // set-up makes a new one for every run (a Retry or a Continue too);
+  // leaving the level drops it whole.
+  std::unique_ptr<PlaySession> session = std::make_unique<PlaySession>();
 
   // ---- the systems of the other modules, run by the flow when their slot is filled ----
   Systems systems;
@@ -243,7 +219,7 @@ class Game : public PlaySession {
   HeroState avatar_state() const;
   // Whether the level waits for the first tap: until then its camera and
   // background stand still.
-  bool waiting_for_first_tap() const { return !run_started_ && Avatar && avatar_state() == HeroState::Ready; }
+  bool waiting_for_first_tap() const { return !run_started_ && session->Avatar && avatar_state() == HeroState::Ready; }
   const std::vector<CoinRing>& coin_rings() const { return coin_rings_; }
   // The level's own gravity as it is in force during play (m/s²).
   Point level_gravity() const { return level_gravity_; }

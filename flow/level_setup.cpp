@@ -61,67 +61,61 @@ void bounds_meet_every_hero_form(PhysicsWorld& physics, const Layout& level) {
 }  // namespace
 
 bool Game::setup_level(const LevelRequest& req, std::string* error) {
-  if (level_running_ || myLevel) leave_level();
+  if (level_running_ || session->myLevel) leave_level();
   result_ = LevelResult::None;
   run_started_ = false;
   paused_ = false;
   physics.set_paused(false);
 
-  // 1. A clean slate for the run.
+  // 1. A clean slate for the run: a session of its own.
   if (systems.hero) systems.hero->avatar_game_init();
-  Score = 0;
-  Coins_collected = 0;
-  Laser_active = false;
-  Boss_enemy_hp = 0;
-  Boss_time = 0;
-  Level_index = req.level_index;
-  Avatar = nullptr;
-  Followers.clear();
+  session = std::make_unique<PlaySession>();
+  session->Level_index = req.level_index;
   save_point.reset();
   trail.clear();
   coin_rings_.clear();
 
   // 2. The level, its background behind it, the HUD over it.
   std::string why;
-  myLevel = load_named(*this, req.layout, true, true, &why, req.folder, req.file);
-  if (!myLevel) {
+  session->myLevel = load_named(*this, req.layout, true, true, &why, req.folder, req.file);
+  if (!session->myLevel) {
     log("level: " + why);
     if (error) *error = why;
     return false;
   }
   level_name_ = req.layout;
   level_folder_ = req.folder;
-  const LevelProps props = read_level_props(*myLevel);
+  const LevelProps props = read_level_props(*session->myLevel);
 
   const std::string bg = props.background;
   if (!bg.empty()) {
     const bool lite = save.record().flag({"options", "lite_graphics"}).value_or(false);
-    if (lite) bgLevel = load_named(*this, bg + " Lite", false, false, nullptr);
-    if (!bgLevel) bgLevel = load_named(*this, bg, false, false, &why);
-    if (bgLevel) {
+    if (lite) session->bgLevel = load_named(*this, bg + " Lite", false, false, nullptr);
+    if (!session->bgLevel) session->bgLevel = load_named(*this, bg, false, false, &why);
+    if (session->bgLevel) {
       // Behind the level, whatever else the stage holds.
       const auto& kids = engine.stage.root()->children();
-      auto at = std::find(kids.begin(), kids.end(), myLevel->view);
-      if (at != kids.end()) engine.stage.root()->insert_at(std::size_t(at - kids.begin()), bgLevel->view);
+      auto at = std::find(kids.begin(), kids.end(), session->myLevel->view);
+      if (at != kids.end()) engine.stage.root()->insert_at(std::size_t(at - kids.begin()), session->bgLevel->view);
     } else {
       log("background: " + why);
     }
   }
   if (!props.reverse_level.empty()) {
     // The companion plays along with the level, just behind it.
-    reverseLevel = load_named(*this, props.reverse_level, false, true, &why);
-    if (reverseLevel) {
+    session->reverseLevel = load_named(*this, props.reverse_level, false, true, &why);
+    if (session->reverseLevel) {
       const auto& kids = engine.stage.root()->children();
-      auto at = std::find(kids.begin(), kids.end(), myLevel->view);
-      if (at != kids.end()) engine.stage.root()->insert_at(std::size_t(at - kids.begin()), reverseLevel->view);
+      auto at = std::find(kids.begin(), kids.end(), session->myLevel->view);
+      if (at != kids.end()) engine.stage.root()->insert_at(std::size_t(at - kids.begin()), session->reverseLevel->view);
     } else {
       log("reverse level: " + why);
     }
   }
   // A dark level: the view in shade over the level and under the HUD, lit about the hero.
-  if (props.darkness) darkness_show(*this, myLevel->view);
-  hudLevel = load_named(*this, options.hud_layout, false, false, &why);
-  if (!hudLevel) log("hud: " + why);
+  if (props.darkness) darkness_show(*this, session->myLevel->view);
+  session->hudLevel = load_named(*this, options.hud_layout, false, false, &why);
+  if (!session->hudLevel) log("hud: " + why);
 
   // Layouts each set the world's gravity when built, so the one built last
   // decides: the background, built after the level, else the level itself;
@@ -129,38 +123,38 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   // usual pull, under which one flap climbs higher than the screen and no tap
   // sequence clears its second gate; its background's pull holds instead.
   // The HUD and a companion level leave the gravity as it is.
-  const auto& pull = (bgLevel && bgLevel->file ? bgLevel->file : myLevel->file)->engine.gravity;
+  const auto& pull = (session->bgLevel && session->bgLevel->file ? session->bgLevel->file : session->myLevel->file)->engine.gravity;
   level_gravity_ = {pull.x, pull.y};
   if (props.gravity_reverse) level_gravity_.y = -level_gravity_.y;
   physics.set_gravity(level_gravity_.x, level_gravity_.y);
-  Layer* player = myLevel->find_layer(layer_name::Player);
-  physics.set_reference(player ? player->view : myLevel->view);
+  Layer* player = session->myLevel->find_layer(layer_name::Player);
+  physics.set_reference(player ? player->view : session->myLevel->view);
 
-  if (bgLevel) {
-    const std::string music = bgLevel->properties.string("music");
-    bgLevel->fields.set("cur_music", music);
+  if (session->bgLevel) {
+    const std::string music = session->bgLevel->properties.string("music");
+    session->bgLevel->fields.set("cur_music", music);
     if (!music.empty()) sounds.play_music(music, true, true);
   }
 
   // The finish: the right edge of the flag trigger, else the canvas's end.
-  Level_width = myLevel->canvasWidth;
-  Level_finish = nullptr;
-  if (auto flag = myLevel->find_object("Flag Trigger"); flag && flag->view) {
+  session->Level_width = session->myLevel->canvasWidth;
+  session->Level_finish = nullptr;
+  if (auto flag = session->myLevel->find_object("Flag Trigger"); flag && flag->view) {
     const auto& v = *flag->view;
-    Level_width = v.x + (1 - v.anchorX) * v.content_width();
-    Level_finish = flag->view;
+    session->Level_width = v.x + (1 - v.anchorX) * v.content_width();
+    session->Level_finish = flag->view;
   }
-  for (const auto* level : {&myLevel, &reverseLevel})
+  for (const auto* level : {&session->myLevel, &session->reverseLevel})
     if (*level) bounds_meet_every_hero_form(physics, **level);
 
   // 3. The level's speed is a number before the first speed trigger.
-  myLevel->fields.set("level_speed", props.default_level_speed.value_or(options.default_level_speed));
+  session->myLevel->fields.set("level_speed", props.default_level_speed.value_or(options.default_level_speed));
 
   // 4. Where the hero flies on the screen.
   Avatar_globals->restrict_x_pct = props.restrict_x_pct.value_or(tweak.avatar.restrict_x_pct);
 
   // 5. The player's hero in a new group of the Player layer.
-  Avatar_group = engine.stage.new_group(player ? player->view : myLevel->view);
+  session->Avatar_group = engine.stage.new_group(player ? player->view : session->myLevel->view);
   make_player_hero(req);
 
   // 6. Caged heroes.
@@ -170,7 +164,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   // pong balls, so that it sets each going (its initial_dx, initial_dy) as
   // the camera brings it near, after the paddles of its court have started.
   if (NpcSystem* npcs = systems.npc.get()) {
-    for (const auto* level : {&myLevel, &reverseLevel}) {
+    for (const auto* level : {&session->myLevel, &session->reverseLevel}) {
       if (!*level) continue;
       for (const auto& layer : (*level)->draw_order) {
         const auto objs = layer->objects;  // registration may replace placeholders
@@ -183,7 +177,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
     }
     npcs->npc_finalize();
     // Chests and power-ups are dressed the same way, though nothing drives them.
-    for (const auto* level : {&myLevel, &reverseLevel}) {
+    for (const auto* level : {&session->myLevel, &session->reverseLevel}) {
       if (!*level) continue;
       for (const auto& layer : (*level)->draw_order)
         for (const auto& o : layer->objects)
@@ -199,12 +193,12 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   // 9. HUD, dust field, the power-ups for the first tap, the followers' slots.
   for (FrameSystem* s : systems.play_order())
     if (s) s->start();
-  Pending_powerups = req.powerups;
+  session->Pending_powerups = req.powerups;
   fill_followers();
   Game_page = Page::Game;
 
   // 10. Laser levels fire all the way.
-  if (props.laser) Laser_active = true;
+  if (props.laser) session->Laser_active = true;
 
   if (req.checkpoint) continue_from_checkpoint(*this, *req.checkpoint);
 
@@ -220,19 +214,19 @@ void Game::make_player_hero(const LevelRequest& req) {
   // would fall and meet hazards, so it goes.
   Point start{0, 0};
   bool have_start = false;
-  for (const auto& o : myLevel->objects_with_class(class_name::Hero)) {
+  for (const auto& o : session->myLevel->objects_with_class(class_name::Hero)) {
     if (o->view && o->view->name == "Hero") {
-      start = place_in(*o->view, *Avatar_group);
+      start = place_in(*o->view, *session->Avatar_group);
       have_start = true;
-      myLevel->delete_object(o);
+      session->myLevel->delete_object(o);
       break;
     }
   }
-  Avatar_group->fields.set("start_x", start.x);
-  Avatar_group->fields.set("start_y", start.y);
+  session->Avatar_group->fields.set("start_x", start.x);
+  session->Avatar_group->fields.set("start_y", start.y);
 
   if (!systems.hero) return;
-  auto group = engine.stage.new_group(Avatar_group);
+  auto group = engine.stage.new_group(session->Avatar_group);
   if (have_start) {
     group->x = start.x;
     group->y = start.y;
@@ -245,18 +239,18 @@ void Game::make_player_hero(const LevelRequest& req) {
   DisplayRef hero = systems.hero->avatar_create_from_data(r);
   if (!hero) hero = group;
   systems.hero->avatar_set_active(hero);
-  if (!Avatar) {
-    Avatar = hero;
-    set_hero_state(*Avatar, HeroState::Ready);
+  if (!session->Avatar) {
+    session->Avatar = hero;
+    set_hero_state(*session->Avatar, HeroState::Ready);
   }
 }
 
 void Game::build_caged_heroes(int player_hero) {
-  for (const auto& o : myLevel->objects_with_class(class_name::Hero)) {
+  for (const auto& o : session->myLevel->objects_with_class(class_name::Hero)) {
     if (!o->view || o->view->name == "Hero") continue;
     const auto view = o->view;
-    const Point at = place_in(*view, *Avatar_group);
-    auto group = engine.stage.new_group(Avatar_group);
+    const Point at = place_in(*view, *session->Avatar_group);
+    auto group = engine.stage.new_group(session->Avatar_group);
     group->x = at.x;
     group->y = at.y;
     group->name = view->name;
@@ -283,7 +277,7 @@ void Game::build_caged_heroes(int player_hero) {
       systems.hero->avatar_create_from_data(r);
     }
     // The placeholder ellipse and its body never stay.
-    myLevel->delete_object(o);
+    session->myLevel->delete_object(o);
 
     BodyDef def;
     def.type = BodyType::Kinematic;
@@ -303,13 +297,13 @@ void Game::build_caged_heroes(int player_hero) {
 void Game::build_coin_rings() {
   // A ring coin looks and behaves like the level's own coins.
   ObjectRef coin_template;
-  for (const auto& c : myLevel->objects_with_class(class_name::Coin)) {
+  for (const auto& c : session->myLevel->objects_with_class(class_name::Coin)) {
     if (c->view && c->record && !prop_flag(*c->view, "coins") && physics.has_body(*c->view)) {
       coin_template = c;
       break;
     }
   }
-  for (const auto& gen : myLevel->objects_with_class(class_name::CoinGenerator)) {
+  for (const auto& gen : session->myLevel->objects_with_class(class_name::CoinGenerator)) {
     if (!gen->view || !gen->layer) continue;
     const CoinGeneratorProps p = read_coin_generator(*gen->view);
     if (p.num_coins <= 0) continue;
@@ -326,7 +320,7 @@ void Game::build_coin_rings() {
       const double x = ring.cx + p.radius * std::cos(a), y = ring.cy + p.radius * std::sin(a);
       ObjectRef coin;
       if (coin_template) {
-        coin = myLevel->create_object(layer, *coin_template->record);
+        coin = session->myLevel->create_object(layer, *coin_template->record);
         coin->view->x = x;
         coin->view->y = y;
       } else {
@@ -350,7 +344,7 @@ void Game::build_coin_rings() {
         coin = std::make_shared<LayoutObject>();
         coin->view = img;
         coin->layer = &layer;
-        coin->owner = myLevel.get();
+        coin->owner = session->myLevel.get();
         layer.objects.push_back(coin);
       }
       coin->view->name = gen->view->name + " coin " + std::to_string(i + 1);
@@ -374,16 +368,16 @@ void collect(const DisplayRef& v, std::vector<std::weak_ptr<DisplayObject>>& out
 void Game::leave_level() { end_session(true); }
 
 void Game::end_session(bool write_save, bool call_modules) {
-  if (!level_running_ && !myLevel) return;
+  if (!level_running_ && !session->myLevel) return;
   // Everything the run made that may hold another of its objects in a field
   // (a boss and its parts, a hero and its callbacks): once the level is gone
   // their fields and data are cleared, so no cycle among them outlives it.
   std::vector<std::weak_ptr<DisplayObject>> made;
-  for (const auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel})
+  for (const auto* l : {&session->myLevel, &session->reverseLevel, &session->bgLevel, &session->hudLevel})
     if (*l) collect((*l)->view, made);
-  collect(Avatar_group, made);
-  for (const auto& f : Followers) collect(f, made);
-  for (const auto& v : {Avatar, Boss_npc, start_prompt, darkness_shade}) collect(v, made);
+  collect(session->Avatar_group, made);
+  for (const auto& f : session->Followers) collect(f, made);
+  for (const auto& v : {session->Avatar, session->Boss_npc, session->start_prompt, session->darkness_shade}) collect(v, made);
   if (npc) {
     for (const auto& e : npc->views) {
       collect(e.view, made);
@@ -401,21 +395,21 @@ void Game::end_session(bool write_save, bool call_modules) {
     npc->views.clear();
     npc->bullets.clear();
   }
-  if (Avatar_group) Avatar_group->remove();
-  Avatar_group = nullptr;
-  Avatar = nullptr;
-  Followers.clear();
+  if (session->Avatar_group) session->Avatar_group->remove();
+  session->Avatar_group = nullptr;
+  session->Avatar = nullptr;
+  session->Followers.clear();
   ctrans.cancelAll();
   start_prompt_clear(*this);
-  darkness_shade.reset();
+  session->darkness_shade.reset();
   coin_rings_.clear();
-  for (auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel}) {
+  for (auto* l : {&session->myLevel, &session->reverseLevel, &session->bgLevel, &session->hudLevel}) {
     if (*l) (*l)->remove();
     l->reset();
   }
   physics.set_reference(nullptr);
   if (Game_page == Page::Game) Game_page = Page::Menu;
-  static_cast<PlaySession&>(*this) = PlaySession{};
+  session = std::make_unique<PlaySession>();
   for (const auto& w : made)
     if (auto v = w.lock()) {
       v->fields.clear();

@@ -235,8 +235,8 @@ bool on_screen(Game& g, const DisplayObject& v) {
 // volleys, never beside its muzzle as a shot leaves.
 double first_wait_ms(Game& g, const DisplayObject& v, double delay) {
   constexpr double kAcrossLead = 0.1;  // seconds
-  const double speed = g.myLevel ? g.myLevel->fields.number("level_speed", 0) : 0;
-  if (!(speed > 0) || !g.Avatar || !g.Avatar_globals) return delay;
+  const double speed = g.session->myLevel ? g.session->myLevel->fields.number("level_speed", 0) : 0;
+  if (!(speed > 0) || !g.session->Avatar || !g.Avatar_globals) return delay;
   const std::string mode = v.fields.string("fire_mode");
   const bool across = mode == "up" || mode == "down";  // a random one fires along the way
   const double lead = across ? kAcrossLead : delay / 2000;
@@ -587,7 +587,7 @@ std::optional<double> fire_angle(Game& g, const DisplayObject& v, const NpcFacts
     case Fire::Direct:
     case Fire::Turret: {
       const bool turret = f.fire == Fire::Turret;
-      const DisplayRef hero = g.Avatar;
+      const DisplayRef hero = g.session->Avatar;
       if (!hero || hero->is_removed()) {
         if (turret) return std::nullopt;
         return 180 + fan;

@@ -32,10 +32,10 @@ double ScoreService::add(const ScoreAdd& a, DisplayRef* shown) {
     g_.log("score: points that are not a number");
     return 0;
   }
-  g_.Score += *pts;
+  g_.session->Score += *pts;
 
   DisplayRef group = a.text_group;
-  if (!group || group->is_removed()) group = g_.Avatar_group;
+  if (!group || group->is_removed()) group = g_.session->Avatar_group;
   if (!group || group->is_removed()) group = g_.engine.stage.root();
   const double w = g_.engine.stage.content_width;
   const double size = a.text_size > 0 ? a.text_size : w * 0.04;
@@ -70,14 +70,14 @@ bool Sounds::play_music(const std::string& name, bool keep_if_same, bool loop) {
   if (!path) return false;
   g_.engine.audio().play_music(*path, loop ? -1 : 0);
   current_ = name;
-  if (g_.bgLevel) g_.bgLevel->fields.set("cur_music", name);
+  if (g_.session->bgLevel) g_.session->bgLevel->fields.set("cur_music", name);
   return true;
 }
 
 void Sounds::stop_music() {
   g_.engine.audio().stop_music();
   current_.clear();
-  if (g_.bgLevel) g_.bgLevel->fields.set("cur_music", std::string());
+  if (g_.session->bgLevel) g_.session->bgLevel->fields.set("cur_music", std::string());
 }
 
 void Sounds::duck_music(bool ducked) { g_.engine.audio().set_music_volume(ducked ? kDuckedVolume : 1.0); }
@@ -90,10 +90,10 @@ bool SavePoints::save(const DisplayRef& sp) {
   c.save_point = sp->name;
   c.x = sp->x;
   c.y = sp->y;
-  c.camera_x = g_.myLevel ? g_.myLevel->cameraPos.x : 0;
-  c.score = g_.Score;
-  c.coins = g_.Coins_collected;
-  c.followers = int(g_.Followers.size());
+  c.camera_x = g_.session->myLevel ? g_.session->myLevel->cameraPos.x : 0;
+  c.score = g_.session->Score;
+  c.coins = g_.session->Coins_collected;
+  c.followers = int(g_.session->Followers.size());
   c.boss = sp->fields.flag("boss_save_point");
   last_ = c;
   return true;
@@ -112,7 +112,7 @@ void SavePoints::reset() {
 // ---- trail ----
 
 void Trail::update() {
-  if (g_.Avatar && !g_.Avatar->is_removed()) add_point(g_.Avatar->x, g_.Avatar->y);
+  if (g_.session->Avatar && !g_.session->Avatar->is_removed()) add_point(g_.session->Avatar->x, g_.session->Avatar->y);
 }
 
 void Trail::add_point(double x, double y) {

@@ -17,12 +17,12 @@ constexpr double kFadeMs = 250;
 
 // The hero's middle on the screen.
 Point hero_on_screen(Game& g) {
-  if (!g.Avatar || g.Avatar->is_removed()) return {g.engine.stage.content_width / 4, g.engine.stage.content_height / 2};
-  return g.Avatar->local_to_content(0, 0);
+  if (!g.session->Avatar || g.session->Avatar->is_removed()) return {g.engine.stage.content_width / 4, g.engine.stage.content_height / 2};
+  return g.session->Avatar->local_to_content(0, 0);
 }
 
 void place(Game& g) {
-  auto& p = g.start_prompt;
+  auto& p = g.session->start_prompt;
   const Point h = hero_on_screen(g);
   p->x = h.x;
   p->y = h.y;
@@ -37,7 +37,7 @@ void start_prompt_show(Game& g) {
   auto& st = g.engine.stage;
   auto group = st.new_group(st.root());
   group->name = "start prompt";
-  g.start_prompt = group;
+  g.session->start_prompt = group;
 
   // An arrow pointing left at the hero, drawn with a dark rim so it reads on
   // any sky; its tip is the group's origin side.
@@ -64,7 +64,7 @@ void start_prompt_show(Game& g) {
 }
 
 void start_prompt_frame(Game& g) {
-  auto& p = g.start_prompt;
+  auto& p = g.session->start_prompt;
   if (!p) return;
   if (p->is_removed()) {
     p = nullptr;
@@ -85,8 +85,8 @@ void start_prompt_frame(Game& g) {
 }
 
 void start_prompt_clear(Game& g) {
-  if (g.start_prompt) g.start_prompt->remove();
-  g.start_prompt = nullptr;
+  if (g.session->start_prompt) g.session->start_prompt->remove();
+  g.session->start_prompt = nullptr;
 }
 
 }  // namespace wb

@@ -9,8 +9,8 @@ void EffectsSystem::frame(double dt) {
   // wait for the run.
   const bool waiting = game_.waiting_for_first_tap();
   if (!waiting) dustfield_doframe(dt);
-  if (game_.myLevel) effect_bubble_move_camera(waiting ? 0.0 : game_.myLevel->fields.number("level_speed"));
-  if (game_.Avatar) effect_rainbow_move_camera(game_.Avatar->x);
+  if (game_.session->myLevel) effect_bubble_move_camera(waiting ? 0.0 : game_.session->myLevel->fields.number("level_speed"));
+  if (game_.session->Avatar) effect_rainbow_move_camera(game_.session->Avatar->x);
 }
 
 }  // namespace wb

@@ -31,8 +31,8 @@ void play_once(const std::shared_ptr<Sprite>& s, const std::string& name) {
 }
 
 void set_flag_speed(Game& g, double speed_x) {
-  if (!g.myLevel) return;
-  if (Layer* flag = g.myLevel->find_layer(layer_name::Flag)) flag->speed.x = speed_x;
+  if (!g.session->myLevel) return;
+  if (Layer* flag = g.session->myLevel->find_layer(layer_name::Flag)) flag->speed.x = speed_x;
 }
 
 CtransRef glide_hero(Game& g, double to, double ms, CtransEasing curve, std::optional<std::string> group) {
@@ -67,7 +67,7 @@ TweenId tween(Game& g, const DisplayRef& target, std::map<std::string, double> t
 }
 
 void hide_followers(Game& g) {
-  for (const auto& f : g.Followers)
+  for (const auto& f : g.session->Followers)
     if (f && !f->is_removed()) tween(g, f, {{"alpha", 0}}, 500);
 }
 

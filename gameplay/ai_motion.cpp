@@ -25,12 +25,12 @@ namespace {
 double content_w(const Game& g) { return g.engine.stage.content_width; }
 double content_h(const Game& g) { return g.engine.stage.content_height; }
 
-double camera_x(const Game& g) { return g.myLevel ? g.myLevel->cameraPos.x : 0; }
+double camera_x(const Game& g) { return g.session->myLevel ? g.session->myLevel->cameraPos.x : 0; }
 
 // Milliseconds since the playing hero died, or nullopt while it lives: the
 // camera stops at a death, so the waves that follow it run on with the time.
 std::optional<double> ms_since_death(const Game& g) {
-  const DisplayRef& hero = g.Avatar;
+  const DisplayRef& hero = g.session->Avatar;
   if (!hero || hero->is_removed() || hero_state(*hero) != HeroState::Dead) return std::nullopt;
   return g.Frametime_total_ms - hero->fields.number("death_time", g.Frametime_total_ms);
 }
@@ -164,9 +164,9 @@ void step_flap(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*
     DisplayRef binder = p.binder;
     if (!usable(binder) || binder->x < v.x - 40) {
       binder = nullptr;
-      if (g.myLevel) {
+      if (g.session->myLevel) {
         double best = 9999999999.0;
-        for (const auto& o : g.myLevel->layer_objects_with_class(layer_name::NPCs, class_name::binder)) {
+        for (const auto& o : g.session->myLevel->layer_objects_with_class(layer_name::NPCs, class_name::binder)) {
           if (!o || !usable(o->view)) continue;
           const double dx = o->view->x - v.x;
           if (dx > 0 && dx < best) {
@@ -181,7 +181,7 @@ void step_flap(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*
     }
     if (binder) set_next_y(binder->y + 0.02 * H);
   }
-  if (p.to_player && usable(g.Avatar)) set_next_y(g.Avatar->y);
+  if (p.to_player && usable(g.session->Avatar)) set_next_y(g.session->Avatar->y);
 
   if (v.y > p.next_y.value_or(v.y)) {
     const Point vel = g.physics.linear_velocity(v);
@@ -209,7 +209,7 @@ std::unique_ptr<AiParams> read_follow(const DisplayObject& v) {
 
 void step_follow(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
   const auto& p = static_cast<const Follow&>(params);
-  const DisplayRef hero = g.Avatar;
+  const DisplayRef hero = g.session->Avatar;
   if (!usable(hero)) return;
   DisplayObject& v = *view;
   v.y = num_approach(v.y, hero->y, p.speed);
@@ -246,8 +246,8 @@ void step_pong(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*
     p.timer = now + 150;
     DisplayRef best_ball;
     double best = 9999999;
-    if (g.myLevel) {
-      for (const auto& o : g.myLevel->objects_with_class(class_name::ball)) {
+    if (g.session->myLevel) {
+      for (const auto& o : g.session->myLevel->objects_with_class(class_name::ball)) {
         if (!o || !usable(o->view)) continue;
         const double d = std::fabs(o->view->x - v.x);
         if (d < 0.4 * W && d < best) {

@@ -96,7 +96,7 @@ void burst_coin(Game& g, Point from_content, bool atari) {
     gp->engine.tweens.cancel_target(img.get());
     // On to wherever the hero is now.
     Point at{img->x, img->y};
-    if (gp->Avatar && !gp->Avatar->is_removed()) at = content_of(*gp->Avatar);
+    if (gp->session->Avatar && !gp->session->Avatar->is_removed()) at = content_of(*gp->session->Avatar);
     TweenParams home;
     home.to = {{"x", at.x}, {"y", at.y}, {"alpha", 0}};
     home.time = 200;
@@ -130,17 +130,17 @@ void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
     const int n = checked_int(*many, 0, layout::kMaxCount, 0);
     p.to = {{"xScale", 0.01}, {"yScale", 0.01}};
     g.engine.tweens.to(coin, std::move(p));
-    g.Coins_collected += n;
+    g.session->Coins_collected += n;
     // The burst starts where the chest shows on screen.
     const Point c = content_of(*coin);
-    const bool atari = g.myLevel && g.myLevel->flag("atari");
+    const bool atari = g.session->myLevel && g.session->myLevel->flag("atari");
     for (int i = 0; i < n; ++i) burst_coin(g, c, atari);
     s.points = coin_points * n;
   } else {
     const Point at = hero_in(*coin, *hero);
     p.to = {{"x", at.x}, {"y", at.y}, {"xScale", 0.01}, {"yScale", 0.01}};
     g.engine.tweens.to(coin, std::move(p));
-    g.Coins_collected += 1;
+    g.session->Coins_collected += 1;
     s.points = coin_points;
   }
   g.score.add(s);
@@ -150,9 +150,9 @@ void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
 
 void damage(Game& g, const DisplayRef& other) {
   auto& ctl = avatar_controller(g);
-  DisplayRef hero = g.Avatar;
+  DisplayRef hero = g.session->Avatar;
   if (!hero || g.Never_die || hero->fields.flag("pending_invincibility")) return;
-  if (g.myLevel) g.myLevel->fields.set("received_damage", true);
+  if (g.session->myLevel) g.session->myLevel->fields.set("received_damage", true);
   if (ctl.shield_on) {
     avatar_end_shield(g);
   } else {
@@ -162,7 +162,7 @@ void damage(Game& g, const DisplayRef& other) {
     hero->fields.set("pending_invincibility", true);
     Game* gp = &g;
     later(g, 0, hero, [gp] {
-      if (gp->Avatar) avatar_make_invincible(*gp, gp->Avatar);
+      if (gp->session->Avatar) avatar_make_invincible(*gp, gp->session->Avatar);
     });
     return;
   }
@@ -187,7 +187,7 @@ void damage(Game& g, const DisplayRef& other) {
 
 // The object a fight runs: the current boss, or one stepped by a boss behaviour.
 bool is_boss(const Game& g, const DisplayObject& obj) {
-  if (g.Boss_npc.get() == &obj) return true;
+  if (g.session->Boss_npc.get() == &obj) return true;
   return obj.fields.string("ai").rfind("boss", 0) == 0;
 }
 
@@ -258,28 +258,28 @@ void stomp(Game& g, const DisplayRef& hero, const DisplayRef& obj) {
 void trigger(Game& g, const DisplayRef& obj) {
   auto& ctl = avatar_controller(g);
   const TriggerProps t = read_trigger(*obj);
-  if (t.level_speed && g.myLevel) {
+  if (t.level_speed && g.session->myLevel) {
     CtransParams p;
     p.to = {{"level_speed", *t.level_speed}};
     p.time = t.level_speed_time.value_or(0);
-    g.ctrans.to(g.myLevel, p);
+    g.ctrans.to(g.session->myLevel, p);
   }
   if (t.level_win) {
     Game* gp = &g;
     later(g, 1, nullptr, [gp] { avatar_victory(*gp); });
   }
-  if (t.boss_battle && g.myLevel) {
+  if (t.boss_battle && g.session->myLevel) {
     const int n = *t.boss_battle;
     // One fight per level, however often the trigger is met again.
     if (ctl.bosses_started.insert(n).second) {
       const std::string name = "boss" + std::to_string(n);
-      auto boss = g.myLevel->find_object(name);
+      auto boss = g.session->myLevel->find_object(name);
       if (!boss || !boss->view) {
-        g.log("boss trigger: no object \"" + name + "\" in " + g.myLevel->name + "; no fight starts");
+        g.log("boss trigger: no object \"" + name + "\" in " + g.session->myLevel->name + "; no fight starts");
       } else {
         boss->view->fields.set("ai", name + "_init");
         if (g.save.record().flag({"options", "music"}).value_or(false)) {
-          if (g.bgLevel) g.bgLevel->fields.set("cur_music", std::string("boss_music"));
+          if (g.session->bgLevel) g.session->bgLevel->fields.set("cur_music", std::string("boss_music"));
           g.sounds.play_music("boss_music", false, true);
         }
       }
@@ -351,7 +351,7 @@ void meet_npc(Game& g, const DisplayRef& playing, const DisplayRef& other, bool 
 void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev) {
   if (ev.phase != "began" || !hero) return;
   DisplayRef other = ev.other;
-  DisplayRef playing = g.Avatar;
+  DisplayRef playing = g.session->Avatar;
   if (!playing) return;
   const HeroState state = avatar_state(*playing);
 
@@ -401,7 +401,7 @@ void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev) {
 }
 
 ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other) {
-  return avatar_contact_harm(g, other, g.Avatar && g.Avatar->fields.flag("supersized"));
+  return avatar_contact_harm(g, other, g.session->Avatar && g.session->Avatar->fields.flag("supersized"));
 }
 
 ContactHarm avatar_contact_harm(Game&, const DisplayObject& other, bool big) {
@@ -453,18 +453,18 @@ const char* contact_harm_name(ContactHarm h) {
 // ---- the hit puff ----
 
 void avatar_on_post_collision(Game& g, const DisplayRef& hero, Event& ev) {
-  DisplayRef playing = g.Avatar;
+  DisplayRef playing = g.session->Avatar;
   if (!playing || !hero || avatar_state(*playing) != HeroState::Normal || playing->fields.flag("supersized")) return;
   if (ev.other && ev.other->name == "ceiling") return;
-  if (!g.Avatar_group || g.Avatar_group->is_removed()) return;
+  if (!g.session->Avatar_group || g.session->Avatar_group->is_removed()) return;
   double size = 40 + 0.1 * ev.force;
   if (!hero->fields.flag("has_collided")) {
     size += 240;
     hero->fields.set("has_collided", true);
   }
-  auto img = g.engine.stage.new_image(g.Avatar_group,
+  auto img = g.engine.stage.new_image(g.session->Avatar_group,
                                       g.engine.system.resource_path("images", "explosion.png").value_or(""), size, size);
-  const Point at = g.Avatar_group->content_to_local(ev.x, ev.y);
+  const Point at = g.session->Avatar_group->content_to_local(ev.x, ev.y);
   img->x = at.x;
   img->y = at.y;
   img->xScale = img->yScale = 0.01;
@@ -585,7 +585,7 @@ void avatar_dislodge(Game& g, const DisplayRef& obj) {
     ScoreAdd s;
     s.points = g.tweak.supersize.dislodge_points;
     Point at{obj->x, obj->y};
-    if (auto parent = obj->parent(); parent && g.Avatar_group) at = content_to(*g.Avatar_group, content_of(*obj));
+    if (auto parent = obj->parent(); parent && g.session->Avatar_group) at = content_to(*g.session->Avatar_group, content_of(*obj));
     s.text_position = at;
     s.text_size = text_w(g, 4);
     g.score.add(s);

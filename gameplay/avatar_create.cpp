@@ -132,11 +132,11 @@ Point content_to(const DisplayObject& group, Point c) { return group.content_to_
 Point screen_to_group(Game& g, double x_pct, double y_pct) {
   const double cx = g.engine.stage.content_width * x_pct / 100.0;
   const double cy = g.engine.stage.content_height * y_pct / 100.0;
-  if (g.Avatar_group && !g.Avatar_group->is_removed()) return g.Avatar_group->content_to_local(cx, cy);
+  if (g.session->Avatar_group && !g.session->Avatar_group->is_removed()) return g.session->Avatar_group->content_to_local(cx, cy);
   return {cx, cy};
 }
 
-bool gravity_reverse(Game& g) { return g.myLevel && g.myLevel->flag("gravity_reverse"); }
+bool gravity_reverse(Game& g) { return g.session->myLevel && g.session->myLevel->flag("gravity_reverse"); }
 
 void unlock(Game& g, const std::string& key) {
   if (g.systems.achievements) g.systems.achievements->unlock(key);
@@ -190,8 +190,8 @@ void avatar_install(Game& g) {
     if (rec) effect_feather_play(game, *hero, e, rec->color);
   };
   g.Avatar_globals->restrict_x_pct = g.tweak.avatar.restrict_x_pct;
-  g.Avatar = nullptr;
-  g.Followers.clear();
+  g.session->Avatar = nullptr;
+  g.session->Followers.clear();
 
   g.systems.hero = make_avatar_system(g);
 }
@@ -401,7 +401,7 @@ void avatar_set_active(Game& g, const DisplayRef& hero) {
 
   // 4. Ready for the first tap.
   set_hero_state(*hero, HeroState::Ready);
-  g.Avatar = hero;
+  g.session->Avatar = hero;
 }
 
 void avatar_detail::remove_collision_handler(const DisplayRef& hero) {
@@ -447,16 +447,16 @@ void end_run(Game& g, AvatarController& ctl) {
 void avatar_game_init(Game& g) {
   auto& ctl = avatar_controller(g);
   ++ctl.generation;  // whatever the last level left pending stays undone
-  g.Followers.clear();
+  g.session->Followers.clear();
   end_run(g, ctl);
-  if (g.Avatar) g.Avatar->fields.erase("fire_next_timer");
+  if (g.session->Avatar) g.session->Avatar->fields.erase("fire_next_timer");
 }
 
 void avatar_group_destroy(Game& g) {
   auto& ctl = avatar_controller(g);
   ++ctl.generation;
   end_run(g, ctl);
-  if (auto group = g.Avatar_group) {
+  if (auto group = g.session->Avatar_group) {
     // Nothing of the level's heroes runs on while the group fades.
     for (const auto& child : group->children()) g.engine.tweens.cancel_target(child.get());
     TweenParams p;
@@ -465,8 +465,8 @@ void avatar_group_destroy(Game& g) {
     p.onComplete = [group] { group->remove(); };
     g.engine.tweens.to(group, std::move(p));
   }
-  g.Avatar_group = nullptr;
-  g.Avatar = nullptr;
+  g.session->Avatar_group = nullptr;
+  g.session->Avatar = nullptr;
 }
 
 }  // namespace wb

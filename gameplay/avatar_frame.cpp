@@ -24,17 +24,17 @@ namespace {
 const int kShotPreKey = 4;
 
 double player_offset_x(Game& g) {
-  if (!g.myLevel) return 0;
-  const Layer* l = g.myLevel->find_layer(layer_name::Player);
+  if (!g.session->myLevel) return 0;
+  const Layer* l = g.session->myLevel->find_layer(layer_name::Player);
   return l ? l->offset.x : 0;
 }
 
-double level_speed(Game& g) { return g.myLevel ? g.myLevel->fields.number("level_speed") : 0; }
+double level_speed(Game& g) { return g.session->myLevel ? g.session->myLevel->fields.number("level_speed") : 0; }
 
 void flap_word(Game& g, const DisplayRef& hero) {
-  if (!g.Avatar_group || g.Avatar_group->is_removed()) return;
+  if (!g.session->Avatar_group || g.session->Avatar_group->is_removed()) return;
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
-  auto text = g.engine.stage.new_text(g.Avatar_group, avatar_get_verb(g, hero), hero->x, hero->y + 0.05 * H,
+  auto text = g.engine.stage.new_text(g.session->Avatar_group, avatar_get_verb(g, hero), hero->x, hero->y + 0.05 * H,
                                       "Freaky Paper Cutouts", 0.05 * W);
   // White alone vanishes into clouds and pale skies: a dark ring holds it.
   text->strokeWidth = std::max(2.0, text->fontSize / 16);
@@ -65,7 +65,7 @@ void first_tap(Game& g, const DisplayRef& hero) {
   set_hero_state(*hero, HeroState::Normal);
   g.game_start();
   avatar_hide_name(g, hero);
-  for (const auto& f : g.Followers) {
+  for (const auto& f : g.session->Followers) {
     if (!f) continue;
     TweenParams p;
     p.to = {{"alpha", 1}};
@@ -73,7 +73,7 @@ void first_tap(Game& g, const DisplayRef& hero) {
     p.delay = 300;
     g.engine.tweens.to(f, std::move(p));
   }
-  const auto kinds = g.Pending_powerups;
+  const auto kinds = g.session->Pending_powerups;
   for (const auto& kind : kinds)
     if (auto p = PowerupRecord::from_kind(kind)) avatar_apply_powerup(g, hero, *p);
 }
@@ -123,8 +123,8 @@ void update_followers(Game& g, const DisplayRef& hero, double dt) {
   const double off = player_offset_x(g);
   const bool big = avatar_facts(g, hero).supersized;
   double slot_x = hero->x - a.follower_first_gap;
-  for (std::size_t i = 0; i < g.Followers.size(); ++i, slot_x -= a.follower_gap) {
-    const DisplayRef f = g.Followers[i];
+  for (std::size_t i = 0; i < g.session->Followers.size(); ++i, slot_x -= a.follower_gap) {
+    const DisplayRef f = g.session->Followers[i];
     if (!f || f->is_removed()) continue;
     HeroFacts& ff = avatar_facts(g, f);
     // Followers close in on their place on the screen, so they keep up at
@@ -138,9 +138,9 @@ void update_followers(Game& g, const DisplayRef& hero, double dt) {
     f->fields.set_seen("last_offset_x", ff.last_offset_x_slot, ff.version, off);
     ff.last_x = f->x;
     ff.last_offset_x = off;
-    if (i < g.Follower_rotation.size()) f->rotation = g.Follower_rotation[i];
-    if (i >= g.Follower_y.size()) continue;
-    const double fy = g.Follower_y[i];
+    if (i < g.session->Follower_rotation.size()) f->rotation = g.session->Follower_rotation[i];
+    if (i >= g.session->Follower_y.size()) continue;
+    const double fy = g.session->Follower_y[i];
     if (const HeroFacts& fr = avatar_facts(g, f); fr.fade_time_start) {
       const double start = *fr.fade_time_start, end = fr.fade_time_end;
       if (g.Frametime_total_ms > end) {
@@ -186,7 +186,7 @@ void ride_emitters(Game& g, const DisplayRef& hero) {
 }
 
 bool finish_left_behind(const Game& g) {
-  const DisplayRef& t = g.Level_finish;
+  const DisplayRef& t = g.session->Level_finish;
   if (!t || t->is_removed()) return false;
   const DisplayRef parent = t->parent();
   return parent && parent->local_to_content(t->x + (1 - t->anchorX) * t->content_width(), t->y).x < 0;
@@ -199,10 +199,10 @@ bool finish_left_behind(const Game& g) {
 std::optional<bool> avatar_on_touch(Game& g, const Event& ev) {
   if (g.Game_page != Page::Game) return std::nullopt;
   auto& ctl = avatar_controller(g);
-  DisplayRef hero = g.Avatar;
+  DisplayRef hero = g.session->Avatar;
   auto where = [&]() -> Point {
-    if (std::isnan(ev.x) || std::isnan(ev.y) || !g.Avatar_group) return {hero->x, hero->y};
-    return g.Avatar_group->content_to_local(ev.x, ev.y);
+    if (std::isnan(ev.x) || std::isnan(ev.y) || !g.session->Avatar_group) return {hero->x, hero->y};
+    return g.session->Avatar_group->content_to_local(ev.x, ev.y);
   };
   if (ev.phase == "began") {
     if (!hero || hero->is_removed()) return true;
@@ -228,7 +228,7 @@ std::optional<bool> avatar_on_touch(Game& g, const Event& ev) {
 // ---- frame ----
 
 void avatar_do_frame(Game& g, double dt) {
-  DisplayRef hero = g.Avatar;
+  DisplayRef hero = g.session->Avatar;
   if (!hero || hero->is_removed()) return;
   auto& ctl = avatar_controller(g);
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
@@ -238,7 +238,7 @@ void avatar_do_frame(Game& g, double dt) {
   if (ctl.control_on) steer(g, hero, dt);
 
   // 2. Laser auto-fire.
-  if ((g.Laser_active || ctl.laser_on) && state == HeroState::Normal) fire_if_due(g, hero);
+  if ((g.session->Laser_active || ctl.laser_on) && state == HeroState::Normal) fire_if_due(g, hero);
 
   // 3. By state.
   bool place = false;
@@ -286,13 +286,13 @@ void avatar_do_frame(Game& g, double dt) {
   if (state == HeroState::Normal) {
     update_followers(g, hero, dt);
   } else if (state == HeroState::Victory) {
-    for (const auto& f : g.Followers)
+    for (const auto& f : g.session->Followers)
       if (f) f->rotation = angle_approach(f->rotation, 0, 50 * g.Frametime);
   }
 
   // 6. Riding emitters; a follower's own effects fly with it too.
   ride_emitters(g, hero);
-  for (const auto& f : g.Followers)
+  for (const auto& f : g.session->Followers)
     if (f && !f->is_removed()) ride_emitters(g, f);
 
   // 7. The magnet stays on the playing hero.
@@ -360,7 +360,7 @@ void avatar_add_follower(Game& g, const DisplayRef& hero_ref) {
   // cage's bars changes.
   const DisplayRef hero = hero_ref;
   if (!hero || hero->is_removed()) return;
-  g.Followers.push_back(hero);
+  g.session->Followers.push_back(hero);
   hero->fields.erase("pending_follower");
   hero->fields.set("is_follower", true);
   hero->fields.set("follower_fade_start_x", hero->x);
@@ -370,14 +370,14 @@ void avatar_add_follower(Game& g, const DisplayRef& hero_ref) {
   avatar_hide_name(g, hero);
 
   auto* cage_field = avatar_cage(*hero);
-  if (!cage_field || !g.Avatar_group) return;
+  if (!cage_field || !g.session->Avatar_group) return;
   const std::vector<DisplayRef> cage = *cage_field;
   auto& rnd = g.engine.random;
   for (const auto& bar : cage) {
     if (!bar || bar->is_removed()) continue;
     const double ox = bar->x, oy = bar->y;
-    g.Avatar_group->insert(bar);
-    const Point at = g.Avatar_group->content_to_local(hero->local_to_content(ox, oy).x, hero->local_to_content(ox, oy).y);
+    g.session->Avatar_group->insert(bar);
+    const Point at = g.session->Avatar_group->content_to_local(hero->local_to_content(ox, oy).x, hero->local_to_content(ox, oy).y);
     bar->x = at.x;
     bar->y = at.y;
     BodyDef def;
@@ -409,7 +409,7 @@ void avatar_add_follower(Game& g, const DisplayRef& hero_ref) {
 // ---- death ----
 
 void avatar_die(Game& g) {
-  DisplayRef hero = g.Avatar;
+  DisplayRef hero = g.session->Avatar;
   if (!hero || hero->is_removed()) return;
   auto& ctl = avatar_controller(g);
   const HeroRecord* rec = avatar_data(*hero);
@@ -421,8 +421,8 @@ void avatar_die(Game& g) {
   g.physics.set_linear_velocity(hero, ls, v.y);
   remove_collision_handler(hero);
   ctl.stomp_combo = 1;
-  if (g.myLevel) {
-    if (Layer* far = g.myLevel->find_layer(layer_name::distant_boss); far && far->view) {
+  if (g.session->myLevel) {
+    if (Layer* far = g.session->myLevel->find_layer(layer_name::distant_boss); far && far->view) {
       TweenParams p;
       p.to = {{"alpha", 0}};
       p.time = 500;
@@ -430,10 +430,10 @@ void avatar_die(Game& g) {
     }
   }
 
-  if (!g.Followers.empty()) {
+  if (!g.session->Followers.empty()) {
     // The first follower takes over.
-    DisplayRef next = g.Followers.front();
-    g.Followers.erase(g.Followers.begin());
+    DisplayRef next = g.session->Followers.front();
+    g.session->Followers.erase(g.session->Followers.begin());
     if (next->alpha == 0) {
       TweenParams p;
       p.to = {{"alpha", 1}};
@@ -481,11 +481,11 @@ void avatar_die(Game& g) {
 
   // The last hero: the level runs down and the run ends.
   ctl.control_on = false;
-  if (g.myLevel) {
+  if (g.session->myLevel) {
     CtransParams p;
     p.to = {{"level_speed", 0}};
     p.time = 500;
-    g.ctrans.to(g.myLevel, p);
+    g.ctrans.to(g.session->myLevel, p);
   }
   set_hero_state(*hero, HeroState::Dead);
   hero->fields.set("death_time", g.Frametime_total_ms);

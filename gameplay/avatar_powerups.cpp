@@ -64,7 +64,7 @@ void supersize(Game& g, const DisplayRef& hero, double d) {
     h->fields.erase("supersized");
     h->listeners.remove("preCollision", &kSupersizePreKey);
     avatar_create_physics(*gp, h, "normal", 1);
-    if (gp->Avatar) avatar_make_invincible(*gp, gp->Avatar);
+    if (gp->session->Avatar) avatar_make_invincible(*gp, gp->session->Avatar);
     ring_end(*gp, h);
   };
   g.engine.tweens.to(hero, std::move(shrink));
@@ -77,7 +77,7 @@ void shield(Game& g, const DisplayRef& hero, double d) {
   if (ctl.shield_timer && !ctl.shield_timer->completed) g.ctrans.cancel(ctl.shield_timer);
   ctl.shield_timer.reset();
   if (d != -1) ctl.shield_timer = later(g, std::max(0.0, d * 1000), nullptr, [gp = &g] { avatar_end_shield(*gp); });
-  DisplayRef holder = g.Avatar ? g.Avatar : hero;
+  DisplayRef holder = g.session->Avatar ? g.session->Avatar : hero;
   if (!ctl.shield_image || ctl.shield_image->is_removed()) {
     // A bubble a little wider than the hero.
     const double side = 1.5 * g.tweak.avatar.size;
@@ -102,7 +102,7 @@ void magnet(Game& g, const DisplayRef& hero, double d) {
     ctl.magnet_circle = nullptr;
     return;
   }
-  DisplayRef holder = g.Avatar ? g.Avatar : hero;
+  DisplayRef holder = g.session->Avatar ? g.session->Avatar : hero;
   const double r = 0.4 * g.engine.stage.content_width;
   auto circle = g.engine.stage.new_circle(holder, 0, 0, r);
   circle->fill.color = {1, 1, 1, 0};
@@ -124,7 +124,7 @@ void magnet(Game& g, const DisplayRef& hero, double d) {
   Game* gp = &g;
   circle->listeners.add("collision", [gp](Event& ev) {
     // As if the playing hero had met the coin itself.
-    if (gp->Avatar) avatar_on_collision(*gp, gp->Avatar, ev);
+    if (gp->session->Avatar) avatar_on_collision(*gp, gp->session->Avatar, ev);
     return false;
   });
   ctl.magnet_circle = circle;
@@ -201,7 +201,7 @@ void avatar_detail::ring_end(Game& g, const DisplayRef& hero) {
   auto ring = hero->fields.object("lightning_vfx");
   if (!ring) return;
   // The other power-up still holds: the ring stays for it.
-  if (hero->fields.flag("supersized") || (avatar_controller(g).shield_on && hero == g.Avatar)) return;
+  if (hero->fields.flag("supersized") || (avatar_controller(g).shield_on && hero == g.session->Avatar)) return;
   g.engine.tweens.cancel_target(ring.get());
   ring->remove();
   hero->fields.erase("lightning_vfx");
@@ -238,7 +238,7 @@ void avatar_end_shield(Game& g) {
   ctl.shield_on = false;
   if (ctl.shield_timer && !ctl.shield_timer->completed) g.ctrans.cancel(ctl.shield_timer);
   ctl.shield_timer.reset();
-  DisplayRef holder = g.Avatar;
+  DisplayRef holder = g.session->Avatar;
   if (auto img = ctl.shield_image) {
     ctl.shield_image = nullptr;
     if (auto parent = img->parent()) holder = parent;

@@ -28,7 +28,7 @@ class HeroController final : public HeroSystem {
   bool avatar_on_touch(Event& ev) override { return wb::avatar_on_touch(g_, ev).value_or(false); }
 
   void avatar_apply_powerup(const std::string& kind, double seconds) override {
-    if (!g_.Avatar) return;
+    if (!g_.session->Avatar) return;
     PowerupRecord p;
     if (kind == "size" || kind == "grow_duration") p.grow_duration = seconds;
     else if (kind == "laser" || kind == "laser_duration") p.laser_duration = seconds;
@@ -36,7 +36,7 @@ class HeroController final : public HeroSystem {
     else if (kind == "control" || kind == "control_duration") p.control_duration = seconds;
     else if (kind == "magnet" || kind == "magnet_duration") p.magnet_duration = seconds;
     else return;
-    wb::avatar_apply_powerup(g_, g_.Avatar, p);
+    wb::avatar_apply_powerup(g_, g_.session->Avatar, p);
   }
 
   void avatar_join_line(const DisplayRef& hero) override {

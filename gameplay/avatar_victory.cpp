@@ -41,32 +41,32 @@ void firework(Game& g, const DisplayRef& group, double delay) {
 }  // namespace
 
 void avatar_victory(Game& g) {
-  DisplayRef hero = g.Avatar;
-  if (!hero || hero->is_removed() || !g.myLevel) return;
+  DisplayRef hero = g.session->Avatar;
+  if (!hero || hero->is_removed() || !g.session->myLevel) return;
   // 1. Once per run.
   if (avatar_state(*hero) == HeroState::Victory) return;
   auto& ctl = avatar_controller(g);
   auto& stage = g.engine.stage;
   const double W = stage.content_width, H = stage.content_height;
   const auto& tw = g.tweak;
-  auto& level = *g.myLevel;
+  auto& level = *g.session->myLevel;
 
   // 2. The flow's laser effects end.
   g.engine.tweens.cancel_tag("laser");
 
   // 3. Music, unless a boss fight's music plays.
-  const std::string cur = g.bgLevel ? g.bgLevel->fields.string("cur_music") : "";
+  const std::string cur = g.session->bgLevel ? g.session->bgLevel->fields.string("cur_music") : "";
   if (cur != "boss_music") {
     g.sounds.stop_music();
     if (g.sounds.sound_on() && g.sounds.music_on()) g.sounds.play_music("level_complete_music", false, false);
   }
 
   // 4. The HUD gives way.
-  if (g.hudLevel && g.hudLevel->view) {
+  if (g.session->hudLevel && g.session->hudLevel->view) {
     TweenParams p;
     p.to = {{"alpha", 0}};
     p.time = 400;
-    g.engine.tweens.to(g.hudLevel->view, std::move(p));
+    g.engine.tweens.to(g.session->hudLevel->view, std::move(p));
   }
 
   // 5. No rainbow past the flag.
@@ -76,7 +76,7 @@ void avatar_victory(Game& g) {
   if (gravity_reverse(g)) {
     g.physics.set_gravity(0, 9.8);
     std::vector<DisplayRef> all{hero};
-    all.insert(all.end(), g.Followers.begin(), g.Followers.end());
+    all.insert(all.end(), g.session->Followers.begin(), g.session->Followers.end());
     for (const auto& h : all) {
       if (!h) continue;
       TweenParams p;
@@ -96,17 +96,17 @@ void avatar_victory(Game& g) {
     px.to = {{"victory_x", cam_to_x}};
     px.time = 1000;
     px.transition = easing::out_sine;
-    g.engine.tweens.to(g.myLevel, std::move(px));
+    g.engine.tweens.to(g.session->myLevel, std::move(px));
     TweenParams py;
     py.to = {{"victory_y", 0}};
     py.time = 400;
     py.transition = easing::out_sine;
-    g.engine.tweens.to(g.myLevel, std::move(py));
+    g.engine.tweens.to(g.session->myLevel, std::move(py));
   }
 
   // 8. Achievements of a clean run.
   if (!level.fields.flag("received_damage")) {
-    if (const LevelEntry* e = g.catalogue.find(g.Level_index))
+    if (const LevelEntry* e = g.catalogue.find(g.session->Level_index))
       for (const auto& key : e->perfect) unlock(g, key);
   }
   if (ctl.shield_on) unlock(g, "shield");
@@ -169,9 +169,9 @@ void avatar_victory(Game& g) {
     const double off_x = (player ? player->offset.x : 0) + (cam_to_x - cam_x) * (player ? player->speed.x : 1);
     const double off_y = (player ? player->offset.y : 0) - cam_y * (player ? player->speed.y : 1);
     auto screen = [&](double xp, double yp) { return Point{off_x + W * xp / 100.0, off_y + H * yp / 100.0}; };
-    const std::size_t n = g.Followers.size();
+    const std::size_t n = g.session->Followers.size();
     for (std::size_t k = 0; k < n; ++k) {
-      const DisplayRef f = g.Followers[k];
+      const DisplayRef f = g.session->Followers[k];
       if (!f) continue;
       const double i = double(k + 1);
       const Point a = screen(-30, 70 - 20 * i), b = screen(-30, 100), c = screen(130, 40 - 20 * i);

@@ -263,7 +263,7 @@ void start_phase(Game& g, const DisplayRef& c) {
   if (!p || !alive(c)) return;
   auto st = state(c);
   // 1-2. The hero's laser on; the volleys start anew, the first after the phase's refire delay.
-  g.Laser_active = true;
+  g.session->Laser_active = true;
   g.ctrans.cancelGroup(kFire);
   g.engine.tweens.cancel_tag(kFire);
   Game* gp = &g;
@@ -284,7 +284,7 @@ void start_phase(Game& g, const DisplayRef& c) {
   hp.time = 1000;
   g.ctrans.to(c, hp);
   // 5-6. Hit points for the phases left, and this phase's rings of bricks.
-  g.Boss_enemy_hp = 3 - (c->fields.number("boss_phase", 1) - 1);
+  g.session->Boss_enemy_hp = 3 - (c->fields.number("boss_phase", 1) - 1);
   build_rings(g, c, p->star_castle);
   // 7. The last phase's sub-bosses go; this phase's come.
   if (st) {
@@ -344,7 +344,7 @@ void deinit(Game& g, const DisplayRef& c) {
     }
     list->clear();
   }
-  if (g.Boss_npc == c) g.Boss_npc = nullptr;
+  if (g.session->Boss_npc == c) g.session->Boss_npc = nullptr;
 }
 
 }  // namespace
@@ -379,16 +379,16 @@ const char* to_string(ChickenStage s) {
 void boss2_init(Game& g, const DisplayRef& c) {
   const auto& t = g.tweak.boss2;
   // 1. Three hit points and the fight's own state.
-  g.Boss_enemy_hp = 3;
+  g.session->Boss_enemy_hp = 3;
   auto st = std::make_shared<ChickenState>();
   set_state_of(*c, st);
   // 2. The flying machine under it.
   make_copter(g, c, -15, 0.7, true);
   // 3-5. The fight's clock and boss, waiting to emerge; no laser, the flag stands still.
-  g.Boss_time = 0;
-  g.Boss_npc = c;
+  g.session->Boss_time = 0;
+  g.session->Boss_npc = c;
   enter(c, ChickenStage::Delay);
-  g.Laser_active = false;
+  g.session->Laser_active = false;
   c->fields.set("preserve_ai_state_on_death", true);
   set_flag_speed(g, 0);
   c->fields.set("boss_phase", 1.0);
@@ -435,7 +435,7 @@ void boss2_dying(Game& g, const DisplayRef& c) {
       st->victory_called = true;
       g.game_on_boss_victory();
       unlock(g, "chickenslayer");
-      if (g.Boss_time < 60000) unlock(g, "fast_chickenslayer");
+      if (g.session->Boss_time < 60000) unlock(g, "fast_chickenslayer");
     }
   } else if (t > c->fields.number("next_explosion_timer")) {
     c->fields.set("next_explosion_timer", t + 80);
@@ -481,10 +481,10 @@ void boss2_end_phase(Game& g, const DisplayRef& c) {
   if (auto* h = contact_handlers(*c)) h->on_laser_killed = nullptr;
   g.ctrans.cancelGroup(kFire);
   g.engine.tweens.cancel_tag(kFire);
-  g.Laser_active = false;
+  g.session->Laser_active = false;
   if (!chicken_phase(c->fields.number("boss_phase"))) {
     enter(c, ChickenStage::Dying);
-    g.Boss_enemy_hp = 0;
+    g.session->Boss_enemy_hp = 0;
     return;
   }
   enter(c, ChickenStage::Delay);

@@ -65,7 +65,7 @@ void burst_start(Game& g, const DisplayRef& d);
 
 void burst_end(Game& g, const DisplayRef& d) {
   d->fields.erase("fire_mode");
-  if (const DragonPhase* p = dragon_phase(g.Boss_enemy_hp)) {
+  if (const DragonPhase* p = dragon_phase(g.session->Boss_enemy_hp)) {
     Game* gp = &g;
     Weak w = d;
     timer_on(g, d, p->reload_time, kBoss, [gp, w] {
@@ -76,7 +76,7 @@ void burst_end(Game& g, const DisplayRef& d) {
 
 void burst_start(Game& g, const DisplayRef& d) {
   d->fields.set("fire_mode", std::string(d->fields.string("boss_side") == "left" ? "right" : "left"));
-  if (const DragonPhase* p = dragon_phase(g.Boss_enemy_hp)) {
+  if (const DragonPhase* p = dragon_phase(g.session->Boss_enemy_hp)) {
     Game* gp = &g;
     Weak w = d;
     timer_on(g, d, p->firing_time, kBoss, [gp, w] {
@@ -88,7 +88,7 @@ void burst_start(Game& g, const DisplayRef& d) {
 // Starts an attack from where the dragon is: hover, firing cycle, and the
 // timer of the next side switch.
 void attack(Game& g, const DisplayRef& d) {
-  const DragonPhase* p = dragon_phase(g.Boss_enemy_hp);
+  const DragonPhase* p = dragon_phase(g.session->Boss_enemy_hp);
   if (!p || d->is_removed()) return;
   enter(d, DragonStage::Hover);
   d->fields.set("hover_speed", p->hover_speed);
@@ -140,7 +140,7 @@ void fly_off(Game& g, const DisplayRef& d) {
   set_flag_speed(g, 1);
   glide_hero(g, g.tweak.avatar.restrict_x_pct, 2000, ctrans_easing::linear);
   unlock(g, "dragonslayer");
-  if (g.Boss_time < 80000) unlock(g, "fast_dragonslayer");
+  if (g.session->Boss_time < 80000) unlock(g, "fast_dragonslayer");
 }
 
 void defeat(Game& g, const DisplayRef& d) {
@@ -183,7 +183,7 @@ void deinit(Game& g, const DisplayRef& d) {
   g.engine.tweens.cancel_target(d.get());
   g.engine.tweens.cancel_tag(kBoss);
   d->fields.erase("fire_mode");
-  if (g.Boss_npc == d) g.Boss_npc = nullptr;
+  if (g.session->Boss_npc == d) g.session->Boss_npc = nullptr;
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ void boss1_init(Game& g, const DisplayRef& d) {
   tween(g, d, {{"x", pct_w(g, t.boss_left_pct)}}, t.boss_transition_time, t.boss_init_delay, easing::in_out_quad,
         kBoss);
   // 3. Four hit points, the hover's start and the stomp that hurts it.
-  g.Boss_enemy_hp = 4;
+  g.session->Boss_enemy_hp = 4;
   d->fields.set("hover_pct", 0.0);
   d->fields.set("start_y", d->y);
   d->fields.set("boss_side", std::string("left"));
@@ -217,15 +217,15 @@ void boss1_init(Game& g, const DisplayRef& d) {
   // 4. Hover and firing clock run while it is still flying in.
   attack(g, d);
   // 5. The boss, with its round body.
-  g.Boss_npc = d;
+  g.session->Boss_npc = d;
   round_body(g, d, BodyType::Static, t.physics_body_radius, category_hazard, category_hero);
   // 6. The fight's clock; the flag stands still.
-  g.Boss_time = 0;
+  g.session->Boss_time = 0;
   set_flag_speed(g, 0);
   // 7. The riders.
   for (int i = 1; i <= 4; ++i) {
     Rider r;
-    r.obj = g.myLevel ? g.myLevel->find_object("boss_rider" + std::to_string(i)) : nullptr;
+    r.obj = g.session->myLevel ? g.session->myLevel->find_object("boss_rider" + std::to_string(i)) : nullptr;
     if (!r.obj || !r.obj->view) {
       g.log("boss1: no boss_rider" + std::to_string(i));
       r.dying = true;
@@ -288,10 +288,10 @@ void boss1_on_stomp(Game& g, const DisplayRef& d) {
   d->fields.set("recover_from_stomp", true);
   d->fields.set("hover_pct", 0.0);
   d->fields.erase("fire_mode");
-  const int n = static_cast<int>(g.Boss_enemy_hp);
+  const int n = static_cast<int>(g.session->Boss_enemy_hp);
   if (auto st = state(d); st && n >= 1 && n <= static_cast<int>(st->riders.size())) knock_off(g, st->riders[n - 1]);
-  g.Boss_enemy_hp = std::max(0.0, g.Boss_enemy_hp - 1);
-  if (g.Boss_enemy_hp > 0) {
+  g.session->Boss_enemy_hp = std::max(0.0, g.session->Boss_enemy_hp - 1);
+  if (g.session->Boss_enemy_hp > 0) {
     Game* gp = &g;
     Weak w = d;
     tween(g, d, {{"x", pct_w(g, 50)}, {"y", pct_h(g, 50)}}, 1000, 0, easing::in_out_quad, kBoss, [gp, w] {

@@ -204,7 +204,7 @@ void defeat(Game& g, const DisplayRef& h) {
   if (st) st->victory_called = true;
   g.game_on_boss_victory();
   unlock(g, "serpentslayer");
-  if (g.Boss_time < 60000) unlock(g, "fast_serpentslayer");
+  if (g.session->Boss_time < 60000) unlock(g, "fast_serpentslayer");
 }
 
 void fight_start(Game& g, const DisplayRef& h) {
@@ -222,7 +222,7 @@ void deinit(Game& g, const DisplayRef& h) {
   g.engine.tweens.cancel_target(h.get());
   if (auto* handlers = contact_handlers(*h)) handlers->on_knockback = nullptr;
   h->fields.erase("snake_boss");
-  if (g.Boss_npc == h) g.Boss_npc = nullptr;
+  if (g.session->Boss_npc == h) g.session->Boss_npc = nullptr;
   if (!st) return;
   for (auto& d : st->drops) forget_drop(g, *d);
   st->drops.clear();
@@ -326,9 +326,9 @@ void boss3_init(Game& g, const DisplayRef& h) {
   set_deinit(*h, deinit);
   g.physics.set_sensor(h, true);
   // 3. The fight's clock, four hit points and the boss.
-  g.Boss_time = 0;
-  g.Boss_enemy_hp = 4;
-  g.Boss_npc = h;
+  g.session->Boss_time = 0;
+  g.session->Boss_enemy_hp = 4;
+  g.session->Boss_npc = h;
   // 4. The segments, each drawn over the one before.
   const bool lite = lite_graphics_on(g);
   double unscaled_w = 120;
@@ -501,7 +501,7 @@ void boss3_on_knockback(Game& g, const DisplayRef& part) {
   if (!h) h = part;
   const auto st = state(h);
   if (h->fields.flag("falling") || (st && st->stage == SerpentStage::Dying)) return;
-  g.Boss_enemy_hp = std::max(0.0, g.Boss_enemy_hp - 1);
+  g.session->Boss_enemy_hp = std::max(0.0, g.session->Boss_enemy_hp - 1);
   h->fields.set("desired_dy", -500.0);
   const double phase = h->fields.number("phase") + 1;
   h->fields.set("phase", phase);

@@ -265,7 +265,7 @@ void effect_rainbow_play(Game& game, const DisplayObject& hero) {
 }
 
 void effect_rainbow_move_camera(Game& game, double head_x) {
-  if (!game.Avatar) return;
+  if (!game.session->Avatar) return;
   double x = head_x;
   for (const auto& s : effects_of(game).rainbow) {
     s->x = x;
@@ -302,9 +302,9 @@ void dustfield_create(Game& game) {
 }
 
 void dustfield_doframe(Game& game, double dt) {
-  if (!game.myLevel) return;
+  if (!game.session->myLevel) return;
   Effects& fx = effects_of(game);
-  const auto speed = game.myLevel->fields.number_opt("level_speed");
+  const auto speed = game.session->myLevel->fields.number_opt("level_speed");
   if (!speed) {
     game.log("dustfield: the playing layout has no level_speed");
     return;

@@ -81,8 +81,8 @@ namespace {
 // The level's own "score" on its layer "Hud" takes over from the HUD
 // layout's, which stands in the same corner.
 void bind_level_score(Game& game, Hud& hud) {
-  if (!game.myLevel) return;
-  auto own = game.myLevel->find_layer_object("Hud", "score");
+  if (!game.session->myLevel) return;
+  auto own = game.session->myLevel->find_layer_object("Hud", "score");
   if (!own || !own->view || own->view->kind != Kind::Text) return;
   hud.level_score = own->view;
   if (hud.score) hud.score->isVisible = false;
@@ -93,16 +93,16 @@ void bind_level_score(Game& game, Hud& hud) {
 void hud_game_init(Game& game) {
   Hud& hud = hud_of(game);
   hud = Hud{};
-  game.Boss_time = 0;
-  game.Boss_enemy_hp = 0;
+  game.session->Boss_time = 0;
+  game.session->Boss_enemy_hp = 0;
   hud.boss_switch_pending = true;
-  if (!game.hudLevel) {
+  if (!game.session->hudLevel) {
     game.log("hud: no HUD layout for this level");
     return;
   }
   std::string missing;
   auto find = [&](const std::string& name) -> DisplayRef {
-    auto obj = game.hudLevel->find_layer_object("Hud", name);
+    auto obj = game.session->hudLevel->find_layer_object("Hud", name);
     if (obj && obj->view) return obj->view;
     missing += (missing.empty() ? "" : ", ") + name;
     return nullptr;
@@ -118,30 +118,30 @@ void hud_game_init(Game& game) {
     if (hud.enemy[i]) hud.enemy[i]->isVisible = false;
     if (hud.health[i]) hud.health[i]->isVisible = false;
   }
-  if (!missing.empty()) game.log("hud: layer Hud of " + game.hudLevel->name + " lacks " + missing);
+  if (!missing.empty()) game.log("hud: layer Hud of " + game.session->hudLevel->name + " lacks " + missing);
   bind_level_score(game, hud);
   for (const DisplayRef& t : {hud.score, hud.coins, hud.text_boss_time, hud.level_score}) outline(t);
   hud.initialized = true;
 }
 
 double hud_progress(const Game& game) {
-  if (!game.myLevel || !(game.Level_width > 0)) return 0;
-  return std::clamp(game.myLevel->cameraPos.x / game.Level_width, 0.0, 1.0);
+  if (!game.session->myLevel || !(game.session->Level_width > 0)) return 0;
+  return std::clamp(game.session->myLevel->cameraPos.x / game.session->Level_width, 0.0, 1.0);
 }
 
 void hud_doframe(Game& game) {
   Hud& hud = hud_of(game);
   if (!hud.initialized) return;
 
-  const std::string score = number_comma_format(std::floor(game.Score));
+  const std::string score = number_comma_format(std::floor(game.session->Score));
   set_text(game, hud.score, score);
   set_text(game, hud.level_score, score);
-  set_text(game, hud.coins, std::to_string(static_cast<long long>(game.Coins_collected)));
+  set_text(game, hud.coins, std::to_string(static_cast<long long>(game.session->Coins_collected)));
   const double p = hud_progress(game);
 
-  if (game.Boss_enemy_hp > 0) {
-    game.Boss_time += game.Frametime * 1000;
-    set_text(game, hud.text_boss_time, time_countdown_format(game.Boss_time));
+  if (game.session->Boss_enemy_hp > 0) {
+    game.session->Boss_time += game.Frametime * 1000;
+    set_text(game, hud.text_boss_time, time_countdown_format(game.session->Boss_time));
     if (hud.boss_switch_pending) {
       hud.boss_switch_pending = false;
       fade(game, hud.map_player, 0, 0);
@@ -155,8 +155,8 @@ void hud_doframe(Game& game) {
     hud.map_player->rotation = p * kMarkerSpin;
   }
 
-  show_first(hud.enemy, game.Boss_enemy_hp);
-  show_first(hud.health, game.Avatar ? avatar_facts(game, game.Avatar).hp : 0);
+  show_first(hud.enemy, game.session->Boss_enemy_hp);
+  show_first(hud.health, game.session->Avatar ? avatar_facts(game, game.session->Avatar).hp : 0);
 }
 
 }  // namespace wb

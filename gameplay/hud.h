@@ -1,15 +1,15 @@
 // The in-play overlay: score, coins picked up, the level-progress bar and
 // its spinning marker, the boss fight timer, the boss's hit-point marks and
 // the hero's hearts. The objects come from the layer "Hud" of the HUD
-// layout (game.hudLevel); this module only changes their texts, places,
+// layout (game.session->hudLevel); this module only changes their texts, places,
 // visibility and opacity.
 //
 // A level may lay out a score text of its own ("score" on its own layer
 // "Hud"); the running score is written there too, and the HUD layout's score
 // is hidden so the number shows once.
 //
-// The rest of the gameplay writes game.Coins_collected and
-// game.Boss_enemy_hp; this module advances game.Boss_time during a fight.
+// The rest of the gameplay writes game.session->Coins_collected and
+// game.session->Boss_enemy_hp; this module advances game.session->Boss_time during a fight.
 #pragma once
 
 #include <array>

@@ -53,15 +53,15 @@ void IntroDemo::start() {
   LoadOptions lo;
   lo.physics = &g.physics;
   LoadResult title = load_layout(e, title_layout, lo);
-  g.myLevel = title.layout;
+  g.session->myLevel = title.layout;
   own_title_ = title.layout;
-  if (g.myLevel) {
-    init_layout(*g.myLevel);
-    g.myLevel->set_camera_bounds(std::nullopt);
+  if (g.session->myLevel) {
+    init_layout(*g.session->myLevel);
+    g.session->myLevel->set_camera_bounds(std::nullopt);
     // The Title's own sky is opaque: hide it so the backgrounds show.
-    if (Layer* sky = g.myLevel->find_layer("Sky")) sky->view->isVisible = false;
+    if (Layer* sky = g.session->myLevel->find_layer("Sky")) sky->view->isVisible = false;
   }
-  g.bgLevel = nullptr;
+  g.session->bgLevel = nullptr;
   g.backLevel = nullptr;
   change();
 
@@ -72,11 +72,11 @@ void IntroDemo::start() {
 
   flyers_.clear();
   binders_.clear();
-  if (g.myLevel) {
+  if (g.session->myLevel) {
     const double H = e.stage.content_height;
-    for (const auto& o : g.myLevel->layer_objects_with_class("NPCs", "NPC"))
+    for (const auto& o : g.session->myLevel->layer_objects_with_class("NPCs", "NPC"))
       if (g.systems.npc) g.systems.npc->npc_add(o);
-    for (const auto& o : g.myLevel->layer_objects_with_class("Gustlings", "NPC")) {
+    for (const auto& o : g.session->myLevel->layer_objects_with_class("Gustlings", "NPC")) {
       if (g.systems.npc) g.systems.npc->npc_add(o);
       DisplayRef v = o->view;
       flyers_.push_back(v);
@@ -88,7 +88,7 @@ void IntroDemo::start() {
         return false;
       });
     }
-    for (const auto& o : g.myLevel->layer_objects_with_class("NPCs", "binder")) {
+    for (const auto& o : g.session->myLevel->layer_objects_with_class("NPCs", "binder")) {
       if (g.systems.npc) g.systems.npc->npc_add(o);
       binders_.push_back(o->view);
       o->view->fields.set("start_y", double(e.random.range(int(0.25 * H), int(0.35 * H))));
@@ -103,15 +103,15 @@ void IntroDemo::finish_fade() {
   // than one current and one incoming background ever exist.
   Game& g = game_;
   if (!g.backLevel) return;
-  if (g.bgLevel) {
-    g.engine.tweens.cancel_target(g.bgLevel->view.get());
-    remove_layout(*g.bgLevel);
+  if (g.session->bgLevel) {
+    g.engine.tweens.cancel_target(g.session->bgLevel->view.get());
+    remove_layout(*g.session->bgLevel);
   }
-  g.bgLevel = g.backLevel;
-  own_bg_ = g.bgLevel;
+  g.session->bgLevel = g.backLevel;
+  own_bg_ = g.session->bgLevel;
   g.backLevel = nullptr;
   own_back_ = nullptr;
-  if (g.bgLevel) g.bgLevel->view->alpha = 1;
+  if (g.session->bgLevel) g.session->bgLevel->view->alpha = 1;
 }
 
 void IntroDemo::change() {
@@ -127,8 +127,8 @@ void IntroDemo::change() {
     if (bg) {
       shown_.push_back(bg.loaded);
       finish_fade();
-      if (!g.bgLevel) {
-        g.bgLevel = bg.layout;
+      if (!g.session->bgLevel) {
+        g.session->bgLevel = bg.layout;
         own_bg_ = bg.layout;
       } else {
         g.backLevel = bg.layout;
@@ -137,16 +137,16 @@ void IntroDemo::change() {
         fade.to = {{"alpha", 0}};
         fade.time = kFadeMs;
         fade.tag = kTag;
-        fade.onComplete = [this, weak = std::weak_ptr<Layout>(g.bgLevel)] {
+        fade.onComplete = [this, weak = std::weak_ptr<Layout>(g.session->bgLevel)] {
           auto old = weak.lock();
-          if (!old || old != game_.bgLevel) return;
+          if (!old || old != game_.session->bgLevel) return;
           remove_layout(*old);
-          game_.bgLevel = game_.backLevel;
-          own_bg_ = game_.bgLevel;
+          game_.session->bgLevel = game_.backLevel;
+          own_bg_ = game_.session->bgLevel;
           game_.backLevel = nullptr;
           own_back_ = nullptr;
         };
-        e.tweens.to(g.bgLevel->view, fade);
+        e.tweens.to(g.session->bgLevel->view, fade);
       }
     }
   }
@@ -174,7 +174,7 @@ void IntroDemo::frame() {
   Game& g = game_;
   const double dt = g.Frametime;
   const double dx = kScrollSpeed * dt;
-  for (const auto& l : {g.myLevel, g.bgLevel, g.backLevel})
+  for (const auto& l : {g.session->myLevel, g.session->bgLevel, g.backLevel})
     if (l) l->move_layout(dx, 0);
   if (g.systems.npc) g.systems.npc->npc_do_frame(dt);
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
@@ -236,7 +236,7 @@ void IntroDemo::stop() {
   for (const auto& w : puffs_)
     if (auto p = w.lock()) p->remove();
   puffs_.clear();
-  for (auto* l : {&g.myLevel, &g.bgLevel, &g.backLevel}) {
+  for (auto* l : {&g.session->myLevel, &g.session->bgLevel, &g.backLevel}) {
     if (*l) remove_layout(**l);
     l->reset();
   }

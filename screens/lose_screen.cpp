@@ -94,7 +94,7 @@ bool LoseScreen::show(bool can_continue) {
     return false;
   }
   heading_ = heading_text(st, level_->view, "Oh no, you crashed!", 480, 200, 56);
-  auto score = heading_text(st, heading_, "Score " + number_comma_format(std::floor(game_.Score)), 0, 70, 32,
+  auto score = heading_text(st, heading_, "Score " + number_comma_format(std::floor(game_.session->Score)), 0, 70, 32,
                             {1, 1, 1, 1});
   score->x = 0, score->y = 70;
   fade_in(game_.engine, level_->view, kFadeMs);

@@ -40,10 +40,10 @@ class Behaviours : public ::testing::Test {
     o.physics = &game.physics;
     auto r = load_layout(engine, "AI Test", o);
     EXPECT_TRUE(r) << r.error;
-    game.myLevel = r.layout;
-    npcs = game.myLevel->find_layer(layer_name::NPCs)->view;
-    game.physics.set_reference(game.myLevel->find_layer(layer_name::Player)->view);
-    for (const auto& [name, l] : game.myLevel->layers)
+    game.session->myLevel = r.layout;
+    npcs = game.session->myLevel->find_layer(layer_name::NPCs)->view;
+    game.physics.set_reference(game.session->myLevel->find_layer(layer_name::Player)->view);
+    for (const auto& [name, l] : game.session->myLevel->layers)
       for (const auto& obj : l->objects)
         if (obj->view->cls == class_name::NPC || obj->view->cls == class_name::binder) npc_add(game, obj);
     npc_finalize(game);
@@ -53,7 +53,7 @@ class Behaviours : public ::testing::Test {
   void frames(int n, double camera_dx = 0) {
     for (int i = 0; i < n; ++i) {
       engine.run_frames(1);
-      if (camera_dx != 0) game.myLevel->move_layout(camera_dx, 0);
+      if (camera_dx != 0) game.session->myLevel->move_layout(camera_dx, 0);
       npc_do_frame(game, game.Frametime);
     }
   }
@@ -81,13 +81,13 @@ class Behaviours : public ::testing::Test {
     ASSERT_TRUE(game.physics.add_body(v, def).ok());
   }
   DisplayRef hero_at(double x, double y, HeroState state = HeroState::Normal) {
-    game.Avatar = engine.stage.new_group(game.myLevel->find_layer(layer_name::Player)->view);
-    game.Avatar->x = x;
-    game.Avatar->y = y;
-    set_hero_state(*game.Avatar, state);
-    return game.Avatar;
+    game.session->Avatar = engine.stage.new_group(game.session->myLevel->find_layer(layer_name::Player)->view);
+    game.session->Avatar->x = x;
+    game.session->Avatar->y = y;
+    set_hero_state(*game.session->Avatar, state);
+    return game.session->Avatar;
   }
-  DisplayRef object(const std::string& name) { return game.myLevel->find_object(name)->view; }
+  DisplayRef object(const std::string& name) { return game.session->myLevel->find_object(name)->view; }
   double H() const { return engine.stage.content_height; }
   double W() const { return engine.stage.content_width; }
 
@@ -148,12 +148,12 @@ TEST_F(Behaviours, WavesAndTurnsFollowTheClockOrTheCamera) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const double cam0 = game.myLevel->cameraPos.x;
+    const double cam0 = game.session->myLevel->cameraPos.x;
     DisplayRef v = npc(c.props, 400 + cam0, 320, 33);
     const double start = std::string(c.field) == "y" ? v->y : v->rotation;
     frames(c.frames, c.camera_dx);
     const double got = std::string(c.field) == "y" ? v->y : v->rotation;
-    const double cam = game.myLevel->cameraPos.x;
+    const double cam = game.session->myLevel->cameraPos.x;
     EXPECT_NEAR(got, c.expect(game.Frametime_total_ms, cam, start, H()), 1e-6);
     // The forecast a planner reads is the hover's own wave, now and later.
     if (std::string(c.field) == "y") {
@@ -190,8 +190,8 @@ TEST_F(Behaviours, CameraWavesStandStillWithTheCameraAndRunOnAfterTheHeroDies) {
   EXPECT_DOUBLE_EQ(h->y, y);
   EXPECT_DOUBLE_EQ(r->rotation, rot);
   // The hero dies: the camera stops, the waves go on with the time.
-  set_hero_state(*game.Avatar, HeroState::Dead);
-  game.Avatar->fields.set("death_time", game.Frametime_total_ms);
+  set_hero_state(*game.session->Avatar, HeroState::Dead);
+  game.session->Avatar->fields.set("death_time", game.Frametime_total_ms);
   const double t0 = game.Frametime_total_ms;
   frames(30);
   const double since = game.Frametime_total_ms - t0;
@@ -437,7 +437,7 @@ TEST_F(Behaviours, FieldsAScriptWritesTakeEffectTheNextFrame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DisplayRef v = npc(c.props, 400 + game.myLevel->cameraPos.x, 320, 33);
+    DisplayRef v = npc(c.props, 400 + game.session->myLevel->cameraPos.x, 320, 33);
     frames(4);
     const double x0 = v->x;
     c.script(*v);

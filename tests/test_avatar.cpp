@@ -27,7 +27,7 @@ TEST_P(HeroFlap, GivesTheVerticalSpeedTheRulesSay) {
   start();
   tap();  // the run starts; this tap gives no speed
   frames(1);
-  if (c.reversed) game.myLevel->fields.set("gravity_reverse", true);
+  if (c.reversed) game.session->myLevel->fields.set("gravity_reverse", true);
   if (c.big) hero()->fields.set("supersized", true);
   const double J = game.tweak.avatar.jump_speed;
   game.physics.set_linear_velocity(hero(), 0, c.vy_before * J);
@@ -119,7 +119,7 @@ TEST_F(HeroPlay, TheVerbIsOneOfTheRecordsWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.verb);
     rec.verb = c.verb;
-    auto group = engine.stage.new_group(game.Avatar_group);
+    auto group = engine.stage.new_group(game.session->Avatar_group);
     avatar_create_from_data(game, rec, group, false, false);
     std::set<std::string> seen;
     for (int i = 0; i < 40; ++i) seen.insert(avatar_get_verb(game, group));
@@ -129,7 +129,7 @@ TEST_F(HeroPlay, TheVerbIsOneOfTheRecordsWords) {
       EXPECT_EQ(seen, std::set<std::string>(c.words.begin(), c.words.end()));
     }
   }
-  auto bare = engine.stage.new_group(game.Avatar_group);
+  auto bare = engine.stage.new_group(game.session->Avatar_group);
   EXPECT_EQ(avatar_get_verb(game, bare), "");
 }
 
@@ -138,7 +138,7 @@ TEST_F(HeroPlay, CreationPlacesNameCageAndSizeAsTheRecordSays) {
   const HeroRecord& rec = *hero_record(3);
   for (double y : {50.0, 320.0}) {
     SCOPED_TRACE(y);
-    auto group = engine.stage.new_group(game.Avatar_group);
+    auto group = engine.stage.new_group(game.session->Avatar_group);
     group->y = y;
     auto placeholder = engine.stage.new_circle(group, 0, 0, 48);
     group->fields.set("circle", placeholder);
@@ -166,8 +166,8 @@ TEST_F(HeroPlay, CreationPlacesNameCageAndSizeAsTheRecordSays) {
 
 TEST_F(HeroPlay, InTheReversedLevelHeroesAreUpsideDownAndASupersizeKeepsThemSo) {
   start();
-  game.myLevel->fields.set("gravity_reverse", true);
-  auto group = engine.stage.new_group(game.Avatar_group);
+  game.session->myLevel->fields.set("gravity_reverse", true);
+  auto group = engine.stage.new_group(game.session->Avatar_group);
   avatar_create_from_data(game, *hero_record(2), group, false, false);
   EXPECT_LT(group->yScale, 0);
   avatar_set_active(game, group);
@@ -252,7 +252,7 @@ TEST_F(HeroPlay, TheMagnetTakesCoinsFarFromTheHero) {
   put_at_hero(coin, 250, -100);  // well outside the ring (72 + 20)
   fly(2);
   EXPECT_TRUE(coin->fields.flag("point_awarded"));
-  EXPECT_GE(game.Coins_collected, 1);
+  EXPECT_GE(game.session->Coins_collected, 1);
 }
 
 // ---- turning, followers, resets ----
@@ -271,7 +271,7 @@ TEST_F(HeroPlay, TheTurnRateIsFixedHoweverLongTheGameHasRun) {
     fly(1);
     EXPECT_LE(std::abs(hero()->rotation - prev), step + 1e-9);
     const Point v = velocity();
-    const double heading = std::atan2(v.y, v.x + game.myLevel->fields.number("level_speed")) * 180 / M_PI;
+    const double heading = std::atan2(v.y, v.x + game.session->myLevel->fields.number("level_speed")) * 180 / M_PI;
     if (std::abs(hero()->rotation - heading) < step) caught_up = true;
     prev = hero()->rotation;
   }
@@ -282,14 +282,14 @@ TEST_F(HeroPlay, FollowersKeepTheirPlaceOnScreenAtAnyLevelSpeed) {
   start();
   tap();
   DisplayRef cage;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->name == "rescue 1") cage = c;
   put_at_hero(cage, 20, 0);
   fly(3);
-  ASSERT_EQ(game.Followers.size(), 1u);
+  ASSERT_EQ(game.session->Followers.size(), 1u);
   game.Never_die = true;
   object("Flag Trigger")->x = 1e6;  // no finish in the way
-  game.myLevel->fields.set("level_speed", 1400.0);
+  game.session->myLevel->fields.set("level_speed", 1400.0);
   fly(90);
   const double gap = hero()->local_to_content(0, 0).x - cage->local_to_content(0, 0).x;
   EXPECT_NEAR(gap, game.tweak.avatar.follower_first_gap, 1);
@@ -337,7 +337,7 @@ TEST_F(HeroPlay, ANewLevelStartsWithoutTheLastOnesLaserShieldSteeringOrCombo) {
   EXPECT_FALSE(ctl().magnet_circle);
   EXPECT_FALSE(ctl().touch_target);
   EXPECT_EQ(ctl().stomp_combo, 1);
-  EXPECT_TRUE(game.Followers.empty());
+  EXPECT_TRUE(game.session->Followers.empty());
   tap();
   fly(30);
   EXPECT_FALSE(hero()->fields.has("fire_next_timer"));  // no laser fired in this level
@@ -352,7 +352,7 @@ TEST_F(HeroPlay, LaserShotsFireOnTheirDelayAndAreRemovedOnce) {
   avatar_apply_powerup(game, hero(), PowerupRecord{.laser_duration = 10});
   std::vector<DisplayRef> shots;
   auto collect = [&] {
-    for (const auto& k : game.Avatar_group->children())
+    for (const auto& k : game.session->Avatar_group->children())
       if (auto s = std::dynamic_pointer_cast<Sprite>(k); s && s->entity() == "laser_bullet" &&
                                                           std::find(shots.begin(), shots.end(), k) == shots.end())
         shots.push_back(k);
@@ -370,7 +370,7 @@ TEST_F(HeroPlay, LaserShotsFireOnTheirDelayAndAreRemovedOnce) {
   pipe->fields.set("hp", std::string("3"));
   pipe->fields.set("points", std::string("250"));
   pipe->fields.set("laser_explosion", std::string("1"));
-  const double score = game.Score;
+  const double score = game.session->Score;
   for (int i = 0; i < 90; ++i) {
     put_at_hero(pipe, 260, 0);
     fly(1);
@@ -379,7 +379,7 @@ TEST_F(HeroPlay, LaserShotsFireOnTheirDelayAndAreRemovedOnce) {
   EXPECT_TRUE(pipe->fields.flag("laser_hit"));
   EXPECT_TRUE(pipe->fields.flag("dying"));
   EXPECT_FALSE(game.physics.has_body(*pipe));
-  EXPECT_GE(game.Score - score, 250);
+  EXPECT_GE(game.session->Score - score, 250);
   EXPECT_EQ(game.save.savedata["stats"]["laser_kills"].get<double>(), 1);
   // Every shot that hit went once, whether by its hit or its lifetime.
   frames(60);
@@ -400,7 +400,7 @@ TEST_F(HeroPlay, LaserShotsFlyRightOnScreenAtAnyLevelSpeed) {
     start();
     tap();
     game.Never_die = true;
-    game.myLevel->fields.set("level_speed", level_speed);
+    game.session->myLevel->fields.set("level_speed", level_speed);
     fly(2);
     DisplayRef shot = avatar_fire_laser(game, hero());
     ASSERT_TRUE(shot);

@@ -76,7 +76,7 @@ class HeroPlay : public ::testing::Test {
     r.powerups = std::move(powerups);
     std::string error;
     ASSERT_TRUE(game.setup_level(r, &error)) << error;
-    ASSERT_TRUE(game.Avatar);
+    ASSERT_TRUE(game.session->Avatar);
   }
 
   void frames(int n) { engine.run_frames(n); }
@@ -95,7 +95,7 @@ class HeroPlay : public ::testing::Test {
   // Keeps the hero flapping around height y (Avatar_group frame) for n frames.
   void fly_at(double y, int n) {
     for (int i = 0; i < n; ++i) {
-      if (game.Avatar && game.Avatar->y > y && game.physics.linear_velocity(*game.Avatar).y > -50) tap();
+      if (game.session->Avatar && game.session->Avatar->y > y && game.physics.linear_velocity(*game.session->Avatar).y > -50) tap();
       engine.run_frames(1);
     }
   }
@@ -104,16 +104,16 @@ class HeroPlay : public ::testing::Test {
   // gate ahead (or at `cruise`), flapping when the hero sinks past the aim.
   void fly(int n, double cruise = 320) {
     for (int i = 0; i < n; ++i) {
-      if (game.Avatar && game.myLevel) {
+      if (game.session->Avatar && game.session->myLevel) {
         double aim = cruise, best = 1e18;
-        for (const auto& b : game.myLevel->objects_with_class(class_name::binder)) {
-          const double dx = b->view->x - game.Avatar->x;
+        for (const auto& b : game.session->myLevel->objects_with_class(class_name::binder)) {
+          const double dx = b->view->x - game.session->Avatar->x;
           if (dx > -80 && dx < best) {
             best = dx;
             aim = b->view->y + 30;
           }
         }
-        if (game.Avatar->y > aim && game.physics.linear_velocity(*game.Avatar).y > 0) tap();
+        if (game.session->Avatar->y > aim && game.physics.linear_velocity(*game.session->Avatar).y > 0) tap();
       }
       engine.run_frames(1);
     }
@@ -124,17 +124,17 @@ class HeroPlay : public ::testing::Test {
     if (v) v->fields.erase("ai");
     return v;
   }
-  DisplayRef hero() const { return game.Avatar; }
+  DisplayRef hero() const { return game.session->Avatar; }
   HeroState state() const { return game.avatar_state(); }
-  Point velocity() const { return game.physics.linear_velocity(*game.Avatar); }
+  Point velocity() const { return game.physics.linear_velocity(*game.session->Avatar); }
   AvatarController& ctl() { return avatar_controller(game); }
   DisplayRef object(const std::string& name) const {
-    auto o = game.myLevel ? game.myLevel->find_object(name) : nullptr;
+    auto o = game.session->myLevel ? game.session->myLevel->find_object(name) : nullptr;
     return o ? o->view : nullptr;
   }
   // Moves an object of the level to where the hero is (in its own layer's frame).
   void put_at_hero(const DisplayRef& obj, double dx = 0, double dy = 0) {
-    const Point c = game.Avatar->parent()->local_to_content(game.Avatar->x + dx, game.Avatar->y + dy);
+    const Point c = game.session->Avatar->parent()->local_to_content(game.session->Avatar->x + dx, game.session->Avatar->y + dy);
     const Point at = obj->parent()->content_to_local(c.x, c.y);
     obj->x = at.x;
     obj->y = at.y;

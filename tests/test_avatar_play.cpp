@@ -29,24 +29,24 @@ TEST_F(HeroPlay, WithoutTapsTheHeroFallsHitsTheFloorAndTheRunEnds300msLater) {
   EXPECT_LT(game.Frametime_total_ms - died, 300 + 2 * 1000.0 / 30);
   // The level slowed to a stop.
   frames(20);
-  EXPECT_NEAR(game.myLevel->fields.number("level_speed"), 0, 1e-9);
+  EXPECT_NEAR(game.session->myLevel->fields.number("level_speed"), 0, 1e-9);
 }
 
 TEST_F(HeroPlay, WithAFollowerTheFollowerTakesOverBeforeTheRunEnds) {
   start();
   tap();
   DisplayRef cage = nullptr;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->name == "rescue 1") cage = c;
   ASSERT_TRUE(cage);
   put_at_hero(cage, 30, 0);
-  ASSERT_TRUE(run_until([&] { return game.Followers.size() == 1; }, 10));
+  ASSERT_TRUE(run_until([&] { return game.session->Followers.size() == 1; }, 10));
   DisplayRef first = hero();
   // No more taps: the first hero dies, the rescued one flies on.
   ASSERT_TRUE(run_until([&] { return hero() != first; }, 120));
   EXPECT_EQ(hero(), cage);
   EXPECT_EQ(state(), HeroState::Normal);
-  EXPECT_TRUE(game.Followers.empty());
+  EXPECT_TRUE(game.session->Followers.empty());
   EXPECT_TRUE(cage->fields.flag("invincible"));
   EXPECT_EQ(game.result(), LevelResult::None);
   // It glides from its place in the line to the hero's place on screen.
@@ -73,7 +73,7 @@ TEST_F(HeroPlay, TapsKeepTheHeroAirborneThroughTheGates) {
   }
   // Past all three gates (the last at x 2900).
   EXPECT_GT(hero()->x, 2950);
-  EXPECT_GT(game.Coins_collected, 0);
+  EXPECT_GT(game.session->Coins_collected, 0);
 }
 
 // ---- coins ----
@@ -92,19 +92,19 @@ TEST_F(HeroPlay, ACoinScoresItsPointsOnceAndTheRingReachesBeyondTheBody) {
     SCOPED_TRACE(c.coin);
     DisplayRef coin = object(c.coin);
     ASSERT_TRUE(coin);
-    const double score = game.Score, coins = game.Coins_collected;
+    const double score = game.session->Score, coins = game.session->Coins_collected;
     put_at_hero(coin, c.dx, 0);
     hero()->y = std::min<double>(hero()->y, 400.0);
     game.physics.set_linear_velocity(hero(), 0, 0);
     frames(1);
     EXPECT_EQ(coin->fields.flag("point_awarded"), c.taken);
-    EXPECT_DOUBLE_EQ(game.Coins_collected, coins + (c.taken ? 1 : 0));
-    EXPECT_DOUBLE_EQ(game.Score, score + (c.taken ? pts : 0));
+    EXPECT_DOUBLE_EQ(game.session->Coins_collected, coins + (c.taken ? 1 : 0));
+    EXPECT_DOUBLE_EQ(game.session->Score, score + (c.taken ? pts : 0));
     if (c.taken) {
       frames(8);  // the coin flies into the hero and goes
       EXPECT_TRUE(coin->fields.flag("collected"));
       EXPECT_EQ(coin->alpha, 0);
-      EXPECT_DOUBLE_EQ(game.Coins_collected, coins + 1);  // both fixtures met it: counted once
+      EXPECT_DOUBLE_EQ(game.session->Coins_collected, coins + 1);  // both fixtures met it: counted once
     }
   }
 }
@@ -116,12 +116,12 @@ TEST_F(HeroPlay, AChestBurstsItsCoinsWhereItShowsOnScreen) {
   DisplayRef chest = object("chest");
   ASSERT_TRUE(chest);
   const std::vector<DisplayRef> before = engine.stage.root()->children();
-  const double score = game.Score, coins = game.Coins_collected;
+  const double score = game.session->Score, coins = game.session->Coins_collected;
   put_at_hero(chest);
   const Point seen = chest->parent()->local_to_content(chest->x, chest->y);
   frames(1);
-  EXPECT_DOUBLE_EQ(game.Coins_collected, coins + 5);
-  EXPECT_DOUBLE_EQ(game.Score, score + 5 * game.tweak.score.coin_points);
+  EXPECT_DOUBLE_EQ(game.session->Coins_collected, coins + 5);
+  EXPECT_DOUBLE_EQ(game.session->Score, score + 5 * game.tweak.score.coin_points);
   int burst = 0;
   for (const auto& kid : engine.stage.root()->children()) {
     if (std::find(before.begin(), before.end(), kid) != before.end()) continue;
@@ -138,7 +138,7 @@ TEST_F(HeroPlay, AFreedCagedHeroJoinsTheLineAndItsCageFallsApart) {
   start();
   tap();
   DisplayRef cage;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->name == "rescue 1") cage = c;
   ASSERT_TRUE(cage);
   auto* bars = avatar_cage(*cage);
@@ -146,20 +146,20 @@ TEST_F(HeroPlay, AFreedCagedHeroJoinsTheLineAndItsCageFallsApart) {
   ASSERT_EQ(bars->size(), 9u);
   const std::vector<DisplayRef> debris = *bars;
   put_at_hero(cage, 20, 0);
-  ASSERT_TRUE(run_until([&] { return !game.Followers.empty(); }, 5));
-  EXPECT_EQ(game.Followers.front(), cage);
+  ASSERT_TRUE(run_until([&] { return !game.session->Followers.empty(); }, 5));
+  EXPECT_EQ(game.session->Followers.front(), cage);
   EXPECT_TRUE(cage->fields.flag("is_follower"));
   EXPECT_FALSE(cage->fields.flag("pending_follower"));
   EXPECT_EQ(avatar_cage(*cage), nullptr);
   EXPECT_EQ(game.save.savedata["stats"]["cages_broken"].get<double>(), 1);
   for (const auto& bar : debris) {
-    EXPECT_EQ(bar->parent(), game.Avatar_group);
+    EXPECT_EQ(bar->parent(), game.session->Avatar_group);
     EXPECT_TRUE(game.physics.has_body(*bar));
   }
   // Touching it again frees nothing more.
   put_at_hero(cage, 20, 0);
   frames(3);
-  EXPECT_EQ(game.Followers.size(), 1u);
+  EXPECT_EQ(game.session->Followers.size(), 1u);
   // The line follows the hero, one gap behind.
   fly(60);
   EXPECT_NEAR(cage->x, hero()->x - game.tweak.avatar.follower_first_gap, 2);
@@ -174,7 +174,7 @@ TEST_F(HeroPlay, APipeKills) {
   DisplayRef pipe = loose("gate1 top");
   put_at_hero(pipe, 0, -200);  // its lower end reaches into the hero
   ASSERT_TRUE(run_until([&] { return state() == HeroState::Dead; }, 5));
-  EXPECT_TRUE(game.myLevel->fields.flag("received_damage"));
+  EXPECT_TRUE(game.session->myLevel->fields.flag("received_damage"));
   ASSERT_TRUE(run_until([&] { return game.result() == LevelResult::Die; }, 20));
 }
 
@@ -218,12 +218,12 @@ TEST_F(HeroPlay, ASupersizedHeroBouncesOffTheFloorAndKnocksPipesOff) {
   EXPECT_LT(lowest_vy, -game.tweak.avatar.jump_lowest_speed + 0.01);
   // A pipe in the way flies off and scores.
   DisplayRef pipe = loose("gate1 top");
-  const double score = game.Score;
+  const double score = game.session->Score;
   put_at_hero(pipe, 0, 0);
   frames(3);
   EXPECT_EQ(state(), HeroState::Normal);
   EXPECT_TRUE(pipe->fields.flag("wasDislodged"));
-  EXPECT_DOUBLE_EQ(game.Score, score + game.tweak.supersize.dislodge_points);
+  EXPECT_DOUBLE_EQ(game.session->Score, score + game.tweak.supersize.dislodge_points);
   EXPECT_EQ(game.save.savedata["stats"]["supersize_obsticles_destroyed"].get<double>(), 1);
   EXPECT_EQ(PhysicsWorld::body_of(*pipe)->type(), BodyType::Dynamic);
 }
@@ -245,7 +245,7 @@ TEST_F(HeroPlay, StompsFromAboveKillRaiseTheHeroAndCountACombo) {
     enemy->fields.set("stomp", std::string("above"));
     enemy->fields.set("points", std::to_string(int(targets[k].points)));
     const double below = enemy->content_height() / 2 + 30;
-    const double score = game.Score;
+    const double score = game.session->Score;
     hero()->y = 300;
     game.physics.set_linear_velocity(hero(), 0, 200);
     put_at_hero(enemy, 0, below);
@@ -253,7 +253,7 @@ TEST_F(HeroPlay, StompsFromAboveKillRaiseTheHeroAndCountACombo) {
     EXPECT_TRUE(enemy->fields.flag("dying"));
     EXPECT_LT(velocity().y, -game.tweak.avatar.jump_lowest_speed + 0.01);
     frames(1);
-    EXPECT_DOUBLE_EQ(game.Score, score + targets[k].points * (k + 1));
+    EXPECT_DOUBLE_EQ(game.session->Score, score + targets[k].points * (k + 1));
     EXPECT_LT(enemy->yScale, 0);
     EXPECT_EQ(state(), HeroState::Normal);
   }
@@ -299,7 +299,7 @@ TEST_F(HeroPlay, TheSpeedTriggerAndTheSavePointApplyWhenMet) {
   DisplayRef trigger = object("speed up");
   trigger->x = hero()->x;
   frames(1 + 500 / 33 + 2);
-  EXPECT_NEAR(game.myLevel->fields.number("level_speed"), 360, 1e-6);
+  EXPECT_NEAR(game.session->myLevel->fields.number("level_speed"), 360, 1e-6);
   DisplayRef save = object("save1");
   put_at_hero(save);
   frames(2);
@@ -321,12 +321,12 @@ TEST_F(HeroPlay, ABossStartsOncePerLevelEvenWhenItsTriggerIsMetAgain) {
   // The boss moves on to its own behaviour; a body rebuilt inside the
   // trigger meets it again, and the speed change applies again.
   boss->fields.set("ai", std::string("boss1_fight"));
-  game.myLevel->fields.set("level_speed", 100.0);
+  game.session->myLevel->fields.set("level_speed", 100.0);
   trigger->x = hero()->x;
   avatar_make_invincible(game, hero());
   frames(20);
   EXPECT_EQ(boss->fields.string("ai"), "boss1_fight");
-  EXPECT_NEAR(game.myLevel->fields.number("level_speed"), 360, 1e-6);
+  EXPECT_NEAR(game.session->myLevel->fields.number("level_speed"), 360, 1e-6);
 }
 
 TEST_F(HeroPlay, ABossTriggerWithoutItsBossSaysSoAndPlayGoesOn) {
@@ -350,23 +350,23 @@ TEST_F(HeroPlay, APerfectFlagScoresTheFirstBonusTheFollowersTheirsAndTheLevelIsW
   start();
   tap();
   DisplayRef cage;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->name == "rescue 1") cage = c;
   put_at_hero(cage, 20, 0);
   fly(20);
-  ASSERT_EQ(game.Followers.size(), 1u);
+  ASSERT_EQ(game.session->Followers.size(), 1u);
   // Bring the finish close: the flag at the hero's height, its trigger ahead.
   DisplayRef flag = object("Flag"), trigger = object("Flag Trigger");
   trigger->x = hero()->x + 200;
   flag->x = trigger->x - 184;
   flag->y = hero()->y;
   for (const char* c : {"coin 0", "coin 1", "coin 2"}) object(c)->fields.set("point_awarded", true);
-  const double score = game.Score;
+  const double score = game.session->Score;
   ASSERT_TRUE(run_until([&] { return state() == HeroState::Victory; }, 30));
   // The flag's height at the moment of the win decides.
-  EXPECT_DOUBLE_EQ(game.Score - score, game.tweak.flag_bonus.front().points);
+  EXPECT_DOUBLE_EQ(game.session->Score - score, game.tweak.flag_bonus.front().points);
   EXPECT_EQ(game.save.savedata["stats"]["perfect_flags"].get<double>(), 1);
-  EXPECT_FALSE(game.myLevel->fields.flag("received_damage"));
+  EXPECT_FALSE(game.session->myLevel->fields.flag("received_damage"));
 
   const double won_at = game.Frametime_total_ms;
   const double flag_h = flag->content_height();
@@ -375,7 +375,7 @@ TEST_F(HeroPlay, APerfectFlagScoresTheFirstBonusTheFollowersTheirsAndTheLevelIsW
   // The flag rests on the trigger's bottom edge.
   EXPECT_NEAR(flag->y + flag_h / 2, 640, 1e-6);
   // One rescue bonus, then the result after the slide and the lap.
-  EXPECT_DOUBLE_EQ(game.Score - score, game.tweak.flag_bonus.front().points + game.tweak.score.rescue_bonus);
+  EXPECT_DOUBLE_EQ(game.session->Score - score, game.tweak.flag_bonus.front().points + game.tweak.score.rescue_bonus);
   EXPECT_GE(game.Frametime_total_ms - won_at, 700 + game.tweak.victory.win_screen_delay);
 }
 
@@ -387,9 +387,9 @@ TEST_F(HeroPlay, AFlagPassedFarAboveScoresALaterEntryOrNothing) {
   trigger->x = hero()->x + 150;
   flag->x = trigger->x - 184;
   flag->y = hero()->y - 0.10 * 640;  // 10% of the height away: the second entry
-  const double score = game.Score;
+  const double score = game.session->Score;
   ASSERT_TRUE(run_until([&] { return state() == HeroState::Victory; }, 30));
-  EXPECT_DOUBLE_EQ(game.Score - score, game.tweak.flag_bonus[1].points);
+  EXPECT_DOUBLE_EQ(game.session->Score - score, game.tweak.flag_bonus[1].points);
   EXPECT_EQ(game.save.savedata["stats"]["perfect_flags"].get<double>(), 0);
 }
 
@@ -411,7 +411,7 @@ TEST_F(HeroPlay, TheVictoryLapAndFireworksShowOnScreen) {
   start();
   tap();
   DisplayRef cage;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->name == "rescue 1") cage = c;
   put_at_hero(cage, 20, 0);
   fly(10);
@@ -432,7 +432,7 @@ TEST_F(HeroPlay, TheVictoryLapAndFireworksShowOnScreen) {
   EXPECT_GT(c.x, 0);
   EXPECT_LT(c.x, W);
   int bursts = 0;
-  for (const auto& k : game.Avatar_group->children()) {
+  for (const auto& k : game.session->Avatar_group->children()) {
     if (!std::dynamic_pointer_cast<Emitter>(k)) continue;
     const Point p = k->local_to_content(0, 0);
     if (p.x >= 0.2 * W - 1 && p.x <= 0.8 * W + 1 && p.y >= 0.2 * H - 1 && p.y <= 0.6 * H + 1) ++bursts;
@@ -452,7 +452,7 @@ TEST_F(HeroPlay, LeavingTheLevelMidDeathLeavesNothingRunning) {
   game.leave_level();
   frames(30);
   EXPECT_EQ(game.result(), LevelResult::None);
-  EXPECT_FALSE(game.Avatar);
+  EXPECT_FALSE(game.session->Avatar);
   // The next level starts clean.
   start();
   EXPECT_EQ(state(), HeroState::Ready);

@@ -580,28 +580,28 @@ TEST_F(BackgroundGame, GoesBehindEverythingAndFollowsTheCamera) {
   set_option("lite_graphics", false);
   ASSERT_TRUE(show_background(game, "Forest 2 BG"));
   const auto& root = engine.stage.root();
-  EXPECT_EQ(root->children().front(), game.bgLevel->view);
-  EXPECT_TRUE(game.bgLevel->initialized());
+  EXPECT_EQ(root->children().front(), game.session->bgLevel->view);
+  EXPECT_TRUE(game.session->bgLevel->initialized());
 
   // A background coming in goes behind the one shown.
   BackgroundLoad next = load_background(engine, "Cave BG", false);
   ASSERT_TRUE(next);
   game.backLevel = next.layout;
   EXPECT_EQ(root->children()[0], game.backLevel->view);
-  EXPECT_EQ(root->children()[1], game.bgLevel->view);
+  EXPECT_EQ(root->children()[1], game.session->bgLevel->view);
 
   // Both move by the front camera's amounts, each layer by its factor.
   front.layout->move_layout(960, 0);
   move_backgrounds(game, 960, 0);
-  for (const auto& bg : {game.bgLevel, game.backLevel}) {
+  for (const auto& bg : {game.session->bgLevel, game.backLevel}) {
     EXPECT_DOUBLE_EQ(bg->cameraPos.x, front.layout->cameraPos.x);
     for (const auto& l : bg->draw_order) EXPECT_DOUBLE_EQ(l->offset.x, 960 * l->speed.x) << bg->name << "/" << l->name;
   }
-  EXPECT_DOUBLE_EQ(game.bgLevel->find_layer("paralax clouds")->offset.x, 480);
-  EXPECT_DOUBLE_EQ(game.bgLevel->find_layer("Sky")->offset.x, 0);
+  EXPECT_DOUBLE_EQ(game.session->bgLevel->find_layer("paralax clouds")->offset.x, 480);
+  EXPECT_DOUBLE_EQ(game.session->bgLevel->find_layer("Sky")->offset.x, 0);
 
   remove_backgrounds(game);
-  EXPECT_FALSE(game.bgLevel);
+  EXPECT_FALSE(game.session->bgLevel);
   EXPECT_FALSE(game.backLevel);
   EXPECT_EQ(root->children().front(), front.layout->view);
 }
@@ -609,10 +609,10 @@ TEST_F(BackgroundGame, GoesBehindEverythingAndFollowsTheCamera) {
 TEST_F(BackgroundGame, LiteGraphicsPicksTheLiteForm) {
   set_option("lite_graphics", true);
   ASSERT_TRUE(show_background(game, "Cave BG"));
-  EXPECT_EQ(game.bgLevel->name, "Cave BG Lite");
+  EXPECT_EQ(game.session->bgLevel->name, "Cave BG Lite");
   // No Lite form: the lake as it is.
   ASSERT_TRUE(show_background(game, "Lake BG"));
-  EXPECT_EQ(game.bgLevel->name, "Lake BG");
+  EXPECT_EQ(game.session->bgLevel->name, "Lake BG");
   // The one shown before is gone from the stage.
   int backgrounds = 0;
   for (const auto& c : engine.stage.root()->children())
@@ -623,17 +623,17 @@ TEST_F(BackgroundGame, LiteGraphicsPicksTheLiteForm) {
 TEST_F(BackgroundGame, MusicBecomesCurMusicAndPlaysOnlyWithTheOption) {
   set_option("music", false);
   ASSERT_TRUE(show_background(game, "Desert BG"));
-  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "general_level_music1");
+  EXPECT_EQ(game.session->bgLevel->fields.string("cur_music"), "general_level_music1");
   EXPECT_FALSE(music_played("general_level_music1"));
 
   set_option("music", true);
   ASSERT_TRUE(show_background(game, "Space BG"));
-  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "space_level_music");
+  EXPECT_EQ(game.session->bgLevel->fields.string("cur_music"), "space_level_music");
   EXPECT_TRUE(music_played("space_level_music"));
 
   // No music of its own: cur_music stays empty.
   ASSERT_TRUE(show_background(game, "Forest Top BG"));
-  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "");
+  EXPECT_EQ(game.session->bgLevel->fields.string("cur_music"), "");
 }
 
 TEST_F(BackgroundGame, MissingBackgroundLeavesTheShownOne) {
@@ -641,8 +641,8 @@ TEST_F(BackgroundGame, MissingBackgroundLeavesTheShownOne) {
   std::string error;
   EXPECT_FALSE(show_background(game, "Nowhere BG", &error));
   EXPECT_NE(error.find("Nowhere BG"), std::string::npos) << error;
-  ASSERT_TRUE(game.bgLevel);
-  EXPECT_EQ(game.bgLevel->name, "Candy BG");
+  ASSERT_TRUE(game.session->bgLevel);
+  EXPECT_EQ(game.session->bgLevel->name, "Candy BG");
 }
 
 // A background whose Lite form is missing loads in full under lite_graphics.
@@ -664,7 +664,7 @@ class BackgroundFallback : public BackgroundGame {
 TEST_F(BackgroundFallback, FullFormStandsInForAMissingLiteForm) {
   set_option("lite_graphics", true);
   ASSERT_TRUE(show_background(game, "Desert BG"));
-  EXPECT_EQ(game.bgLevel->name, "Desert BG");
+  EXPECT_EQ(game.session->bgLevel->name, "Desert BG");
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ class ChickenFight : public test::BossFight {
 
 TEST_F(ChickenFight, TheChickenEmergesWithItsCopterThenPhaseOneRaisesFiveRings) {
   EXPECT_EQ(ai(), "boss2_delay");
-  EXPECT_EQ(game.Boss_enemy_hp, 3);
-  EXPECT_FALSE(game.Laser_active);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 3);
+  EXPECT_FALSE(game.session->Laser_active);
   EXPECT_EQ(flag_layer()->speed.x, 0);
   auto copters = boss2_copters(boss);
   ASSERT_EQ(copters.size(), 1u);
@@ -64,13 +64,13 @@ TEST_F(ChickenFight, TheChickenEmergesWithItsCopterThenPhaseOneRaisesFiveRings) 
 
   to_phase();
   EXPECT_NEAR(boss->y, 0.5 * H(), 1);
-  EXPECT_TRUE(game.Laser_active);
-  EXPECT_EQ(game.Boss_enemy_hp, 3);
+  EXPECT_TRUE(game.session->Laser_active);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 3);
   const auto rings = boss2_rings(boss);
   ASSERT_EQ(rings.size(), 5u);
   const std::vector<std::size_t> bricks{24, 27, 30, 30, 30};
-  ASSERT_TRUE(game.hudLevel);
-  const auto hud = draw_place(*engine.stage.root(), game.hudLevel->view.get());
+  ASSERT_TRUE(game.session->hudLevel);
+  const auto hud = draw_place(*engine.stage.root(), game.session->hudLevel->view.get());
   ASSERT_TRUE(hud);
   for (std::size_t i = 0; i < rings.size(); ++i) {
     EXPECT_EQ(rings[i]->cls, "star castle");
@@ -186,8 +186,8 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   auto rings1 = boss2_rings(boss);
   laser_kill(boss);
   EXPECT_EQ(ai(), "boss2_delay");
-  EXPECT_FALSE(game.Laser_active);
-  EXPECT_EQ(game.Boss_enemy_hp, 3);  // between phases: the value of the phase just ended
+  EXPECT_FALSE(game.session->Laser_active);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 3);  // between phases: the value of the phase just ended
   EXPECT_TRUE(boss2_rings(boss).empty());
   laser_kill(boss);  // between phases: nothing
   EXPECT_DOUBLE_EQ(boss->fields.number("boss_phase"), 2);
@@ -195,7 +195,7 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   for (const auto& r : rings1) EXPECT_TRUE(r->is_removed());
 
   to_phase();
-  EXPECT_EQ(game.Boss_enemy_hp, 2);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 2);
   EXPECT_EQ(boss2_rings(boss).size(), 2u);
   auto subs = boss2_subbosses(boss);
   ASSERT_EQ(subs.size(), 4u);
@@ -222,7 +222,7 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   for (const auto& s : {subs[1], subs[3]}) EXPECT_FALSE(s->fields.has("ai"));
   EXPECT_TRUE(boss2_subbosses(boss).empty());
   to_phase();
-  EXPECT_EQ(game.Boss_enemy_hp, 1);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 1);
   auto subs3 = boss2_subbosses(boss);
   ASSERT_EQ(subs3.size(), 5u);
   for (const auto& s : subs3) {
@@ -232,7 +232,7 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
 
   laser_kill(boss);
   EXPECT_EQ(ai(), "boss2_dying");
-  EXPECT_EQ(game.Boss_enemy_hp, 0);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 0);
   fly(2);
   EXPECT_EQ(counts.victories, 1);
   EXPECT_TRUE(unlocked_key("chickenslayer"));

@@ -29,8 +29,8 @@ class DragonFight : public test::BossFight {
 
 TEST_F(DragonFight, TheTriggerStartsTheFightOnceAndTheDragonFliesIn) {
   EXPECT_EQ(ai(), "boss1_hover");
-  EXPECT_EQ(game.Boss_enemy_hp, 4);
-  EXPECT_EQ(game.Boss_npc, boss);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 4);
+  EXPECT_EQ(game.session->Boss_npc, boss);
   EXPECT_EQ(flag_layer()->speed.x, 0);
   EXPECT_EQ(boss->fields.string("boss_side"), "left");
   EXPECT_TRUE(game.physics.has_body(*boss));
@@ -133,16 +133,16 @@ TEST_F(DragonFight, AStompFromAboveKnocksOffTheLastRiderOnAndTheDragonRecovers) 
   const auto riders = boss1_riders(boss);
   bool stomped = false;
   for (int i = 0; i < 60 && !stomped; ++i) {
-    const Point hero = game.Avatar->local_to_content(0, 0);
+    const Point hero = game.session->Avatar->local_to_content(0, 0);
     const Point at = boss->parent()->content_to_local(hero.x, hero.y + 150);
     boss->x = at.x;
     boss->fields.set("start_y", at.y);
     boss->fields.set("hover_pct", 0.0);
     frames(1);
-    stomped = game.Boss_enemy_hp == 3;
+    stomped = game.session->Boss_enemy_hp == 3;
   }
   ASSERT_TRUE(stomped);
-  EXPECT_LT(game.physics.linear_velocity(*game.Avatar).y, 0);  // the rebound
+  EXPECT_LT(game.physics.linear_velocity(*game.session->Avatar).y, 0);  // the rebound
   EXPECT_TRUE(boss1_rider_fallen(boss, 4));
   EXPECT_FALSE(boss1_rider_fallen(boss, 3));
   EXPECT_EQ(ai(), "boss1_stagger");
@@ -150,7 +150,7 @@ TEST_F(DragonFight, AStompFromAboveKnocksOffTheLastRiderOnAndTheDragonRecovers) 
   EXPECT_EQ(std::dynamic_pointer_cast<Sprite>(riders[3]->fields.object("sprite"))->state(), "ko");
   // A second stomp during the flight to the centre does nothing.
   stomp();
-  EXPECT_EQ(game.Boss_enemy_hp, 3);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 3);
   fly(3);
   // The fallen rider tumbles through everything.
   auto body = PhysicsWorld::body_of(*riders[3]);
@@ -174,12 +174,12 @@ TEST_F(DragonFight, FourStompsFreeTheDragonOnceAndTheFlagApproachesAgain) {
   fly(frames_for(3500));  // the hero on the right, out of the dragon's way
   std::vector<double> marks;
   for (int n = 4; n >= 1; --n) {
-    marks.push_back(game.Boss_enemy_hp);
+    marks.push_back(game.session->Boss_enemy_hp);
     stomp();
     EXPECT_TRUE(boss1_rider_fallen(boss, n));
     fly(frames_for(1100));  // past the flight to the centre
   }
-  marks.push_back(game.Boss_enemy_hp);
+  marks.push_back(game.session->Boss_enemy_hp);
   EXPECT_EQ(marks, (std::vector<double>{4, 3, 2, 1, 0}));
   EXPECT_EQ(counts.victories, 1);
   stomp();  // freed for good
@@ -199,7 +199,7 @@ TEST_F(DragonFight, FourStompsFreeTheDragonOnceAndTheFlagApproachesAgain) {
   EXPECT_EQ(live_entries(), 0);
   // The level's end comes and is won.
   EXPECT_TRUE(run_until([&] {
-    if (game.Avatar && game.Avatar->y > 320 && game.physics.linear_velocity(*game.Avatar).y > 0) tap();
+    if (game.session->Avatar && game.session->Avatar->y > 320 && game.physics.linear_velocity(*game.session->Avatar).y > 0) tap();
     return game.result() != LevelResult::None;
   }, 1500));
   EXPECT_EQ(game.result(), LevelResult::Win);
@@ -209,7 +209,7 @@ TEST_F(DragonFight, AStompDuringATimedSwitchCountsAndComesBackToTheSideItWasHead
   fly(frames_for(dragon_phase(4)->switch_sides + 600));
   ASSERT_EQ(boss->fields.string("boss_side"), "right");
   stomp();
-  EXPECT_EQ(game.Boss_enemy_hp, 3);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 3);
   fly(frames_for(1000) + frames_for(7000));
   EXPECT_EQ(boss->fields.string("boss_side"), "right");
   EXPECT_NEAR(boss->x, W() * t().boss_right_pct / 100, 1e-6);
@@ -232,7 +232,7 @@ TEST_F(DragonFight, TheLastRiderBringsTheFastestRow) {
 
 TEST_F(DragonFight, TheHerosDeathFadesTheDistantDragonAndNothingOfTheFightOutlivesTheRuntime) {
   DisplayRef far = object("far dragon");
-  Layer* distant = game.myLevel->find_layer(layer_name::distant_boss);
+  Layer* distant = game.session->myLevel->find_layer(layer_name::distant_boss);
   ASSERT_TRUE(far && distant);
   fly(frames_for(3200));
   ASSERT_TRUE(boss->fields.has("fire_mode"));

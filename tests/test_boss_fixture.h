@@ -37,7 +37,7 @@ class BossFight : public HeroPlay {
   static int frames_for(double ms) { return static_cast<int>(ms / (1000.0 / 30.0)) + 1; }
 
   std::string ai() const { return boss->fields.string("ai"); }
-  Layer* flag_layer() const { return game.myLevel->find_layer(layer_name::Flag); }
+  Layer* flag_layer() const { return game.session->myLevel->find_layer(layer_name::Flag); }
 
   // Live pausable entries of the fight: of its groups, or on the boss.
   int live_entries(const DisplayRef& also = nullptr) const {

@@ -44,7 +44,7 @@ class SerpentFight : public test::BossFight {
 TEST_F(SerpentFight, TheStartBuildsEightShrinkingSegmentsEachWithFireAndTrail) {
   begin();
   EXPECT_EQ(ai(), "boss3_delay");
-  EXPECT_EQ(game.Boss_enemy_hp, 4);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 4);
   EXPECT_EQ(flag_layer()->speed.x, 0);
   EXPECT_TRUE(PhysicsWorld::body_of(*boss)->is_sensor());
   EXPECT_EQ(boss->fields.object("snake_boss"), boss);
@@ -154,7 +154,7 @@ TEST(SerpentPathTest, PointsBehindTheHeadFollowTheRecordedPath) {
 TEST_F(SerpentFight, AGrownHerosTouchKnocksItBackAndItFallsHarmlesslyOffTheScreen) {
   begin();
   to_dashing();
-  avatar_apply_powerup(game, game.Avatar, PowerupRecord::from_fields([] {
+  avatar_apply_powerup(game, game.session->Avatar, PowerupRecord::from_fields([] {
                          PropStore f;
                          f.set("grow_duration", 10.0);
                          return f;
@@ -162,14 +162,14 @@ TEST_F(SerpentFight, AGrownHerosTouchKnocksItBackAndItFallsHarmlesslyOffTheScree
   fly(frames_for(600));
   bool knocked = false;
   for (int i = 0; i < 60 && !knocked; ++i) {
-    const Point hero = game.Avatar->local_to_content(0, 0);
+    const Point hero = game.session->Avatar->local_to_content(0, 0);
     const Point at = boss->parent()->content_to_local(hero.x, hero.y);
     boss->fields.set("desired_x", at.x);
     boss->fields.set("desired_y", at.y);
     boss->fields.set("desired_dx", 0.0);
     boss->fields.set("desired_dy", 0.0);
     fly(1);
-    knocked = game.Boss_enemy_hp == 3;
+    knocked = game.session->Boss_enemy_hp == 3;
   }
   ASSERT_TRUE(knocked);
   const double t0 = now();
@@ -179,7 +179,7 @@ TEST_F(SerpentFight, AGrownHerosTouchKnocksItBackAndItFallsHarmlesslyOffTheScree
   fly(5);
   EXPECT_LT(boss->y, y);  // thrown up first
   knock();                // touched again while falling: nothing
-  EXPECT_EQ(game.Boss_enemy_hp, 3);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 3);
   to_next_dash();
   EXPECT_GE(now() - t0, game.tweak.boss3.phase_delay - 100);
   EXPECT_FALSE(boss->fields.flag("falling"));
@@ -189,13 +189,13 @@ TEST_F(SerpentFight, AGrownHerosTouchKnocksItBackAndItFallsHarmlesslyOffTheScree
 TEST_F(SerpentFight, FourKnockbacksBreakItApartOnce) {
   begin();
   to_dashing();
-  std::vector<double> marks{game.Boss_enemy_hp};
+  std::vector<double> marks{game.session->Boss_enemy_hp};
   for (int k = 0; k < 4; ++k) {
     if (k > 0) {
       ASSERT_TRUE(run_until([&] { return !boss->fields.flag("falling"); }, 900));
     }
     knock();
-    marks.push_back(game.Boss_enemy_hp);
+    marks.push_back(game.session->Boss_enemy_hp);
   }
   EXPECT_EQ(marks, (std::vector<double>{4, 3, 2, 1, 0}));
   EXPECT_EQ(ai(), "boss3_dying");
@@ -234,10 +234,10 @@ TEST_F(SerpentFight, PowerUpsDriftInAndGoWhenTakenOrAtTheEndOfTheirDrift) {
   Event ev;
   ev.name = "collision";
   ev.phase = "began";
-  ev.target = game.Avatar;
+  ev.target = game.session->Avatar;
   ev.other = p;
-  avatar_on_collision(game, game.Avatar, ev);
-  EXPECT_TRUE(game.Avatar->fields.flag("supersized") || p->fields.flag("powerup_awarded"));
+  avatar_on_collision(game, game.session->Avatar, ev);
+  EXPECT_TRUE(game.session->Avatar->fields.flag("supersized") || p->fields.flag("powerup_awarded"));
   fly(frames_for(400));
   EXPECT_TRUE(p->is_removed());
   EXPECT_TRUE(boss3_powerups(boss).empty());

@@ -40,18 +40,18 @@ TEST(CheckpointRun, Level1FromItsSavePointReachesTheFlagWithTheStoredScore) {
   std::string error;
   const auto out = play_level(game, o, [&](std::uint64_t f) {
     if (f != 0) return true;
-    camera0 = game.myLevel->cameraPos.x;
-    score0 = game.Score;
-    coins0 = game.Coins_collected;
-    followers0 = game.Followers.size();
+    camera0 = game.session->myLevel->cameraPos.x;
+    score0 = game.session->Score;
+    coins0 = game.session->Coins_collected;
+    followers0 = game.session->Followers.size();
     const double hero_x = engine.stage.content_width * game.Avatar_globals->restrict_x_pct;
-    for (const auto& c : game.myLevel->objects_with_class("Coin")) {
+    for (const auto& c : game.session->myLevel->objects_with_class("Coin")) {
       const bool behind = c->view->local_to_content(0, 0).x < hero_x;
       passed += behind;
       hidden += behind && !c->view->isVisible && !game.physics.is_active(*c->view);
     }
     EXPECT_EQ(game.avatar_state(), HeroState::Ready);
-    EXPECT_TRUE(game.start_prompt) << "a continued run waits for its first tap too";
+    EXPECT_TRUE(game.session->start_prompt) << "a continued run waits for its first tap too";
     return true;
   }, &error);
   ASSERT_FALSE(out.is_null()) << error;
@@ -93,8 +93,8 @@ TEST(CheckpointRun, ABossSavePointContinuesRightBeforeTheBossTrigger) {
   std::string error;
   const auto out = play_level(game, o, [&](std::uint64_t f) {
     if (f != 0) return true;
-    followers0 = game.Followers.size();
-    for (const auto& t : game.myLevel->objects_with_class("Trigger"))
+    followers0 = game.session->Followers.size();
+    for (const auto& t : game.session->myLevel->objects_with_class("Trigger"))
       if (t->view->fields.has("boss_battle")) {
         double x0, y0, x1, y1;
         if (!t->view->content_bounds(x0, y0, x1, y1)) continue;
@@ -148,9 +148,9 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
   // Past the save point (its contact stores the checkpoint), then a death.
   ASSERT_TRUE(flow.lose().press("btn_retry"));
   start_and_fly(60);
-  auto sp = game.myLevel->find_object("save1");
+  auto sp = game.session->myLevel->find_object("save1");
   ASSERT_TRUE(sp);
-  game.Score = 1234;
+  game.session->Score = 1234;
   ASSERT_TRUE(game.save_point.save(sp->view));
   EXPECT_FALSE(game.save_point.save(sp->view)) << "once per save point per run";
   const Checkpoint cp = *game.save_point.last();
@@ -161,11 +161,11 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
     SCOPED_TRACE(again);
     ASSERT_TRUE(flow.lose().press("btn_continue"));
     EXPECT_EQ(flow.screen(), Screen::Game);
-    EXPECT_EQ(game.myLevel->cameraPos.x, cp.camera_x);
-    EXPECT_EQ(game.Score, 1234);
+    EXPECT_EQ(game.session->myLevel->cameraPos.x, cp.camera_x);
+    EXPECT_EQ(game.session->Score, 1234);
     EXPECT_EQ(game.avatar_state(), HeroState::Ready);
     start_and_fly(20);
-    EXPECT_GT(game.myLevel->cameraPos.x, cp.camera_x);
+    EXPECT_GT(game.session->myLevel->cameraPos.x, cp.camera_x);
     game.game_die();
     EXPECT_TRUE(flow.lose().offers_continue()) << "the checkpoint holds for the run";
   }
@@ -173,8 +173,8 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
 
   // Retry starts the run over: its checkpoint is gone.
   ASSERT_TRUE(flow.lose().press("btn_retry"));
-  EXPECT_EQ(game.myLevel->cameraPos.x, 0);
-  EXPECT_EQ(game.Score, 0);
+  EXPECT_EQ(game.session->myLevel->cameraPos.x, 0);
+  EXPECT_EQ(game.session->Score, 0);
   start_and_fly(20);
   game.game_die();
   EXPECT_FALSE(flow.lose().offers_continue());

@@ -73,7 +73,7 @@ TEST_F(Darkness, CaveFramesShowNoSeamInTheShade) {
   std::string error;
   const auto out = play_level(game, o, [&](std::uint64_t f) {
     if (f % 150 != 0) return true;
-    if (!game.darkness_shade) return true;
+    if (!game.session->darkness_shade) return true;
     const std::vector<Uint8> px = frame_pixels(engine, dir_ / "frame.png");
     EXPECT_EQ(px.size(), 960u * 640u * 4u);
     if (px.size() != 960u * 640u * 4u) return false;

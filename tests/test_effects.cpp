@@ -255,7 +255,7 @@ TEST_F(EffectsTest, RainbowStripsFadeInFollowTheTrailAndFadeOutOnClear) {
   effect_rainbow_move_camera(game, 300);
   EXPECT_EQ(fx.rainbow[0]->x, 0);
 
-  game.Avatar = hero;
+  game.session->Avatar = hero;
   game.trail.add_point(220, 100);
   game.trail.add_point(320, 200);
   effect_rainbow_move_camera(game, 300);
@@ -280,9 +280,9 @@ class DustTest : public EffectsTest {
   DustTest() {
     auto r = load_layout(engine, "Level Template");
     EXPECT_TRUE(r) << r.error;
-    game.myLevel = r.layout;
+    game.session->myLevel = r.layout;
   }
-  void speed(double v) { game.myLevel->fields.set("level_speed", v); }
+  void speed(double v) { game.session->myLevel->fields.set("level_speed", v); }
 };
 
 TEST_F(DustTest, ParticleCountComesFromTheTuningTableAndARebuildReplacesTheGroup) {
@@ -447,7 +447,7 @@ TEST_F(EffectsTest, Screenshot) {
   auto hero = hero_at(200, 320);
   auto body = engine.stage.new_circle(hero, 0, 0, 30);
   body->fill.color = {0.95, 0.8, 0.2, 1};
-  game.Avatar = hero;
+  game.session->Avatar = hero;
   for (int i = 0; i < 60; ++i) game.trail.add_point(200 - 150 + i * 2.5, 320 + 40 * std::sin(i / 8.0));
   effect_rainbow_play(game, *hero);
   effect_bubble_play(game, hero, BubbleEffect{-20, 10});
@@ -460,9 +460,9 @@ TEST_F(EffectsTest, Screenshot) {
   coin_effect_play(game, box, {400, 560}, {900, 420}, 20);
   auto r = load_layout(engine, "Level Template");
   ASSERT_TRUE(r);
-  game.myLevel = r.layout;
+  game.session->myLevel = r.layout;
   r.layout->view->isVisible = false;
-  game.myLevel->fields.set("level_speed", 800.0);
+  game.session->myLevel->fields.set("level_speed", 800.0);
   dustfield_create(game);
   for (int f = 0; f < 45; ++f) {
     engine.run_frames(1);

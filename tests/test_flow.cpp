@@ -42,7 +42,7 @@ class FlowGame : public ::testing::Test {
     Game& g;
     void avatar_game_init() override {
       t.calls.push_back("avatar_game_init");
-      t.score_at_init = g.Score;
+      t.score_at_init = g.session->Score;
     }
     DisplayRef avatar_create_from_data(const AvatarRequest& r) override {
       t.calls.push_back(std::string(r.cage ? "create caged " : "create hero ") + std::to_string(r.hero_index));
@@ -51,12 +51,12 @@ class FlowGame : public ::testing::Test {
     }
     void avatar_set_active(const DisplayRef& hero) override {
       t.calls.push_back("set_active");
-      g.Avatar = hero;
+      g.session->Avatar = hero;
       set_hero_state(*hero, HeroState::Ready);
     }
     void avatar_group_destroy() override {
       t.calls.push_back("avatar_group_destroy");
-      t.group_at_destroy = g.Avatar_group != nullptr;
+      t.group_at_destroy = g.session->Avatar_group != nullptr;
     }
     void avatar_do_frame(double dt) override {
       t.frames.push_back("avatar");
@@ -168,60 +168,60 @@ std::size_t child_index(const DisplayRef& parent, const DisplayRef& child) {
 // ---- level set-up ----
 
 TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
-  game.Score = 55;
-  game.Coins_collected = 4;
-  game.Laser_active = true;
+  game.session->Score = 55;
+  game.session->Coins_collected = 4;
+  game.session->Laser_active = true;
   set_up("Flow Test");
 
   // 1. A clean run, the hero module reset first.
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "avatar_game_init");
-  EXPECT_EQ(game.Score, 0);
-  EXPECT_EQ(game.Coins_collected, 0);
-  EXPECT_EQ(game.Level_index, 7);
-  EXPECT_DOUBLE_EQ(game.Level_width, 3000 + 112);  // the flag trigger's right edge
+  EXPECT_EQ(game.session->Score, 0);
+  EXPECT_EQ(game.session->Coins_collected, 0);
+  EXPECT_EQ(game.session->Level_index, 7);
+  EXPECT_DOUBLE_EQ(game.session->Level_width, 3000 + 112);  // the flag trigger's right edge
 
   // 2. Level, background behind it, HUD over it, the gravity of the
   // background, built after the level (reversed here, as the level asks),
   // not the level's own; the HUD, built last, leaves it.
-  ASSERT_TRUE(game.myLevel && game.bgLevel && game.hudLevel);
-  EXPECT_EQ(game.myLevel->name, "Flow Test");
-  EXPECT_EQ(game.bgLevel->name, "Flow BG");
-  EXPECT_EQ(game.hudLevel->name, "Flow HUD");
+  ASSERT_TRUE(game.session->myLevel && game.session->bgLevel && game.session->hudLevel);
+  EXPECT_EQ(game.session->myLevel->name, "Flow Test");
+  EXPECT_EQ(game.session->bgLevel->name, "Flow BG");
+  EXPECT_EQ(game.session->hudLevel->name, "Flow HUD");
   const auto& root = engine.stage.root();
-  EXPECT_LT(child_index(root, game.bgLevel->view), child_index(root, game.myLevel->view));
-  EXPECT_LT(child_index(root, game.myLevel->view), child_index(root, game.hudLevel->view));
+  EXPECT_LT(child_index(root, game.session->bgLevel->view), child_index(root, game.session->myLevel->view));
+  EXPECT_LT(child_index(root, game.session->myLevel->view), child_index(root, game.session->hudLevel->view));
   EXPECT_NEAR(game.physics.gravity().x, 0, 1e-9);
   EXPECT_NEAR(game.physics.gravity().y, -9.80000019073486, 1e-6);
-  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "sky_level_music");
+  EXPECT_EQ(game.session->bgLevel->fields.string("cur_music"), "sky_level_music");
   const auto& played = engine.audio().history();
   EXPECT_NE(std::find(played.begin(), played.end(), "music:" + *engine.system.resource_path("sounds", "sky_level_music.wav")),
             played.end());
 
   // 3. The level speed is a number from the start.
-  ASSERT_TRUE(std::holds_alternative<double>(*game.myLevel->fields.get("level_speed")));
-  EXPECT_EQ(game.myLevel->fields.number("level_speed"), 260);
+  ASSERT_TRUE(std::holds_alternative<double>(*game.session->myLevel->fields.get("level_speed")));
+  EXPECT_EQ(game.session->myLevel->fields.number("level_speed"), 260);
 
   // 4. The hero's place on the screen.
   EXPECT_EQ(game.Avatar_globals->restrict_x_pct, 0.5);
 
   // 5. The player's hero inside the Player layer; the start object is gone.
-  ASSERT_TRUE(game.Avatar_group);
-  EXPECT_EQ(game.Avatar_group->parent(), game.myLevel->find_layer("Player")->view);
+  ASSERT_TRUE(game.session->Avatar_group);
+  EXPECT_EQ(game.session->Avatar_group->parent(), game.session->myLevel->find_layer("Player")->view);
   ASSERT_GE(requests.size(), 1u);
   EXPECT_EQ(requests[0].hero_index, 3);
   EXPECT_FALSE(requests[0].cage);
-  ASSERT_TRUE(game.Avatar);
-  EXPECT_EQ(game.Avatar->parent(), game.Avatar_group);
+  ASSERT_TRUE(game.session->Avatar);
+  EXPECT_EQ(game.session->Avatar->parent(), game.session->Avatar_group);
   EXPECT_EQ(game.avatar_state(), HeroState::Ready);
-  EXPECT_FALSE(game.myLevel->find_object("Hero"));
+  EXPECT_FALSE(game.session->myLevel->find_object("Hero"));
   EXPECT_LT(index_of("create hero 3"), index_of("set_active"));
 
   // 6. Caged heroes: groups of class Hero at the placeholders' places, with a
   // sensor body; the placeholders are gone.
   EXPECT_TRUE(called("create caged 7"));
   std::vector<DisplayRef> cages;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->cls == "Hero") cages.push_back(c);
   ASSERT_EQ(cages.size(), 2u);
   EXPECT_EQ(cages[0]->name, "rescue 1");
@@ -238,7 +238,7 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
     EXPECT_EQ(body->type(), BodyType::Kinematic);
     EXPECT_TRUE(body->is_sensor());
   }
-  EXPECT_FALSE(game.myLevel->find_object("rescue 1"));
+  EXPECT_FALSE(game.session->myLevel->find_object("rescue 1"));
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_TRUE(requests[1].circle && requests[1].circle->is_removed());
 
@@ -260,60 +260,60 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
     EXPECT_NEAR(std::hypot(c->x - 1800, c->y - 320), 100, 1e-9);
     EXPECT_TRUE(PhysicsWorld::body_of(*c));
   }
-  EXPECT_EQ(game.myLevel->objects_with_class("Coin").size(), 3u + 6u);
+  EXPECT_EQ(game.session->myLevel->objects_with_class("Coin").size(), 3u + 6u);
 
   // 9. HUD and dust field ready, power-ups pending, the page is "game".
   EXPECT_LT(index_of("npc_finalize"), index_of("hud_game_init"));
   EXPECT_TRUE(called("dustfield_create"));
-  EXPECT_EQ(game.Pending_powerups, (std::vector<std::string>{"size", "shield"}));
-  EXPECT_EQ(game.Follower_y.size(), game.Followers.size());
+  EXPECT_EQ(game.session->Pending_powerups, (std::vector<std::string>{"size", "shield"}));
+  EXPECT_EQ(game.session->Follower_y.size(), game.session->Followers.size());
   EXPECT_EQ(game.Game_page, Page::Game);
 
   // 10. A laser level fires all the way.
-  EXPECT_TRUE(game.Laser_active);
+  EXPECT_TRUE(game.session->Laser_active);
   EXPECT_TRUE(game.level_running());
 }
 
 TEST_F(FlowGame, LevelWithoutPropertiesTakesTheDefaults) {
-  game.Laser_active = true;
+  game.session->Laser_active = true;
   game.Avatar_globals->restrict_x_pct = 0.9;  // left over from a boss fight
   set_up("Flow Plain");
-  EXPECT_FALSE(game.Laser_active);
-  EXPECT_EQ(game.myLevel->fields.number("level_speed"), game.options.default_level_speed);
+  EXPECT_FALSE(game.session->Laser_active);
+  EXPECT_EQ(game.session->myLevel->fields.number("level_speed"), game.options.default_level_speed);
   EXPECT_EQ(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
   EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6);
 }
 
 TEST_F(FlowGame, LevelWithoutBackgroundKeepsItsOwnGravity) {
   set_up("Flow Companion");
-  EXPECT_FALSE(game.bgLevel);
+  EXPECT_FALSE(game.session->bgLevel);
   EXPECT_NEAR(game.physics.gravity().y, 0.980000019073486, 1e-6);
 }
 
 TEST_F(FlowGame, CompanionLayoutPlaysAlongAndDarkLevelsAreDimmed) {
   set_up("Flow Dark");
-  ASSERT_TRUE(game.reverseLevel);
-  EXPECT_EQ(game.reverseLevel->name, "Flow Companion");
+  ASSERT_TRUE(game.session->reverseLevel);
+  EXPECT_EQ(game.session->reverseLevel->name, "Flow Companion");
   const auto& root = engine.stage.root();
-  EXPECT_LT(child_index(root, game.reverseLevel->view), child_index(root, game.myLevel->view));
+  EXPECT_LT(child_index(root, game.session->reverseLevel->view), child_index(root, game.session->myLevel->view));
   EXPECT_TRUE(called("npc_add companion_pipe"));
   EXPECT_LT(index_of("npc_add companion_pipe"), index_of("npc_finalize"));
   EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6) << "the companion does not set the gravity";
-  auto shade = game.myLevel->view->children().back();
+  auto shade = game.session->myLevel->view->children().back();
   EXPECT_EQ(shade->name, "darkness shade");
   engine.run_frames(3);
   // The light sits on the hero, on the screen.
-  ASSERT_TRUE(game.Avatar);
-  const Point hero = game.Avatar->local_to_content(0, 0), light = shade->local_to_content(0, 0);
+  ASSERT_TRUE(game.session->Avatar);
+  const Point hero = game.session->Avatar->local_to_content(0, 0), light = shade->local_to_content(0, 0);
   EXPECT_NEAR(light.x, hero.x, 1e-6);
   EXPECT_NEAR(light.y, hero.y, 1e-6);
   EXPECT_GT(shade->fields.number("alpha"), 0);
   EXPECT_LT(shade->fields.number("lit_radius"), shade->fields.number("fade_radius"));
-  EXPECT_NEAR(game.reverseLevel->cameraPos.x, game.myLevel->cameraPos.x, 1e-9);
-  auto companion = game.reverseLevel;
+  EXPECT_NEAR(game.session->reverseLevel->cameraPos.x, game.session->myLevel->cameraPos.x, 1e-9);
+  auto companion = game.session->reverseLevel;
   game.leave_level();
   EXPECT_TRUE(companion->is_removed());
-  EXPECT_FALSE(game.reverseLevel);
+  EXPECT_FALSE(game.session->reverseLevel);
 }
 
 TEST_F(FlowGame, MissingLevelFailsAndLeavesNothingRunning) {
@@ -323,13 +323,13 @@ TEST_F(FlowGame, MissingLevelFailsAndLeavesNothingRunning) {
   EXPECT_FALSE(game.setup_level(r, &error));
   EXPECT_NE(error.find("No Such Level"), std::string::npos);
   EXPECT_FALSE(game.level_running());
-  EXPECT_FALSE(game.myLevel);
+  EXPECT_FALSE(game.session->myLevel);
 }
 
 TEST_F(FlowGame, MusicWaitsForTheMusicOptionButCurMusicIsKept) {
   game.save.savedata["options"]["music"] = false;
   set_up("Flow Test");
-  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "sky_level_music");
+  EXPECT_EQ(game.session->bgLevel->fields.string("cur_music"), "sky_level_music");
   for (const auto& h : engine.audio().history()) EXPECT_EQ(h.rfind("music:", 0), std::string::npos) << h;
 }
 
@@ -354,25 +354,25 @@ class FlowTemplate : public FlowGame {
 
 TEST_F(FlowTemplate, LevelTemplateSetsUp) {
   set_up("Level Template", 1);
-  ASSERT_TRUE(game.myLevel);
-  EXPECT_FALSE(game.bgLevel) << "the template names no background";
-  EXPECT_TRUE(game.hudLevel);
-  EXPECT_EQ(game.Level_width, game.myLevel->canvasWidth) << "no flag trigger: the canvas's end";
-  EXPECT_EQ(game.myLevel->fields.number("level_speed"), game.options.default_level_speed);
-  EXPECT_EQ(game.Avatar_group->parent(), game.myLevel->find_layer("Player")->view);
+  ASSERT_TRUE(game.session->myLevel);
+  EXPECT_FALSE(game.session->bgLevel) << "the template names no background";
+  EXPECT_TRUE(game.session->hudLevel);
+  EXPECT_EQ(game.session->Level_width, game.session->myLevel->canvasWidth) << "no flag trigger: the canvas's end";
+  EXPECT_EQ(game.session->myLevel->fields.number("level_speed"), game.options.default_level_speed);
+  EXPECT_EQ(game.session->Avatar_group->parent(), game.session->myLevel->find_layer("Player")->view);
   EXPECT_EQ(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
   // Three caged heroes, none of them the hero playing.
   int cages = 0;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->cls == "Hero") {
       ++cages;
       EXPECT_NE(c->fields.number("hero_index"), 1);
     }
   EXPECT_EQ(cages, 3);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "npc_finalize"), 1);
-  EXPECT_FALSE(game.Laser_active);
+  EXPECT_FALSE(game.session->Laser_active);
   EXPECT_EQ(game.Game_page, Page::Game);
-  EXPECT_NEAR(game.physics.gravity().y, game.myLevel->file->engine.gravity.y, 1e-9);
+  EXPECT_NEAR(game.physics.gravity().y, game.session->myLevel->file->engine.gravity.y, 1e-9);
 }
 
 // ---- the frame step ----
@@ -408,8 +408,8 @@ TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
   set_up("Flow Test");
   // Until the first tap the level waits: cameras, dust and bubbles stand still.
   engine.run_frames(3);
-  EXPECT_EQ(game.myLevel->cameraPos.x, 0);
-  EXPECT_EQ(game.bgLevel->cameraPos.x, 0);
+  EXPECT_EQ(game.session->myLevel->cameraPos.x, 0);
+  EXPECT_EQ(game.session->bgLevel->cameraPos.x, 0);
   EXPECT_EQ(count(frames, "dust"), 0u);
   EXPECT_EQ(bubble_speed, 0);
   frames.clear();
@@ -421,21 +421,21 @@ TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
     EXPECT_EQ(count(frames, n), 3u) << n;
   for (double dt : frame_dts) EXPECT_DOUBLE_EQ(dt, game.Frametime);
   EXPECT_EQ(bubble_speed, 260);
-  EXPECT_NEAR(game.myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
-  EXPECT_NEAR(game.bgLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
+  EXPECT_NEAR(game.session->myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
+  EXPECT_NEAR(game.session->bgLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
 
   // The speed is a field: a speed trigger's tween is what the camera follows.
-  game.myLevel->fields.set("level_speed", 0.0);
+  game.session->myLevel->fields.set("level_speed", 0.0);
   engine.run_frames(2);
-  EXPECT_NEAR(game.myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
+  EXPECT_NEAR(game.session->myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
 
   // At the victory the camera goes where the sequence says.
-  set_hero_state(*game.Avatar, HeroState::Victory);
-  game.myLevel->fields.set("victory_x", 500.0);
-  game.myLevel->fields.set("victory_y", 0.0);
+  set_hero_state(*game.session->Avatar, HeroState::Victory);
+  game.session->myLevel->fields.set("victory_x", 500.0);
+  game.session->myLevel->fields.set("victory_y", 0.0);
   engine.run_frames(1);
-  EXPECT_NEAR(game.myLevel->cameraPos.x, 500, 1e-9);
-  EXPECT_NEAR(game.bgLevel->cameraPos.x, 500, 1e-9);
+  EXPECT_NEAR(game.session->myLevel->cameraPos.x, 500, 1e-9);
+  EXPECT_NEAR(game.session->bgLevel->cameraPos.x, 500, 1e-9);
 }
 
 TEST_F(FlowGame, NoPlayStepWhileTheIntroPlaysOrPaused) {
@@ -465,17 +465,17 @@ TEST_F(FlowGame, CoinRingTurnsBySpeed) {
 TEST_F(FlowGame, FollowersSteerAlongTheHerosPath) {
   set_up("Flow Test");
   for (int x = 0; x <= 1000; x += 100) game.trail.add_point(x, 200 + x / 10.0);
-  game.Avatar->x = 1000;
-  game.Avatar->y = 300;
-  game.Followers = {game.engine.stage.new_group(game.Avatar_group), game.engine.stage.new_group(game.Avatar_group)};
+  game.session->Avatar->x = 1000;
+  game.session->Avatar->y = 300;
+  game.session->Followers = {game.engine.stage.new_group(game.session->Avatar_group), game.engine.stage.new_group(game.session->Avatar_group)};
   engine.run_frames(1);
-  ASSERT_EQ(game.Follower_y.size(), 2u);
-  ASSERT_EQ(game.Follower_rotation.size(), 2u);
+  ASSERT_EQ(game.session->Follower_y.size(), 2u);
+  ASSERT_EQ(game.session->Follower_rotation.size(), 2u);
   const double x1 = 1000 - game.tweak.avatar.follower_first_gap;
   const double x2 = x1 - game.tweak.avatar.follower_gap;
-  EXPECT_NEAR(game.Follower_y[0], 200 + x1 / 10, 1e-9);
-  EXPECT_NEAR(game.Follower_y[1], 200 + x2 / 10, 1e-9);
-  EXPECT_NEAR(game.Follower_rotation[0], std::atan2(10, 100) * 180 / M_PI, 1e-9);
+  EXPECT_NEAR(game.session->Follower_y[0], 200 + x1 / 10, 1e-9);
+  EXPECT_NEAR(game.session->Follower_y[1], 200 + x2 / 10, 1e-9);
+  EXPECT_NEAR(game.session->Follower_rotation[0], std::atan2(10, 100) * 180 / M_PI, 1e-9);
 }
 
 // ---- input ----
@@ -516,9 +516,9 @@ TEST_F(FlowGame, LeavingTearsDownInOrderAndSaves) {
   LevelRequest r;
   r.layout = "Flow Test";
   ASSERT_TRUE(g2.setup_level(r));
-  auto level = g2.myLevel, bg = g2.bgLevel, hud = g2.hudLevel;
-  g2.Coins_collected = 12;
-  g2.Score = 250;
+  auto level = g2.session->myLevel, bg = g2.session->bgLevel, hud = g2.session->hudLevel;
+  g2.session->Coins_collected = 12;
+  g2.session->Score = 250;
   g2.game_win();
   EXPECT_EQ(g2.result(), LevelResult::Win);
   calls.clear();
@@ -527,7 +527,7 @@ TEST_F(FlowGame, LeavingTearsDownInOrderAndSaves) {
                                              "effect_rainbow_clear"}));
   EXPECT_TRUE(group_at_destroy) << "the hero group is still there for its own teardown";
   EXPECT_TRUE(level->is_removed() && bg->is_removed() && hud->is_removed());
-  EXPECT_FALSE(g2.myLevel || g2.bgLevel || g2.hudLevel || g2.Avatar_group);
+  EXPECT_FALSE(g2.session->myLevel || g2.session->bgLevel || g2.session->hudLevel || g2.session->Avatar_group);
   EXPECT_FALSE(g2.level_running());
 
   Save stored(dir.string());
@@ -555,8 +555,8 @@ TEST_F(FlowGame, DamagedSaveFieldsNeitherCrashNorLoseTheRun) {
   LevelRequest r;
   r.layout = "Flow Test";
   ASSERT_TRUE(g2.setup_level(r));
-  g2.Coins_collected = 12;
-  g2.Score = 250;
+  g2.session->Coins_collected = 12;
+  g2.session->Score = 250;
   g2.game_win();
   g2.leave_level();
 
@@ -597,7 +597,7 @@ TEST_F(FlowGame, AFailedSaveIsLoggedOnce) {
 
 TEST_F(FlowGame, LostLevelCountsItsCoinsButNoCompletion) {
   set_up("Flow Test");
-  game.Coins_collected = 3;
+  game.session->Coins_collected = 3;
   game.game_die();
   game.game_win();  // a late win does not change a lost run
   EXPECT_EQ(game.result(), LevelResult::Die);

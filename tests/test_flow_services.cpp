@@ -64,20 +64,20 @@ INSTANTIATE_TEST_SUITE_P(Flow, SoundOptions,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FlowServices, MusicKeepsOrRestartsAndRecordsCurMusic) {
-  game.bgLevel = load_layout(engine, "Flow BG").layout;
-  ASSERT_TRUE(game.bgLevel);
+  game.session->bgLevel = load_layout(engine, "Flow BG").layout;
+  ASSERT_TRUE(game.session->bgLevel);
   EXPECT_TRUE(game.sounds.play_music("sky_level_music", true, true));
   EXPECT_TRUE(game.sounds.play_music("sky_level_music", true, true));  // goes on
   EXPECT_EQ(std::count(played().begin(), played().end(), "music:" + sound_file("sky_level_music")), 1);
   EXPECT_TRUE(game.sounds.play_music("sky_level_music", false, true));  // starts again
   EXPECT_EQ(std::count(played().begin(), played().end(), "music:" + sound_file("sky_level_music")), 2);
-  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "sky_level_music");
+  EXPECT_EQ(game.session->bgLevel->fields.string("cur_music"), "sky_level_music");
   game.sounds.play_music("level_complete_music");
-  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "level_complete_music");
+  EXPECT_EQ(game.session->bgLevel->fields.string("cur_music"), "level_complete_music");
   EXPECT_EQ(engine.audio().current_music(), sound_file("level_complete_music"));
   game.sounds.stop_music();
   EXPECT_EQ(played().back(), "stop");
-  EXPECT_EQ(game.bgLevel->fields.string("cur_music"), "");
+  EXPECT_EQ(game.session->bgLevel->fields.string("cur_music"), "");
 }
 
 TEST_F(FlowServices, ScoreAddsNumbersAndDigitStringsAndFloatsAText) {
@@ -94,7 +94,7 @@ TEST_F(FlowServices, ScoreAddsNumbersAndDigitStringsAndFloatsAText) {
   EXPECT_EQ(text->y, 200);
   EXPECT_EQ(game.score.add(ScoreAdd(100.0, Point{10, 10})), 100);
   EXPECT_EQ(game.score.add(ScoreAdd(std::string("lots"), Point{10, 10})), 0);
-  EXPECT_EQ(game.Score, 350);
+  EXPECT_EQ(game.session->Score, 350);
 
   engine.run_frames(15);
   EXPECT_LT(text->y, 200) << "floats up";
@@ -109,8 +109,8 @@ TEST_F(FlowServices, SavePointStoresOncePerLevel) {
   sp->name = "save1";
   auto boss_sp = engine.stage.new_ellipse(engine.stage.root(), 9000, 320, 256, 256);
   boss_sp->fields.set("boss_save_point", std::string("1"));
-  game.Score = 1200;
-  game.Coins_collected = 9;
+  game.session->Score = 1200;
+  game.session->Coins_collected = 9;
   EXPECT_TRUE(game.save_point.save(sp));
   EXPECT_FALSE(game.save_point.save(sp)) << "each contact after the first stores nothing";
   ASSERT_TRUE(game.save_point.last());
@@ -146,9 +146,9 @@ TEST_F(FlowServices, TrailAnswersHeightsOnlyWhereItWasRecorded) {
   t.clear();
   t.update();
   EXPECT_EQ(t.size(), 0u);
-  game.Avatar = engine.stage.new_group(engine.stage.root());
-  game.Avatar->x = 40;
-  game.Avatar->y = 60;
+  game.session->Avatar = engine.stage.new_group(engine.stage.root());
+  game.session->Avatar->x = 40;
+  game.session->Avatar->y = 60;
   t.update();
   EXPECT_EQ(*t.get_y(40), 60);
   // Only a stretch behind the newest point is kept.

@@ -93,12 +93,12 @@ class ShippedCourse : public ::testing::Test {
   }
   // One frame, the hero kept about the middle of the screen.
   void frame() {
-    if (game.Avatar && game.Avatar->y > 320 && game.physics.linear_velocity(*game.Avatar).y > 0) tap();
+    if (game.session->Avatar && game.session->Avatar->y > 320 && game.physics.linear_velocity(*game.session->Avatar).y > 0) tap();
     engine.run_frames(1);
   }
-  DisplayRef object(const std::string& name) const { return game.myLevel->find_object(name)->view; }
+  DisplayRef object(const std::string& name) const { return game.session->myLevel->find_object(name)->view; }
   void until_camera(double x) {
-    for (int i = 0; i < 3000 && game.myLevel->cameraPos.x < x; ++i) frame();
+    for (int i = 0; i < 3000 && game.session->myLevel->cameraPos.x < x; ++i) frame();
   }
 
   Engine engine;
@@ -168,13 +168,13 @@ class DragonSight : public test::BossFight {
 TEST_F(DragonSight, TheFlyInAndTheDashAreForeseenWithTheHerosGlide) {
   // The glide of the hero's place and the camera's pace, timed entries of the
   // game's own: 15 frames are 500 ms.
-  const double now = engine.clock.now_ms(), camera_x = game.myLevel->cameraPos.x;
+  const double now = engine.clock.now_ms(), camera_x = game.session->myLevel->cameraPos.x;
   const auto glide = ctrans_value_ahead(game.ctrans, now, *game.Avatar_globals, "restrict_x_pct", 500);
   ASSERT_TRUE(glide.has_value());
   const CameraRun camera(game, 15);
   fly(15);
   EXPECT_NEAR(*glide, game.Avatar_globals->restrict_x_pct, 1e-9);
-  EXPECT_NEAR(camera_x + camera.at(0.5), game.myLevel->cameraPos.x, 1e-6);
+  EXPECT_NEAR(camera_x + camera.at(0.5), game.session->myLevel->cameraPos.x, 1e-6);
   // The fly in: the tween on x (after its delay) and the hover growing on the clock.
   Watch w = watch(game, boss, [&] { fly(1); });
   ASSERT_TRUE(w.known.x && w.known.y);

@@ -32,15 +32,15 @@ class HudTest : public ::testing::Test {
     engine.system.quiet = true;
     auto hud = load_layout(engine, "HUD");
     EXPECT_TRUE(hud) << hud.error;
-    game.hudLevel = hud.layout;
+    game.session->hudLevel = hud.layout;
     auto level = load_layout(engine, "Plain Screen");
     EXPECT_TRUE(level) << level.error;
-    game.myLevel = level.layout;
-    game.Level_width = 10000;
+    game.session->myLevel = level.layout;
+    game.session->Level_width = 10000;
     game.Frametime = 1 / 30.0;
     hud_game_init(game);
   }
-  DisplayRef obj(const std::string& name) const { return game.hudLevel->find_layer_object("Hud", name)->view; }
+  DisplayRef obj(const std::string& name) const { return game.session->hudLevel->find_layer_object("Hud", name)->view; }
   std::vector<int> shown(const std::string& prefix) const {
     std::vector<int> out;
     for (int i = 1; i <= 4; ++i)
@@ -71,17 +71,17 @@ TEST_F(HudTest, InitBindsAllThirteenHidesMarksAndStartsTheFightBookkeepingAfresh
   EXPECT_TRUE(shown("health").empty());
   EXPECT_TRUE(engine.system.log_lines().empty());
 
-  game.Boss_enemy_hp = 3;
-  game.Boss_time = 5000;
-  game.Score = 420;
-  game.Coins_collected = 9;
+  game.session->Boss_enemy_hp = 3;
+  game.session->Boss_time = 5000;
+  game.session->Score = 420;
+  game.session->Coins_collected = 9;
   hud_doframe(game);
   hud_game_init(game);
-  EXPECT_EQ(game.Boss_enemy_hp, 0);
-  EXPECT_EQ(game.Boss_time, 0);
+  EXPECT_EQ(game.session->Boss_enemy_hp, 0);
+  EXPECT_EQ(game.session->Boss_time, 0);
   EXPECT_TRUE(hud_of(game).boss_switch_pending);
-  EXPECT_EQ(game.Score, 420);  // the flow decides when these start again
-  EXPECT_EQ(game.Coins_collected, 9);
+  EXPECT_EQ(game.session->Score, 420);  // the flow decides when these start again
+  EXPECT_EQ(game.session->Coins_collected, 9);
 }
 
 TEST_F(HudTest, ScoreWithCommasWithoutFractionAndPlainCoinCount) {
@@ -96,8 +96,8 @@ TEST_F(HudTest, ScoreWithCommasWithoutFractionAndPlainCoinCount) {
                                 {1000, 1234, "1,000", "1234"}};
   EXPECT_EQ(obj("coins")->text, "00");
   for (const auto& c : cases) {
-    game.Score = c.score;
-    game.Coins_collected = c.coins;
+    game.session->Score = c.score;
+    game.session->Coins_collected = c.coins;
     hud_doframe(game);
     EXPECT_EQ(obj("score")->text, c.score_text) << c.score;
     EXPECT_EQ(obj("coins")->text, c.coin_text) << c.coins;
@@ -117,7 +117,7 @@ TEST_F(HudTest, MarkerRunsAlongTheBarAndSpinsWithProgress) {
                                 {25000, right, 3000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.camera_x);
-    game.myLevel->cameraPos.x = c.camera_x;
+    game.session->myLevel->cameraPos.x = c.camera_x;
     hud_doframe(game);
     EXPECT_NEAR(marker->x, c.want_x, 1e-9);
     EXPECT_EQ(marker->y, bar->y);
@@ -134,44 +134,44 @@ TEST_F(HudTest, BossMarksAndHeartsShowUpToFour) {
   const std::vector<Case> cases{{2, {1, 2}}, {6, {1, 2, 3, 4}}, {0, {}}, {1, {1}}, {4, {1, 2, 3, 4}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    game.Boss_enemy_hp = c.value;
-    game.Avatar = hero_with_hp(c.value);
+    game.session->Boss_enemy_hp = c.value;
+    game.session->Avatar = hero_with_hp(c.value);
     hud_doframe(game);
     EXPECT_EQ(shown("enemy"), c.shown);
     EXPECT_EQ(shown("health"), c.shown);
   }
-  game.Avatar = nullptr;  // no playing hero: no hearts
+  game.session->Avatar = nullptr;  // no playing hero: no hearts
   hud_doframe(game);
   EXPECT_TRUE(shown("health").empty());
 }
 
 TEST_F(HudTest, BossTimerAdvancesOnlyDuringAFightInMinutesSecondsHundredths) {
   hud_doframe(game);
-  EXPECT_EQ(game.Boss_time, 0);
+  EXPECT_EQ(game.session->Boss_time, 0);
   EXPECT_EQ(obj("text_boss_time")->text, "00:00:00");
 
-  game.Boss_enemy_hp = 2;
-  game.Boss_time = 83456 - 1000 / 30.0;
+  game.session->Boss_enemy_hp = 2;
+  game.session->Boss_time = 83456 - 1000 / 30.0;
   hud_doframe(game);
-  EXPECT_NEAR(game.Boss_time, 83456, 1e-6);
+  EXPECT_NEAR(game.session->Boss_time, 83456, 1e-6);
   EXPECT_EQ(obj("text_boss_time")->text, "01:23:45");
   game.Frametime = 0.5;
   hud_doframe(game);
   EXPECT_EQ(obj("text_boss_time")->text, "01:23:95");
 
   // After the fight the timer keeps the fight's last time.
-  game.Boss_enemy_hp = 0;
-  const double t = game.Boss_time;
+  game.session->Boss_enemy_hp = 0;
+  const double t = game.session->Boss_time;
   hud_doframe(game);
-  EXPECT_EQ(game.Boss_time, t);
+  EXPECT_EQ(game.session->Boss_time, t);
   EXPECT_EQ(obj("text_boss_time")->text, "01:23:95");
 }
 
 TEST_F(HudTest, FirstBossFrameSwapsTheBarForTheTimerOnce) {
   const auto bar = obj("map"), marker = obj("map_player"), timer = obj("text_boss_time");
   EXPECT_EQ(timer->alpha, 0);
-  game.Boss_enemy_hp = 3;
-  game.myLevel->cameraPos.x = 5000;
+  game.session->Boss_enemy_hp = 3;
+  game.session->myLevel->cameraPos.x = 5000;
   hud_doframe(game);
   EXPECT_FALSE(hud_of(game).boss_switch_pending);
   const double marker_x = marker->x;
@@ -191,10 +191,10 @@ TEST_F(HudTest, FirstBossFrameSwapsTheBarForTheTimerOnce) {
   EXPECT_EQ(timer->alpha, 1);
 
   // The marker is not moved during the fight, and is moved (unseen) after it.
-  game.myLevel->cameraPos.x = 7500;
+  game.session->myLevel->cameraPos.x = 7500;
   hud_doframe(game);
   EXPECT_EQ(marker->x, marker_x);
-  game.Boss_enemy_hp = 0;
+  game.session->Boss_enemy_hp = 0;
   hud_doframe(game);
   EXPECT_NE(marker->x, marker_x);
   EXPECT_EQ(marker->alpha, 0);
@@ -204,13 +204,13 @@ TEST_F(HudTest, FirstBossFrameSwapsTheBarForTheTimerOnce) {
     const auto& t = game.ctrans.transtable();
     return std::count_if(t.begin(), t.end(), [](const CtransRef& e) { return !e->completed; });
   };
-  game.Boss_enemy_hp = 2;
+  game.session->Boss_enemy_hp = 2;
   hud_doframe(game);
   EXPECT_EQ(live(), 0);
 }
 
 TEST_F(HudTest, FadesHaltWhileTheGameIsPaused) {
-  game.Boss_enemy_hp = 1;
+  game.session->Boss_enemy_hp = 1;
   hud_doframe(game);
   run_ms(200);
   const double a = obj("map")->alpha;
@@ -225,19 +225,19 @@ TEST_F(HudTest, FadesHaltWhileTheGameIsPaused) {
 TEST_F(HudTest, AHudMissingObjectsIsReportedAndTheRestStillUpdates) {
   auto partial = load_layout(engine, "Flow HUD");  // only the score
   ASSERT_TRUE(partial) << partial.error;
-  game.hudLevel = partial.layout;
+  game.session->hudLevel = partial.layout;
   hud_game_init(game);
   const auto& log = engine.system.log_lines();
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find("map_player"), std::string::npos) << log.back();
-  game.Score = 2500;
-  game.Boss_enemy_hp = 2;
-  game.Avatar = hero_with_hp(3);
+  game.session->Score = 2500;
+  game.session->Boss_enemy_hp = 2;
+  game.session->Avatar = hero_with_hp(3);
   hud_doframe(game);
-  EXPECT_EQ(game.hudLevel->find_layer_object("Hud", "score")->view->text, "2,500");
+  EXPECT_EQ(game.session->hudLevel->find_layer_object("Hud", "score")->view->text, "2,500");
 
   // No HUD at all, and a frame before any init: nothing to update, no crash.
-  game.hudLevel = nullptr;
+  game.session->hudLevel = nullptr;
   hud_game_init(game);
   hud_doframe(game);
   Game fresh(engine);
@@ -247,7 +247,7 @@ TEST_F(HudTest, AHudMissingObjectsIsReportedAndTheRestStillUpdates) {
 
 TEST_F(HudTest, TheFlowCallsTheHudThroughItsSlot) {
   ASSERT_TRUE(game.systems.hud);
-  game.Score = 31000;
+  game.session->Score = 31000;
   game.systems.hud->start();
   game.systems.hud->frame(game.Frametime);
   EXPECT_EQ(obj("score")->text, "31,000");
@@ -276,18 +276,18 @@ TEST(HudInPlay, FramesOfPlayUpdateTheOverlay) {
   req.layout = "Flow Test";
   std::string error;
   ASSERT_TRUE(game.setup_level(req, &error)) << error;
-  ASSERT_TRUE(game.hudLevel);
+  ASSERT_TRUE(game.session->hudLevel);
   game.game_start();
-  game.Score = 12345;
-  game.Coins_collected = 3;
+  game.session->Score = 12345;
+  game.session->Coins_collected = 3;
   engine.run_frames(3);
-  const auto text = [&](const char* name) { return game.hudLevel->find_layer_object("Hud", name)->view->text; };
+  const auto text = [&](const char* name) { return game.session->hudLevel->find_layer_object("Hud", name)->view->text; };
   EXPECT_EQ(text("score"), "12,345");
   EXPECT_EQ(text("coins"), "3");
   EXPECT_GT(hud_of(game).map_player->rotation, 0);  // the camera has moved on
-  game.Boss_enemy_hp = 2;
+  game.session->Boss_enemy_hp = 2;
   engine.run_frames(3);
-  EXPECT_NEAR(game.Boss_time, 100, 1e-6);
+  EXPECT_NEAR(game.session->Boss_time, 100, 1e-6);
   EXPECT_EQ(text("text_boss_time"), "00:00:10");
   // The level was set up with its dust, hidden at this level's 260 units/s.
   ASSERT_EQ(effects_of(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
@@ -308,16 +308,16 @@ TEST_F(HudOverTheLevel, DrawnOverTheDarknessAndWhatPlayAddsOverTheLevel) {
   req.layout = "Level13";
   std::string error;
   ASSERT_TRUE(game.setup_level(req, &error)) << error;
-  ASSERT_TRUE(game.hudLevel && game.darkness_shade);
+  ASSERT_TRUE(game.session->hudLevel && game.session->darkness_shade);
   engine.run_frames(5);
   auto burst = engine.stage.new_rect(nullptr, 480, 320, 10, 10);
   game.insert_under_hud(burst);
 
   const DisplayObject& root = *engine.stage.root();
-  const auto hud = draw_place(root, game.hudLevel->view.get());
+  const auto hud = draw_place(root, game.session->hudLevel->view.get());
   ASSERT_TRUE(hud);
   for (const auto& [what, obj] : std::vector<std::pair<const char*, DisplayRef>>{
-           {"the shade", game.darkness_shade}, {"the dust", effects_of(game).dust_group}, {"a burst", burst}}) {
+           {"the shade", game.session->darkness_shade}, {"the dust", effects_of(game).dust_group}, {"a burst", burst}}) {
     const auto at = draw_place(root, obj.get());
     ASSERT_TRUE(at) << what;
     EXPECT_LT(*at, *hud) << what << " is drawn over the HUD";
@@ -327,7 +327,7 @@ TEST_F(HudOverTheLevel, DrawnOverTheDarknessAndWhatPlayAddsOverTheLevel) {
   ASSERT_TRUE(heart && heart->isVisible);
   const Point c = heart->local_to_content(0, 0);
   const auto dark = frame_pixels(engine, dir_ / "dark.png");
-  game.darkness_shade->isVisible = false;
+  game.session->darkness_shade->isVisible = false;
   const auto lit = frame_pixels(engine, dir_ / "lit.png");
   ASSERT_EQ(dark.size(), std::size_t(960 * 640 * 4));
   ASSERT_EQ(lit.size(), dark.size());

@@ -39,17 +39,17 @@ class IntroTest : public ::testing::Test {
 
 TEST_F(IntroTest, EachPassShowsEveryBackgroundOnceAndCrossFades) {
   demo().start();
-  ASSERT_TRUE(game.myLevel);
+  ASSERT_TRUE(game.session->myLevel);
   EXPECT_TRUE(game.Intro_is_playing);
-  EXPECT_FALSE(game.myLevel->find_layer("Sky")->view->isVisible) << "the backgrounds show through";
-  ASSERT_TRUE(game.bgLevel) << "the first background at once";
+  EXPECT_FALSE(game.session->myLevel->find_layer("Sky")->view->isVisible) << "the backgrounds show through";
+  ASSERT_TRUE(game.session->bgLevel) << "the first background at once";
   EXPECT_FALSE(game.backLevel);
-  EXPECT_DOUBLE_EQ(game.bgLevel->view->alpha, 1);
+  EXPECT_DOUBLE_EQ(game.session->bgLevel->view->alpha, 1);
 
-  auto first = game.bgLevel;
+  auto first = game.session->bgLevel;
   demo().cycle();
   ASSERT_TRUE(game.backLevel);
-  EXPECT_EQ(game.bgLevel, first);
+  EXPECT_EQ(game.session->bgLevel, first);
   engine.run_frames(12);
   EXPECT_LT(first->view->alpha, 1);
   engine.run_frames(15);  // past 800 ms
@@ -81,8 +81,8 @@ TEST_F(IntroTest, StopDuringAFadeEndsEverything) {
   engine.run_frames(3);
   demo().stop();
   EXPECT_FALSE(game.Intro_is_playing);
-  EXPECT_FALSE(game.myLevel);
-  EXPECT_FALSE(game.bgLevel);
+  EXPECT_FALSE(game.session->myLevel);
+  EXPECT_FALSE(game.session->bgLevel);
   EXPECT_FALSE(game.backLevel);
   EXPECT_EQ(backgrounds_alive(), 0);
   EXPECT_EQ(demo().puffs(), 0u);
@@ -104,7 +104,7 @@ TEST_F(IntroTest, LiteFormsAndMissingBackgrounds) {
   for (int i = 0; i < 2; ++i) demo().cycle();
   std::set<std::string> shown(demo().shown().begin(), demo().shown().end());
   EXPECT_EQ(shown, (std::set<std::string>{"Desert BG Lite", "Lake BG"})) << "no Lite form: the full one; none: skipped";
-  EXPECT_TRUE(game.bgLevel);
+  EXPECT_TRUE(game.session->bgLevel);
   demo().stop();
 }
 

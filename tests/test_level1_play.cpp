@@ -110,8 +110,8 @@ TEST(Level1Waits, UntilTheFirstTap) {
   idle.taps = {0};
   std::uint64_t still = 0;
   const auto waited = run(idle, [&](Game& g, std::uint64_t f) {
-    if (f <= 300 && g.myLevel->cameraPos.x == 0 && g.bgLevel && g.bgLevel->cameraPos.x == 0 &&
-        g.avatar_state() == HeroState::Ready && g.start_prompt)
+    if (f <= 300 && g.session->myLevel->cameraPos.x == 0 && g.session->bgLevel && g.session->bgLevel->cameraPos.x == 0 &&
+        g.avatar_state() == HeroState::Ready && g.session->start_prompt)
       ++still;
     return true;
   });
@@ -127,7 +127,7 @@ TEST(Level1Waits, UntilTheFirstTap) {
   bool prompt_gone = false;
   const auto a = run(early, nullptr);
   const auto b = run(late, [&](Game& g, std::uint64_t f) {
-    if (f == 320) prompt_gone = !g.start_prompt;
+    if (f == 320) prompt_gone = !g.session->start_prompt;
     return true;
   });
   EXPECT_EQ(a["result"], "win") << a.dump();
@@ -236,7 +236,7 @@ class DressedPickups : public ::testing::Test {
   }
 
   DisplayRef view(const std::string& name) {
-    auto o = game.myLevel->find_object(name);
+    auto o = game.session->myLevel->find_object(name);
     return o ? o->view : nullptr;
   }
 

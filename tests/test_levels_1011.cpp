@@ -31,7 +31,7 @@ class Levels1011 : public ::testing::Test {
  protected:
   Levels1011() : engine(source_options()), game(engine) { engine.system.quiet = true; }
   ~Levels1011() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Layout& set_up(const char* name) {
     LevelRequest req;
@@ -39,7 +39,7 @@ class Levels1011 : public ::testing::Test {
     req.hero_index = 6;
     std::string error;
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
-    return *game.myLevel;
+    return *game.session->myLevel;
   }
   // A custom property as the file gives it (registering turns `sprite` into a sprite).
   static std::string custom(const ObjectRef& o, const char* key) {
@@ -79,7 +79,7 @@ TEST_F(Levels1011, Level10HasSixLayersAndTwoSavePointsLevel11TheLaser) {
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[0]->view->name, "save1");
     EXPECT_TRUE(saves[1]->view->fields.flag("save_point"));  // the unnamed one saves too
-    EXPECT_FALSE(game.Laser_active);
+    EXPECT_FALSE(game.session->Laser_active);
     game.leave_level();
   }
   Layout& L = set_up("Level11");
@@ -89,7 +89,7 @@ TEST_F(Levels1011, Level10HasSixLayersAndTwoSavePointsLevel11TheLaser) {
     EXPECT_TRUE(L.find_layer(empty)->objects.empty()) << empty;
   }
   EXPECT_TRUE(read_level_props(L).laser);
-  EXPECT_TRUE(game.Laser_active);
+  EXPECT_TRUE(game.session->Laser_active);
 }
 
 // ---- Level10 -------------------------------------------------------------------
@@ -338,8 +338,8 @@ TEST_P(Play1011, MovingMonstersKeepTheirBodiesAndWavesThroughARun) {
   o.never_die = true;
   int checked = 0;
   auto check = [&](std::uint64_t frame) {
-    if (frame == 0 || frame % 97 != 0 || !game.myLevel) return true;
-    for (const auto& obj : game.myLevel->find_layer(layer_name::NPCs)->objects) {
+    if (frame == 0 || frame % 97 != 0 || !game.session->myLevel) return true;
+    for (const auto& obj : game.session->myLevel->find_layer(layer_name::NPCs)->objects) {
       const DisplayObject& v = *obj->view;
       if (v.is_removed() || !v.fields.has("ai") || !game.physics.has_body(v) || !npc_is_active(game, v)) continue;
       const Point b = game.physics.body_position(v);
@@ -350,7 +350,7 @@ TEST_P(Play1011, MovingMonstersKeepTheirBodiesAndWavesThroughARun) {
       if (v.fields.string("ai") == "hover" && v.fields.flag("offset_by_player")) {
         const double k = v.fields.number("hover_speed") * 0.0001 * 4;
         const double want = v.fields.number("start_y") + v.fields.number("hover_pct") * engine.stage.content_height *
-                                                             std::sin(game.myLevel->cameraPos.x * k +
+                                                             std::sin(game.session->myLevel->cameraPos.x * k +
                                                                       v.fields.number("hover_offset"));
         EXPECT_NEAR(v.y, want, 0.5) << v.name << " at frame " << frame;
       }

@@ -46,9 +46,9 @@ class Level1213 : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(game.setup_level(r, &error)) << error;
   }
-  ObjectRef object(const std::string& name) const { return game.myLevel->find_object(name); }
+  ObjectRef object(const std::string& name) const { return game.session->myLevel->find_object(name); }
   std::vector<ObjectRef> layer(const char* name) const {
-    Layer* l = game.myLevel->find_layer(name);
+    Layer* l = game.session->myLevel->find_layer(name);
     return l ? l->objects : std::vector<ObjectRef>{};
   }
   static std::string prop(const ObjectRef& o, const char* key) { return o->view->fields.string(key); }
@@ -93,7 +93,7 @@ TEST_F(Level1213, DragonLevelHasItsOwnLayersAndTheBossWaitsOutOfView) {
                     {"Save", 1, 1, false, 2}, {"Coins", 1, 1, false, 74}, {"Boundries", 2, 1, true, 6}});
   built->remove();
   set_up("Level12");
-  const Layout& L = *game.myLevel;
+  const Layout& L = *game.session->myLevel;
   for (const char* absent : {"Powerups", "Walls", "Trail", "fg"}) EXPECT_FALSE(L.find_layer(absent)) << absent;
   // The star scores compare as numbers ("7000" sorts after "26200" as text).
   const LevelProps p = read_level_props(L);
@@ -193,14 +193,14 @@ TEST_F(Level1213, TheRealDragonFightInTheRealLevelEndsInTheWin) {
   std::uint64_t victory_frame = 0;
   auto after = [&](std::uint64_t frame) {
     if (frame == 0) return true;
-    const DisplayRef boss = game.Boss_npc;
+    const DisplayRef boss = game.session->Boss_npc;
     if (boss) {
-      const int hp = static_cast<int>(game.Boss_enemy_hp);
+      const int hp = static_cast<int>(game.session->Boss_enemy_hp);
       if (hp_steps.empty() || hp_steps.back() != hp) hp_steps.push_back(hp);
       for (int n = 1; n <= 4; ++n)
         if (boss1_rider_fallen(boss, n) && std::find(fallen_order.begin(), fallen_order.end(), n) == fallen_order.end())
           fallen_order.push_back(n);
-      Layer* flag = game.myLevel->find_layer("Flag");
+      Layer* flag = game.session->myLevel->find_layer("Flag");
       if (hp > 0 && flag && flag->speed.x == 0) flag_held = true;
       if (counts.victories && !victory_frame) victory_frame = frame;
       if (victory_frame && flag && flag->speed.x == 1) flag_moving_after = true;
@@ -230,18 +230,18 @@ TEST_F(Level1213, CaveIsDarkWithItsShadeOverEveryLayerAndUnderTheHud) {
                     {"Boundries", 2, 1, true, 6}, {"darkness", 1, 1, false, 0}});
   built->remove();
   set_up("Level13");
-  const Layout& L = *game.myLevel;
+  const Layout& L = *game.session->myLevel;
   for (const char* absent : {"Flag", "Boss", "distant_boss"}) EXPECT_FALSE(L.find_layer(absent)) << absent;
   ASSERT_FALSE(L.file->properties.empty());
   EXPECT_EQ(L.file->properties.back(), (std::pair<std::string, std::string>{"darkness", "true"}));
   EXPECT_TRUE(read_level_props(L).darkness);
   // The shade lies over the top layer, and the HUD over the level.
-  ASSERT_TRUE(game.darkness_shade);
+  ASSERT_TRUE(game.session->darkness_shade);
   const auto& kids = L.view->children();
-  EXPECT_EQ(kids.back(), game.darkness_shade);
+  EXPECT_EQ(kids.back(), game.session->darkness_shade);
   const auto& root = engine.stage.root()->children();
-  ASSERT_TRUE(game.hudLevel);
-  EXPECT_LT(std::find(root.begin(), root.end(), L.view), std::find(root.begin(), root.end(), game.hudLevel->view));
+  ASSERT_TRUE(game.session->hudLevel);
+  EXPECT_LT(std::find(root.begin(), root.end(), L.view), std::find(root.begin(), root.end(), game.session->hudLevel->view));
   // Every pick-up counted: 84 coins and three chests of 20.
   double coins = 0;
   for (const auto& o : layer("Coins")) coins += o->view->fields.has("coins") ? std::stod(prop(o, "coins")) : 1;
@@ -306,7 +306,7 @@ TEST_F(Level1213, CaveLightStaysOnThePlayingHero) {
   Autopilot pilot;
   o.drive = [&](std::uint64_t) {
     DriveReply r;
-    game.Never_die = game.Followers.empty();
+    game.Never_die = game.session->Followers.empty();
     if (game.Never_die && pilot.wants_tap(game)) r.kind = DriveReply::Kind::Tap;
     if (r.kind == DriveReply::Kind::Tap) pilot.tapped();
     pilot.frame_ran();
@@ -315,10 +315,10 @@ TEST_F(Level1213, CaveLightStaysOnThePlayingHero) {
   int checked = 0, handovers = 0;
   DisplayRef last_hero;
   auto after = [&](std::uint64_t frame) {
-    if (frame == 0 || !game.Avatar || !game.darkness_shade || game.avatar_state() != HeroState::Normal) return true;
-    if (last_hero && last_hero != game.Avatar) ++handovers;
-    last_hero = game.Avatar;
-    const Point hero = game.Avatar->local_to_content(0, 0), light = game.darkness_shade->local_to_content(0, 0);
+    if (frame == 0 || !game.session->Avatar || !game.session->darkness_shade || game.avatar_state() != HeroState::Normal) return true;
+    if (last_hero && last_hero != game.session->Avatar) ++handovers;
+    last_hero = game.session->Avatar;
+    const Point hero = game.session->Avatar->local_to_content(0, 0), light = game.session->darkness_shade->local_to_content(0, 0);
     EXPECT_NEAR(light.x, hero.x, 1e-6) << frame;
     EXPECT_NEAR(light.y, hero.y, 1e-6) << frame;
     ++checked;

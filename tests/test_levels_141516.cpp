@@ -28,7 +28,7 @@ class Levels141516 : public ::testing::Test {
  protected:
   Levels141516() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   ~Levels141516() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Layout& set_up(const std::string& name) {
     LevelRequest req;
@@ -37,18 +37,18 @@ class Levels141516 : public ::testing::Test {
     req.hero_index = 1;
     std::string error;
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
-    return *game.myLevel;
+    return *game.session->myLevel;
   }
   DisplayRef view(const std::string& name) const {
-    auto o = game.myLevel->find_object(name);
+    auto o = game.session->myLevel->find_object(name);
     EXPECT_TRUE(o) << name;
     return o ? o->view : nullptr;
   }
-  std::vector<ObjectRef> npcs() const { return game.myLevel->find_layer(layer_name::NPCs)->objects; }
+  std::vector<ObjectRef> npcs() const { return game.session->myLevel->find_layer(layer_name::NPCs)->objects; }
   // Runs every registered behaviour of the layer once at this camera x, in
   // creation order (each binder before its pipes), as a frame would.
   void behave_at(double camera_x) {
-    game.myLevel->cameraPos.x = camera_x;
+    game.session->myLevel->cameraPos.x = camera_x;
     for (const auto& o : npcs())
       if (o->view->fields.has("ai")) npc_process_ai(game, o->view);
   }
@@ -76,13 +76,13 @@ TEST_F(Levels141516, CavesAreDarkWhateverTheirFlagSaysAndTheLaserLevelFires) {
     EXPECT_EQ(text, c.darkness);
     const bool dark = *c.darkness != 0;
     EXPECT_EQ(read_level_props(L).darkness, dark);
-    EXPECT_EQ(static_cast<bool>(game.darkness_shade), dark);
+    EXPECT_EQ(static_cast<bool>(game.session->darkness_shade), dark);
     if (dark) {
-      EXPECT_EQ(L.view->children().back(), game.darkness_shade) << "the shade lies over every layer";
+      EXPECT_EQ(L.view->children().back(), game.session->darkness_shade) << "the shade lies over every layer";
       EXPECT_EQ(L.draw_order.back()->name, "darkness");
       EXPECT_TRUE(L.draw_order.back()->objects.empty());
     }
-    EXPECT_EQ(game.Laser_active, c.laser);
+    EXPECT_EQ(game.session->Laser_active, c.laser);
     game.leave_level();
   }
 }
@@ -196,8 +196,8 @@ TEST_F(Levels141516, Level16MonstersScoreAndExplodeAndTheAddedChaserMatchesItsRo
   EXPECT_EQ(monsters, 171);
   EXPECT_EQ(with_hp, 66);
 
-  auto added = game.myLevel->find_object("img_2304"), left = game.myLevel->find_object("img_2303"),
-       right = game.myLevel->find_object("img_2305");
+  auto added = game.session->myLevel->find_object("img_2304"), left = game.session->myLevel->find_object("img_2303"),
+       right = game.session->myLevel->find_object("img_2305");
   ASSERT_TRUE(added && left && right);
   const auto& a = *added->record;
   EXPECT_EQ(a.x, 14120);
@@ -228,8 +228,8 @@ TEST_F(Levels141516, Level16FlocksCloseInAndChasersKeepTheirTurnInPlay) {
   o.never_die = true;
   int moved = 0, chasers_seen = 0;
   auto check = [&](std::uint64_t frame) {
-    if (frame == 0 || frame % 11 != 0 || !game.myLevel) return true;
-    for (const auto& obj : game.myLevel->find_layer(layer_name::NPCs)->objects) {
+    if (frame == 0 || frame % 11 != 0 || !game.session->myLevel) return true;
+    for (const auto& obj : game.session->myLevel->find_layer(layer_name::NPCs)->objects) {
       const DisplayObject& v = *obj->view;
       if (v.is_removed() || v.fields.flag("dying") || !npc_is_active(game, v)) continue;
       const auto& r = *obj->record;

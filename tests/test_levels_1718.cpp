@@ -81,7 +81,7 @@ class PipeCave : public ::testing::Test {
  protected:
   PipeCave() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   ~PipeCave() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Engine engine;
   Game game;
@@ -94,7 +94,7 @@ TEST_F(PipeCave, Level18PipesHoldToTheirOwnGateAndLeanAboutIt) {
   req.hero_index = 1;
   std::string error;
   ASSERT_TRUE(game.setup_level(req, &error)) << error;
-  const auto npcs = game.myLevel->find_layer(layer_name::NPCs)->objects;
+  const auto npcs = game.session->myLevel->find_layer(layer_name::NPCs)->objects;
   DisplayRef binder;
   int pipes = 0;
   for (const auto& o : npcs) {
@@ -106,7 +106,7 @@ TEST_F(PipeCave, Level18PipesHoldToTheirOwnGateAndLeanAboutIt) {
     }
   }
   EXPECT_EQ(pipes, 84);
-  game.myLevel->cameraPos.x = 0;
+  game.session->myLevel->cameraPos.x = 0;
   for (const auto& o : npcs)
     if (o->view->fields.has("ai")) npc_process_ai(game, o->view);
   struct Want {
@@ -117,7 +117,7 @@ TEST_F(PipeCave, Level18PipesHoldToTheirOwnGateAndLeanAboutIt) {
   for (const Want& w : {Want{"img_19", 949.86, -56.66, 12}, Want{"img_266", 803.49, 631.96, 12},
                         Want{"img_1163", 6822.96, 59.45, 15}}) {
     SCOPED_TRACE(w.name);
-    auto o = game.myLevel->find_object(w.name);
+    auto o = game.session->myLevel->find_object(w.name);
     ASSERT_TRUE(o);
     EXPECT_NEAR(o->view->x, w.x, 0.01);
     EXPECT_NEAR(o->view->y, w.y, 0.01);

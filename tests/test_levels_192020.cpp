@@ -28,7 +28,7 @@ class Levels192020 : public ::testing::Test {
  protected:
   Levels192020() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   ~Levels192020() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Layout& set_up(const char* name) {
     LevelRequest req;
@@ -37,7 +37,7 @@ class Levels192020 : public ::testing::Test {
     req.hero_index = 1;
     std::string error;
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
-    return *game.myLevel;
+    return *game.session->myLevel;
   }
   Engine engine;
   Game game;
@@ -87,8 +87,8 @@ TEST_F(Levels192020, Level20ReverseCourseComesFromBehindWhereItIsDrawnAndTheHero
   EXPECT_EQ(game.Avatar_globals->restrict_x_pct, 0.5);
 
   // The companion is the layout reverse_level names.
-  ASSERT_TRUE(game.reverseLevel);
-  EXPECT_EQ(game.reverseLevel->name, "Level20_r");
+  ASSERT_TRUE(game.session->reverseLevel);
+  EXPECT_EQ(game.session->reverseLevel->name, "Level20_r");
 
   // The first reverse cactus, and its coin (the first pick-up of that layer).
   ObjectRef cactus, coin;
@@ -106,11 +106,11 @@ TEST_F(Levels192020, Level20ReverseCourseComesFromBehindWhereItIsDrawnAndTheHero
   o.frames = 60;
   std::string error;
   ASSERT_FALSE(play_level(game, o, [](std::uint64_t) { return true; }, &error).is_null()) << error;
-  const Layout& played = *game.myLevel;
+  const Layout& played = *game.session->myLevel;
   const double W = engine.stage.content_width, camera = played.cameraPos.x;
   ASSERT_GT(camera, 300);
-  ASSERT_TRUE(game.Avatar);
-  EXPECT_NEAR(game.Avatar->local_to_content(0, 0).x, W * 0.5, 1);
+  ASSERT_TRUE(game.session->Avatar);
+  EXPECT_NEAR(game.session->Avatar->local_to_content(0, 0).x, W * 0.5, 1);
 
   ObjectRef c;
   for (const auto& obj : played.find_layer("reverse")->objects)
@@ -131,8 +131,8 @@ TEST_F(Levels192020, Level20ReverseCourseComesFromBehindWhereItIsDrawnAndTheHero
 
 TEST_F(Levels192020, Level20rPipesStayWhereTheyArePlacedWithoutABinder) {
   set_up("Level20");
-  ASSERT_TRUE(game.reverseLevel);
-  const auto pipes = game.reverseLevel->find_layer(layer_name::NPCs)->objects;
+  ASSERT_TRUE(game.session->reverseLevel);
+  const auto pipes = game.session->reverseLevel->find_layer(layer_name::NPCs)->objects;
   ASSERT_EQ(pipes.size(), 3u);
   for (const auto& p : pipes) EXPECT_FALSE(p->view->fields.has("ai")) << p->record->name;
   engine.run_frames(30);

@@ -48,14 +48,14 @@ class Level21 : public ::testing::Test {
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
   }
   ~Level21() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Engine engine;
   Game game;
 };
 
 TEST_F(Level21, EveryRockShowsOverItsBodyAndEveryPillarIsWholeSolid) {
-  auto walls = game.myLevel->find_layer(layer_name::Walls)->objects;
+  auto walls = game.session->myLevel->find_layer(layer_name::Walls)->objects;
   ASSERT_EQ(walls.size(), 21u);
   int pillars = 0;
   for (const auto& w : walls) {
@@ -90,7 +90,7 @@ TEST_F(Level21, EveryRockShowsOverItsBodyAndEveryPillarIsWholeSolid) {
 
 TEST_F(Level21, TheTwoRingsTurnOppositeWaysAroundRock) {
   std::vector<std::string> speeds;
-  for (const auto& o : game.myLevel->find_layer(layer_name::Coins)->objects) {
+  for (const auto& o : game.session->myLevel->find_layer(layer_name::Coins)->objects) {
     if (o->record->cls != "CoinGenerator") continue;
     EXPECT_EQ(o->view->fields.string("num_coins"), "14");
     EXPECT_EQ(o->view->fields.string("radius"), "300");
@@ -179,16 +179,16 @@ class Level22 : public ::testing::Test {
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
   }
   ~Level22() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Engine engine;
   Game game;
 };
 
 TEST_F(Level22, PipesHoldToTheNextBinderSharedNamesAreBothBuiltAndTheBackgroundIsSpace2) {
-  ASSERT_TRUE(game.bgLevel);
-  EXPECT_EQ(game.bgLevel->name.rfind("Space 2 BG", 0), 0u) << game.bgLevel->name;
-  const auto npcs = game.myLevel->find_layer(layer_name::NPCs)->objects;
+  ASSERT_TRUE(game.session->bgLevel);
+  EXPECT_EQ(game.session->bgLevel->name.rfind("Space 2 BG", 0), 0u) << game.session->bgLevel->name;
+  const auto npcs = game.session->myLevel->find_layer(layer_name::NPCs)->objects;
   int pipes = 0;
   for (std::size_t i = 0; i + 1 < npcs.size(); ++i) {
     if (npcs[i]->view->fields.string("ai") != "bind") continue;
@@ -196,7 +196,7 @@ TEST_F(Level22, PipesHoldToTheNextBinderSharedNamesAreBothBuiltAndTheBackgroundI
     EXPECT_EQ(npcs[i]->view->fields.object("bind_target"), npcs[i + 1]->view) << npcs[i]->record->name;
   }
   EXPECT_EQ(pipes, 4);
-  const auto coins = game.myLevel->find_layer(layer_name::Coins)->objects;
+  const auto coins = game.session->myLevel->find_layer(layer_name::Coins)->objects;
   for (const char* name : {"img_1066", "img_1073", "img_1082", "img_1138"}) {
     SCOPED_TRACE(name);
     auto named = [&](const std::vector<ObjectRef>& objs) {

@@ -39,7 +39,7 @@ class Level23 : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(game.setup_level(r, &error)) << error;
   }
-  std::vector<ObjectRef> npcs() const { return game.myLevel->find_layer(layer_name::NPCs)->objects; }
+  std::vector<ObjectRef> npcs() const { return game.session->myLevel->find_layer(layer_name::NPCs)->objects; }
   static bool is_turret(const ObjectRef& o) { return o->record->custom.size() && o->record->cls == class_name::NPC &&
                                                      !o->view->fields.string("fire_mode").empty(); }
 

@@ -30,7 +30,7 @@ class LevelSetUp : public ::testing::Test {
  protected:
   LevelSetUp() : engine(source_options()), game(engine) { engine.system.quiet = true; }
   ~LevelSetUp() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Layout& set_up(const char* name) {
     LevelRequest req;
@@ -38,7 +38,7 @@ class LevelSetUp : public ::testing::Test {
     req.hero_index = 6;
     std::string error;
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
-    return *game.myLevel;
+    return *game.session->myLevel;
   }
   Engine engine;
   Game game;

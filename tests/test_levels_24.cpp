@@ -45,7 +45,7 @@ class Level24 : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(game.setup_level(r, &error)) << error;
   }
-  ObjectRef object(const std::string& name) const { return game.myLevel->find_object(name); }
+  ObjectRef object(const std::string& name) const { return game.session->myLevel->find_object(name); }
   static std::string prop(const ObjectRef& o, const char* key) { return o->view->fields.string(key); }
   // The world box of an object's fixtures (its layer may have stood still).
   Aabb box_of(const DisplayRef& v) const {
@@ -106,7 +106,7 @@ TEST_F(Level24, FlagAfterTheHeroAndTheSerpentAloneOnTopFixedToTheScreen) {
   r.layout->remove();
 
   set_up();
-  const LevelProps p = read_level_props(*game.myLevel);
+  const LevelProps p = read_level_props(*game.session->myLevel);
   EXPECT_EQ(p.star1, 8000);
   EXPECT_EQ(p.star2, 24000);
   EXPECT_EQ(p.star3, 29000);
@@ -138,7 +138,7 @@ TEST_F(Level24, FlagAfterTheHeroAndTheSerpentAloneOnTopFixedToTheScreen) {
   EXPECT_EQ(category_of("rect_120"), category_sensor);
   EXPECT_EQ(read_trigger(*object("rect_120")->view).boss_battle, 3);
   // Two supersize power-ups: one second in the box, five over the bar.
-  const auto& ups = game.myLevel->find_layer("Powerups")->objects;
+  const auto& ups = game.session->myLevel->find_layer("Powerups")->objects;
   ASSERT_EQ(ups.size(), 2u);
   EXPECT_EQ(prop(ups[0], "grow_duration"), "1");
   EXPECT_EQ(prop(ups[1], "grow_duration"), "5");
@@ -154,9 +154,9 @@ TEST_F(Level24, CrossedBarsStartFromTheirPlacedAnglesAndStayCrossed) {
   engine.touch("began", 480, 320);
   engine.touch("ended", 480, 320);
   engine.run_frames(330);  // the first two pairs are on the screen
-  const double seen_to = game.myLevel->cameraPos.x + 960;
+  const double seen_to = game.session->myLevel->cameraPos.x + 960;
   int pairs = 0;
-  const auto& npcs = game.myLevel->find_layer("NPCs")->objects;
+  const auto& npcs = game.session->myLevel->find_layer("NPCs")->objects;
   for (std::size_t i = 0; i + 1 < npcs.size(); ++i) {
     const auto &a = npcs[i], &b = npcs[i + 1];
     if (prop(a, "ai") != "rotate" || a->record->rotation != 135 || a->record->x > seen_to) continue;
@@ -187,13 +187,13 @@ TEST_F(Level24, TheRealSerpentFightInTheRealLevelEndsInTheWin) {
   std::uint64_t victory_frame = 0;
   auto after = [&](std::uint64_t frame) {
     if (frame == 0) return true;
-    if (const DisplayRef boss = game.Boss_npc) {
-      const int hp = static_cast<int>(game.Boss_enemy_hp);
+    if (const DisplayRef boss = game.session->Boss_npc) {
+      const int hp = static_cast<int>(game.session->Boss_enemy_hp);
       if (hp_steps.empty() || hp_steps.back() != hp) hp_steps.push_back(hp);
       const int phase = static_cast<int>(boss->fields.number("phase"));
       if (phase && (phases.empty() || phases.back() != phase)) phases.push_back(phase);
       segments_seen = segments_seen || boss3_segments(boss).size() == 8;
-      Layer* flag = game.myLevel->find_layer("Flag");
+      Layer* flag = game.session->myLevel->find_layer("Flag");
       if (hp > 0 && flag && flag->speed.x == 0) flag_held = true;
       if (counts.victories && !victory_frame) victory_frame = frame;
       if (victory_frame && flag && flag->speed.x == 1) flag_moving_after = true;
@@ -227,23 +227,23 @@ TEST_F(Level24, AnInvincibleHeroSlowsDownButPassesTheFlagWithoutWinning) {
   o.frames = 6000;
   auto shield = std::make_shared<bool>(false);
   auto invincible_form = [this] {
-    for (const auto& f : game.physics.fixtures(*game.Avatar))
+    for (const auto& f : game.physics.fixtures(*game.session->Avatar))
       if (f.category & category_hero) return f.mask == mask::hero_invincible;
     return false;
   };
   engine.step_hooks.insert(engine.step_hooks.begin(), [this, shield, invincible_form](double) {
-    if (!*shield || !game.Avatar || game.Avatar->is_removed() || invincible_form()) return;
-    const Point v = game.physics.linear_velocity(*game.Avatar);
-    avatar_create_physics(game, game.Avatar, "invincible", 1);  // no timer: it stays so
-    game.physics.set_linear_velocity(game.Avatar, v.x, v.y);
+    if (!*shield || !game.session->Avatar || game.session->Avatar->is_removed() || invincible_form()) return;
+    const Point v = game.physics.linear_velocity(*game.session->Avatar);
+    avatar_create_physics(game, game.session->Avatar, "invincible", 1);  // no timer: it stays so
+    game.physics.set_linear_velocity(game.session->Avatar, v.x, v.y);
   });
   bool beaten = false, passed = false;
   std::vector<std::uint64_t> bare;  // frames flown in the normal form after the shield
   auto after = [&](std::uint64_t frame) {
-    if (frame == 0 || !game.Avatar) return true;
-    beaten = beaten || (game.Boss_npc && game.Boss_enemy_hp <= 0);
+    if (frame == 0 || !game.session->Avatar) return true;
+    beaten = beaten || (game.session->Boss_npc && game.session->Boss_enemy_hp <= 0);
     if (!beaten) return true;
-    const DisplayRef hero = game.Avatar;
+    const DisplayRef hero = game.session->Avatar;
     const double x = hero->x, r = 48;
     const Aabb slow = box_of(object("rect_118")->view), flag = box_of(object("Flag Trigger")->view);
     if (*shield && !invincible_form()) bare.push_back(frame);
@@ -251,7 +251,7 @@ TEST_F(Level24, AnInvincibleHeroSlowsDownButPassesTheFlagWithoutWinning) {
     if (*shield && !passed && x - r > flag.x1 + 10) {
       passed = true;
       EXPECT_EQ(game.avatar_state(), HeroState::Normal);
-      EXPECT_NEAR(game.myLevel->fields.number("level_speed"), 300, 1e-6);
+      EXPECT_NEAR(game.session->myLevel->fields.number("level_speed"), 300, 1e-6);
       return false;
     }
     return true;

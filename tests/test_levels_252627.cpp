@@ -46,7 +46,7 @@ class RetroLevel : public ::testing::TestWithParam<Retro> {
  protected:
   RetroLevel() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   ~RetroLevel() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   void set_up() {
     LevelRequest req;
@@ -63,7 +63,7 @@ class RetroLevel : public ::testing::TestWithParam<Retro> {
 TEST_P(RetroLevel, BoundsStandStillAndCoinsCountAsTheLevelSays) {
   set_up();
   const Retro& want = GetParam();
-  const Layout& L = *game.myLevel;
+  const Layout& L = *game.session->myLevel;
   const Layer* bounds = L.find_layer(layer_name::Boundries);
   ASSERT_TRUE(bounds);
   EXPECT_EQ(bounds->speed.x, 0);
@@ -124,7 +124,7 @@ TEST_P(RetroLevel, BallsBounceBetweenCeilingAndFloorAllAlongTheCourse) {
       game, o,
       [&](std::uint64_t frame) {
         if (frame == 0) {
-          for (const auto& b : game.myLevel->objects_with_class(class_name::ball)) balls.push_back(b->view);
+          for (const auto& b : game.session->myLevel->objects_with_class(class_name::ball)) balls.push_back(b->view);
           return true;
         }
         for (const auto& b : balls) {
@@ -134,7 +134,7 @@ TEST_P(RetroLevel, BallsBounceBetweenCeilingAndFloorAllAlongTheCourse) {
           if (p.x < 0 || p.x > W) continue;
           lowest = std::min(lowest, p.y);
           highest = std::max(highest, p.y);
-          far_camera = std::max(far_camera, game.myLevel->cameraPos.x);
+          far_camera = std::max(far_camera, game.session->myLevel->cameraPos.x);
         }
         return true;
       },
@@ -171,8 +171,8 @@ TEST(RetroGates, Level27PipesHoldToTheBinderAtTheirX) {
   for (const Tie& t : {Tie{"img_1550", "rect_105", 336, 0}, Tie{"img_1551", "rect_105", 352, 180},
                        Tie{"img_1556", "rect_1558", 336, 0}, Tie{"img_1557", "rect_1558", 352, 180}}) {
     SCOPED_TRACE(t.pipe);
-    auto pipe = game.myLevel->find_object(t.pipe);
-    auto binder = game.myLevel->find_object(t.binder);
+    auto pipe = game.session->myLevel->find_object(t.pipe);
+    auto binder = game.session->myLevel->find_object(t.binder);
     ASSERT_TRUE(pipe && binder);
     const DisplayObject& v = *pipe->view;
     EXPECT_EQ(v.fields.object("bind_target"), binder->view);
@@ -182,13 +182,13 @@ TEST(RetroGates, Level27PipesHoldToTheBinderAtTheirX) {
     EXPECT_NEAR(v.fields.number("bind_rotation") + revolution, 0, 1e-9);  // upright
   }
   // Half a swing later (the camera moved on), both pipes moved with their binder.
-  auto binder = game.myLevel->find_object("rect_105")->view;
-  game.myLevel->cameraPos.x = 2000;
-  for (const char* n : {"rect_105", "img_1550", "img_1551"}) npc_process_ai(game, game.myLevel->find_object(n)->view);
+  auto binder = game.session->myLevel->find_object("rect_105")->view;
+  game.session->myLevel->cameraPos.x = 2000;
+  for (const char* n : {"rect_105", "img_1550", "img_1551"}) npc_process_ai(game, game.session->myLevel->find_object(n)->view);
   EXPECT_NE(binder->y, 384);
-  EXPECT_NEAR(game.myLevel->find_object("img_1550")->view->y - binder->y, 336, 1e-6);
-  EXPECT_NEAR(binder->y - game.myLevel->find_object("img_1551")->view->y, 352, 1e-6);
-  EXPECT_NEAR(game.myLevel->find_object("img_1551")->view->rotation, 0, 1e-9);
+  EXPECT_NEAR(game.session->myLevel->find_object("img_1550")->view->y - binder->y, 336, 1e-6);
+  EXPECT_NEAR(binder->y - game.session->myLevel->find_object("img_1551")->view->y, 352, 1e-6);
+  EXPECT_NEAR(game.session->myLevel->find_object("img_1551")->view->rotation, 0, 1e-9);
   game.leave_level();
 }
 

@@ -31,7 +31,7 @@ class SetUp2829 : public ::testing::Test {
  protected:
   SetUp2829() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   ~SetUp2829() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   void set_up(const char* level = "Level28") {
     LevelRequest req;
@@ -62,7 +62,7 @@ TEST_F(SetUp2829, Level28TheLayoutAloneKeepsGravityDownTheSetUpLevelTurnsItUp) {
 TEST_F(SetUp2829, Level28TheFloorHangsOverheadAndEveryHeroIsUpsideDown) {
   set_up();
   int floors = 0, ceilings = 0, strips = 0;
-  for (const auto& o : game.myLevel->find_layer(layer_name::Boundries)->objects) {
+  for (const auto& o : game.session->myLevel->find_layer(layer_name::Boundries)->objects) {
     const auto& v = *o->view;
     if (v.cls == class_name::floor) {
       ++floors;
@@ -80,11 +80,11 @@ TEST_F(SetUp2829, Level28TheFloorHangsOverheadAndEveryHeroIsUpsideDown) {
   EXPECT_EQ(ceilings, 2);
   EXPECT_EQ(strips, 2);
 
-  ASSERT_TRUE(game.Avatar);
-  EXPECT_LT(game.Avatar->yScale, 0);
+  ASSERT_TRUE(game.session->Avatar);
+  EXPECT_LT(game.session->Avatar->yScale, 0);
   int cages = 0;
-  for (const auto& k : game.Avatar_group->children()) {
-    if (k == game.Avatar || k->cls != class_name::Hero) continue;
+  for (const auto& k : game.session->Avatar_group->children()) {
+    if (k == game.session->Avatar || k->cls != class_name::Hero) continue;
     ++cages;
     EXPECT_LT(k->yScale, 0) << k->name;
     EXPECT_FALSE(k->fields.has("hero_id")) << k->name;
@@ -111,8 +111,8 @@ TEST(Level28Play, TheHeroWaitsHighIsKickedDownByATapAndFallsUpIntoTheFloor) {
   const auto out = play_level(
       game, o,
       [&](std::uint64_t f) {
-        if (!game.Avatar) return true;
-        const DisplayObject& hero = *game.Avatar;
+        if (!game.session->Avatar) return true;
+        const DisplayObject& hero = *game.session->Avatar;
         if (f >= 2 && f < kStart) {
           ready_lo = std::min<double>(ready_lo, hero.y);
           ready_hi = std::max<double>(ready_hi, hero.y);
@@ -157,15 +157,15 @@ TEST(Level28Play, ASupersizedHeroBouncesDownOffTheFloorOverhead) {
   const auto out = play_level(
       game, o,
       [&](std::uint64_t f) {
-        if (!game.Avatar || f < 12) return true;
-        highest = std::min<double>(highest, game.Avatar->y);
-        if (game.Avatar->y < 160) kicked = std::max(kicked, game.physics.linear_velocity(*game.Avatar).y);
+        if (!game.session->Avatar || f < 12) return true;
+        highest = std::min<double>(highest, game.session->Avatar->y);
+        if (game.session->Avatar->y < 160) kicked = std::max(kicked, game.physics.linear_velocity(*game.session->Avatar).y);
         return true;
       },
       &error);
   ASSERT_FALSE(out.is_null()) << error;
   EXPECT_EQ(out["state"], "normal") << out.dump();
-  EXPECT_FALSE(game.myLevel->fields.flag("received_damage"));
+  EXPECT_FALSE(game.session->myLevel->fields.flag("received_damage"));
   EXPECT_LT(highest, 160);  // it did reach the top
   const double lowest_kick = game.tweak.avatar.jump_lowest_speed;
   const double g_frame = std::abs(game.physics.gravity().y) * kUnitsPerMetre * game.tweak.avatar.gravity_scale /
@@ -189,7 +189,7 @@ TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
   const auto out = play_level(
       game, o,
       [&](std::uint64_t) {
-        if (game.Avatar && game.avatar_state() == HeroState::Normal) upside_down_in_play &= game.Avatar->yScale < 0;
+        if (game.session->Avatar && game.avatar_state() == HeroState::Normal) upside_down_in_play &= game.session->Avatar->yScale < 0;
         return true;
       },
       &error);
@@ -197,8 +197,8 @@ TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
   ASSERT_EQ(out["result"], "win") << out.dump();
   EXPECT_TRUE(upside_down_in_play);
   EXPECT_NEAR(game.physics.gravity().y, 9.8, 1e-6);
-  ASSERT_TRUE(game.Avatar);
-  EXPECT_GT(game.Avatar->yScale, 0);
+  ASSERT_TRUE(game.session->Avatar);
+  EXPECT_GT(game.session->Avatar->yScale, 0);
 }
 
 // ---- Level 29 ----------------------------------------------------------------
@@ -213,11 +213,11 @@ TEST_F(SetUp2829, Level29FliesAtMidScreenAndTheNextLevelAtTheDefaultAgain) {
 
 TEST_F(SetUp2829, Level29PastriesFromBehindSpinFromTheSetUpAndThePieTurnsOnTheClock) {
   set_up("Level29");
-  Layer* behind = game.myLevel->find_layer("Reverse");
+  Layer* behind = game.session->myLevel->find_layer("Reverse");
   ASSERT_TRUE(behind);
   EXPECT_EQ(behind->speed.x, -1);
-  auto cookie = game.myLevel->find_object("img_189");  // the last pastry from behind, 16576 back
-  auto pie = game.myLevel->find_object("img_1362");
+  auto cookie = game.session->myLevel->find_object("img_189");  // the last pastry from behind, 16576 back
+  auto pie = game.session->myLevel->find_object("img_1362");
   ASSERT_TRUE(cookie && pie);
   EXPECT_NEAR(game.physics.angular_velocity(*cookie->view), -100, 1e-6);
   EXPECT_TRUE(npc_is_active(game, *cookie->view));
@@ -226,7 +226,7 @@ TEST_F(SetUp2829, Level29PastriesFromBehindSpinFromTheSetUpAndThePieTurnsOnTheCl
   npc_process_ai(game, pie->view);
   EXPECT_NEAR(pie->view->rotation, 90, 1e-9);  // 20 a second on the game clock
   // A forward pastry spins too; a cane has no class and is no NPC.
-  EXPECT_NEAR(game.physics.angular_velocity(*game.myLevel->find_layer(layer_name::NPCs)->objects[3]->view), -20, 1e-6);
+  EXPECT_NEAR(game.physics.angular_velocity(*game.session->myLevel->find_layer(layer_name::NPCs)->objects[3]->view), -20, 1e-6);
   for (const auto& o : behind->objects) {
     if (o->record->assetName != "candy_cane_png") continue;
     EXPECT_EQ(o->record->cls, "") << o->record->name;
@@ -251,16 +251,16 @@ TEST(Level29Play, TheCourseFromBehindIsCollectedAtMidScreenThroughBothSpeedChang
   const auto out = play_level(
       game, o,
       [&](std::uint64_t) {
-        if (!game.myLevel || !game.Avatar) return true;
-        const double speed = game.myLevel->fields.number("level_speed", 0);
+        if (!game.session->myLevel || !game.session->Avatar) return true;
+        const double speed = game.session->myLevel->fields.number("level_speed", 0);
         fastest = std::max(fastest, speed);
         const HeroState state = game.avatar_state();
         if (state == HeroState::Normal) {
-          const Layer* player = game.myLevel->find_layer(layer_name::Player);
-          off_middle = std::max(off_middle, std::abs(game.Avatar->x - player->offset.x - 480));
+          const Layer* player = game.session->myLevel->find_layer(layer_name::Player);
+          off_middle = std::max(off_middle, std::abs(game.session->Avatar->x - player->offset.x - 480));
         } else if (state == HeroState::Victory && at_flag < 0) {
           at_flag = speed;
-          for (const auto& c : game.myLevel->find_layer("Reverse")->objects) {
+          for (const auto& c : game.session->myLevel->find_layer("Reverse")->objects) {
             if (c->record->cls != class_name::Coin) continue;
             ++behind_coins;
             behind_taken += c->view->fields.flag("point_awarded");

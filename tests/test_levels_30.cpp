@@ -47,7 +47,7 @@ class Level30 : public ::testing::Test {
 
 TEST_F(Level30, TheChickenWaitsAboveTheScreenAndTheBallsBounceOffWhatStopsThem) {
   set_up();
-  Layout& L = *game.myLevel;
+  Layout& L = *game.session->myLevel;
   std::vector<std::string> order;
   for (const auto& l : L.draw_order) order.push_back(l->name);
   ASSERT_GE(order.size(), 5u);
@@ -99,11 +99,11 @@ TEST_F(Level30, TheRealChickenFightGoesThroughItsThreePhasesToTheWin) {
   bool flag_held = false, flag_moving_after = false, fought = false;
   auto after = [&](std::uint64_t frame) {
     if (frame == 0) return true;
-    if (DisplayRef boss = game.Boss_npc) {
+    if (DisplayRef boss = game.session->Boss_npc) {
       fought = fought || boss->name == "boss2";
-      const int hp = static_cast<int>(game.Boss_enemy_hp);
+      const int hp = static_cast<int>(game.session->Boss_enemy_hp);
       if (hp_steps.empty() || hp_steps.back() != hp) hp_steps.push_back(hp);
-      Layer* flag = game.myLevel->find_layer("Flag");
+      Layer* flag = game.session->myLevel->find_layer("Flag");
       if (hp > 0 && flag && flag->speed.x == 0) flag_held = true;
       if (counts.victories && flag && flag->speed.x == 1) flag_moving_after = true;
     }

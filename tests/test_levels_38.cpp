@@ -160,13 +160,13 @@ TEST(Level01Prototypes, TheFirstBindsItsPipesByName) {
   ASSERT_TRUE(game.setup_level(req, &error)) << error;
   for (const auto& [pipe, pivot] : std::vector<std::pair<std::string, std::string>>{
            {"img_62", "b1"}, {"img_63", "b1"}, {"img_163", "circle_165"}, {"img_164", "circle_165"}}) {
-    auto o = game.myLevel->find_object(pipe);
+    auto o = game.session->myLevel->find_object(pipe);
     ASSERT_TRUE(o) << pipe;
     auto target = o->view->fields.object("bind_target");
     ASSERT_TRUE(target) << pipe;
     EXPECT_EQ(target->name, pivot);
   }
-  EXPECT_FALSE(game.myLevel->find_object("img_119")->view->fields.object("bind_target"));
+  EXPECT_FALSE(game.session->myLevel->find_object("img_119")->view->fields.object("bind_target"));
   game.leave_level();
 }
 
@@ -203,7 +203,7 @@ TEST(Level01Prototypes, PlayedToTheirEnds) {
     const auto out = play_level(game, o, nullptr, &error);
     ASSERT_FALSE(out.is_null()) << error;
     ASSERT_GT(out["camera_x"].get<double>(), 5773 + 125);
-    EXPECT_EQ(game.myLevel->fields.number("level_speed"), 1400);
+    EXPECT_EQ(game.session->myLevel->fields.number("level_speed"), 1400);
     game.leave_level();
   }
 }
@@ -221,7 +221,7 @@ TEST(Level01Prototypes, TheThirdIsFlownToItsFlagAndItsSkyStays) {
   ASSERT_FALSE(out.is_null()) << error;
   EXPECT_EQ(out["result"], "win") << out.dump();
   EXPECT_LE(out["coins"].get<double>(), 181);
-  const auto sky = game.myLevel->find_layer("Sky")->objects.at(0)->view;
+  const auto sky = game.session->myLevel->find_layer("Sky")->objects.at(0)->view;
   EXPECT_TRUE(sky->isVisible);
   EXPECT_EQ(sky->alpha, 1);
   EXPECT_FALSE(sky->fields.flag("point_awarded"));
@@ -247,23 +247,23 @@ TEST(Level01Prototypes, AFollowerTakingOverAtTheCeilingStaysUnderIt) {
   o.frames = 9000;
   o.drive = [&](std::uint64_t) {
     DriveReply r;
-    const DisplayRef hero = game.Avatar;
-    if (!ceiling) ceiling = game.myLevel->find_object("ceiling")->view;
+    const DisplayRef hero = game.session->Avatar;
+    if (!ceiling) ceiling = game.session->myLevel->find_object("ceiling")->view;
     const double top = hero ? hero->local_to_content(0, 0).y - game.tweak.avatar.size / 2 : 0;
     const double bottom = ceiling->local_to_content(0, ceiling->content_height() / 2).y;
     // Kept alive until a follower has joined.
     game.Never_die = phase == Phase::Fly;
-    if (phase == Phase::Fly && !game.Followers.empty() && hero) {
+    if (phase == Phase::Fly && !game.session->Followers.empty() && hero) {
       phase = Phase::Climb;
       first = hero;
     }
     if (phase == Phase::Climb && top <= bottom + 8) {
       avatar_die(game);  // the fall of the first hero, right there
-      EXPECT_NE(game.Avatar, first) << "a follower took over";
+      EXPECT_NE(game.session->Avatar, first) << "a follower took over";
       phase = Phase::Hammer;
     }
     if (phase == Phase::Hammer && ++hammered > 30) phase = Phase::FlyOn;
-    if (phase != Phase::Fly && game.Avatar != first) highest_top = std::min(highest_top, top - bottom);
+    if (phase != Phase::Fly && game.session->Avatar != first) highest_top = std::min(highest_top, top - bottom);
     if (phase == Phase::Climb || phase == Phase::Hammer || pilot.wants_tap(game)) {
       r.kind = DriveReply::Kind::Tap;
       pilot.tapped();
@@ -295,16 +295,16 @@ TEST(Level01Prototypes, PastTheFinishTheRunIsWonTriggerMetOrNot) {
   o.frames = 3000;
   double x_at_win = 0;
   const auto after = [&](std::uint64_t frame) {
-    if (frame == 0) game.physics.set_filter(game.myLevel->find_object("Flag Trigger")->view, category_hazard, 0);
-    if (!x_at_win && game.avatar_state() == HeroState::Victory) x_at_win = game.Avatar->x;
+    if (frame == 0) game.physics.set_filter(game.session->myLevel->find_object("Flag Trigger")->view, category_hazard, 0);
+    if (!x_at_win && game.avatar_state() == HeroState::Victory) x_at_win = game.session->Avatar->x;
     return true;
   };
   std::string error;
   const auto out = play_level(game, o, after, &error);
   ASSERT_FALSE(out.is_null()) << error;
   EXPECT_EQ(out["result"], "win") << out.dump();
-  EXPECT_GT(x_at_win, game.Level_width);
-  EXPECT_LT(x_at_win, game.Level_width + engine.stage.content_width);
+  EXPECT_GT(x_at_win, game.session->Level_width);
+  EXPECT_LT(x_at_win, game.session->Level_width + engine.stage.content_width);
   game.leave_level();
 }
 

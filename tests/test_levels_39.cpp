@@ -123,8 +123,8 @@ TEST(EarlyRootLayouts, Level1IsFlownToItsFlag) {
     ASSERT_FALSE(out.is_null()) << error;
     EXPECT_EQ(out["result"], taps ? "win" : "die") << out.dump();
     EXPECT_EQ(out["folder"], "root");
-    EXPECT_EQ(game.myLevel->draw_order.size(), 21u);
-    EXPECT_FALSE(game.bgLevel) << "the forest is inside the layout";
+    EXPECT_EQ(game.session->myLevel->draw_order.size(), 21u);
+    EXPECT_FALSE(game.session->bgLevel) << "the forest is inside the layout";
     game.leave_level();
   }
 }

@@ -33,21 +33,21 @@ class Levels46 : public ::testing::Test {
  protected:
   Levels46() : engine(source_options()), game(engine) { engine.system.quiet = true; }
   ~Levels46() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Layout& set_up(const char* name) {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
     LevelRequest req;
     req.layout = name;
     req.hero_index = 6;
     std::string error;
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
-    return *game.myLevel;
+    return *game.session->myLevel;
   }
-  std::vector<ObjectRef> npcs() const { return game.myLevel->find_layer(layer_name::NPCs)->objects; }
+  std::vector<ObjectRef> npcs() const { return game.session->myLevel->find_layer(layer_name::NPCs)->objects; }
   // Runs the behaviours of `views` in order at camera x `cx`, as a frame would.
   void run_at(double cx, const std::vector<DisplayRef>& views) {
-    game.myLevel->cameraPos.x = cx;
+    game.session->myLevel->cameraPos.x = cx;
     for (const auto& v : views) npc_process_ai(game, v);
   }
 
@@ -64,13 +64,13 @@ TEST_F(Levels46, Level4PlaysAtItsOwnSpeedUnderTheGravityItsBackgroundSets) {
                                                      {"star3", "29500"},
                                                      {"background", "Underwater BG"},
                                                      {"default_level_speed", "260"}}));
-  ASSERT_TRUE(game.bgLevel);
-  EXPECT_EQ(game.bgLevel->name, "Underwater BG");
+  ASSERT_TRUE(game.session->bgLevel);
+  EXPECT_EQ(game.session->bgLevel->name, "Underwater BG");
   // The layout keeps its tenth of the usual gravity, but the background is
   // built after it and sets the usual one, as every other layout does; the
   // run starts at the level's own speed.
   EXPECT_NEAR(L.file->engine.gravity.y, 0.980000019073486, 1e-6);
-  EXPECT_NEAR(game.bgLevel->file->engine.gravity.y, 9.80000019073486, 1e-6);
+  EXPECT_NEAR(game.session->bgLevel->file->engine.gravity.y, 9.80000019073486, 1e-6);
   EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6);
   EXPECT_EQ(game.physics.gravity().x, 0);
   EXPECT_EQ(L.fields.number("level_speed"), 260);
@@ -300,11 +300,11 @@ TEST(Level6Play, SupersizedHeroBreaksThroughTheHeartTileByTile) {
   const auto out = play_level(
       game, o,
       [&](std::uint64_t) {
-        if (!game.myLevel) return true;
-        grown = grown || (game.Avatar && game.Avatar->fields.flag("supersized"));
-        if (game.myLevel->cameraPos.x < 8600) return true;
+        if (!game.session->myLevel) return true;
+        grown = grown || (game.session->Avatar && game.session->Avatar->fields.flag("supersized"));
+        if (game.session->myLevel->cameraPos.x < 8600) return true;
         knocked = standing = 0;
-        for (const auto& obj : game.myLevel->find_layer(layer_name::NPCs)->objects) {
+        for (const auto& obj : game.session->myLevel->find_layer(layer_name::NPCs)->objects) {
           const auto& rec = *obj->record;
           if (rec.x > 9000 || (rec.assetName != "BtnRed_png" && rec.assetName != "BtnGrey_png")) continue;
           (obj->view->fields.flag("wasDislodged") ? knocked : standing)++;

@@ -38,7 +38,7 @@ class Levels789 : public ::testing::Test {
  protected:
   Levels789() : engine(source_options()), game(engine, game_options()) { engine.system.quiet = true; }
   ~Levels789() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   static GameOptions game_options() {
     GameOptions go;
@@ -50,7 +50,7 @@ class Levels789 : public ::testing::Test {
     req.layout = name;
     std::string error;
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
-    return *game.myLevel;
+    return *game.session->myLevel;
   }
   // Plays the level under the autopilot, never dying, calling `look` after
   // every frame with the hero's x (the Player layer's frame).
@@ -62,7 +62,7 @@ class Levels789 : public ::testing::Test {
     std::string error;
     auto out = play_level(game, o,
                           [&](std::uint64_t frame) {
-                            if (frame > 0 && game.Avatar) look(game.Avatar->x);
+                            if (frame > 0 && game.session->Avatar) look(game.session->Avatar->x);
                             return true;
                           },
                           &error);
@@ -141,7 +141,7 @@ TEST_F(Levels789, Level7RocksWaitForTheHeroAndTheClosingPairShutsAsItArrives) {
   std::set<const DisplayObject*> in_view;
   const auto out = play("Level7", [&](double hero_x) {
     ++frame;
-    Layout& L = *game.myLevel;
+    Layout& L = *game.session->myLevel;
     if (!looked) {
       looked = true;
       for (const auto& o : npcs(L)) {
@@ -231,7 +231,7 @@ TEST_F(Levels789, Level8SweetsAreThrownUpIntoViewAndFallThroughTheGround) {
   std::vector<double> highest, lowest_after;
   bool looked = false;
   const auto out = play("Level8", [&](double) {
-    Layout& L = *game.myLevel;
+    Layout& L = *game.session->myLevel;
     if (!looked) {
       looked = true;
       for (const auto& o : npcs(L))
@@ -292,7 +292,7 @@ TEST_F(Levels789, Level9SweetsSpinInPlaceInsideRingsTurningOppositeWaysAndTheFla
   std::vector<std::vector<double>> ring_angles(2);
   const auto out = play("Level9", [&](double hero_x) {
     t += 1.0 / 30;
-    Layout& L = *game.myLevel;
+    Layout& L = *game.session->myLevel;
     if (!looked) {
       looked = true;
       for (auto& s : spinners) s.view = placed_at(L, s.x, s.y)->view;
@@ -333,10 +333,10 @@ TEST_F(Levels789, Level9SweetsSpinInPlaceInsideRingsTurningOppositeWaysAndTheFla
   EXPECT_LT(step(ring_angles[1]), 0);
   EXPECT_NEAR(step(ring_angles[0]), -step(ring_angles[1]), 1e-6);
   // The flag at y 56, lowered until its foot meets the trigger's.
-  auto flag = game.myLevel->find_object("Flag");
+  auto flag = game.session->myLevel->find_object("Flag");
   ASSERT_TRUE(flag);
   EXPECT_EQ(flag->record->y, 56);
-  EXPECT_EQ(game.myLevel->find_object("Flag Trigger")->record->x, flag->record->x + 168);
+  EXPECT_EQ(game.session->myLevel->find_object("Flag Trigger")->record->x, flag->record->x + 168);
   EXPECT_NEAR(flag->view->y, 584, 0.5);
 }
 

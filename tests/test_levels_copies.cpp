@@ -47,7 +47,7 @@ class Copies : public ::testing::Test {
     EXPECT_TRUE(r) << r.error;
     return r.layout;
   }
-  ObjectRef object(const std::string& name) const { return game.myLevel->find_object(name); }
+  ObjectRef object(const std::string& name) const { return game.session->myLevel->find_object(name); }
   static std::vector<std::size_t> counts(const Layout& L) {
     std::vector<std::size_t> out;
     for (const auto& l : L.draw_order) out.push_back(l->objects.size());
@@ -82,7 +82,7 @@ TEST_F(Copies, Level1CopyKeepsItsSheetsAsAssignedAndTheLastOneStands) {
 
 TEST_F(Copies, Level1CopyAsTheGameSetsItUp) {
   set_up("Level1 (Copy)");
-  const LevelProps p = read_level_props(*game.myLevel);
+  const LevelProps p = read_level_props(*game.session->myLevel);
   EXPECT_EQ(p.star1, 500);
   EXPECT_EQ(p.star3, 1500);
   EXPECT_EQ(p.background, "Underwater BG");
@@ -111,12 +111,12 @@ TEST_F(Copies, Level1CopyAsTheGameSetsItUp) {
     ASSERT_TRUE(target) << ball;
     EXPECT_EQ(target->name, binder) << ball;
   }
-  const auto& npcs = game.myLevel->find_layer(layer_name::NPCs)->objects;
+  const auto& npcs = game.session->myLevel->find_layer(layer_name::NPCs)->objects;
   for (std::size_t i = 99; i < 103; ++i) EXPECT_EQ(npcs[i]->record->cls, "binder") << i;
   // Shared names load, each object from its own record.
   for (const char* shared : {"img_813", "img_833", "img_778"}) {
     int n = 0;
-    for (const auto& l : game.myLevel->draw_order)
+    for (const auto& l : game.session->myLevel->draw_order)
       for (const auto& o : l->objects) n += o->record->name == shared;
     EXPECT_EQ(n, 2) << shared;
   }

@@ -33,24 +33,24 @@ class Poc : public ::testing::Test {
  protected:
   Poc() : engine(source_options()), game(engine, no_save()) { engine.system.quiet = true; }
   ~Poc() override {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
   }
   Layout& set_up(const char* name) {
-    if (game.myLevel) game.leave_level();
+    if (game.session->myLevel) game.leave_level();
     LevelRequest req;
     req.layout = name;
     req.hero_index = 1;
     std::string error;
     EXPECT_TRUE(game.setup_level(req, &error)) << error;
-    return *game.myLevel;
+    return *game.session->myLevel;
   }
   DisplayRef npc(const char* name) {
-    auto o = game.myLevel->find_layer_object(layer_name::NPCs, name);
+    auto o = game.session->myLevel->find_layer_object(layer_name::NPCs, name);
     EXPECT_TRUE(o) << name;
     return o ? o->view : nullptr;
   }
   void run_at(double cx, const std::vector<DisplayRef>& views) {
-    game.myLevel->cameraPos.x = cx;
+    game.session->myLevel->cameraPos.x = cx;
     for (const auto& v : views) npc_process_ai(game, v);
   }
 
@@ -63,8 +63,8 @@ TEST_F(Poc, TheLayoutHasElevenLayersWithAScreenFixedScoreTextAndNamesBorneTwiceM
   EXPECT_EQ(L.name, "Level1POC");
   EXPECT_EQ(L.file->properties, (layout::Assignments{
                                     {"star1", "500"}, {"star2", "800"}, {"star3", "1500"}, {"background", "Underwater BG"}}));
-  ASSERT_TRUE(game.bgLevel);
-  EXPECT_EQ(game.bgLevel->name, "Underwater BG");
+  ASSERT_TRUE(game.session->bgLevel);
+  EXPECT_EQ(game.session->bgLevel->name, "Underwater BG");
   const Layer* hud = L.find_layer("Hud");
   ASSERT_TRUE(hud);
   EXPECT_EQ(hud->speed.x, 0);
@@ -152,7 +152,7 @@ TEST_F(Poc, TwoStompsInARowScoreTheEnemysPointsTimesTheCombo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     Layout& L = set_up(c.layout);
-    ASSERT_TRUE(game.Avatar);
+    ASSERT_TRUE(game.session->Avatar);
     engine.touch("began", 480, 320);
     engine.touch("ended", 480, 320);
     engine.run_frames(2);
@@ -165,20 +165,20 @@ TEST_F(Poc, TwoStompsInARowScoreTheEnemysPointsTimesTheCombo) {
       EXPECT_EQ(obj->record->custom[0], (std::pair<std::string, std::string>{"sprite", c.sprite}));
       DisplayRef enemy = obj->view;
       // Bring the camera to it, so it counts as near the screen.
-      game.myLevel->cameraPos.x = enemy->x - 480;
+      game.session->myLevel->cameraPos.x = enemy->x - 480;
       engine.run_frames(1);
       enemy->fields.erase("ai");
       enemy->fields.erase("speed_x");
-      const double score = game.Score;
-      game.Avatar->y = 300;
-      game.physics.set_linear_velocity(game.Avatar, 0, 200);
-      const Point at = game.Avatar->parent()->local_to_content(game.Avatar->x, game.Avatar->y + enemy->content_height() / 2 + 20);
+      const double score = game.session->Score;
+      game.session->Avatar->y = 300;
+      game.physics.set_linear_velocity(game.session->Avatar, 0, 200);
+      const Point at = game.session->Avatar->parent()->local_to_content(game.session->Avatar->x, game.session->Avatar->y + enemy->content_height() / 2 + 20);
       const Point local = enemy->parent()->content_to_local(at.x, at.y);
       enemy->x = local.x;
       enemy->y = local.y;
       engine.run_frames(2);
       EXPECT_TRUE(enemy->fields.flag("dying")) << name;
-      EXPECT_DOUBLE_EQ(game.Score, score + c.points * k) << name;
+      EXPECT_DOUBLE_EQ(game.session->Score, score + c.points * k) << name;
     }
     EXPECT_EQ(avatar_controller(game).stomp_combo, 3);
   }
@@ -206,7 +206,7 @@ TEST_P(PocPlay, TheLevelsOwnScoreTextCountsFromStartToFlag) {
       game, o,
       [&](std::uint64_t f) {
         if (f == 0) return true;
-        auto obj = game.myLevel->find_layer_object("Hud", "score");
+        auto obj = game.session->myLevel->find_layer_object("Hud", "score");
         if (!obj) return false;
         own = obj->view;
         shown.insert(own->text);
@@ -218,12 +218,12 @@ TEST_P(PocPlay, TheLevelsOwnScoreTextCountsFromStartToFlag) {
   ASSERT_FALSE(out.is_null()) << error;
   EXPECT_EQ(out["result"], "win");
   ASSERT_TRUE(own);
-  EXPECT_EQ(own->text, number_comma_format(std::floor(game.Score)));
-  EXPECT_GT(game.Score, 5000);
+  EXPECT_EQ(own->text, number_comma_format(std::floor(game.session->Score)));
+  EXPECT_GT(game.session->Score, 5000);
   EXPECT_GT(shown.size(), 20u);  // it went up coin by coin, not once at the end
   EXPECT_FALSE(hud_score_seen);
   // Fixed to the screen: where it was laid out, whatever the camera did.
-  const auto* rec = game.myLevel->find_layer_object("Hud", "score")->record;
+  const auto* rec = game.session->myLevel->find_layer_object("Hud", "score")->record;
   EXPECT_EQ(own->x, rec->x);
   EXPECT_EQ(own->y, rec->y);
   EXPECT_LT(own->x, 130);

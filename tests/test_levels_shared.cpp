@@ -133,14 +133,14 @@ TEST_P(EveryLevel, GameSetsItUpWithItsFinishCagesRingsAndTies) {
   req.hero_index = 6;
   std::string error;
   ASSERT_TRUE(game.setup_level(req, &error)) << error;
-  ASSERT_TRUE(game.myLevel);
-  Layout& L = *game.myLevel;
+  ASSERT_TRUE(game.session->myLevel);
+  Layout& L = *game.session->myLevel;
 
   auto trigger = L.find_object("Flag Trigger");
   ASSERT_TRUE(trigger);
-  EXPECT_EQ(game.Level_width, trigger->record->x + trigger->record->width / 2);  // the trigger's right edge
-  ASSERT_TRUE(game.bgLevel);
-  EXPECT_EQ(game.bgLevel->name, L.string("background"));
+  EXPECT_EQ(game.session->Level_width, trigger->record->x + trigger->record->width / 2);  // the trigger's right edge
+  ASSERT_TRUE(game.session->bgLevel);
+  EXPECT_EQ(game.session->bgLevel->name, L.string("background"));
   EXPECT_FALSE(L.find_object("Hero")) << "the start object only marks the start";
   EXPECT_EQ(L.fields.number("level_speed"),
             read_level_props(L).default_level_speed.value_or(game.options.default_level_speed));
@@ -157,7 +157,7 @@ TEST_P(EveryLevel, GameSetsItUpWithItsFinishCagesRingsAndTies) {
       if (c->kind == Kind::Group) walk(c);
     }
   };
-  if (game.Avatar_group) walk(game.Avatar_group);
+  if (game.session->Avatar_group) walk(game.session->Avatar_group);
   EXPECT_EQ(cages.size(), cages_laid);
   for (const auto& c : cages) {
     EXPECT_NE(int(c->fields.number("hero_index")), req.hero_index) << c->name;

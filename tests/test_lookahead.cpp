@@ -33,7 +33,7 @@ class Walls : public ::testing::Test {
   }
   // The camera at the walls, as when the hero comes there (the floor's tiles follow it).
   void look_from(double camera_x) {
-    game.myLevel->move_layout(camera_x - game.myLevel->cameraPos.x, 0);
+    game.session->myLevel->move_layout(camera_x - game.session->myLevel->cameraPos.x, 0);
     engine.run_frames(1);
     course.update(game);
   }

@@ -166,7 +166,7 @@ TEST(LevelCoins, ReadFromTheLayoutAsTheBuiltLevelHoldsThem) {
     std::string why;
     ASSERT_TRUE(game.setup_level(req, &why)) << why;
     int built = 0;
-    for (const auto& c : game.myLevel->objects_with_class("Coin")) {
+    for (const auto& c : game.session->myLevel->objects_with_class("Coin")) {
       if (!game.physics.has_body(*c->view)) continue;
       const auto many = c->view->fields.number_opt("coins");
       built += many ? int(*many) : 1;

@@ -49,13 +49,13 @@ class ShippedHud : public ::testing::Test {
  protected:
   ShippedHud() : engine(shipped()), game(engine) {
     engine.system.quiet = true;
-    game.hudLevel = load(engine, "HUD");
-    game.myLevel = load(engine, "LoseScreen");  // any layout: only its camera is read
-    game.Level_width = 8000;
+    game.session->hudLevel = load(engine, "HUD");
+    game.session->myLevel = load(engine, "LoseScreen");  // any layout: only its camera is read
+    game.session->Level_width = 8000;
     game.Frametime = 1 / 30.0;
   }
   DisplayRef obj(const std::string& n) const {
-    auto o = game.hudLevel->find_layer_object("Hud", n);
+    auto o = game.session->hudLevel->find_layer_object("Hud", n);
     return o ? o->view : nullptr;
   }
   Engine engine;
@@ -63,10 +63,10 @@ class ShippedHud : public ::testing::Test {
 };
 
 TEST_F(ShippedHud, HoldsFourteenObjectsAndTheUpdateFindsAndWritesItsThirteen) {
-  const Layer* hud = game.hudLevel->find_layer("Hud");
+  const Layer* hud = game.session->hudLevel->find_layer("Hud");
   ASSERT_NE(hud, nullptr);
   EXPECT_EQ(hud->objects.size(), 14u);
-  EXPECT_EQ(game.hudLevel->layers.size(), 1u);
+  EXPECT_EQ(game.session->hudLevel->layers.size(), 1u);
   EXPECT_EQ(obj("text_boss_time")->alpha, 0);
   EXPECT_EQ(obj("score")->text, "000000");
 
@@ -96,12 +96,12 @@ TEST_F(ShippedHud, HoldsFourteenObjectsAndTheUpdateFindsAndWritesItsThirteen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.camera_x);
-    game.myLevel->cameraPos.x = c.camera_x;
-    game.Score = c.score;
-    game.Coins_collected = c.coins;
-    game.Boss_enemy_hp = c.boss_hp;
-    game.Avatar = engine.stage.new_group();
-    game.Avatar->fields.set("hp", c.hp);
+    game.session->myLevel->cameraPos.x = c.camera_x;
+    game.session->Score = c.score;
+    game.session->Coins_collected = c.coins;
+    game.session->Boss_enemy_hp = c.boss_hp;
+    game.session->Avatar = engine.stage.new_group();
+    game.session->Avatar->fields.set("hp", c.hp);
     hud_doframe(game);
     EXPECT_NEAR(obj("map_player")->x, c.marker_x, 1e-9);
     EXPECT_EQ(obj("map_player")->y, 40);
@@ -113,7 +113,7 @@ TEST_F(ShippedHud, HoldsFourteenObjectsAndTheUpdateFindsAndWritesItsThirteen) {
     EXPECT_EQ(hearts, c.hearts);
   }
   // A boss fight: marks from the top of the column, the timer where the bar was.
-  game.Boss_enemy_hp = 3;
+  game.session->Boss_enemy_hp = 3;
   hud_doframe(game);
   EXPECT_TRUE(obj("enemy3")->isVisible);
   EXPECT_FALSE(obj("enemy4")->isVisible);

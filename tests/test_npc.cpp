@@ -75,10 +75,10 @@ class Npc : public ::testing::Test {
   }
   NpcRuntime& rt() { return npc_runtime(game); }
   DisplayRef hero_at(double x, double y) {
-    game.Avatar = engine.stage.new_group(layer);
-    game.Avatar->x = x;
-    game.Avatar->y = y;
-    return game.Avatar;
+    game.session->Avatar = engine.stage.new_group(layer);
+    game.session->Avatar->x = x;
+    game.session->Avatar->y = y;
+    return game.session->Avatar;
   }
 
   Engine engine;

@@ -195,9 +195,9 @@ class PauseFlow : public ::testing::Test {
   }
   // Everything of the level a pause must hold.
   std::string world() {
-    const Point v = game.physics.linear_velocity(*game.Avatar);
-    return std::to_string(game.myLevel->cameraPos.x) + " " + std::to_string(game.Avatar->y) + " " +
-           std::to_string(v.y) + " " + std::to_string(game.Frametime_total_ms) + " " + std::to_string(game.Score);
+    const Point v = game.physics.linear_velocity(*game.session->Avatar);
+    return std::to_string(game.session->myLevel->cameraPos.x) + " " + std::to_string(game.session->Avatar->y) + " " +
+           std::to_string(v.y) + " " + std::to_string(game.Frametime_total_ms) + " " + std::to_string(game.session->Score);
   }
   bool heard(const std::string& what) {
     const auto& h = engine.audio().history();
@@ -230,7 +230,7 @@ TEST_F(PauseFlow, EscapeTheButtonAndLostFocusPauseAndTheWorldStandsStill) {
        }}};
   for (const auto& w : ways) {
     SCOPED_TRACE(w.name);
-    const double vy_before = game.physics.linear_velocity(*game.Avatar).y;
+    const double vy_before = game.physics.linear_velocity(*game.session->Avatar).y;
     w.pause();
     ASSERT_EQ(flow.screen(), Screen::Paused);
     EXPECT_TRUE(game.paused());
@@ -262,10 +262,10 @@ TEST_F(PauseFlow, ThePanelResumesRetriesOrLeavesByTouchAndByKeys) {
   ASSERT_EQ(flow.screen(), Screen::Paused);
   key("space");  // the first key shows the cursor on Resume
   EXPECT_EQ(flow.screen(), Screen::Paused);
-  const double vy = game.physics.linear_velocity(*game.Avatar).y;
+  const double vy = game.physics.linear_velocity(*game.session->Avatar).y;
   engine.key("space", true);
   EXPECT_EQ(flow.screen(), Screen::Game);
-  EXPECT_EQ(game.physics.linear_velocity(*game.Avatar).y, vy) << "the key that resumed gave no flap";
+  EXPECT_EQ(game.physics.linear_velocity(*game.session->Avatar).y, vy) << "the key that resumed gave no flap";
   engine.key("space", false);
   engine.run_frames(2);
 
@@ -275,7 +275,7 @@ TEST_F(PauseFlow, ThePanelResumesRetriesOrLeavesByTouchAndByKeys) {
   EXPECT_EQ(flow.screen(), Screen::Game);
   EXPECT_FALSE(game.paused());
   EXPECT_EQ(game.avatar_state(), HeroState::Ready);
-  EXPECT_EQ(game.myLevel->cameraPos.x, 0);
+  EXPECT_EQ(game.session->myLevel->cameraPos.x, 0);
 
   // Menu: back to the level page, nothing paused any more.
   play();

@@ -69,9 +69,9 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   // Everything the run made, whether still on the stage or not.
   std::vector<std::weak_ptr<DisplayObject>> run;
   collect(engine.stage.root(), run);
-  for (const auto& f : game.Followers) collect(f, run);
+  for (const auto& f : game.session->Followers) collect(f, run);
   std::weak_ptr<NpcRuntime> npc = game.npc;
-  std::weak_ptr<Layout> level = game.myLevel, bg = game.bgLevel, hud = game.hudLevel;
+  std::weak_ptr<Layout> level = game.session->myLevel, bg = game.session->bgLevel, hud = game.session->hudLevel;
   ASSERT_GT(game.physics.body_count(), 0u);
 
   game.leave_level();
@@ -80,7 +80,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   EXPECT_EQ(engine.timers.active(), timers_before);
   EXPECT_EQ(engine.tweens.active(), tweens_before);
   EXPECT_FALSE(ctl.shield_on || ctl.control_on || ctl.laser_on);
-  EXPECT_FALSE(game.Laser_active);
+  EXPECT_FALSE(game.session->Laser_active);
 
   LevelRequest two = one;
   two.layout = shipped_catalogue().layout_of(2);
@@ -102,8 +102,8 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   EXPECT_FALSE(ctl.shield_on || ctl.control_on || ctl.laser_on);
   EXPECT_FALSE(ctl.magnet_circle);
   EXPECT_EQ(ctl.stomp_combo, 1);
-  EXPECT_EQ(game.Score, 0);
-  EXPECT_EQ(game.Coins_collected, 0);
+  EXPECT_EQ(game.session->Score, 0);
+  EXPECT_EQ(game.session->Coins_collected, 0);
 }
 
 }  // namespace

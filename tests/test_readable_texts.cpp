@@ -104,7 +104,7 @@ TEST(ReadableTexts, TheOverlaysFiguresAreOutlined) {
     Game game(engine, no_save());
     auto hud = load_layout(engine, "HUD");
     ASSERT_TRUE(hud) << hud.error;
-    game.hudLevel = hud.layout;
+    game.session->hudLevel = hud.layout;
     hud_game_init(game);
     const Hud& h = hud_of(game);
     expect_readable(h.score, "the score");
@@ -122,7 +122,7 @@ TEST_F(HeroPlay, WhatFloatsOverTheCourseIsOutlined) {
   start();
   expect_readable(hero()->fields.object("name_text"), "the hero's name");
   DisplayRef cage;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->name == "rescue 1") cage = c;
   ASSERT_TRUE(cage);
   expect_readable(cage->fields.object("name_text"), "a caged hero's name");
@@ -131,7 +131,7 @@ TEST_F(HeroPlay, WhatFloatsOverTheCourseIsOutlined) {
   tap();
   frames(1);
   DisplayRef word;
-  for (const auto& c : game.Avatar_group->children())
+  for (const auto& c : game.session->Avatar_group->children())
     if (c->kind == Kind::Text && c != cage->fields.object("name_text") && !is_points(*c)) word = c;
   expect_readable(word, "the flap word");
   DisplayRef points;
@@ -168,9 +168,9 @@ TEST(ReadableTexts, TheBonusesAtTheFlagNeverCoverEachOther) {
   int bonuses = 0, frames_checked = 0;
   std::vector<DisplayRef> seen;  // held, so no address is reused
   auto after = [&](std::uint64_t) {
-    if (game.avatar_state() != HeroState::Victory || !game.Avatar_group) return true;
-    const auto shown = floating_points(*game.Avatar_group);
-    for (const auto& c : game.Avatar_group->children())
+    if (game.avatar_state() != HeroState::Victory || !game.session->Avatar_group) return true;
+    const auto shown = floating_points(*game.session->Avatar_group);
+    for (const auto& c : game.session->Avatar_group->children())
       if (is_points(*c) && std::find(seen.begin(), seen.end(), c) == seen.end()) {
         seen.push_back(c);
         ++bonuses;

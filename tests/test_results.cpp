@@ -58,7 +58,7 @@ class Results : public ::testing::Test {
       }
       engine.run_frames(1);
     }
-    game.Score = score;
+    game.session->Score = score;
     game.game_win();
     ASSERT_EQ(flow.screen(), Screen::Won);
   }

@@ -109,7 +109,7 @@ TEST(RootModules, AWinIsNotRecordedAsTheLevelOfThatName) {
     EXPECT_EQ(out["result"], "win");
     EXPECT_EQ(out.contains("folder"), folder == ModuleFolder::Root);
     EXPECT_EQ(game.save.savedata["levels"].contains("Flow Test"), folder == ModuleFolder::Levels);
-    EXPECT_EQ(game.Level_index, 0);
+    EXPECT_EQ(game.session->Level_index, 0);
   }
 }
 

@@ -79,11 +79,11 @@ TEST_F(Flow, StartsAtTheLogoThenLoadingThenTheTitleWithItsDemo) {
   EXPECT_TRUE(game.menuLevel);
   EXPECT_EQ(flow.menu().page(), MenuPage::Title);
   EXPECT_TRUE(game.Intro_is_playing);
-  EXPECT_EQ(game.myLevel ? game.myLevel->name : "", "Title");
+  EXPECT_EQ(game.session->myLevel ? game.session->myLevel->name : "", "Title");
   // The menu is drawn over the title scene.
   const auto& kids = engine.stage.root()->children();
   auto at = [&](const DisplayRef& v) { return std::find(kids.begin(), kids.end(), v) - kids.begin(); };
-  EXPECT_GT(at(game.menuLevel->view), at(game.myLevel->view));
+  EXPECT_GT(at(game.menuLevel->view), at(game.session->myLevel->view));
 }
 
 TEST_F(Flow, StartUpScreensShowInOrderWithLightLines) {
@@ -152,7 +152,7 @@ TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
     ASSERT_TRUE(flow.enter_level(1));
     EXPECT_EQ(flow.screen(), Screen::Game);
     EXPECT_FALSE(game.menuLevel);
-    EXPECT_TRUE(game.hudLevel);
+    EXPECT_TRUE(game.session->hudLevel);
     EXPECT_FALSE(game.Intro_is_playing);
     game.game_die();
     EXPECT_EQ(flow.screen(), Screen::Lost);
@@ -334,9 +334,9 @@ class FlowSaved : public Flow {
 // the save count the same stars, the ones before the gap.
 TEST_F(FlowSaved, AStarThresholdMissingCountsTheSameOnThePageAndInTheSave) {
   ASSERT_TRUE(flow.enter_level(1));
-  ASSERT_TRUE(game.myLevel);
-  game.myLevel->properties.erase("star2");
-  game.Score = 30000;  // past star1 and star3
+  ASSERT_TRUE(game.session->myLevel);
+  game.session->myLevel->properties.erase("star2");
+  game.session->Score = 30000;  // past star1 and star3
   game.game_win();
   EXPECT_EQ(flow.last_win().stars, 1);
   Save again(dir_);
@@ -346,8 +346,8 @@ TEST_F(FlowSaved, AStarThresholdMissingCountsTheSameOnThePageAndInTheSave) {
 
 TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
   ASSERT_TRUE(flow.enter_level(1));
-  game.Score = 16000;  // Level1: 8000, 16000, 29000
-  game.Coins_collected = 23;
+  game.session->Score = 16000;  // Level1: 8000, 16000, 29000
+  game.session->Coins_collected = 23;
   game.game_win();
   EXPECT_EQ(flow.screen(), Screen::Won);
   const WinResult& r = flow.last_win();
@@ -424,9 +424,9 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   // then the hero is left to fall.
   engine.run_frames(60);
   EXPECT_EQ(game.avatar_state(), HeroState::Ready);
-  EXPECT_EQ(game.myLevel->cameraPos.x, 0);
+  EXPECT_EQ(game.session->myLevel->cameraPos.x, 0);
   key("space");
-  EXPECT_GT(game.myLevel->cameraPos.x, 0);
+  EXPECT_GT(game.session->myLevel->cameraPos.x, 0);
   EXPECT_NE(game.avatar_state(), HeroState::Ready);
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Lost; }, 30 * 60));
   EXPECT_EQ(focused(), "btn_retry");
