@@ -91,27 +91,29 @@ Screen screen_of(Page page, bool paused) {
   return Screen::None;
 }
 
-ScreensFlow::ScreensFlow(Game& game) : game_(game) {
-  frontend_install(game_);
+ScreensFlow::ScreensFlow(Game& game)
+    : game_(game), frontend_(std::make_unique<FrontEnd>(game)) {
+  frontend_->install();
+  story_ = std::make_unique<Story>(game_, *frontend_->cursor);
   MainMenuHooks mh;
   mh.start_level = [this](int level) { start_level(level); };
   mh.open_settings = [this] { settings_->show(); };
-  menu_ = std::make_unique<MainMenu>(game_, mh);
+  menu_ = std::make_unique<MainMenu>(game_, *frontend_, mh);
   EndScreenHooks eh;
   eh.main_menu = [this] { to_main_menu(); };
   eh.level_screen = [this] { to_level_screen(); };
   eh.retry = [this] { retry(); };
   eh.next = [this] { next_level(); };
   eh.continue_run = [this] { continue_level(); };
-  lose_ = std::make_unique<LoseScreen>(game_, eh);
-  win_ = std::make_unique<WinScreen>(game_, eh);
+  lose_ = std::make_unique<LoseScreen>(game_.engine, *frontend_->cursor, eh);
+  win_ = std::make_unique<WinScreen>(game_.engine, *frontend_->cursor, game_.sounds, eh);
   PauseHooks ph;
   ph.resume = [this] { resume_game(); };
   ph.retry = [this] { retry(); };
   ph.menu = [this] { to_level_screen(); };
-  pause_ = std::make_unique<PauseScreen>(game_, ph);
+  pause_ = std::make_unique<PauseScreen>(game_.engine, *frontend_->cursor, ph);
   startup_ = std::make_unique<LogoLoading>(game_);
-  settings_ = std::make_unique<SettingsScreen>(game_);
+  settings_ = std::make_unique<SettingsScreen>(game_, *frontend_);
 
   // The end of a level: the flow's own bookkeeping first, then the screens.
   game_.add_listener(level_ends_);
@@ -133,7 +135,8 @@ ScreensFlow::ScreensFlow(Game& game) : game_(game) {
 
 ScreensFlow::~ScreensFlow() {
   game_.remove_listener(level_ends_);
-  // The cursor's wrapper notes presses here: a game that lives on keeps the cursor alone.
+  // The cursor's wrapper notes presses here; the front end then takes its
+  // own systems out of the game's slots as it goes.
   if (auto* noting = dynamic_cast<KeyNoting*>(game_.systems.cursor.get())) game_.systems.cursor = noting->inner();
   game_.engine.runtime.remove(key_listener_);
   game_.engine.runtime.remove(system_listener_);
@@ -152,12 +155,12 @@ void ScreensFlow::start() {
 // ---- title and menu ----
 
 void ScreensFlow::intro_start() {
-  auto& f = frontend_of(game_);
+  auto& f = *frontend_;
   if (f.intro_demo && !f.intro_demo->running()) f.intro_demo->start();
 }
 
 void ScreensFlow::intro_stop() {
-  auto& f = frontend_of(game_);
+  auto& f = *frontend_;
   if (f.intro_demo && f.intro_demo->running()) f.intro_demo->stop();
 }
 
@@ -210,7 +213,7 @@ bool ScreensFlow::enter_level(int level, const std::optional<Checkpoint>& checkp
     DialogOptions d;
     d.title = "Level " + std::to_string(level);
     d.msg = "This level is still being built.  Try another one!";
-    frontend_of(game_).dialog->show_dialog(d);
+    frontend_->dialog->show_dialog(d);
     return false;
   }
   level_ = level;
@@ -234,7 +237,7 @@ void ScreensFlow::start_level(int level) {
   intro_stop();
   game_.Game_page = Page::Scene;
   // With no scene or card to show (or none that loads) this enters at once.
-  play_story_then(game_, level, mr::chosen_hero(game_.save.record()), [this, level] { enter_level(level); });
+  story_->play_then(level, mr::chosen_hero(game_.save.record()), [this, level] { enter_level(level); });
 }
 
 void ScreensFlow::retry() {
@@ -284,7 +287,7 @@ void ScreensFlow::resume_game() {
 void ScreensFlow::on_die() {
   if (screen() != Screen::Lost || !pause_button_ || lose_->is_open()) return;
   if (pause_button_) pause_button_->isVisible = false;
-  lose_->show(game_.save_point.last().has_value());
+  lose_->show(game_.session->Score, game_.save_point.last().has_value());
 }
 
 WinResult ScreensFlow::on_win_result() {
@@ -316,7 +319,7 @@ void ScreensFlow::on_win() {
     d.level = "Last Level Dialog";
     d.title = "Wingbeat";
     d.msg = "Thanks for playing!  More levels are on their way.";
-    frontend_of(game_).dialog->show_dialog(d);
+    frontend_->dialog->show_dialog(d);
   }
 }
 
@@ -362,7 +365,7 @@ void ScreensFlow::back_key() {
   }
   // A message or question over the page closes first, as its dismiss (or
   // "no") button would, instead of the page changing behind it.
-  if (frontend_of(game_).dialog->back()) return;
+  if (frontend_->dialog->back()) return;
   if (screen() == Screen::Game) {
     pause_game();
     return;
@@ -423,7 +426,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     return true;
   }
   if (name == "Title") {
-    auto& f = frontend_of(game);
+    auto& f = flow.frontend();
     if (!f.intro_demo) return fail("no intro demo");
     f.intro_demo->start();
     return game.session->myLevel != nullptr || fail("the title cannot be loaded");
@@ -480,7 +483,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
   if (modal) {
     flow.show_menu(name == "Keyboard" ? MenuPage::Customize : MenuPage::Title, 1);
     if (!game.menuLevel) return fail("the main menu cannot be loaded");
-    auto& f = frontend_of(game);
+    auto& f = flow.frontend();
     if (name == "Settings") {
       flow.settings().show();
       return flow.settings().is_open() || fail("the settings cannot be shown");
@@ -532,7 +535,7 @@ constexpr Option kOptions[] = {{"btn_sound", "sound", "Sound"},
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(Game& game) : game_(game) {}
+SettingsScreen::SettingsScreen(Game& game, FrontEnd& frontend) : game_(game), frontend_(frontend) {}
 
 SettingsScreen::~SettingsScreen() { close(); }
 
@@ -602,14 +605,13 @@ void SettingsScreen::build() {
   auto about = make("btn_about", 480, y, 220, "About", true);
   about->onRelease = [this](Event& e) {
     if (e.phase != "ended") return true;
-    auto& f = frontend_of(game_);
-    if (f.about_screen) {
+    if (frontend_.about_screen) {
       close();
-      f.about_screen->show();
+      frontend_.about_screen->show();
     }
     return true;
   };
-  auto& cursor = *frontend_of(game_).cursor;
+  auto& cursor = *frontend_.cursor;
   cursor.push_level(level_);
   std::vector<Focusable> f;
   for (auto& [n, b] : buttons_) f.emplace_back(DisplayRef(b));
@@ -628,14 +630,14 @@ void SettingsScreen::toggle(const std::string& option) {
   // Rebuilt so the captions and colours say the new state.
   std::string focused;
   if (group_) group_->remove();
-  if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
+  frontend_.cursor->pop_level(level_.get());
   build();
   for (auto& [n, b] : buttons_)
-    if (n == "btn_" + option) frontend_of(game_).cursor->set_target(level_.get(), Focusable(DisplayRef(b)));
+    if (n == "btn_" + option) frontend_.cursor->set_target(level_.get(), Focusable(DisplayRef(b)));
 }
 
 void SettingsScreen::close() {
-  close_modal_panel(game_, level_, shade_, group_, buttons_);
+  close_modal_panel(*frontend_.cursor, level_, shade_, group_, buttons_);
 }
 
 bool SettingsScreen::press(const std::string& name) {

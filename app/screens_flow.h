@@ -33,6 +33,8 @@ namespace wb {
 class Game;
 class LogoLoading;
 class SettingsScreen;
+struct FrontEnd;
+struct Story;
 
 // Which screen shows: the game's page (flow/page.h) as the screens see it,
 // a level under the pause panel told apart from one in play.
@@ -61,6 +63,11 @@ class ScreensFlow {
   ~ScreensFlow();
   ScreensFlow(const ScreensFlow&) = delete;
   ScreensFlow& operator=(const ScreensFlow&) = delete;
+
+  // The cursor, achievements, adverts and modal screens, and the story
+  // players: made with this flow and kept for the program's life.
+  FrontEnd& frontend() { return *frontend_; }
+  Story& story() { return *story_; }
 
   // Start-up: the game's services, then logo, loading and the title.
   void start();
@@ -101,6 +108,9 @@ class ScreensFlow {
 
  private:
   Game& game_;
+  // Made first and gone last: every screen below uses them.
+  std::unique_ptr<FrontEnd> frontend_;
+  std::unique_ptr<Story> story_;
   std::unique_ptr<MainMenu> menu_;
   std::unique_ptr<LoseScreen> lose_;
   std::unique_ptr<WinScreen> win_;
@@ -149,7 +159,8 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
 // The options screen: sound, music and lite graphics switches, the credits.
 class SettingsScreen {
  public:
-  explicit SettingsScreen(Game& game);
+  // Its About button opens `frontend`'s about screen; its buttons take the focus cursor.
+  SettingsScreen(Game& game, FrontEnd& frontend);
   ~SettingsScreen();
   void show();
   void close();
@@ -159,6 +170,7 @@ class SettingsScreen {
 
  private:
   Game& game_;
+  FrontEnd& frontend_;
   std::shared_ptr<Layout> level_;  // the dialog frame it borrows
   DisplayRef shade_, group_;
   NamedButtons buttons_;

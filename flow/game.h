@@ -46,8 +46,6 @@ struct Tweak;        // flow/tweak.h: the tuning table
 struct NpcRuntime;   // flow/npc.h: the NPC runtime's state for the level
 struct Effects;      // gameplay/effects.h: the running effects' state
 struct Hud;          // gameplay/hud.h: the HUD's bound objects
-struct FrontEnd;     // screens/frontend.h: focus cursor, achievements, ads, modal screens
-struct Story;        // screens/scene_runner.h: the story scenes and the boss versus cards
 
 // One entity of Sprite_info: the parts set_custom_color tints and the extra
 // size factor of a hero sprite.
@@ -134,10 +132,6 @@ class Game {
   // The running effects and the HUD's bindings; made by their modules.
   std::shared_ptr<Effects> effects;
   std::shared_ptr<Hud> hud;
-  // The focus cursor, achievements, ads and the modal screens; made by their module.
-  std::shared_ptr<FrontEnd> frontend;
-  // The story scene runner and the boss versus cards; made on first use.
-  std::shared_ptr<Story> story;
 
   ScoreService score;
   Sounds sounds;

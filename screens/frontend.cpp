@@ -34,7 +34,8 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
       keyboard(std::make_unique<Keyboard>(game, *cursor)),
       daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor)),
       about_screen(std::make_unique<AboutScreen>(game, *cursor)),
-      intro_demo(std::make_unique<IntroDemo>(game)) {
+      intro_demo(std::make_unique<IntroDemo>(game)),
+      game_(game) {
   // The unlocks kept on this device, in a message dialog like every other:
   // its frame and font, its check button, the focus cursor and Back close it.
   achievements->service().present = [this](const std::vector<std::string>& lines) {
@@ -45,13 +46,6 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
     o.msg = msg == "none yet" ? "None yet: win levels, free friends and try power-ups to earn them." : msg;
     achievements_view = dialog->show_dialog(o);
   };
-}
-
-FrontEnd::~FrontEnd() = default;
-
-FrontEnd& frontend_of(Game& game) {
-  if (!game.frontend) game.frontend = std::make_shared<FrontEnd>(game);
-  return *game.frontend;
 }
 
 namespace {
@@ -88,11 +82,22 @@ class AdPacing final : public AdsSystem {
 
 }  // namespace
 
-void frontend_install(Game& game) {
-  FrontEnd& f = frontend_of(game);
-  game.systems.cursor = std::make_shared<FocusCursor>(*f.cursor);
-  game.systems.achievements = std::make_shared<LocalAchievements>(*f.achievements);
-  game.systems.ads = std::make_shared<AdPacing>(*f.interstatal_ads);
+void FrontEnd::install() {
+  auto& s = game_.systems;
+  if (!cursor_system_) cursor_system_ = std::make_shared<FocusCursor>(*cursor);
+  if (!achievements_system_) achievements_system_ = std::make_shared<LocalAchievements>(*achievements);
+  if (!ads_system_) ads_system_ = std::make_shared<AdPacing>(*interstatal_ads);
+  s.cursor = cursor_system_;
+  s.achievements = achievements_system_;
+  s.ads = ads_system_;
+}
+
+FrontEnd::~FrontEnd() {
+  // A game that lives on keeps no system bound to what goes now.
+  auto& s = game_.systems;
+  if (cursor_system_ && s.cursor == cursor_system_) s.cursor.reset();
+  if (achievements_system_ && s.achievements == achievements_system_) s.achievements.reset();
+  if (ads_system_ && s.ads == ads_system_) s.ads.reset();
 }
 
 }  // namespace wb

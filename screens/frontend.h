@@ -1,5 +1,6 @@
 // The game's focus cursor, achievements, ad pacing and modal screens, made
-// together for one Game and kept in game.frontend.
+// together once for one Game by the screens' side, which owns them for the
+// program's life and hands them to the screens that use them.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,9 @@
 namespace wb {
 
 class Game;
+class CursorSystem;
+class AchievementsSystem;
+class AdsSystem;
 class Dialog;
 class Keyboard;
 class DailyGiftScreen;
@@ -23,7 +27,14 @@ struct FrontEnd {
   // The device is worked out once, from the engine's facts.
   explicit FrontEnd(Game& game);
   FrontEnd(Game& game, DeviceFlags device, ServiceSettings settings);
+  // Takes what install put into the game's slots out again.
   ~FrontEnd();
+  FrontEnd(const FrontEnd&) = delete;
+  FrontEnd& operator=(const FrontEnd&) = delete;
+
+  // Puts the cursor, achievements and ads into the game's slots of the
+  // systems of every page. Idempotent.
+  void install();
 
   DeviceFlags device;
   std::shared_ptr<Cursor> cursor;
@@ -37,12 +48,13 @@ struct FrontEnd {
   // The dialog listing the achievements while it is up (the menu closes it
   // when its page changes).
   std::weak_ptr<Layout> achievements_view;
-};
 
-// The game's front end, made on first use.
-FrontEnd& frontend_of(Game& game);
-// Puts the cursor, achievements and ads into the game's slots of the systems
-// of every page. Idempotent.
-void frontend_install(Game& game);
+ private:
+  Game& game_;
+  // What install put into the game's slots.
+  std::shared_ptr<CursorSystem> cursor_system_;
+  std::shared_ptr<AchievementsSystem> achievements_system_;
+  std::shared_ptr<AdsSystem> ads_system_;
+};
 
 }  // namespace wb

@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "flow/game.h"
+#include "flow/services.h"
 #include "services/helpers.h"
-#include "screens/frontend.h"
 #include "screens/modal.h"
 #include "services/cursor.h"
 
@@ -25,10 +24,10 @@ DisplayRef heading_text(Stage& st, const DisplayRef& parent, const std::string& 
   return t;
 }
 
-std::shared_ptr<Layout> load_on_top(Game& g, std::string* why) {
+std::shared_ptr<Layout> load_on_top(Engine& engine, std::string* why) {
   LoadOptions o;
   o.apply_gravity = false;  // the level behind keeps its own
-  auto r = load_layout(g.engine, "LoseScreen", o);
+  auto r = load_layout(engine, "LoseScreen", o);
   if (!r) {
     if (why) *why = r.error;
     return nullptr;
@@ -76,28 +75,29 @@ std::shared_ptr<Button> caption_button(Stage& st, const DisplayRef& parent, doub
 
 // ---- lose screen ----
 
-LoseScreen::LoseScreen(Game& game, EndScreenHooks hooks) : game_(game), hooks_(std::move(hooks)) {}
+LoseScreen::LoseScreen(Engine& engine, Cursor& cursor, EndScreenHooks hooks)
+    : engine_(engine), cursor_(cursor), hooks_(std::move(hooks)) {}
 
 LoseScreen::~LoseScreen() { close(); }
 
-bool LoseScreen::show(bool can_continue) {
+bool LoseScreen::show(double score, bool can_continue) {
   close();
   std::string why;
-  auto& st = game_.engine.stage;
-  shade_ = make_modal_shade(game_.engine, nullptr, kShadeAlpha);
-  fade_in(game_.engine, shade_, kFadeMs, kShadeAlpha);
-  level_ = load_on_top(game_, &why);
+  auto& st = engine_.stage;
+  shade_ = make_modal_shade(engine_, nullptr, kShadeAlpha);
+  fade_in(engine_, shade_, kFadeMs, kShadeAlpha);
+  level_ = load_on_top(engine_, &why);
   if (!level_) {
-    game_.log("lose screen: " + why);
+    engine_.system.log(LogArea::Flow, LogLevel::Warn, "lose screen: " + why);
     shade_->remove();
     shade_ = nullptr;
     return false;
   }
   heading_ = heading_text(st, level_->view, "Oh no, you crashed!", 480, 200, 56);
-  auto score = heading_text(st, heading_, "Score " + number_comma_format(std::floor(game_.session->Score)), 0, 70, 32,
-                            {1, 1, 1, 1});
-  score->x = 0, score->y = 70;
-  fade_in(game_.engine, level_->view, kFadeMs);
+  auto score_text = heading_text(st, heading_, "Score " + number_comma_format(std::floor(score)), 0, 70, 32,
+                                 {1, 1, 1, 1});
+  score_text->x = 0, score_text->y = 70;
+  fade_in(engine_, level_->view, kFadeMs);
   bind_release(level_->find_object("btn_home"), [this] {
     auto fn = hooks_.main_menu;
     if (fn) fn();
@@ -110,9 +110,8 @@ bool LoseScreen::show(bool can_continue) {
     auto fn = hooks_.retry;
     if (fn) fn();
   });
-  auto& cursor = *frontend_of(game_).cursor;
-  cursor.push_level(level_);
-  cursor_offer_buttons(cursor, level_, level_->find_object("btn_retry"));
+  cursor_.push_level(level_);
+  cursor_offer_buttons(cursor_, level_, level_->find_object("btn_retry"));
   if (can_continue) {
     continue_ = caption_button(st, level_->view, 728, 552, "Continue");
     continue_->name = "btn_continue";
@@ -121,15 +120,15 @@ bool LoseScreen::show(bool can_continue) {
         if (auto fn = hooks_.continue_run) fn();
       return true;
     };
-    cursor.add_objects(level_.get(), std::vector<Focusable>{Focusable(DisplayRef(continue_))});
-    cursor.set_target(level_.get(), Focusable(DisplayRef(continue_)));
+    cursor_.add_objects(level_.get(), std::vector<Focusable>{Focusable(DisplayRef(continue_))});
+    cursor_.set_target(level_.get(), Focusable(DisplayRef(continue_)));
   }
   return true;
 }
 
 void LoseScreen::close() {
   if (level_) {
-    if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
+    cursor_.pop_level(level_.get());
     level_->remove();
     level_.reset();
   }
@@ -163,18 +162,19 @@ bool LoseScreen::press(const std::string& name) {
 
 // ---- won-level result ----
 
-WinScreen::WinScreen(Game& game, EndScreenHooks hooks) : game_(game), hooks_(std::move(hooks)) {}
+WinScreen::WinScreen(Engine& engine, Cursor& cursor, Sounds& sounds, EndScreenHooks hooks)
+    : engine_(engine), cursor_(cursor), sounds_(sounds), hooks_(std::move(hooks)) {}
 
 WinScreen::~WinScreen() { close(); }
 
 void WinScreen::show(const WinResult& r) {
   close();
-  auto& st = game_.engine.stage;
-  shade_ = make_modal_shade(game_.engine, nullptr, 0.45);
-  fade_in(game_.engine, shade_, kFadeMs, 0.45);
+  auto& st = engine_.stage;
+  shade_ = make_modal_shade(engine_, nullptr, 0.45);
+  fade_in(engine_, shade_, kFadeMs, 0.45);
   std::string why;
-  level_ = load_on_top(game_, &why);
-  if (!level_) game_.log("result screen: " + why);
+  level_ = load_on_top(engine_, &why);
+  if (!level_) engine_.system.log(LogArea::Flow, LogLevel::Warn, "result screen: " + why);
   group_ = st.new_group(level_ ? level_->view : nullptr);
   // The panel in the dialogs' colours.
   auto panel = st.new_rounded_rect(group_, 480, 220, 560, 330, 12);
@@ -204,9 +204,9 @@ void WinScreen::show(const WinResult& r) {
       p.time = 350;
       p.delay = 250 + 300 * i;
       p.transition = easing::out_back;
-      Game* g = &game_;
-      p.onStart = [g] { g->sounds.kaching(); };
-      game_.engine.tweens.to(s, p);
+      Sounds* sounds = &sounds_;
+      p.onStart = [sounds] { sounds->kaching(); };
+      engine_.tweens.to(s, p);
     }
     stars_.push_back(s);
   }
@@ -221,7 +221,7 @@ void WinScreen::show(const WinResult& r) {
     best->isVisible = false;
     new_best_ = best;
   }
-  count_timer_ = game_.engine.timers.after(kCountMs / kCountSteps, [shown, best, step, final_score] {
+  count_timer_ = engine_.timers.after(kCountMs / kCountSteps, [shown, best, step, final_score] {
     ++*step;
     const double v = *step >= kCountSteps ? final_score : std::floor(final_score * *step / kCountSteps);
     shown->text = "Score " + number_comma_format(v);
@@ -265,25 +265,24 @@ void WinScreen::show(const WinResult& r) {
     };
     buttons_.emplace_back("btn_next", b);
   }
-  fade_in(game_.engine, level_ ? level_->view : group_, kFadeMs);
+  fade_in(engine_, level_ ? level_->view : group_, kFadeMs);
   if (level_) {
-    auto& cursor = *frontend_of(game_).cursor;
-    cursor.push_level(level_);
+    cursor_.push_level(level_);
     std::vector<Focusable> f;
     for (auto& [n, b] : buttons_) f.emplace_back(DisplayRef(b));
-    cursor.add_objects(level_.get(), f);
+    cursor_.add_objects(level_.get(), f);
     Focusable first = r.next_level ? Focusable(DisplayRef(buttons_.back().second))
                                    : Focusable(level_->find_object("btn_level_select"));
-    cursor.set_target(level_.get(), first);
+    cursor_.set_target(level_.get(), first);
   }
 }
 
 void WinScreen::close() {
-  if (count_timer_) game_.engine.timers.cancel(count_timer_);
+  if (count_timer_) engine_.timers.cancel(count_timer_);
   count_timer_ = 0;
   score_text_ = new_best_ = nullptr;
   if (level_) {
-    if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
+    cursor_.pop_level(level_.get());
     level_->remove();
     level_.reset();
   }

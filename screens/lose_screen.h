@@ -15,7 +15,9 @@
 
 namespace wb {
 
-class Game;
+class Engine;
+class Cursor;
+class Sounds;
 
 struct EndScreenHooks {
   std::function<void()> main_menu, level_screen, retry, next;
@@ -27,15 +29,16 @@ class LoseScreen {
   static constexpr double kFadeMs = 300;
   static constexpr double kShadeAlpha = 0.35;
 
-  LoseScreen(Game& game, EndScreenHooks hooks);
+  // It shows on the engine's stage and gives its buttons to `cursor`.
+  LoseScreen(Engine& engine, Cursor& cursor, EndScreenHooks hooks);
   ~LoseScreen();
   LoseScreen(const LoseScreen&) = delete;
   LoseScreen& operator=(const LoseScreen&) = delete;
 
-  // Loads the layout over everything, Retry focused; with `can_continue` a
-  // "Continue" button beside Retry, focused instead. False when the layout
-  // is missing.
-  bool show(bool can_continue = false);
+  // Loads the layout over everything with the run's `score`, Retry focused;
+  // with `can_continue` a "Continue" button beside Retry, focused instead.
+  // False when the layout is missing.
+  bool show(double score, bool can_continue = false);
   bool offers_continue() const { return continue_ != nullptr; }
   void close();
   bool is_open() const { return level_ != nullptr; }
@@ -44,7 +47,8 @@ class LoseScreen {
   bool press(const std::string& name);
 
  private:
-  Game& game_;
+  Engine& engine_;
+  Cursor& cursor_;
   EndScreenHooks hooks_;
   std::shared_ptr<Layout> level_;
   DisplayRef shade_, heading_;
@@ -70,7 +74,8 @@ class WinScreen {
   static constexpr double kCountMs = 1000;  // the score counts up this long
   static constexpr int kCountSteps = 30;
 
-  WinScreen(Game& game, EndScreenHooks hooks);
+  // Its stars ring with `sounds`' kaching as they pop in.
+  WinScreen(Engine& engine, Cursor& cursor, Sounds& sounds, EndScreenHooks hooks);
   ~WinScreen();
   WinScreen(const WinScreen&) = delete;
   WinScreen& operator=(const WinScreen&) = delete;
@@ -87,7 +92,9 @@ class WinScreen {
   const DisplayRef& new_best() const { return new_best_; }
 
  private:
-  Game& game_;
+  Engine& engine_;
+  Cursor& cursor_;
+  Sounds& sounds_;
   EndScreenHooks hooks_;
   DisplayRef group_;
   // The lose screen's layout, lent for its three buttons and their captions.

@@ -122,8 +122,8 @@ const char* page_name(MenuPage page) {
   return "";
 }
 
-MainMenu::MainMenu(Game& game, MainMenuHooks hooks)
-    : game_(game), hooks_(std::move(hooks)), coins_held_(game.engine.system) {}
+MainMenu::MainMenu(Game& game, FrontEnd& frontend, MainMenuHooks hooks)
+    : game_(game), frontend_(frontend), hooks_(std::move(hooks)), coins_held_(game.engine.system) {}
 
 MainMenu::~MainMenu() { close(); }
 
@@ -161,7 +161,7 @@ bool MainMenu::open(MenuPage first, int world) {
     hero_ = mr::chosen_hero(game_.save.record());
     bind_all();
     build_colour_row();
-    auto& cursor = *frontend_of(game_).cursor;
+    auto& cursor = *frontend_.cursor;
     cursor.push_level(level_);
     cursor.add_objects(level_.get(), level_->objects_with_class("button"));
     std::vector<Focusable> extra;
@@ -178,7 +178,7 @@ bool MainMenu::open(MenuPage first, int world) {
 
 void MainMenu::close() {
   if (!level_) return;
-  if (game_.frontend) game_.frontend->cursor->pop_level(level_.get());
+  frontend_.cursor->pop_level(level_.get());
   if (glide_) game_.engine.tweens.cancel(glide_);
   glide_ = 0;
   for (auto& v : run_time_)
@@ -240,7 +240,7 @@ DisplayRef MainMenu::view(const std::string& name) const {
 void MainMenu::bind_all() {
   // Title page.
   bind("btn_p1_next", [this] { show_page(MenuPage::Hero); });
-  bind("btn_achievements", [this] { frontend_of(game_).achievements->show(); });
+  bind("btn_achievements", [this] { frontend_.achievements->show(); });
   bind("btn_settings", [this] {
     if (hooks_.open_settings) hooks_.open_settings();
   });
@@ -324,7 +324,7 @@ void MainMenu::bind_all() {
 void MainMenu::show_page(MenuPage page, bool glide) {
   if (!is_open()) return;
   // The achievements list belongs to the page it was opened on.
-  auto& f = frontend_of(game_);
+  auto& f = frontend_;
   if (auto view = f.achievements_view.lock(); view && view == f.dialog->get_dialog_level()) f.dialog->close_dialog();
   const Point to = page_corner(page);
   if (glide_) game_.engine.tweens.cancel(glide_);
@@ -352,8 +352,7 @@ void MainMenu::show_page(MenuPage page, bool glide) {
 }
 
 void MainMenu::focus_page(MenuPage page) {
-  if (!game_.frontend) return;
-  auto& cursor = *game_.frontend->cursor;
+  auto& cursor = *frontend_.cursor;
   Focusable first;
   switch (page) {
     case MenuPage::Title: first = object("btn_p1_next"); break;
@@ -392,7 +391,7 @@ void MainMenu::say(const std::string& title, const std::string& text) {
   DialogOptions d;
   d.title = title;
   d.msg = text;
-  frontend_of(game_).dialog->show_dialog(d);
+  frontend_.dialog->show_dialog(d);
 }
 
 // ---- hero page ----
@@ -487,7 +486,7 @@ void MainMenu::offer_hero() {
   d.msg = q;
   d.yesno = true;
   d.on_yes = [this] { buy_shown_hero(); };
-  frontend_of(game_).dialog->show_dialog(d);
+  frontend_.dialog->show_dialog(d);
 }
 
 bool MainMenu::buy_shown_hero() {
@@ -526,7 +525,7 @@ void MainMenu::free_coins() {
     refresh();
   };
   // The reward waits for the ad (or for its failure, on the desktop).
-  frontend_of(game_).interstatal_ads->maybe_play_ad(grant);
+  frontend_.interstatal_ads->maybe_play_ad(grant);
 }
 
 // ---- customize page ----
@@ -544,7 +543,7 @@ void MainMenu::edit_word(const std::string& field, const std::string& label) {
     save();
     refresh();
   };
-  frontend_of(game_).keyboard->show(k);
+  frontend_.keyboard->show(k);
 }
 
 void MainMenu::build_colour_row() {
@@ -691,7 +690,7 @@ void MainMenu::build_level_choice() {
   }
   // The marks go over the buttons they sit on.
   level_marks_->to_front();
-  if (game_.frontend) game_.frontend->cursor->add_objects(level_.get(), focus);
+  frontend_.cursor->add_objects(level_.get(), focus);
 }
 
 void MainMenu::choose_level(int level) {
@@ -708,7 +707,7 @@ void MainMenu::choose_level(int level) {
   }
   for (auto* n : {"btn_level_start", "btn_level_cancel"})
     if (auto v = view(n)) v->alpha = 1;
-  if (game_.frontend) game_.frontend->cursor->set_target(level_.get(), object("btn_level_start"));
+  frontend_.cursor->set_target(level_.get(), object("btn_level_start"));
 }
 
 void MainMenu::drop_level_choice() {
@@ -721,10 +720,10 @@ void MainMenu::drop_level_choice() {
   if (!is_open()) return;
   for (auto* n : {"btn_level_start", "btn_level_cancel"})
     if (auto v = view(n)) v->alpha = 0;
-  if (was && game_.frontend && target_ == MenuPage::Level) {
+  if (was && target_ == MenuPage::Level) {
     const int i = was - mr::first_level(game_.catalogue, world_);
     if (i >= 0 && i < int(level_buttons_.size()))
-      game_.frontend->cursor->set_target(level_.get(), Focusable(DisplayRef(level_buttons_[i])));
+      frontend_.cursor->set_target(level_.get(), Focusable(DisplayRef(level_buttons_[i])));
   }
 }
 

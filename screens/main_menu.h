@@ -30,6 +30,7 @@
 namespace wb {
 
 class Game;
+struct FrontEnd;
 class MenuCamera;
 
 enum class MenuPage { Title, Hero, Customize, World, Level };
@@ -53,7 +54,8 @@ class MainMenu {
   static constexpr int kColourChips = 12;
   static constexpr int kLevelButtons = 10;  // two rows of five on the level page
 
-  MainMenu(Game& game, MainMenuHooks hooks = {});
+  // Its dialogs, keyboard, adverts and focus come from `frontend`.
+  MainMenu(Game& game, FrontEnd& frontend, MainMenuHooks hooks = {});
   ~MainMenu();
   MainMenu(const MainMenu&) = delete;
   MainMenu& operator=(const MainMenu&) = delete;
@@ -107,6 +109,7 @@ class MainMenu {
 
  private:
   Game& game_;
+  FrontEnd& frontend_;
   MainMenuHooks hooks_;
   std::shared_ptr<Layout> level_;
   std::shared_ptr<MenuCamera> camera_;

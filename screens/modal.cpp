@@ -129,10 +129,10 @@ bool release_named_button(const NamedButtons& buttons, const std::string& name) 
   return false;
 }
 
-void close_modal_panel(Game& game, std::shared_ptr<Layout>& level, DisplayRef& shade, DisplayRef& group,
+void close_modal_panel(Cursor& cursor, std::shared_ptr<Layout>& level, DisplayRef& shade, DisplayRef& group,
                        NamedButtons& buttons) {
   if (level) {
-    if (game.frontend) game.frontend->cursor->pop_level(level.get());
+    cursor.pop_level(level.get());
     level->remove();
     level.reset();
   }

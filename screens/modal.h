@@ -64,7 +64,7 @@ bool release_named_button(const NamedButtons& buttons, const std::string& name);
 
 // Takes down a panel drawn on a borrowed layout: its cursor level, the
 // layout, the shade and the buttons go; nothing happens twice.
-void close_modal_panel(Game& game, std::shared_ptr<Layout>& level, DisplayRef& shade, DisplayRef& group,
+void close_modal_panel(Cursor& cursor, std::shared_ptr<Layout>& level, DisplayRef& shade, DisplayRef& group,
                        NamedButtons& buttons);
 
 // A function of no arguments kept in a field (a button view's "on_select").

@@ -1,8 +1,6 @@
 #include "screens/pause_screen.h"
 
 #include "engine/engine.h"
-#include "flow/game.h"
-#include "screens/frontend.h"
 #include "screens/modal.h"
 #include "services/cursor.h"
 
@@ -54,21 +52,22 @@ std::shared_ptr<Button> make_pause_button(Stage& st, const DisplayRef& parent, d
   return b;
 }
 
-PauseScreen::PauseScreen(Game& game, PauseHooks hooks) : game_(game), hooks_(std::move(hooks)) {}
+PauseScreen::PauseScreen(Engine& engine, Cursor& cursor, PauseHooks hooks)
+    : engine_(engine), cursor_(cursor), hooks_(std::move(hooks)) {}
 
 PauseScreen::~PauseScreen() { close(); }
 
 bool PauseScreen::show() {
   close();
-  auto& st = game_.engine.stage;
+  auto& st = engine_.stage;
   LoadOptions o;
   o.apply_gravity = false;  // the level behind keeps its own
-  auto r = load_layout(game_.engine, "DialogScreen", o);
+  auto r = load_layout(engine_, "DialogScreen", o);
   if (!r) {
-    game_.log("pause: " + r.error);
+    engine_.system.log(LogArea::Flow, LogLevel::Warn, "pause: " + r.error);
     return false;
   }
-  shade_ = make_modal_shade(game_.engine, nullptr, kShadeAlpha);
+  shade_ = make_modal_shade(engine_, nullptr, kShadeAlpha);
   level_ = r.layout;
   level_->init();
   level_->view->to_front();
@@ -117,18 +116,17 @@ bool PauseScreen::show() {
     buttons_.emplace_back(row.name, b);
     y += 80;
   }
-  modal_drop_in(game_.engine, level_->view, kDropMs);
-  auto& cursor = *frontend_of(game_).cursor;
-  cursor.push_level(level_);
+  modal_drop_in(engine_, level_->view, kDropMs);
+  cursor_.push_level(level_);
   std::vector<Focusable> f;
   for (auto& [n, b] : buttons_) f.emplace_back(DisplayRef(b));
-  cursor.add_objects(level_.get(), f);
-  cursor.set_target(level_.get(), Focusable(DisplayRef(buttons_.front().second)));
+  cursor_.add_objects(level_.get(), f);
+  cursor_.set_target(level_.get(), Focusable(DisplayRef(buttons_.front().second)));
   return true;
 }
 
 void PauseScreen::close() {
-  close_modal_panel(game_, level_, shade_, group_, buttons_);
+  close_modal_panel(cursor_, level_, shade_, group_, buttons_);
 }
 
 bool PauseScreen::press(const std::string& name) {

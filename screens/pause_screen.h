@@ -15,7 +15,8 @@
 
 namespace wb {
 
-class Game;
+class Engine;
+class Cursor;
 
 struct PauseHooks {
   std::function<void()> resume, retry, menu;
@@ -31,7 +32,8 @@ class PauseScreen {
   static constexpr double kShadeAlpha = 0.45;
   static constexpr double kDropMs = 400;
 
-  PauseScreen(Game& game, PauseHooks hooks);
+  // It shows on the engine's stage and gives its buttons to `cursor`.
+  PauseScreen(Engine& engine, Cursor& cursor, PauseHooks hooks);
   ~PauseScreen();
   PauseScreen(const PauseScreen&) = delete;
   PauseScreen& operator=(const PauseScreen&) = delete;
@@ -46,7 +48,8 @@ class PauseScreen {
   const std::shared_ptr<Layout>& level() const { return level_; }
 
  private:
-  Game& game_;
+  Engine& engine_;
+  Cursor& cursor_;
   PauseHooks hooks_;
   std::shared_ptr<Layout> level_;  // the dialog frame it borrows
   DisplayRef shade_, group_;

@@ -76,7 +76,7 @@ double vehicle_distance(double t_ms, double accel_time_ms, double top_speed) {
 
 // ---- the runner -------------------------------------------------------------------
 
-SceneRunner::SceneRunner(Game& game) : game_(game), overlay_(game) {}
+SceneRunner::SceneRunner(Game& game, Cursor& cursor) : game_(game), overlay_(game, cursor) {}
 
 SceneRunner::~SceneRunner() {
   // The game may be going away: only what outlives this runner is touched.
@@ -339,26 +339,22 @@ void mark_story_scene_seen(Game& g, const std::string& scene) {
   g.save.save();
 }
 
-Story& story_of(Game& g) {
-  if (!g.story) g.story = std::make_shared<Story>(g);
-  return *g.story;
-}
-
-void play_story_then(Game& g, int level_index, int hero_index, std::function<void()> start_level) {
-  Game* gp = &g;
-  auto card = [gp, level_index, hero_index, start_level = std::move(start_level)]() {
-    const std::string vs = vs_screen_for_level(gp->catalogue, level_index);
-    if (vs.empty() || !story_of(*gp).cards.show(vs, hero_index, start_level)) {
+void Story::play_then(int level_index, int hero_index, std::function<void()> start_level) {
+  // The scene's and the card's ends are kept by this story's own players,
+  // so neither outlives it.
+  auto card = [this, level_index, hero_index, start_level = std::move(start_level)]() {
+    const std::string vs = vs_screen_for_level(game_.catalogue, level_index);
+    if (vs.empty() || !cards.show(vs, hero_index, start_level)) {
       if (start_level) start_level();
     }
   };
-  const std::string scene = story_scene_before_level(g.catalogue, level_index);
-  if (scene.empty() || story_scene_seen(g, scene)) {
+  const std::string scene = story_scene_before_level(game_.catalogue, level_index);
+  if (scene.empty() || story_scene_seen(game_, scene)) {
     card();
     return;
   }
-  const bool started = story_of(g).scenes.play(scene, [gp, scene, card] {
-    mark_story_scene_seen(*gp, scene);
+  const bool started = scenes.play(scene, [this, scene, card] {
+    mark_story_scene_seen(game_, scene);
     card();
   });
   if (!started) card();

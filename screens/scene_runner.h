@@ -43,6 +43,7 @@
 namespace wb {
 
 class Game;
+class Cursor;
 class Sprite;
 
 // The level properties of a story scene, numbers read from their strings
@@ -74,7 +75,8 @@ class SceneRunner {
     double distance = 0;                     // px driven so far
   };
 
-  explicit SceneRunner(Game& game);
+  // The skip overlay's button is offered to `cursor`.
+  SceneRunner(Game& game, Cursor& cursor);
   ~SceneRunner();
   SceneRunner(const SceneRunner&) = delete;
   SceneRunner& operator=(const SceneRunner&) = delete;
@@ -152,17 +154,19 @@ std::string story_scene_before_level(const LevelCatalogue& cat, int level_index)
 bool story_scene_seen(const Game& g, const std::string& scene);
 void mark_story_scene_seen(Game& g, const std::string& scene);
 
-// The game's story players, kept in game.story.
+// The game's story players, owned by the screens' side.
 struct Story {
-  explicit Story(Game& game) : scenes(game), cards(game) {}
+  Story(Game& game, Cursor& cursor) : scenes(game, cursor), cards(game), game_(game) {}
   SceneRunner scenes;
   VsScreen cards;
-};
-Story& story_of(Game& g);
 
-// Plays what comes before a level (the world's scene when it is due, then
-// the boss card of a boss level) and then calls `start_level`; at once when
-// nothing is due. `hero_index` is the hero the card shows.
-void play_story_then(Game& g, int level_index, int hero_index, std::function<void()> start_level);
+  // Plays what comes before a level (the world's scene when it is due, then
+  // the boss card of a boss level) and then calls `start_level`; at once
+  // when nothing is due. `hero_index` is the hero the card shows.
+  void play_then(int level_index, int hero_index, std::function<void()> start_level);
+
+ private:
+  Game& game_;
+};
 
 }  // namespace wb

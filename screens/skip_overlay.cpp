@@ -2,7 +2,6 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "screens/frontend.h"
 #include "services/cursor.h"
 
 namespace wb {
@@ -12,7 +11,7 @@ constexpr const char* kLayout = "Cutscene UI";
 constexpr const char* kButton = "btn_skip";
 }  // namespace
 
-SkipOverlay::SkipOverlay(Game& game) : game_(game) {}
+SkipOverlay::SkipOverlay(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
 
 SkipOverlay::~SkipOverlay() { remove(); }
 
@@ -50,9 +49,8 @@ bool SkipOverlay::show(std::function<void()> on_skip, std::string* error) {
       return true;
     };
   }
-  Cursor& cursor = *frontend_of(game_).cursor;
-  cursor.push_level(layout_);
-  cursor_offer_buttons(cursor, layout_, btn);
+  cursor_.push_level(layout_);
+  cursor_offer_buttons(cursor_, layout_, btn);
   return true;
 }
 
@@ -61,7 +59,7 @@ void SkipOverlay::remove() {
   if (!layout_) return;
   auto l = std::move(layout_);
   layout_ = nullptr;
-  if (game_.frontend && game_.frontend->cursor) game_.frontend->cursor->pop_level(l.get());
+  cursor_.pop_level(l.get());
   remove_layout(*l);
 }
 

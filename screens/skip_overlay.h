@@ -13,10 +13,11 @@
 namespace wb {
 
 class Game;
+class Cursor;
 
 class SkipOverlay {
  public:
-  explicit SkipOverlay(Game& game);
+  SkipOverlay(Game& game, Cursor& cursor);
   ~SkipOverlay();
   SkipOverlay(const SkipOverlay&) = delete;
   SkipOverlay& operator=(const SkipOverlay&) = delete;
@@ -34,6 +35,7 @@ class SkipOverlay {
 
  private:
   Game& game_;
+  Cursor& cursor_;
   std::shared_ptr<Layout> layout_;
   std::function<void()> on_skip_;
 };

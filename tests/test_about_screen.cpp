@@ -19,19 +19,21 @@ class AboutTest : public ::testing::Test {
  protected:
   AboutTest() : engine(engine_options()), game(engine, game_options()) {
     engine.system.quiet = true;
-    frontend_install(game);
+    frontend = std::make_unique<FrontEnd>(game);
+    frontend->install();
     game.startup();
     engine.stage.global_touch.add("touch", [this](Event& e) {
       if (e.phase == "began") ++touches_behind;
       return false;
     });
   }
-  AboutScreen& about() { return *frontend_of(game).about_screen; }
+  AboutScreen& about() { return *frontend->about_screen; }
   double content_y() { return about().scroll_view()->get_content_position().y; }
   Point dismiss_at() { return about().level()->find_object("btn_dismiss")->view->local_to_content(0, 0); }
 
   Engine engine;
   Game game;
+  std::unique_ptr<FrontEnd> frontend;
   int touches_behind = 0;
 };
 
@@ -70,7 +72,7 @@ TEST_F(AboutTest, TheFirstDragStopsTheScrollForGood) {
 TEST_F(AboutTest, ReleaseOnCloseClosesOnceAndGivesTheFocusBack) {
   auto menu = std::make_shared<Layout>(engine, nullptr);
   menu->name = "Menu";
-  auto& cursor = *frontend_of(game).cursor;
+  auto& cursor = *frontend->cursor;
   cursor.push_level(menu);
   auto level = about().show();
   int selected = 0;

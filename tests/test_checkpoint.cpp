@@ -126,7 +126,7 @@ class CheckpointFlow : public ::testing::Test {
     }
   }
   std::string focused() {
-    const auto& stack = frontend_of(game).cursor->stack();
+    const auto& stack = flow.frontend().cursor->stack();
     if (stack.empty() || !stack.back().target) return "";
     return stack.back().target.view()->name;
   }

@@ -22,11 +22,12 @@ class CursorTest : public ::testing::Test {
  protected:
   CursorTest() : engine(engine_options()), game(engine, game_options()) {
     engine.system.quiet = true;
-    frontend_install(game);
+    frontend = std::make_unique<FrontEnd>(game);
+    frontend->install();
     game.startup();
   }
 
-  Cursor& cursor() { return *frontend_of(game).cursor; }
+  Cursor& cursor() { return *frontend->cursor; }
 
   std::shared_ptr<Layout> new_screen(const std::string& name) {
     auto l = std::make_shared<Layout>(engine, nullptr);
@@ -58,6 +59,7 @@ class CursorTest : public ::testing::Test {
 
   Engine engine;
   Game game;
+  std::unique_ptr<FrontEnd> frontend;
   std::vector<std::shared_ptr<Layout>> screens;
   std::vector<ObjectRef> presses;
 };

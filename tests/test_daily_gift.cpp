@@ -37,7 +37,8 @@ class DailyGiftTest : public ::testing::Test {
         game(engine, game_options(save_dir)) {
     engine.system.quiet = true;
     fs::remove_all(save_dir);
-    frontend_install(game);
+    frontend = std::make_unique<FrontEnd>(game);
+    frontend->install();
     game.startup();
     gift().today_override = kToday;
     engine.stage.global_touch.add("touch", [this](Event& e) {
@@ -54,7 +55,7 @@ class DailyGiftTest : public ::testing::Test {
     return g;
   }
 
-  DailyGiftScreen& gift() { return *frontend_of(game).daily_gift_screen; }
+  DailyGiftScreen& gift() { return *frontend->daily_gift_screen; }
   json& sd() { return game.save.savedata; }
   ObjectRef obj(const std::string& name) { return gift().get_dialog_level()->find_object(name); }
   bool shown(const std::string& name) {
@@ -71,6 +72,7 @@ class DailyGiftTest : public ::testing::Test {
   fs::path save_dir;
   Engine engine;
   Game game;
+  std::unique_ptr<FrontEnd> frontend;
   int touches_behind = 0;
 };
 
@@ -233,11 +235,11 @@ TEST_F(DailyGiftTest, CompletionButtonShowsACheerAndCloses) {
 TEST_F(DailyGiftTest, ClosingEarlyCancelsWhatIsPendingAndClosesOnce) {
   gift().show();
   auto level = gift().get_dialog_level();
-  EXPECT_EQ(frontend_of(game).cursor->get_active_level(), level);
+  EXPECT_EQ(frontend->cursor->get_active_level(), level);
   engine.run_frames(15);
   tap_object("btn_collect");
   tap_object("btn_dismiss");
-  EXPECT_EQ(frontend_of(game).cursor->get_active_level(), nullptr);
+  EXPECT_EQ(frontend->cursor->get_active_level(), nullptr);
   gift().close_dialog();  // a second close during the fade: ignored
   for (const auto& e : game.ctrans.transtable())
     EXPECT_TRUE(e->completed) << "the pulse and the reveal went with the screen";

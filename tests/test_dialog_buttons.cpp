@@ -63,9 +63,9 @@ std::function<bool(ScreensFlow&, Game&)> screen(const char* name) {
 }
 
 std::function<bool(ScreensFlow&, Game&)> dialog_over_menu(const char* level, bool yesno) {
-  return [level, yesno](ScreensFlow& flow, Game& game) {
+  return [level, yesno](ScreensFlow& flow, Game&) {
     flow.show_menu(MenuPage::Title, 1);
-    return frontend_of(game).dialog->show_dialog(dialog(level, yesno)) != nullptr;
+    return flow.frontend().dialog->show_dialog(dialog(level, yesno)) != nullptr;
   };
 }
 
@@ -78,15 +78,15 @@ TEST(DialogButtons, NoTwoButtonsOfAnyModalScreenOverlap) {
       {"Last Level Dialog", 1, dialog_over_menu("Last Level Dialog", false)},
       {"Freebee Screen", 5, dialog_over_menu("Freebee Screen", false)},
       {"Daily Gift Screen", 2,
-       [](ScreensFlow& flow, Game& game) {
+       [](ScreensFlow& flow, Game&) {
          flow.show_menu(MenuPage::Title, 1);
-         frontend_of(game).daily_gift_screen->show();
-         return frontend_of(game).daily_gift_screen->get_dialog_level() != nullptr;
+         flow.frontend().daily_gift_screen->show();
+         return flow.frontend().daily_gift_screen->get_dialog_level() != nullptr;
        }},
       {"About Screen", 1,
-       [](ScreensFlow& flow, Game& game) {
+       [](ScreensFlow& flow, Game&) {
          flow.show_menu(MenuPage::Title, 1);
-         return frontend_of(game).about_screen->show() != nullptr;
+         return flow.frontend().about_screen->show() != nullptr;
        }},
       {"Pause", 3, screen("Pause")},
       {"LoseScreen", 3, screen("LoseScreen")},
@@ -98,7 +98,6 @@ TEST(DialogButtons, NoTwoButtonsOfAnyModalScreenOverlap) {
     Engine engine(testing_options::engine_options());
     engine.system.quiet = true;
     Game game(engine, testing_options::game_options());
-    frontend_install(game);
     ScreensFlow flow(game);
     ASSERT_TRUE(c.open(flow, game));
     engine.run_frames(40);  // past every drop-in

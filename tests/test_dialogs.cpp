@@ -22,7 +22,8 @@ class DialogTest : public ::testing::Test {
  protected:
   DialogTest() : engine(engine_options()), game(engine, game_options()) {
     engine.system.quiet = true;
-    frontend_install(game);
+    frontend = std::make_unique<FrontEnd>(game);
+    frontend->install();
     game.startup();
     engine.stage.global_touch.add("touch", [this](Event& e) {
       if (e.phase == "began") ++touches_behind;
@@ -30,8 +31,8 @@ class DialogTest : public ::testing::Test {
     });
   }
 
-  Dialog& dialog() { return *frontend_of(game).dialog; }
-  Cursor& cursor() { return *frontend_of(game).cursor; }
+  Dialog& dialog() { return *frontend->dialog; }
+  Cursor& cursor() { return *frontend->cursor; }
 
   // Where an object of the open dialog is on the screen now.
   Point where(const std::shared_ptr<Layout>& level, const std::string& name) {
@@ -58,6 +59,7 @@ class DialogTest : public ::testing::Test {
 
   Engine engine;
   Game game;
+  std::unique_ptr<FrontEnd> frontend;
   int touches_behind = 0;
 };
 

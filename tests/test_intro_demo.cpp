@@ -21,11 +21,12 @@ class IntroTest : public ::testing::Test {
  protected:
   IntroTest() : engine(engine_options()), game(engine, game_options()) {
     engine.system.quiet = true;
-    frontend_install(game);
+    frontend = std::make_unique<FrontEnd>(game);
+    frontend->install();
     game.startup();
     game.tweak.intro.cycle_backgrounds_time = 3000;
   }
-  IntroDemo& demo() { return *frontend_of(game).intro_demo; }
+  IntroDemo& demo() { return *frontend->intro_demo; }
   // Background layouts still on the stage.
   int backgrounds_alive() {
     int n = 0;
@@ -35,6 +36,7 @@ class IntroTest : public ::testing::Test {
   }
   Engine engine;
   Game game;
+  std::unique_ptr<FrontEnd> frontend;
 };
 
 TEST_F(IntroTest, EachPassShowsEveryBackgroundOnceAndCrossFades) {

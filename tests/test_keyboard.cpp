@@ -21,7 +21,8 @@ class KeyboardTest : public ::testing::Test {
  protected:
   KeyboardTest() : engine(engine_options()), game(engine, game_options()) {
     engine.system.quiet = true;
-    frontend_install(game);
+    frontend = std::make_unique<FrontEnd>(game);
+    frontend->install();
     game.startup();
     engine.stage.global_touch.add("touch", [this](Event& e) {
       if (e.phase == "began") ++touches_behind;
@@ -29,7 +30,7 @@ class KeyboardTest : public ::testing::Test {
     });
   }
 
-  Keyboard& kb() { return *frontend_of(game).keyboard; }
+  Keyboard& kb() { return *frontend->keyboard; }
 
   void open(const std::string& value = "", const std::string& label = "Name") {
     KeyboardOptions o;
@@ -53,6 +54,7 @@ class KeyboardTest : public ::testing::Test {
 
   Engine engine;
   Game game;
+  std::unique_ptr<FrontEnd> frontend;
   std::vector<std::string> accepted;
   int touches_behind = 0;
 };
@@ -69,7 +71,7 @@ TEST_F(KeyboardTest, OpensInLowerCaseWithLabelValueAndFocusOnAccept) {
   EXPECT_EQ(caption("key_1"), "1");
   EXPECT_EQ(caption("key_comma"), ",");
   EXPECT_EQ(game.keyboardLevel->objects_with_class("key").size(), 38u);
-  EXPECT_EQ(frontend_of(game).cursor->get_target(game.keyboardLevel.get()).object, obj("btn_keyboard_accept"));
+  EXPECT_EQ(frontend->cursor->get_target(game.keyboardLevel.get()).object, obj("btn_keyboard_accept"));
   engine.touch("began", 20, 620);  // behind the keyboard, beside every key
   engine.touch("ended", 20, 620);
   EXPECT_EQ(touches_behind, 0);
@@ -131,7 +133,7 @@ TEST_F(KeyboardTest, AcceptHandsBackTheTextOnceAndFadesOut) {
   engine.run_frames(8);
   EXPECT_FALSE(kb().is_open());
   EXPECT_FALSE(game.keyboardLevel);
-  EXPECT_EQ(frontend_of(game).cursor->get_active_level(), nullptr);
+  EXPECT_EQ(frontend->cursor->get_active_level(), nullptr);
 
   open("");
   press("btn_keyboard_accept");

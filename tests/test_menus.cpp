@@ -257,7 +257,8 @@ class MenuPages : public ::testing::Test {
  public:
   MenuPages() : engine(shipped()), game(engine) {
     engine.system.quiet = true;
-    frontend_install(game);
+    frontend = std::make_unique<FrontEnd>(game);
+    frontend->install();
     MainMenuHooks h;
     h.start_level = [this](int l) { started = l; };
     h.open_settings = [this] { settings_opened = true; };
@@ -266,11 +267,12 @@ class MenuPages : public ::testing::Test {
       messages.push_back("ask " + t);
       if (answer_yes) yes();
     };
-    menu = std::make_unique<MainMenu>(game, h);
+    menu = std::make_unique<MainMenu>(game, *frontend, h);
     EXPECT_TRUE(menu->open(MenuPage::Title));
   }
   Engine engine;
   Game game;
+  std::unique_ptr<FrontEnd> frontend;
   std::unique_ptr<MainMenu> menu;
   int started = 0;
   bool settings_opened = false, answer_yes = false;
@@ -439,7 +441,7 @@ TEST_F(MenuPages, ColourRowAndPickerRecolourTheShownHero) {
 }
 
 TEST_F(MenuPages, CursorVisitsTheHeroGridAndLevelChoiceToo) {
-  const auto& stack = frontend_of(game).cursor->stack();
+  const auto& stack = frontend->cursor->stack();
   ASSERT_FALSE(stack.empty());
   const auto& cands = stack.back().objects;
   auto has = [&](const DisplayRef& v) {

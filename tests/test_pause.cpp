@@ -189,7 +189,7 @@ class PauseFlow : public ::testing::Test {
     engine.run_frames(1);
   }
   std::string focused() {
-    const auto& stack = frontend_of(game).cursor->stack();
+    const auto& stack = flow.frontend().cursor->stack();
     if (stack.empty() || !stack.back().target) return "";
     return stack.back().target.view()->name;
   }

@@ -129,7 +129,7 @@ TEST_F(Results, AWinCountsUpLightsItsStarsAndShowsOnTheLevelPage) {
   // A locked level says why instead of opening.
   flow.menu().choose_level(3);
   EXPECT_EQ(flow.menu().chosen_level(), 0);
-  EXPECT_TRUE(frontend_of(game).dialog->get_dialog_level());
+  EXPECT_TRUE(flow.frontend().dialog->get_dialog_level());
 
   // A lower score later is no new best, and the best stays.
   win_level1(9000);

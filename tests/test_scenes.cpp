@@ -63,7 +63,10 @@ std::string prop(const LayoutObject& o, const std::string& key) {
 
 class SceneTest : public ::testing::Test {
  protected:
-  SceneTest() : engine(engine_options()), game(engine, game_options()) { engine.system.quiet = true; }
+  SceneTest() : engine(engine_options()), game(engine, game_options()) {
+    engine.system.quiet = true;
+    frontend = std::make_unique<FrontEnd>(game);
+  }
 
   static GameOptions game_options() {
     GameOptions g;
@@ -85,6 +88,8 @@ class SceneTest : public ::testing::Test {
 
   Engine engine;
   Game game;
+  // The focus cursor a scene's skip button is offered to.
+  std::unique_ptr<FrontEnd> frontend;
 };
 
 // ---- the cutscene layouts -------------------------------------------------------
@@ -554,7 +559,7 @@ TEST(VehicleDistance, StandsThenSpeedsUpEvenlyThenHoldsItsSpeed) {
 }
 
 TEST_F(SceneTest, Cutscene1Timeline) {
-  SceneRunner runner(game);
+  SceneRunner runner(game, *frontend->cursor);
   int done = 0;
   ASSERT_TRUE(runner.play("Cutscene 1", [&] { ++done; }));
   ASSERT_TRUE(runner.background());
@@ -632,7 +637,7 @@ TEST_F(SceneTest, Cutscene1Timeline) {
 }
 
 TEST_F(SceneTest, Cutscene2TrucksSetOffOneByOneWithTurningWheels) {
-  SceneRunner runner(game);
+  SceneRunner runner(game, *frontend->cursor);
   int collisions = 0;
   game.physics.listeners.add("collision", [&](Event&) {
     ++collisions;
@@ -673,7 +678,7 @@ TEST_F(SceneTest, Cutscene2TrucksSetOffOneByOneWithTurningWheels) {
 }
 
 TEST_F(SceneTest, Cutscene3StartsItsActorsAtOnceAndEndsShortOfThePan) {
-  SceneRunner runner(game);
+  SceneRunner runner(game, *frontend->cursor);
   ASSERT_TRUE(runner.play("Cutscene 3"));
   EXPECT_EQ(game.sounds.current(), "sky_level_music");
   EXPECT_EQ(runner.background()->name, "Forest 2 BG");
@@ -718,7 +723,7 @@ TEST_F(SceneTest, SkipEndsOnceWhateverTheTimelineHasReached) {
   };
   for (const Case& c : {Case{"Cutscene 1", 100, false}, Case{"Cutscene 2", 4000, true}, Case{"Cutscene 3", 0, true}}) {
     SCOPED_TRACE(c.scene);
-    SceneRunner runner(game);
+    SceneRunner runner(game, *frontend->cursor);
     int done = 0;
     ASSERT_TRUE(runner.play(c.scene, [&] { ++done; }));
     run_to(runner, c.at_ms);
@@ -735,7 +740,7 @@ TEST_F(SceneTest, SkipEndsOnceWhateverTheTimelineHasReached) {
 }
 
 TEST_F(SceneTest, WhatFollowsASceneMayStartTheNextOne) {
-  SceneRunner runner(game);
+  SceneRunner runner(game, *frontend->cursor);
   int second_done = 0;
   ASSERT_TRUE(runner.play("Cutscene 1", [&] { runner.play("Cutscene 2", [&] { ++second_done; }); }));
   runner.skip();
@@ -749,9 +754,9 @@ TEST_F(SceneTest, WhatFollowsASceneMayStartTheNextOne) {
 }
 
 TEST_F(SceneTest, SkipButtonByTouchAndByTheCursor) {
-  frontend_install(game);
+  frontend->install();
   game.startup();
-  SceneRunner runner(game);
+  SceneRunner runner(game, *frontend->cursor);
   int done = 0;
   ASSERT_TRUE(runner.play("Cutscene 1", [&] { ++done; }));
   auto btn = runner.overlay().button();
@@ -760,7 +765,7 @@ TEST_F(SceneTest, SkipButtonByTouchAndByTheCursor) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->label->fill.color, (Color{0, 0, 0, 1}));
   // The overlay is the cursor's screen, its button the target.
-  auto& cursor = *frontend_of(game).cursor;
+  auto& cursor = *frontend->cursor;
   ASSERT_FALSE(cursor.stack().empty());
   EXPECT_EQ(cursor.stack().back().level, runner.overlay().layout());
   EXPECT_EQ(cursor.stack().back().target.view(), btn->view);
@@ -788,7 +793,7 @@ TEST_F(SceneTest, SkipButtonByTouchAndByTheCursor) {
 }
 
 TEST_F(SceneTest, MissingSceneIsRefusedAndLeavesNothing) {
-  SceneRunner runner(game);
+  SceneRunner runner(game, *frontend->cursor);
   std::string why;
   EXPECT_FALSE(runner.play("Cutscene 9", {}, &why));
   EXPECT_NE(why.find("Cutscene 9"), std::string::npos);
@@ -913,8 +918,9 @@ TEST(StoryPlan, ScenesOpenTheWorldsAndCardsGoWithTheBossLevels) {
 
 TEST_F(SceneTest, EachSceneOncePerSaveThenTheLevel) {
   int started = 0;
-  play_story_then(game, 1, 17, [&] { ++started; });
-  SceneRunner& scenes = story_of(game).scenes;
+  Story story(game, *frontend->cursor);
+  story.play_then(1, 17, [&] { ++started; });
+  SceneRunner& scenes = story.scenes;
   EXPECT_TRUE(scenes.running());
   EXPECT_EQ(scenes.scene_name(), "Cutscene 1");
   EXPECT_EQ(game.Game_page, Page::Scene);
@@ -924,8 +930,8 @@ TEST_F(SceneTest, EachSceneOncePerSaveThenTheLevel) {
   EXPECT_TRUE(story_scene_seen(game, "Cutscene 1"));
   EXPECT_NE(game.Game_page, Page::Scene);
   // Seen: straight to the level, and other levels of the world never play it.
-  play_story_then(game, 1, 17, [&] { ++started; });
-  play_story_then(game, 2, 17, [&] { ++started; });
+  story.play_then(1, 17, [&] { ++started; });
+  story.play_then(2, 17, [&] { ++started; });
   EXPECT_EQ(started, 3);
   EXPECT_FALSE(scenes.running());
   EXPECT_FALSE(story_scene_seen(game, "Cutscene 2"));
@@ -933,8 +939,9 @@ TEST_F(SceneTest, EachSceneOncePerSaveThenTheLevel) {
 
 TEST_F(SceneTest, BossLevelShowsItsCardFirst) {
   int started = 0;
-  play_story_then(game, 24, 3, [&] { ++started; });
-  VsScreen& cards = story_of(game).cards;
+  Story story(game, *frontend->cursor);
+  story.play_then(24, 3, [&] { ++started; });
+  VsScreen& cards = story.cards;
   ASSERT_TRUE(cards.shown());
   EXPECT_EQ(cards.layout()->name, "Boss2 VS Screen");
   engine.run_frames(frames_for(3000));

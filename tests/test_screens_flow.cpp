@@ -58,7 +58,7 @@ class Flow : public ::testing::Test {
     engine.run_frames(20);
   }
   std::string focused() const {
-    const auto& stack = frontend_of(const_cast<Game&>(game)).cursor->stack();
+    const auto& stack = const_cast<ScreensFlow&>(flow).frontend().cursor->stack();
     if (stack.empty() || !stack.back().target) return "";
     return stack.back().target.view()->name;
   }
@@ -176,7 +176,7 @@ TEST_F(Flow, AMissingLevelSendsThePlayerBackToTheLevelChoice) {
   EXPECT_EQ(flow.screen(), Screen::Menu);
   EXPECT_EQ(flow.menu().page(), MenuPage::Level);
   EXPECT_EQ(flow.menu().world(), 1);
-  EXPECT_TRUE(frontend_of(game).dialog->get_dialog_level());
+  EXPECT_TRUE(flow.frontend().dialog->get_dialog_level());
 }
 
 TEST_F(Flow, BackKeyStepsBackAPageAndAsksTwiceToQuit) {
@@ -214,7 +214,7 @@ TEST_F(Flow, TheKeyboardOverCustomizeOwnsTheKeysWhileItShows) {
   auto settle = [&] {
     for (int i = 0; i < 10; ++i) engine.frame();
   };
-  Keyboard& kb = *frontend_of(game).keyboard;
+  Keyboard& kb = *flow.frontend().keyboard;
   flow.show_menu(MenuPage::Hero);
   const int hero = flow.menu().hero();
   const std::string noun = mr::hero_with_custom(game.save.savedata, hero).noun;
@@ -287,7 +287,7 @@ TEST_F(Flow, SettingsSwitchTheOptionsAndKeepThem) {
 }
 
 TEST_F(Flow, Level1PlaysTheFirstSceneAtItsFirstStartOnly) {
-  auto& scenes = story_of(game).scenes;
+  auto& scenes = flow.story().scenes;
   flow.show_menu(MenuPage::Level, 1);
   flow.start_level(1);
   EXPECT_EQ(flow.screen(), Screen::Story);
@@ -381,7 +381,7 @@ TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
 // The last level's result offers no next level; the dialog that says none
 // follows shows over it, and a level before the last shows none.
 TEST_F(FlowSaved, AfterTheLastLevelTheLastLevelDialogShows) {
-  auto& dialog = *frontend_of(game).dialog;
+  auto& dialog = *flow.frontend().dialog;
   ASSERT_TRUE(flow.enter_level(game.catalogue.last() - 1));
   game.game_win();
   EXPECT_FALSE(dialog.get_dialog_level());
@@ -447,14 +447,16 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
 }
 
 // A game that outlives its screens' flow plays on without it: the flow takes
-// back what it laid over the game's systems and no longer hears a level's
-// end (the sanitizer build fails here on a flow reached after it went).
+// back what it laid over the game's systems, the focus cursor it owned goes
+// with it, and it no longer hears a level's end (the sanitizer build fails
+// here on a flow or cursor reached after it went).
 TEST(ScreensFlowGone, TheGamePlaysOnWithoutIt) {
   Engine engine(shipped());
   engine.system.quiet = true;
   Game game(engine, GameOptions{});
   { ScreensFlow flow(game); }
-  ASSERT_TRUE(game.systems.cursor && game.systems.hero);
+  ASSERT_TRUE(game.systems.hero);
+  EXPECT_FALSE(game.systems.cursor || game.systems.achievements || game.systems.ads);
   engine.key("down", true);
   engine.key("down", false);
   LevelRequest r;

@@ -176,6 +176,7 @@ static bool parse_screen_option(const std::string& opt, const std::string& v, st
 // versus card ("Boss1 VS Screen" ...) with hero N, as the game does. Without
 // --frames it runs until the scene or card has ended. --skip-at presses Skip
 // at that frame. Frame 0 is the scene as it starts.
+#include "screens/frontend.h"
 #include "screens/scene_runner.h"
 namespace {
 bool wants_scene(int argc, char** argv) {
@@ -243,7 +244,10 @@ int scene_main(int argc, char** argv) {
   if (!is_scene && !card)
     return usage("--scene needs a story scene or versus card of levels/catalogue.jsonl, not \"" + scene + "\"");
   game.startup();
-  wb::Story& story = wb::story_of(game);
+  // The focus cursor that takes the skip button, not run as a system: the
+  // scene plays on its own as it would under the screens' flow.
+  wb::FrontEnd frontend(game);
+  wb::Story story(game, *frontend.cursor);
   std::string error;
   const bool ok = card ? story.cards.show(scene, int(hero), {}, &error) : story.scenes.play(scene, {}, &error);
   if (!ok) {

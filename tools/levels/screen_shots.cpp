@@ -22,9 +22,10 @@ namespace {
 struct Shot {
   Engine engine;
   Game game;
-  explicit Shot(const std::string& data) : engine(opts(data)), game(engine, gopts()) {
+  FrontEnd frontend;
+  explicit Shot(const std::string& data) : engine(opts(data)), game(engine, gopts()), frontend(game) {
     engine.system.quiet = true;
-    frontend_install(game);
+    frontend.install();
     game.startup();
     // Something behind the modal screens, as the menus would be.
     auto bg = load_layout(engine, "Forest BG");
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     o.title = "Quit Level?";
     o.msg = "Your progress in this level will be lost.";
     o.yesno = true;
-    frontend_of(s.game).dialog->show_dialog(o);
+    s.frontend.dialog->show_dialog(o);
     save(s, out, "dialog_question");
   }
   {
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     DialogOptions o;
     o.title = "Well Done!";
     o.msg = "You rescued every hero in the forest.";
-    frontend_of(s.game).dialog->show_dialog(o);
+    s.frontend.dialog->show_dialog(o);
     save(s, out, "dialog_message");
   }
   {
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     o.title = "Enjoying Wingbeat?";
     o.msg = "Tell us what you think of the game so far.";
     o.yesno = true;
-    frontend_of(s.game).dialog->show_dialog(o);
+    s.frontend.dialog->show_dialog(o);
     save(s, out, "dialog_feedback");
   }
   {
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     DialogOptions o;
     o.level = "Freebee Screen";
     o.msg = "Pick one power-up for free!";
-    frontend_of(s.game).dialog->show_dialog(o);
+    s.frontend.dialog->show_dialog(o);
     save(s, out, "dialog_freebee");
   }
   {
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
     o.level = "Last Level Dialog";
     o.title = "The End?";
     o.msg = "You have reached the last level. More worlds are on their way!";
-    frontend_of(s.game).dialog->show_dialog(o);
+    s.frontend.dialog->show_dialog(o);
     save(s, out, "dialog_last_level");
   }
   {
@@ -115,13 +116,13 @@ int main(int argc, char** argv) {
     KeyboardOptions o;
     o.label = "Name";
     o.value = "Flappy";
-    frontend_of(s.game).keyboard->show(o);
+    s.frontend.keyboard->show(o);
     save(s, out, "keyboard");
   }
   {
     Shot s(data);
     s.game.save.record().set_texts({"gifts"}, {"coin", "magnet"});
-    auto& dg = *frontend_of(s.game).daily_gift_screen;
+    auto& dg = *s.frontend.daily_gift_screen;
     dg.today_override = 20000;
     s.game.save.record().set_number({"last_gift_day"}, 19999);
     dg.show();
@@ -129,14 +130,14 @@ int main(int argc, char** argv) {
   }
   {
     Shot s(data);
-    frontend_of(s.game).about_screen->show();
+    s.frontend.about_screen->show();
     s.engine.run_frames(200);
     save(s, out, "about");
   }
   {
     Shot s(data);
     if (s.behind) s.behind->remove();
-    frontend_of(s.game).intro_demo->start();
+    s.frontend.intro_demo->start();
     s.engine.run_frames(120);
     save(s, out, "intro_demo");
   }

@@ -22,6 +22,7 @@
 #include "flow/game.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
+#include "screens/frontend.h"
 #include "screens/scene_runner.h"
 
 namespace fs = std::filesystem;
@@ -147,7 +148,8 @@ bool scenes(Shots& shots, const Options& o, Section& s) {
       Engine engine(shots.engine_options());
       Game game(engine);
       game.startup();
-      Story& story = story_of(game);
+      FrontEnd frontend(game);
+      Story story(game, *frontend.cursor);
       std::string error;
       if (!(card ? story.cards.show(name, 17, {}, &error) : story.scenes.play(name, {}, &error))) {
         std::fprintf(stderr, "wingbeat-play: contact sheet: scene \"%s\": %s\n", name.c_str(), error.c_str());
