@@ -375,14 +375,14 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
     there.never_die = true;
     there.powerups = opts.powerups;
     const std::uint64_t want = opts.from_checkpoint;
-    auto reached = play_level(game, there, [&](std::uint64_t) { return game.save_point.stored() < want; }, error);
+    auto reached = play_level(game, there, [&](std::uint64_t) { return game.session->save_point.stored() < want; }, error);
     if (reached.is_null()) return nullptr;
-    if (game.save_point.stored() < want || !game.save_point.last()) {
-      if (error) *error = "the run met " + std::to_string(game.save_point.stored()) + " save points, not " +
+    if (game.session->save_point.stored() < want || !game.session->save_point.last()) {
+      if (error) *error = "the run met " + std::to_string(game.session->save_point.stored()) + " save points, not " +
                           std::to_string(want);
       return nullptr;
     }
-    req.checkpoint = game.save_point.last();
+    req.checkpoint = game.session->save_point.last();
     game.Never_die = opts.never_die;
     if (!game.setup_level(req, error)) return nullptr;
     const Checkpoint& c = *req.checkpoint;

@@ -254,7 +254,7 @@ void ScreensFlow::retry() {
 
 void ScreensFlow::continue_level() {
   // A copy: setting the level up again clears the run's own.
-  const auto cp = game_.save_point.last();
+  const auto cp = game_.session->save_point.last();
   if (!level_ || !cp) return;
   enter_level(level_, cp);
 }
@@ -287,7 +287,7 @@ void ScreensFlow::resume_game() {
 void ScreensFlow::on_die() {
   if (screen() != Screen::Lost || !pause_button_ || lose_->is_open()) return;
   if (pause_button_) pause_button_->isVisible = false;
-  lose_->show(game_.session->Score, game_.save_point.last().has_value());
+  lose_->show(game_.session->Score, game_.session->save_point.last().has_value());
 }
 
 WinResult ScreensFlow::on_win_result() {
@@ -455,7 +455,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
       if (!flow.win().is_open()) return fail("the result cannot be shown");
     }
     if (name == "Continue")
-      if (auto sp = game.session->myLevel->find_object("save1")) game.save_point.save(sp->view);
+      if (auto sp = game.session->myLevel->find_object("save1")) game.session->save_point.save(sp->view);
     if (name == "LoseScreen" || name == "Continue") {
       game.game_die();
       if (!flow.lose().is_open()) return fail("the lose screen cannot be loaded");

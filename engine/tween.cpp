@@ -259,6 +259,18 @@ void TweenManager::cancel(TweenId id) {
     if (t->id == id) t->dead = true;
 }
 
+namespace {
+// Marks dead every entry whose id is among `ids`.
+template <class Entries>
+void cancel_ids(Entries& entries, std::vector<std::uint64_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  for (auto& e : entries)
+    if (std::binary_search(ids.begin(), ids.end(), e->id)) e->dead = true;
+}
+}  // namespace
+
+void TweenManager::cancel(std::vector<TweenId> ids) { cancel_ids(tweens_, std::move(ids)); }
+
 void TweenManager::cancel_tag(const std::string& tag) {
   if (tag.empty()) return;  // untagged tweens are not a group
   for (auto& t : tweens_)
@@ -378,6 +390,8 @@ void Timers::cancel(TimerId id) {
   for (auto& t : timers_)
     if (t->id == id) t->dead = true;
 }
+
+void Timers::cancel(std::vector<TimerId> ids) { cancel_ids(timers_, std::move(ids)); }
 
 void Timers::pause(TimerId id) {
   for (auto& t : timers_) {

@@ -59,6 +59,8 @@ class TweenManager {
   TweenId to(const std::shared_ptr<Tweenable>& target, TweenParams p);
   TweenId from(const std::shared_ptr<Tweenable>& target, TweenParams p);
   void cancel(TweenId id);
+  // Each of them, in one pass over the tweens (ids already gone are skipped).
+  void cancel(std::vector<TweenId> ids);
   void cancel_tag(const std::string& tag);
   void cancel_target(const Tweenable* target);
   void cancel_all();
@@ -98,6 +100,7 @@ class Timers {
   // Calls fn after `ms`, `iterations` times (0 or -1 = forever).
   TimerId after(double ms, std::function<void()> fn, int iterations = 1);
   void cancel(TimerId id);
+  void cancel(std::vector<TimerId> ids);  // as TweenManager's
   void pause(TimerId id);
   void resume(TimerId id);
   void cancel_all();

@@ -81,7 +81,7 @@ void continue_from_checkpoint(Game& g, const Checkpoint& c) {
   g.session->Coins_collected = c.coins;
   DisplayRef sp;
   if (auto o = g.session->myLevel->find_object(c.save_point)) sp = o->view;
-  g.save_point.restore(c, sp);
+  g.session->save_point.restore(c, sp);
 }
 
 }  // namespace wb

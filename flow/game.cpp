@@ -47,10 +47,7 @@ Game::Game(Engine& e, GameOptions o, NoModules)
       tweak_storage(std::make_unique<Tweak>()),
       tweak(*tweak_storage),
       catalogue(load_catalogue(e)),
-      score(*this),
-      sounds(*this),
-      save_point(*this),
-      trail(*this) {
+      sounds(*this) {
   Avatar_globals->restrict_x_pct = tweak.avatar.restrict_x_pct;
 
   // Added first, so Frametime is fresh for every later frame listener.
@@ -105,7 +102,7 @@ void Game::remove_listener(PlayListener& l) { std::erase(listeners_, &l); }
 
 void Game::game_start() {
   Game_page = Page::Game;
-  run_started_ = true;
+  session->run_started = true;
   tell_listeners([](PlayListener& l) { l.game_start(); });
 }
 
@@ -152,8 +149,8 @@ void Game::delayed_delete(const DisplayRef& obj) {
 }
 
 void Game::record_result(LevelResult how) {
-  if (result_ != LevelResult::None) return;
-  result_ = how;
+  if (session->result != LevelResult::None) return;
+  session->result = how;
   Game_page = how == LevelResult::Win ? Page::LevelWon : Page::LevelLost;
   LevelEnd end;
   end.won = how == LevelResult::Win;
@@ -255,16 +252,16 @@ void Game::fill_followers() {
   double prev_y = hy;
   for (std::size_t i = 0; i < n; ++i) {
     const double x = hx - first - gap * double(i);
-    const double y = trail.get_y(x).value_or(prev_y);
+    const double y = session->trail.get_y(x).value_or(prev_y);
     session->Follower_y[i] = y;
-    session->Follower_rotation[i] = trail.get_angle(x).value_or(0);
+    session->Follower_rotation[i] = session->trail.get_angle(x).value_or(0);
     prev_y = y;
   }
 }
 
 void Game::update_coin_rings() {
-  const double t = (Frametime_total_ms - level_start_ms_) / 1000.0;
-  for (auto& ring : coin_rings_) {
+  const double t = (Frametime_total_ms - session->start_ms) / 1000.0;
+  for (auto& ring : session->coin_rings) {
     const double turn = ring.speed * 30.0 * t;
     for (std::size_t i = 0; i < ring.coins.size(); ++i) {
       auto& c = ring.coins[i];

@@ -70,15 +70,6 @@ struct KeysDown {
   bool down = false;
 };
 
-// A coin ring made from a "CoinGenerator".
-struct CoinRing {
-  double cx = 0, cy = 0;  // centre, in the generator's layer
-  double radius = 0;
-  double speed = 0;       // degrees per frame at 30 fps (30 x speed degrees a second)
-  std::vector<DisplayRef> coins;
-  std::vector<double> phase;  // each coin's angle when the level starts, degrees (0 = right)
-};
-
 // What a level set-up is asked for.
 struct LevelRequest {
   std::string layout;   // e.g. "Level4"
@@ -133,10 +124,7 @@ class Game {
   std::shared_ptr<Effects> effects;
   std::shared_ptr<Hud> hud;
 
-  ScoreService score;
   Sounds sounds;
-  SavePoints save_point;
-  Trail trail;
 
   // ---- globals of the flow ----
   Page Game_page = Page::Start;  // Page::Game while a level is played
@@ -174,7 +162,7 @@ class Game {
   // What the level being played owns (myLevel, Avatar, Score ...). Level
   // set-up makes a new one for every run (a Retry or a Continue too);
   // leaving the level drops it whole.
-  std::unique_ptr<PlaySession> session = std::make_unique<PlaySession>();
+  std::unique_ptr<PlaySession> session = std::make_unique<PlaySession>(*this);
 
   // ---- the systems of the other modules, run by the flow when their slot is filled ----
   Systems systems;
@@ -193,13 +181,14 @@ class Game {
   // Leaves the level: NPC runtime and hero group go, effects are cleared, the
   // three layouts removed, transitions cancelled, the save record written.
   void leave_level();
-  // Ends the play session: the level's objects, bodies, layouts and module
-  // state go and a fresh PlaySession takes their place. leave_level writes
-  // the save and calls the modules' ends; the destructor does neither (the
-  // modules' owners may be gone by then).
+  // Ends the play session: the modules end their part, the transitions are
+  // cancelled, then the session is destroyed, taking the level's objects,
+  // bodies, layouts and calls with it, and an empty one takes its place.
+  // leave_level writes the save and calls the modules' ends; the destructor
+  // does neither (the modules' owners may be gone by then).
   void end_session(bool write_save, bool call_modules = true);
   // How the level ended; LevelResult::None while it runs.
-  LevelResult result() const { return result_; }
+  LevelResult result() const { return session->result; }
 
   // Pausing play: the game's clock, ctrans, the platform's tweens and
   // timers that were running, the physics, the level's animations and
@@ -213,10 +202,9 @@ class Game {
   HeroState avatar_state() const;
   // Whether the level waits for the first tap: until then its camera and
   // background stand still.
-  bool waiting_for_first_tap() const { return !run_started_ && session->Avatar && avatar_state() == HeroState::Ready; }
-  const std::vector<CoinRing>& coin_rings() const { return coin_rings_; }
-  // The level's own gravity as it is in force during play (m/s²).
-  Point level_gravity() const { return level_gravity_; }
+  bool waiting_for_first_tap() const {
+    return !session->run_started && session->Avatar && avatar_state() == HeroState::Ready;
+  }
 
   void log(const std::string& line);  // a warning of the game flow
   void log(LogArea area, LogLevel level, const std::string& line);
@@ -225,15 +213,11 @@ class Game {
   bool started_ = false;
   bool level_running_ = false;
   bool paused_ = false;
-  bool run_started_ = false;  // game_start has come
   std::vector<TweenId> held_tweens_;  // what the pause stopped
   std::vector<TimerId> held_timers_;
   void freeze_views(bool frozen);
   std::string level_name_;
   ModuleFolder level_folder_ = ModuleFolder::Levels;
-  LevelResult result_ = LevelResult::None;
-  Point level_gravity_{0, 9.80000019073486};
-  std::vector<CoinRing> coin_rings_;
   ListenerId frame_listener_ = 0, key_listener_ = 0, touch_listener_ = 0;
   // Lives as long as this game: the engine's step hooks that reach it check it.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
@@ -243,7 +227,6 @@ class Game {
   void fill_followers();
   void move_cameras();
   void update_coin_rings();
-  double level_start_ms_ = 0;
   void make_player_hero(const LevelRequest& req);
   void build_caged_heroes(int player_hero);
   void build_coin_rings();

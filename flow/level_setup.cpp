@@ -62,18 +62,14 @@ void bounds_meet_every_hero_form(PhysicsWorld& physics, const Layout& level) {
 
 bool Game::setup_level(const LevelRequest& req, std::string* error) {
   if (level_running_ || session->myLevel) leave_level();
-  result_ = LevelResult::None;
-  run_started_ = false;
   paused_ = false;
   physics.set_paused(false);
 
   // 1. A clean slate for the run: a session of its own.
-  if (systems.hero) systems.hero->avatar_game_init();
-  session = std::make_unique<PlaySession>();
+  session.reset();
+  session = std::make_unique<PlaySession>(*this);
   session->Level_index = req.level_index;
-  save_point.reset();
-  trail.clear();
-  coin_rings_.clear();
+  if (systems.hero) systems.hero->avatar_game_init();
 
   // 2. The level, its background behind it, the HUD over it.
   std::string why;
@@ -124,9 +120,9 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   // sequence clears its second gate; its background's pull holds instead.
   // The HUD and a companion level leave the gravity as it is.
   const auto& pull = (session->bgLevel && session->bgLevel->file ? session->bgLevel->file : session->myLevel->file)->engine.gravity;
-  level_gravity_ = {pull.x, pull.y};
-  if (props.gravity_reverse) level_gravity_.y = -level_gravity_.y;
-  physics.set_gravity(level_gravity_.x, level_gravity_.y);
+  session->level_gravity = {pull.x, pull.y};
+  if (props.gravity_reverse) session->level_gravity.y = -session->level_gravity.y;
+  physics.set_gravity(session->level_gravity.x, session->level_gravity.y);
   Layer* player = session->myLevel->find_layer(layer_name::Player);
   physics.set_reference(player ? player->view : session->myLevel->view);
 
@@ -187,7 +183,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   }
 
   // 8. Coin rings.
-  level_start_ms_ = Frametime_total_ms;
+  session->start_ms = Frametime_total_ms;
   build_coin_rings();
 
   // 9. HUD, dust field, the power-ups for the first tap, the followers' slots.
@@ -351,40 +347,15 @@ void Game::build_coin_rings() {
       ring.coins.push_back(coin->view);
       ring.phase.push_back(phase);
     }
-    coin_rings_.push_back(std::move(ring));
+    session->coin_rings.push_back(std::move(ring));
   }
 }
-
-namespace {
-
-void collect(const DisplayRef& v, std::vector<std::weak_ptr<DisplayObject>>& out) {
-  if (!v) return;
-  out.push_back(v);
-  for (const auto& c : v->children()) collect(c, out);
-}
-
-}  // namespace
 
 void Game::leave_level() { end_session(true); }
 
 void Game::end_session(bool write_save, bool call_modules) {
   if (!level_running_ && !session->myLevel) return;
-  // Everything the run made that may hold another of its objects in a field
-  // (a boss and its parts, a hero and its callbacks): once the level is gone
-  // their fields and data are cleared, so no cycle among them outlives it.
-  std::vector<std::weak_ptr<DisplayObject>> made;
-  for (const auto* l : {&session->myLevel, &session->reverseLevel, &session->bgLevel, &session->hudLevel})
-    if (*l) collect((*l)->view, made);
-  collect(session->Avatar_group, made);
-  for (const auto& f : session->Followers) collect(f, made);
-  for (const auto& v : {session->Avatar, session->Boss_npc, session->start_prompt, session->darkness_shade}) collect(v, made);
-  if (npc) {
-    for (const auto& e : npc->views) {
-      collect(e.view, made);
-      collect(e.sprite, made);
-    }
-    for (const auto& b : npc->bullets) collect(b.view, made);
-  }
+  const auto made = session->objects_made();
   level_running_ = false;
   if (call_modules) {
     // Whatever the pause held runs out as it would have without it.
@@ -395,21 +366,11 @@ void Game::end_session(bool write_save, bool call_modules) {
     npc->views.clear();
     npc->bullets.clear();
   }
-  if (session->Avatar_group) session->Avatar_group->remove();
-  session->Avatar_group = nullptr;
-  session->Avatar = nullptr;
-  session->Followers.clear();
   ctrans.cancelAll();
-  start_prompt_clear(*this);
-  session->darkness_shade.reset();
-  coin_rings_.clear();
-  for (auto* l : {&session->myLevel, &session->reverseLevel, &session->bgLevel, &session->hudLevel}) {
-    if (*l) (*l)->remove();
-    l->reset();
-  }
+  session.reset();
   physics.set_reference(nullptr);
   if (Game_page == Page::Game) Game_page = Page::Menu;
-  session = std::make_unique<PlaySession>();
+  session = std::make_unique<PlaySession>(*this);
   for (const auto& w : made)
     if (auto v = w.lock()) {
       v->fields.clear();

@@ -1,23 +1,44 @@
 // What one played level owns: its layouts, the hero line, the score, the
-// boss fight's globals. The game holds the session of the level being played
-// (Game::session).
+// boss fight's globals, its checkpoints and the hero's path, and the tweens,
+// timers and listeners set going for it. The game holds the session of the
+// level being played (Game::session); leaving the level destroys it.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/call_scope.h"
 #include "engine/display.h"
+#include "flow/level_result.h"
+#include "flow/services.h"
 #include "layout/runtime.h"
 
 namespace wb {
 
+class Game;
+
+// A coin ring made from a "CoinGenerator".
+struct CoinRing {
+  double cx = 0, cy = 0;  // centre, in the generator's layer
+  double radius = 0;
+  double speed = 0;       // degrees per frame at 30 fps (30 x speed degrees a second)
+  std::vector<DisplayRef> coins;
+  std::vector<double> phase;  // each coin's angle when the level starts, degrees (0 = right)
+};
+
 // What one played level owns, under the names the level contract gives it.
-// Level set-up makes a new one and leaving the level drops it whole (its
-// objects' fields cleared so no cycle among them outlives it): a new level or
-// a Retry never sees a field of the last run, and no field needs a reset of
-// its own.
+// Level set-up makes a new one, so a new level or a Retry never sees a field
+// of the last run and no field needs a reset of its own. Its destructor is
+// leaving the level: the hero's group, the start prompt and the layouts go
+// from the stage, every transition and every call set going through `calls`
+// is cancelled.
 struct PlaySession {
+  explicit PlaySession(Game& game);
+  ~PlaySession();
+  PlaySession(const PlaySession&) = delete;
+  PlaySession& operator=(const PlaySession&) = delete;
+
   std::shared_ptr<Layout> myLevel, bgLevel, hudLevel;
   // The companion layout a level's reverse_level names, scrolled with it.
   std::shared_ptr<Layout> reverseLevel;
@@ -39,6 +60,29 @@ struct PlaySession {
   // The "tap to flap" prompt while the hero waits for the first tap.
   DisplayRef start_prompt;
   DisplayRef darkness_shade;  // a dark level's shade with its light about the hero (flow/darkness.h)
+
+  ScoreService score;
+  SavePoints save_point;
+  Trail trail;
+  std::vector<CoinRing> coin_rings;
+  LevelResult result = LevelResult::None;  // how the level ended
+  bool run_started = false;                // game_start has come
+  // The level's own gravity as it is in force during play (m/s²).
+  Point level_gravity{0, 9.80000019073486};
+  double start_ms = 0;  // Frametime_total_ms when the level was built
+
+  // The level's tweens, timers and listeners: whatever calls back into the
+  // level starts here, and none of it runs once the level is left.
+  CallScope calls;
+
+  // Everything the run made that may hold another of its objects in a field
+  // (a boss and its parts, a hero and its callbacks), taken before the
+  // modules let theirs go; once the level is gone their fields and data are
+  // cleared, so no cycle among them outlives it.
+  std::vector<std::weak_ptr<DisplayObject>> objects_made() const;
+
+ private:
+  Game& game_;
 };
 
 }  // namespace wb

@@ -143,7 +143,7 @@ void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
     g.session->Coins_collected += 1;
     s.points = coin_points;
   }
-  g.score.add(s);
+  g.session->score.add(s);
 }
 
 // ---- damage ----
@@ -208,7 +208,7 @@ void stomp_kill(Game& g, const DisplayRef& obj, double r) {
       ScoreAdd s(*pts * ctl.stomp_combo, *obj, true);
       s.text_size = text_w(*gp, 6);
       s.text_duration = 1000;
-      gp->score.add(s);
+      gp->session->score.add(s);
     }
     if (ctl.stomp_combo == 3) unlock(*gp, "combo3");
     if (ctl.stomp_combo == 4) unlock(*gp, "combo4");
@@ -329,7 +329,7 @@ void meet_npc(Game& g, const DisplayRef& playing, const DisplayRef& other, bool 
       s->play_action("unlock", true);
       s->clear_state();
     }
-    if (g.save_point.save(other)) g.sounds.checkpoint();
+    if (g.session->save_point.save(other)) g.sounds.checkpoint();
   } else if (big) {
     const Point src = hero_in(*other, *playing);
     other->fields.set("knockback_source_x", src.x);
@@ -517,7 +517,7 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
         s.text_group = other->parent();
         s.text_size = text_w(g, 3);
         s.text_duration = 1000;
-        g.score.add(s);
+        g.session->score.add(s);
       }
       const Point src = hero_in(*other, *shot);
       other->fields.set("knockback_source_x", src.x);
@@ -588,7 +588,7 @@ void avatar_dislodge(Game& g, const DisplayRef& obj) {
     if (auto parent = obj->parent(); parent && g.session->Avatar_group) at = content_to(*g.session->Avatar_group, content_of(*obj));
     s.text_position = at;
     s.text_size = text_w(g, 4);
-    g.score.add(s);
+    g.session->score.add(s);
   }
   const double sx = obj->fields.number("knockback_source_x", obj->x), sy = obj->fields.number("knockback_source_y", obj->y);
   const double dx = obj->x - sx, dy = obj->y - sy, len = std::hypot(dx, dy);

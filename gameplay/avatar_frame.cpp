@@ -246,7 +246,7 @@ void avatar_do_frame(Game& g, double dt) {
     const Point v = g.physics.linear_velocity(*hero);
     const double heading = std::atan2(v.y, v.x + level_speed(g)) * 180.0 / M_PI;
     double target = hero->rotation + get_shortest_angle(hero->rotation, heading);
-    g.trail.update();
+    g.session->trail.update();
     if (const HeroFacts& f = avatar_facts(g, hero); f.grow_scale && *f.grow_scale != f.cur_grow_scale) {
       const double grow = *f.grow_scale;
       // The body follows the growth and the shrink frame by frame.

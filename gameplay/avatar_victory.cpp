@@ -126,7 +126,7 @@ void avatar_victory(Game& g) {
       ScoreAdd s(pts, Point{hero->x, hero->y});
       s.text_group = hero->parent();
       s.text_size = 0.06 * W;
-      g.score.add(s);
+      g.session->score.add(s);
       if (index == 0) {
         if (auto fp = fv->parent()) spawn_emitter(g, "level_star", fp, fv->x, fv->y);
         const double n = bump_stat(g, "perfect_flags");
@@ -194,7 +194,7 @@ void avatar_victory(Game& g) {
         ScoreAdd s(gp->tweak.score.rescue_bonus, Point{f->x, f->y});
         s.text_group = f->parent();
         s.text_size = 0.06 * gp->engine.stage.content_width;
-        gp->score.add(s);
+        gp->session->score.add(s);
         gp->sounds.kaching();
       });
     }

@@ -269,7 +269,7 @@ void effect_rainbow_move_camera(Game& game, double head_x) {
   double x = head_x;
   for (const auto& s : effects_of(game).rainbow) {
     s->x = x;
-    s->y = game.trail.get_y(x).value_or(-100);  // no path here: park it above the screen
+    s->y = game.session->trail.get_y(x).value_or(-100);  // no path here: park it above the screen
     x -= s->width;
   }
 }

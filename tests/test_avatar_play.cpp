@@ -303,8 +303,8 @@ TEST_F(HeroPlay, TheSpeedTriggerAndTheSavePointApplyWhenMet) {
   DisplayRef save = object("save1");
   put_at_hero(save);
   frames(2);
-  ASSERT_TRUE(game.save_point.last());
-  EXPECT_EQ(game.save_point.last()->save_point, "save1");
+  ASSERT_TRUE(game.session->save_point.last());
+  EXPECT_EQ(game.session->save_point.last()->save_point, "save1");
 }
 
 TEST_F(HeroPlay, ABossStartsOncePerLevelEvenWhenItsTriggerIsMetAgain) {

@@ -151,9 +151,9 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
   auto sp = game.session->myLevel->find_object("save1");
   ASSERT_TRUE(sp);
   game.session->Score = 1234;
-  ASSERT_TRUE(game.save_point.save(sp->view));
-  EXPECT_FALSE(game.save_point.save(sp->view)) << "once per save point per run";
-  const Checkpoint cp = *game.save_point.last();
+  ASSERT_TRUE(game.session->save_point.save(sp->view));
+  EXPECT_FALSE(game.session->save_point.save(sp->view)) << "once per save point per run";
+  const Checkpoint cp = *game.session->save_point.last();
   game.game_die();
   ASSERT_TRUE(flow.lose().offers_continue());
   EXPECT_EQ(focused(), "btn_continue");

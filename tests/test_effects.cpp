@@ -256,8 +256,8 @@ TEST_F(EffectsTest, RainbowStripsFadeInFollowTheTrailAndFadeOutOnClear) {
   EXPECT_EQ(fx.rainbow[0]->x, 0);
 
   game.session->Avatar = hero;
-  game.trail.add_point(220, 100);
-  game.trail.add_point(320, 200);
+  game.session->trail.add_point(220, 100);
+  game.session->trail.add_point(320, 200);
   effect_rainbow_move_camera(game, 300);
   EXPECT_EQ(fx.rainbow[0]->x, 300);
   EXPECT_NEAR(fx.rainbow[0]->y, 180, 1e-9);
@@ -448,7 +448,7 @@ TEST_F(EffectsTest, Screenshot) {
   auto body = engine.stage.new_circle(hero, 0, 0, 30);
   body->fill.color = {0.95, 0.8, 0.2, 1};
   game.session->Avatar = hero;
-  for (int i = 0; i < 60; ++i) game.trail.add_point(200 - 150 + i * 2.5, 320 + 40 * std::sin(i / 8.0));
+  for (int i = 0; i < 60; ++i) game.session->trail.add_point(200 - 150 + i * 2.5, 320 + 40 * std::sin(i / 8.0));
   effect_rainbow_play(game, *hero);
   effect_bubble_play(game, hero, BubbleEffect{-20, 10});
   spawn_emitter(game, "phoenix", group, 520, 120);

@@ -250,8 +250,8 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
   EXPECT_LT(index_of("create caged 7"), index_of("npc_add rect_5"));
 
   // 8. The coin ring: six coins on the circle, the first one on top.
-  ASSERT_EQ(game.coin_rings().size(), 1u);
-  const auto& ring = game.coin_rings()[0];
+  ASSERT_EQ(game.session->coin_rings.size(), 1u);
+  const auto& ring = game.session->coin_rings[0];
   ASSERT_EQ(ring.coins.size(), 6u);
   EXPECT_NEAR(ring.coins[0]->x, 1800, 1e-9);
   EXPECT_NEAR(ring.coins[0]->y, 220, 1e-9);
@@ -456,7 +456,7 @@ TEST_F(FlowGame, NoPlayStepWhileTheIntroPlaysOrPaused) {
 TEST_F(FlowGame, CoinRingTurnsBySpeed) {
   set_up("Flow Test");
   engine.run_frames(30);  // one second: 2 x 30 = 60 degrees clockwise
-  const auto& c = game.coin_rings()[0].coins[0];
+  const auto& c = game.session->coin_rings[0].coins[0];
   const double a = (-90 + 60) * M_PI / 180;
   EXPECT_NEAR(c->x, 1800 + 100 * std::cos(a), 1e-6);
   EXPECT_NEAR(c->y, 320 + 100 * std::sin(a), 1e-6);
@@ -464,7 +464,7 @@ TEST_F(FlowGame, CoinRingTurnsBySpeed) {
 
 TEST_F(FlowGame, FollowersSteerAlongTheHerosPath) {
   set_up("Flow Test");
-  for (int x = 0; x <= 1000; x += 100) game.trail.add_point(x, 200 + x / 10.0);
+  for (int x = 0; x <= 1000; x += 100) game.session->trail.add_point(x, 200 + x / 10.0);
   game.session->Avatar->x = 1000;
   game.session->Avatar->y = 300;
   game.session->Followers = {game.engine.stage.new_group(game.session->Avatar_group), game.engine.stage.new_group(game.session->Avatar_group)};

@@ -86,14 +86,14 @@ TEST_F(FlowServices, ScoreAddsNumbersAndDigitStringsAndFloatsAText) {
   DisplayRef text;
   ScoreAdd laser_kill(std::string("250"), *enemy);  // a layout's points property, unchanged
   laser_kill.text_duration = 1000;
-  EXPECT_EQ(game.score.add(laser_kill, &text), 250);
+  EXPECT_EQ(game.session->score.add(laser_kill, &text), 250);
   ASSERT_TRUE(text);
   EXPECT_EQ(text->parent(), group);
   EXPECT_EQ(text->text, "250");
   EXPECT_EQ(text->x, 300);
   EXPECT_EQ(text->y, 200);
-  EXPECT_EQ(game.score.add(ScoreAdd(100.0, Point{10, 10})), 100);
-  EXPECT_EQ(game.score.add(ScoreAdd(std::string("lots"), Point{10, 10})), 0);
+  EXPECT_EQ(game.session->score.add(ScoreAdd(100.0, Point{10, 10})), 100);
+  EXPECT_EQ(game.session->score.add(ScoreAdd(std::string("lots"), Point{10, 10})), 0);
   EXPECT_EQ(game.session->Score, 350);
 
   engine.run_frames(15);
@@ -111,21 +111,21 @@ TEST_F(FlowServices, SavePointStoresOncePerLevel) {
   boss_sp->fields.set("boss_save_point", std::string("1"));
   game.session->Score = 1200;
   game.session->Coins_collected = 9;
-  EXPECT_TRUE(game.save_point.save(sp));
-  EXPECT_FALSE(game.save_point.save(sp)) << "each contact after the first stores nothing";
-  ASSERT_TRUE(game.save_point.last());
-  EXPECT_EQ(game.save_point.last()->save_point, "save1");
-  EXPECT_EQ(game.save_point.last()->score, 1200);
-  EXPECT_EQ(game.save_point.last()->coins, 9);
-  EXPECT_FALSE(game.save_point.last()->boss);
-  EXPECT_TRUE(game.save_point.save(boss_sp));
-  EXPECT_TRUE(game.save_point.last()->boss);
-  game.save_point.reset();
-  EXPECT_TRUE(game.save_point.save(sp)) << "a new level run stores again";
+  EXPECT_TRUE(game.session->save_point.save(sp));
+  EXPECT_FALSE(game.session->save_point.save(sp)) << "each contact after the first stores nothing";
+  ASSERT_TRUE(game.session->save_point.last());
+  EXPECT_EQ(game.session->save_point.last()->save_point, "save1");
+  EXPECT_EQ(game.session->save_point.last()->score, 1200);
+  EXPECT_EQ(game.session->save_point.last()->coins, 9);
+  EXPECT_FALSE(game.session->save_point.last()->boss);
+  EXPECT_TRUE(game.session->save_point.save(boss_sp));
+  EXPECT_TRUE(game.session->save_point.last()->boss);
+  game.session->save_point.reset();
+  EXPECT_TRUE(game.session->save_point.save(sp)) << "a new level run stores again";
 }
 
 TEST_F(FlowServices, TrailAnswersHeightsOnlyWhereItWasRecorded) {
-  Trail& t = game.trail;
+  Trail& t = game.session->trail;
   EXPECT_FALSE(t.get_y(0));
   t.add_point(0, 100);
   t.add_point(100, 200);

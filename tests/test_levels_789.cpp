@@ -310,7 +310,7 @@ TEST_F(Levels789, Level9SweetsSpinInPlaceInsideRingsTurningOppositeWaysAndTheFla
     }
     // The rings about the donuts while the hero passes them.
     if (hero_x > 5300 && hero_x < 5700) {
-      const auto& rings = game.coin_rings();
+      const auto& rings = game.session->coin_rings;
       ASSERT_EQ(rings.size(), 2u);
       for (std::size_t r = 0; r < 2; ++r) {
         const auto& c = rings[r].coins[0];

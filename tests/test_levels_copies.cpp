@@ -144,7 +144,7 @@ TEST_F(Copies, LevelTKeepsItsPickUpsOutOfReach) {
   o.never_die = true;
   bool saved = false;
   auto after = [&](std::uint64_t frame) {
-    if (frame > 0) saved = saved || game.save_point.stored() > 0;
+    if (frame > 0) saved = saved || game.session->save_point.stored() > 0;
     return true;
   };
   std::string error;

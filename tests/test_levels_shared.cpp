@@ -173,9 +173,9 @@ TEST_P(EveryLevel, GameSetsItUpWithItsFinishCagesRingsAndTies) {
   for (const auto& l : L.file->layers)
     for (const auto& r : l.objects)
       if (r.cls == class_name::CoinGenerator) generators.push_back(&r);
-  ASSERT_EQ(game.coin_rings().size(), generators.size());
+  ASSERT_EQ(game.session->coin_rings.size(), generators.size());
   for (std::size_t i = 0; i < generators.size(); ++i) {
-    const CoinRing& ring = game.coin_rings()[i];
+    const CoinRing& ring = game.session->coin_rings[i];
     const layout::ObjectRecord& g = *generators[i];
     SCOPED_TRACE(g.name);
     EXPECT_EQ(ring.cx, g.x);

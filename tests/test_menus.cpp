@@ -172,7 +172,7 @@ TEST(LevelCoins, ReadFromTheLayoutAsTheBuiltLevelHoldsThem) {
       built += many ? int(*many) : 1;
       chests |= many.has_value();
     }
-    rings |= !game.coin_rings().empty();
+    rings |= !game.session->coin_rings.empty();
     EXPECT_GT(built, 0);
     EXPECT_EQ(counts.of(name), built);
     game.leave_level();

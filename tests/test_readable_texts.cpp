@@ -135,7 +135,7 @@ TEST_F(HeroPlay, WhatFloatsOverTheCourseIsOutlined) {
     if (c->kind == Kind::Text && c != cage->fields.object("name_text") && !is_points(*c)) word = c;
   expect_readable(word, "the flap word");
   DisplayRef points;
-  game.score.add(ScoreAdd(250.0, Point{300, 200}), &points);
+  game.session->score.add(ScoreAdd(250.0, Point{300, 200}), &points);
   expect_readable(points, "points won");
 }
 

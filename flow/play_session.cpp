@@ -1,0 +1,55 @@
+#include "flow/play_session.h"
+
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/npc.h"
+
+namespace wb {
+
+namespace {
+
+void collect(const DisplayRef& v, std::vector<std::weak_ptr<DisplayObject>>& out) {
+  if (!v) return;
+  out.push_back(v);
+  for (const auto& c : v->children()) collect(c, out);
+}
+
+}  // namespace
+
+PlaySession::PlaySession(Game& game)
+    : score(game), save_point(game), trail(game), calls(game.engine), game_(game) {}
+
+PlaySession::~PlaySession() {
+  if (Avatar_group) Avatar_group->remove();
+  Avatar_group = nullptr;
+  Avatar = nullptr;
+  Followers.clear();
+  calls.cancel_all();
+  if (start_prompt) start_prompt->remove();
+  start_prompt = nullptr;
+  darkness_shade.reset();
+  coin_rings.clear();
+  for (auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel}) {
+    if (*l) (*l)->remove();
+    l->reset();
+  }
+}
+
+std::vector<std::weak_ptr<DisplayObject>> PlaySession::objects_made() const {
+  std::vector<std::weak_ptr<DisplayObject>> made;
+  for (const auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel})
+    if (*l) collect((*l)->view, made);
+  collect(Avatar_group, made);
+  for (const auto& f : Followers) collect(f, made);
+  for (const auto& v : {Avatar, Boss_npc, start_prompt, darkness_shade}) collect(v, made);
+  if (const auto& npc = game_.npc) {
+    for (const auto& e : npc->views) {
+      collect(e.view, made);
+      collect(e.sprite, made);
+    }
+    for (const auto& b : npc->bullets) collect(b.view, made);
+  }
+  return made;
+}
+
+}  // namespace wb
