@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -105,6 +106,116 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   EXPECT_EQ(game.session->Score, 0);
   EXPECT_EQ(game.session->Coins_collected, 0);
 }
+
+// How a played level is left: for the menus, for the same level again, or
+// for the same run from its checkpoint.
+enum class LeaveBy { Menu, Retry, Continue };
+
+struct LeaveCase {
+  const char* name;
+  LeaveBy by;
+};
+
+class LeavingALevel : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeavingALevel, LeavesNothingOfTheRunAliveAndNothingOfItCallsBack) {
+  Engine engine(source_options());
+  engine.system.quiet = true;
+  GameOptions go;
+  go.load_save = false;
+  Game game(engine, go);
+  game.startup();
+  engine.run_frames(2);
+  const auto before = live(engine.stage.root());
+  const std::size_t timers_before = engine.timers.active(), tweens_before = engine.tweens.active();
+
+  LevelRequest req;
+  req.layout = shipped_catalogue().layout_of(1);
+  req.level_index = 1;
+  req.hero_index = 5;
+  req.powerups = {"shield", "magnet"};
+  ASSERT_TRUE(game.setup_level(req));
+  auto& st = engine.stage;
+  for (int f = 0; f < 120; ++f) {
+    if (f % 8 == 0) {
+      engine.touch("began", st.content_width / 2, st.content_height / 2);
+      engine.touch("ended", st.content_width / 2, st.content_height / 2);
+    }
+    engine.run_frames(1);
+  }
+  ASSERT_EQ(game.result(), LevelResult::None) << "the run is still going";
+  if (auto save1 = game.session->myLevel->find_object("save1"); save1 && save1->view)
+    game.session->save_point.save(save1->view);
+  const std::optional<Checkpoint> checkpoint = game.session->save_point.last();
+  ASSERT_TRUE(checkpoint) << "Level1's first save point";
+
+  // Calls the level set going, due well after it is left.
+  int calls_back = 0;
+  auto tweened = std::make_shared<AvatarGlobals>();
+  PlaySession& run = *game.session;
+  run.calls.after(1000, [&] { ++calls_back; });
+  TweenParams slow;
+  slow.to["restrict_x_pct"] = 0.9;
+  slow.time = 1000;
+  slow.onComplete = [&] { ++calls_back; };
+  run.calls.tween(tweened, slow);
+  run.calls.listen(engine.runtime, "enterFrame", [&](Event&) {
+    ++calls_back;
+    return false;
+  });
+  engine.run_frames(1);
+  ASSERT_EQ(calls_back, 1) << "the listener hears the level's frames";
+
+  // Everything the run made, on the stage or not, and what it owns.
+  std::vector<std::weak_ptr<DisplayObject>> made;
+  collect(engine.stage.root(), made);
+  for (const auto& f : run.Followers) collect(f, made);
+  for (const auto& e : game.npc->views) collect(e.view, made);
+  std::vector<std::weak_ptr<Layout>> layouts{run.myLevel, run.bgLevel, run.hudLevel};
+  ASSERT_GT(made.size(), before.size());
+  const double tweened_at_leaving = tweened->restrict_x_pct;
+
+  switch (GetParam().by) {
+    case LeaveBy::Menu:
+      game.leave_level();
+      break;
+    case LeaveBy::Retry:
+      ASSERT_TRUE(game.setup_level(req));
+      break;
+    case LeaveBy::Continue: {
+      LevelRequest again = req;
+      again.checkpoint = checkpoint;
+      ASSERT_TRUE(game.setup_level(again));
+      ASSERT_EQ(game.session->save_point.last()->save_point, "save1") << "the run goes on from its checkpoint";
+      break;
+    }
+  }
+  calls_back = 0;
+  engine.run_frames(45);  // 1.5 s: past every call the level set going
+
+  EXPECT_EQ(calls_back, 0) << "a timer, tween or listener of the level called back";
+  EXPECT_EQ(tweened->restrict_x_pct, tweened_at_leaving) << "the level's tween moved on";
+  for (const auto& l : layouts) EXPECT_TRUE(l.expired()) << "a layout of the run";
+  int survivors = 0;
+  for (const auto& w : made) {
+    auto p = w.lock();
+    if (!p || before.count(p.get())) continue;
+    if (++survivors <= 5) ADD_FAILURE() << "survives: " << p->name << " (" << p->cls << ")";
+  }
+  EXPECT_EQ(survivors, 0);
+  if (GetParam().by == LeaveBy::Menu) {
+    EXPECT_EQ(engine.timers.active(), timers_before);
+    EXPECT_EQ(engine.tweens.active(), tweens_before);
+    EXPECT_EQ(game.physics.body_count(), 0u);
+  } else {
+    EXPECT_TRUE(game.level_running());
+    EXPECT_EQ(game.session->Score, GetParam().by == LeaveBy::Continue ? checkpoint->score : 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaySession, LeavingALevel,
+                         ::testing::Values(LeaveCase{"Retry", LeaveBy::Retry}, LeaveCase{"Continue", LeaveBy::Continue}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wb
