@@ -41,7 +41,7 @@ double supersize_ms(const Tweak& t, double grow_duration) {
 
 void Armour::update(Game& g, const Course& course) {
   const DisplayRef& hero = course.hero().obj;
-  const double now = g.Frametime_total_ms;
+  const double now = g.globals.Frametime_total_ms;
   if (!hero) {
     *this = Armour{};
     return;

@@ -237,7 +237,7 @@ bool Autopilot::wants_tap(Game& g) {
   // to the other side) it closes in at the pace it had. Held there, the pace
   // it had is the camera's, whatever the level's speed says.
   const Layer* player = g.session->myLevel->find_layer(layer_name::Player);
-  const double place = (player ? player->offset.x : 0) + g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
+  const double place = (player ? player->offset.x : 0) + g.engine.stage.content_width * g.globals.Avatar_globals->restrict_x_pct;
   const double gap = place - hero.obj->x;
   std::array<double, kHorizon> hxs{};
   // Held at its place, the hero runs on at the pace it had, and its place
@@ -247,9 +247,9 @@ bool Autopilot::wants_tap(Game& g) {
   for (int j = 0; j < kHorizon; ++j) {
     const double t = dt * (j + 1);
     if (std::abs(gap) < 2) {
-      const double to = ctrans_value_ahead(g.ctrans, now_ms, *g.Avatar_globals, "restrict_x_pct", 1000 * t)
-                            .value_or(g.Avatar_globals->restrict_x_pct);
-      hxs[j] = x0 + (hero.moved ? hero.moved->x : speed) * t + W * (to - g.Avatar_globals->restrict_x_pct);
+      const double to = ctrans_value_ahead(g.ctrans, now_ms, *g.globals.Avatar_globals, "restrict_x_pct", 1000 * t)
+                            .value_or(g.globals.Avatar_globals->restrict_x_pct);
+      hxs[j] = x0 + (hero.moved ? hero.moved->x : speed) * t + W * (to - g.globals.Avatar_globals->restrict_x_pct);
     } else {
       const double closing = hero.moved ? std::max(0.0, (gap > 0 ? 1 : -1) * (hero.moved->x - speed)) : 0;
       hxs[j] = x0 + speed * t + (gap > 0 ? 1 : -1) * std::min(std::abs(gap), closing * t);
@@ -365,7 +365,7 @@ bool Autopilot::wants_tap(Game& g) {
       // 0.4 of the width), so it may turn to another; between looks it
       // closes on the height its ball had when the frame began.
       const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
-      const double step = b.obj->fields.number("pong_speed", 0), now = g.Frametime_total_ms;  // the paddle's clock
+      const double step = b.obj->fields.number("pong_speed", 0), now = g.globals.Frametime_total_ms;  // the paddle's clock
       const DisplayRef chosen = b.obj->fields.object("best_ball");
       const BallFlight* ball = nullptr;
       for (const BallFlight& f : balls)

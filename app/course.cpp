@@ -40,7 +40,7 @@ void Course::update(Game& g) {
   const double fps = std::max(1, g.engine.clock.fps());
   // Frames of the game's own clock, which a pause holds: motion measured
   // across a pause is the motion of the frames that ran.
-  const std::uint64_t frame = std::uint64_t(std::llround(g.Frametime_total_ms * fps / 1000));
+  const std::uint64_t frame = std::uint64_t(std::llround(g.globals.Frametime_total_ms * fps / 1000));
 
   const DisplayRef hero = g.session->Avatar && !g.session->Avatar->is_removed() && physics.has_body(*g.session->Avatar) ? g.session->Avatar : nullptr;
   if (hero) {

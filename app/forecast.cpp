@@ -73,7 +73,7 @@ Forecast serpent_forecast(const Game& g, const CourseBody& b, const CameraRun& r
   const SerpentDash& d = phase->pattern[std::size_t(index) - 1];
   SerpentPath path = *recorded;
   const double dist = &v == head.get() ? 0 : v.fields.number("segment_dist");
-  const double dt = 1.0 / std::max(1, g.engine.clock.fps()), now = g.Frametime_total_ms;
+  const double dt = 1.0 / std::max(1, g.engine.clock.fps()), now = g.globals.Frametime_total_ms;
   const double a = f.number("pattern_angle") * M_PI / 180, step = boss_detail::pct_w(g, 1), rot = head->rotation;
   const double dx = f.number("desired_dx"), dy = f.number("desired_dy");
   double x = f.number("desired_x"), y = f.number("desired_y"), hx = head->x, hy = head->y;
@@ -144,7 +144,7 @@ Forecast forecast_shift(const Game& g, const CourseBody& b, const CameraRun& run
     wave = t.get();
   }
   const TweenManager& tweens = g.engine.tweens;
-  const double camera = g.session->myLevel->cameraPos.x, now = g.Frametime_total_ms;
+  const double camera = g.session->myLevel->cameraPos.x, now = g.globals.Frametime_total_ms;
   const bool hovers = ai_hover_y_at(g, *wave, camera, now).has_value();
   // The world moves a free body (a falling shot, a bouncing ball) whatever tweens its view.
   const auto body = PhysicsWorld::body_of(v);

@@ -353,7 +353,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
                                   const std::function<bool(std::uint64_t)>& after_frame, std::string* error) {
   Engine& engine = game.engine;
   game.startup();
-  game.Never_die = opts.never_die;
+  game.globals.Never_die = opts.never_die;
   LevelRequest req;
   req.layout = opts.layout;
   req.folder = opts.folder;
@@ -383,7 +383,7 @@ nlohmann::ordered_json play_level(Game& game, const PlayOptions& opts,
       return nullptr;
     }
     req.checkpoint = game.session->save_point.last();
-    game.Never_die = opts.never_die;
+    game.globals.Never_die = opts.never_die;
     if (!game.setup_level(req, error)) return nullptr;
     const Checkpoint& c = *req.checkpoint;
     continued["save_point"] = c.save_point;

@@ -144,11 +144,11 @@ ScreensFlow::~ScreensFlow() {
   if (quit_notice_) quit_notice_->remove();
 }
 
-Screen ScreensFlow::screen() const { return screen_of(game_.Game_page, game_.paused()); }
+Screen ScreensFlow::screen() const { return screen_of(game_.globals.Game_page, game_.paused()); }
 
 void ScreensFlow::start() {
   game_.startup();
-  game_.Game_page = Page::Title;
+  game_.globals.Game_page = Page::Title;
   startup_->start([this] { show_menu(MenuPage::Title); }, [this] { menu_->prepare(); });
 }
 
@@ -172,7 +172,7 @@ void ScreensFlow::leave_everything() {
   win_->close();
   settings_->close();
   if (game_.level_running() || game_.session->myLevel) {
-    if (game_.Intro_is_playing)
+    if (game_.globals.Intro_is_playing)
       intro_stop();
     else
       game_.leave_level();
@@ -182,7 +182,7 @@ void ScreensFlow::leave_everything() {
 
 void ScreensFlow::show_menu(MenuPage page, int world) {
   leave_everything();
-  game_.Game_page = Page::Menu;
+  game_.globals.Game_page = Page::Menu;
   intro_start();
   if (!menu_->open(page, world)) return;
   // The menu over the title scene, whatever was built after it.
@@ -235,7 +235,7 @@ void ScreensFlow::start_level(int level) {
   menu_->close();
   leave_everything();
   intro_stop();
-  game_.Game_page = Page::Scene;
+  game_.globals.Game_page = Page::Scene;
   // With no scene or card to show (or none that loads) this enters at once.
   story_->play_then(level, mr::chosen_hero(game_.save.record()), [this, level] { enter_level(level); });
 }

@@ -45,7 +45,7 @@ struct Play {
   Play() : engine(options()), game(engine, game_options()) {
     engine.system.quiet = true;
     game.startup();
-    game.Never_die = true;
+    game.globals.Never_die = true;
     wb::LevelRequest r;
     r.layout = "Hero Test";
     r.hero_index = 7;  // rides with its own emitters

@@ -62,7 +62,7 @@ struct Arena {
     r.layout = layout;
     r.level_index = 1;
     if (!game->setup_level(r)) return;
-    game->Never_die = true;
+    game->globals.Never_die = true;
     tap();
     boss = game->session->myLevel->find_object(boss_name)->view;
     fly_until([&] { return game->session->Boss_enemy_hp > 0; }, 900);

@@ -33,16 +33,16 @@ struct Level {
   // fourth gate replaced by enemies; `span` units of level length.
   Level(int objects, double span) : engine(opts()), game(engine) {
     engine.system.quiet = true;
-    game.Sprite_info = make_sprite_info();
+    game.art.Sprite_info = make_sprite_info();
     layer = engine.stage.new_group(engine.stage.root());
     game.physics.set_reference(layer);
     // Stand-ins of the cheap behaviours the levels name most.
     auto& ai = npc_runtime(game).ai;
     ai.add("hover", [](Game& g, const DisplayRef& v) {
-      v->y = v->fields.number("start_y") + std::sin(g.Frametime_total_ms * 0.006) * 12.8;
+      v->y = v->fields.number("start_y") + std::sin(g.globals.Frametime_total_ms * 0.006) * 12.8;
     });
     ai.add("rotate", [](Game& g, const DisplayRef& v) {
-      v->rotation = g.Frametime_total_ms / 1000 * v->fields.number("rotate_speed") + v->fields.number("rotate_base");
+      v->rotation = g.globals.Frametime_total_ms / 1000 * v->fields.number("rotate_speed") + v->fields.number("rotate_base");
     });
     const int groups = objects / 4;
     for (int i = 0; i < groups; ++i) {
@@ -81,8 +81,8 @@ struct Level {
   }
 
   void frame() {
-    game.Frametime = 1.0 / 30;
-    game.Frametime_total_ms += 1000.0 / 30;
+    game.globals.Frametime = 1.0 / 30;
+    game.globals.Frametime_total_ms += 1000.0 / 30;
     layer->x -= 300.0 / 30;  // the camera moves on at level speed
     if (layer->x < -20000) layer->x = 0;
     npc_do_frame(game, 1.0 / 30);
@@ -99,7 +99,7 @@ BENCHMARK(BM_NpcDoFrame)->Arg(100)->Arg(300)->Arg(800);
 // Every object active at once (the title demo, or a dense stretch).
 void BM_NpcDoFrameAllActive(benchmark::State& state) {
   Level level(static_cast<int>(state.range(0)), 16000);
-  level.game.Intro_is_playing = true;
+  level.game.globals.Intro_is_playing = true;
   for (auto _ : state) level.frame();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

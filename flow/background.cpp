@@ -65,11 +65,11 @@ std::shared_ptr<Layout> show_background(Game& g, const std::string& name, std::s
 
 void move_backgrounds(Game& g, double dx, double dy) {
   if (g.session->bgLevel) g.session->bgLevel->move_layout(dx, dy);
-  if (g.backLevel) g.backLevel->move_layout(dx, dy);
+  if (g.globals.backLevel) g.globals.backLevel->move_layout(dx, dy);
 }
 
 void remove_backgrounds(Game& g) {
-  for (auto* l : {&g.session->bgLevel, &g.backLevel}) {
+  for (auto* l : {&g.session->bgLevel, &g.globals.backLevel}) {
     if (*l) remove_layout(**l);
     l->reset();
   }

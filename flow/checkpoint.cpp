@@ -31,7 +31,7 @@ double camera_for(Game& g, const Checkpoint& c) {
     if (left > c.x && left < best) best = left;
   }
   if (!std::isfinite(best)) return c.camera_x;
-  return std::max(c.camera_x, best - W * (g.Avatar_globals->restrict_x_pct + kBeforeBossScreens));
+  return std::max(c.camera_x, best - W * (g.globals.Avatar_globals->restrict_x_pct + kBeforeBossScreens));
 }
 
 void put_out_of_play(Game& g, const DisplayRef& v) {
@@ -49,7 +49,7 @@ void continue_from_checkpoint(Game& g, const Checkpoint& c) {
 
   // What the hero had passed when the checkpoint was stored lies left of its
   // place on the screen now.
-  const double hero_x = g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
+  const double hero_x = g.engine.stage.content_width * g.globals.Avatar_globals->restrict_x_pct;
   for (const char* cls : {class_name::Coin, class_name::powerup})
     for (const auto& o : g.session->myLevel->objects_with_class(cls))
       // A bodiless "Coin" (an early layout's sky) is scenery, never taken.

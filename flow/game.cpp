@@ -42,13 +42,13 @@ Game::Game(Engine& e, GameOptions o, NoModules)
       options(std::move(o)),
       physics(e),
       ctrans(e),
-      Sprite_factory(e),
       save(options.save_dir, [this](const std::string& line) { log(LogArea::Save, LogLevel::Warn, line); }),
-      tweak_storage(std::make_unique<Tweak>()),
-      tweak(*tweak_storage),
+      tweak_storage_(std::make_unique<Tweak>()),
+      tweak(*tweak_storage_),
       catalogue(load_catalogue(e)),
-      sounds(*this) {
-  Avatar_globals->restrict_x_pct = tweak.avatar.restrict_x_pct;
+      sounds(*this),
+      art(e) {
+  globals.Avatar_globals->restrict_x_pct = tweak.avatar.restrict_x_pct;
 
   // Added first, so Frametime is fresh for every later frame listener.
   frame_listener_ = engine.runtime.add("enterFrame", [this](Event&) {
@@ -57,14 +57,14 @@ Game::Game(Engine& e, GameOptions o, NoModules)
   });
   key_listener_ = engine.runtime.add("key", [this](Event& ev) {
     const bool down = ev.phase == "down";
-    if (ev.keyName == "up") Keys_down.up = down;
-    if (ev.keyName == "down") Keys_down.down = down;
+    if (ev.keyName == "up") globals.Keys_down.up = down;
+    if (ev.keyName == "down") globals.Keys_down.down = down;
     // The cursor sees presses only: a key held or let go is not a second press.
     if (down && systems.cursor) systems.cursor->key_pressed(ev.keyName);
     return false;
   });
   touch_listener_ = engine.stage.global_touch.add("touch", [this](Event& ev) {
-    if (Game_page != Page::Game || paused_ || !systems.hero) return false;
+    if (globals.Game_page != Page::Game || paused_ || !systems.hero) return false;
     return systems.hero->avatar_on_touch(ev);
   });
   // After the world's step, so the dark level's light is where the hero has just moved to.
@@ -101,7 +101,7 @@ void Game::add_listener(PlayListener& l) {
 void Game::remove_listener(PlayListener& l) { std::erase(listeners_, &l); }
 
 void Game::game_start() {
-  Game_page = Page::Game;
+  globals.Game_page = Page::Game;
   session->run_started = true;
   tell_listeners([](PlayListener& l) { l.game_start(); });
 }
@@ -151,7 +151,7 @@ void Game::delayed_delete(const DisplayRef& obj) {
 void Game::record_result(LevelResult how) {
   if (session->result != LevelResult::None) return;
   session->result = how;
-  Game_page = how == LevelResult::Win ? Page::LevelWon : Page::LevelLost;
+  globals.Game_page = how == LevelResult::Win ? Page::LevelWon : Page::LevelLost;
   LevelEnd end;
   end.won = how == LevelResult::Win;
   if (level_folder_ == ModuleFolder::Levels) end.level = level_name_;
@@ -179,7 +179,7 @@ void Game::startup() {
   }
   for (FrameSystem* s : systems.page_order())
     if (s) s->start();
-  Game_page = Page::Title;
+  globals.Game_page = Page::Title;
 }
 
 HeroState Game::avatar_state() const { return session->Avatar ? hero_state(*session->Avatar) : HeroState::None; }
@@ -216,13 +216,13 @@ void Game::resume() {
 // ---- frames ----
 
 void Game::on_frame() {
-  Frametime = engine.clock.frame_seconds();
+  globals.Frametime = engine.clock.frame_seconds();
   // The game's own clock stands still through a pause.
-  if (!paused_) Frametime_total_ms += Frametime * 1000;
-  if (level_running_ && !paused_ && !Intro_is_playing) play_step();
+  if (!paused_) globals.Frametime_total_ms += globals.Frametime * 1000;
+  if (level_running_ && !paused_ && !globals.Intro_is_playing) play_step();
   // The cursor works on every page (menus, dialogs, the about screen).
   for (FrameSystem* s : systems.page_order())
-    if (s) s->frame(Frametime);
+    if (s) s->frame(globals.Frametime);
 }
 
 void Game::move_cameras() {
@@ -234,7 +234,7 @@ void Game::move_cameras() {
     dy = session->myLevel->number_opt("victory_y").value_or(session->myLevel->cameraPos.y) - session->myLevel->cameraPos.y;
   } else if (!waiting_for_first_tap()) {
     // Nothing of the course comes nearer before the run has begun.
-    dx = session->myLevel->fields.number("level_speed") * Frametime;
+    dx = session->myLevel->fields.number("level_speed") * globals.Frametime;
   }
   session->myLevel->move_layout(dx, dy);
   if (session->bgLevel) session->bgLevel->move_layout(dx, dy);
@@ -260,7 +260,7 @@ void Game::fill_followers() {
 }
 
 void Game::update_coin_rings() {
-  const double t = (Frametime_total_ms - session->start_ms) / 1000.0;
+  const double t = (globals.Frametime_total_ms - session->start_ms) / 1000.0;
   for (auto& ring : session->coin_rings) {
     const double turn = ring.speed * 30.0 * t;
     for (std::size_t i = 0; i < ring.coins.size(); ++i) {
@@ -278,7 +278,7 @@ void Game::play_step() {
   update_coin_rings();
   fill_followers();
   for (FrameSystem* s : systems.play_order())
-    if (s) s->frame(Frametime);
+    if (s) s->frame(globals.Frametime);
   start_prompt_frame(*this);
 }
 

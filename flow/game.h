@@ -70,6 +70,31 @@ struct KeysDown {
   bool down = false;
 };
 
+// What the game draws its heroes, NPCs and effects with, read at start-up.
+struct GameArt {
+  explicit GameArt(Engine& engine) : Sprite_factory(engine) {}
+  SpriteFactory Sprite_factory;
+  SpriteInfoTable Sprite_info;
+  std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
+  // Particle-emitter parameters by effect name.
+  std::map<std::string, nlohmann::json> Emitter_params;
+};
+
+// The flow's globals that outlive a level, under the names the game gives
+// them (a level's own are its PlaySession's).
+struct FlowGlobals {
+  Page Game_page = Page::Start;  // Page::Game while a level is played
+  double Frametime = 0;             // seconds of the last frame
+  double Frametime_total_ms = 0;    // grows by the frame time every frame
+  // The layout behind the menus, scrolled while one comes in (flow/background.h).
+  std::shared_ptr<Layout> backLevel;
+  std::shared_ptr<AvatarGlobals> Avatar_globals = std::make_shared<AvatarGlobals>();
+  const std::vector<std::string> powerup_types{"size", "shield", "magnet", "control"};
+  KeysDown Keys_down;
+  bool Never_die = false;
+  bool Intro_is_playing = false;  // the title's demo plays (no play step runs)
+};
+
 // What a level set-up is asked for.
 struct LevelRequest {
   std::string layout;   // e.g. "Level4"
@@ -112,9 +137,12 @@ class Game {
   // ---- owned services ----
   PhysicsWorld physics;
   Ctrans ctrans;
-  SpriteFactory Sprite_factory;
   Save save;
-  std::unique_ptr<Tweak> tweak_storage;
+
+ private:
+  std::unique_ptr<Tweak> tweak_storage_;
+
+ public:
   Tweak& tweak;  // read-only after start-up
   // The levels in play order (levels/catalogue.jsonl), read once at construction.
   const LevelCatalogue catalogue;
@@ -123,23 +151,11 @@ class Game {
   // The running effects and the HUD's bindings; made by their modules.
   std::shared_ptr<Effects> effects;
   std::shared_ptr<Hud> hud;
+  std::shared_ptr<Layout> menuLevel, keyboardLevel;
 
   Sounds sounds;
-
-  // ---- globals of the flow ----
-  Page Game_page = Page::Start;  // Page::Game while a level is played
-  double Frametime = 0;             // seconds of the last frame
-  double Frametime_total_ms = 0;    // grows by the frame time every frame
-  std::shared_ptr<Layout> backLevel, menuLevel, keyboardLevel;
-  std::shared_ptr<AvatarGlobals> Avatar_globals = std::make_shared<AvatarGlobals>();
-  const std::vector<std::string> powerup_types{"size", "shield", "magnet", "control"};
-  KeysDown Keys_down;
-  bool Never_die = false;
-  SpriteInfoTable Sprite_info;
-  bool Intro_is_playing = false;
-  std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
-  // Particle-emitter parameters by effect name, read once at start-up.
-  std::map<std::string, nlohmann::json> Emitter_params;
+  GameArt art;
+  FlowGlobals globals;
 
   // ---- callbacks the other modules call ----
   void game_start();  // the first tap: the run has begun

@@ -147,7 +147,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   session->myLevel->fields.set("level_speed", props.default_level_speed.value_or(options.default_level_speed));
 
   // 4. Where the hero flies on the screen.
-  Avatar_globals->restrict_x_pct = props.restrict_x_pct.value_or(tweak.avatar.restrict_x_pct);
+  globals.Avatar_globals->restrict_x_pct = props.restrict_x_pct.value_or(tweak.avatar.restrict_x_pct);
 
   // 5. The player's hero in a new group of the Player layer.
   session->Avatar_group = engine.stage.new_group(player ? player->view : session->myLevel->view);
@@ -183,7 +183,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   }
 
   // 8. Coin rings.
-  session->start_ms = Frametime_total_ms;
+  session->start_ms = globals.Frametime_total_ms;
   build_coin_rings();
 
   // 9. HUD, dust field, the power-ups for the first tap, the followers' slots.
@@ -191,7 +191,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
     if (s) s->start();
   session->Pending_powerups = req.powerups;
   fill_followers();
-  Game_page = Page::Game;
+  globals.Game_page = Page::Game;
 
   // 10. Laser levels fire all the way.
   if (props.laser) session->Laser_active = true;
@@ -369,7 +369,7 @@ void Game::end_session(bool write_save, bool call_modules) {
   ctrans.cancelAll();
   session.reset();
   physics.set_reference(nullptr);
-  if (Game_page == Page::Game) Game_page = Page::Menu;
+  if (globals.Game_page == Page::Game) globals.Game_page = Page::Menu;
   session = std::make_unique<PlaySession>(*this);
   for (const auto& w : made)
     if (auto v = w.lock()) {

@@ -209,7 +209,7 @@ bool line_shooter(const DisplayObject& v) {
 }
 
 bool paced_turret(Game& g, const DisplayObject& v) {
-  if (g.Intro_is_playing || (g.npc && g.npc->all_active) || v.fields.flag("always_active")) return false;
+  if (g.globals.Intro_is_playing || (g.npc && g.npc->all_active) || v.fields.flag("always_active")) return false;
   return line_shooter(v) && !g.physics.has_body(v);
 }
 
@@ -236,13 +236,13 @@ bool on_screen(Game& g, const DisplayObject& v) {
 double first_wait_ms(Game& g, const DisplayObject& v, double delay) {
   constexpr double kAcrossLead = 0.1;  // seconds
   const double speed = g.session->myLevel ? g.session->myLevel->fields.number("level_speed", 0) : 0;
-  if (!(speed > 0) || !g.session->Avatar || !g.Avatar_globals) return delay;
+  if (!(speed > 0) || !g.session->Avatar || !g.globals.Avatar_globals) return delay;
   const std::string mode = v.fields.string("fire_mode");
   const bool across = mode == "up" || mode == "down";  // a random one fires along the way
   const double lead = across ? kAcrossLead : delay / 2000;
   const double period = delay / 1000 * speed;  // units of approach between volleys
   // Where the hero is held on the screen, not where a knock has put it now.
-  const double hero_x = g.engine.stage.content_width * g.Avatar_globals->restrict_x_pct;
+  const double hero_x = g.engine.stage.content_width * g.globals.Avatar_globals->restrict_x_pct;
   const double ahead = npc_content_position(v).x - hero_x - lead * speed;
   double wait = std::fmod(ahead, period);
   if (wait < 0) wait += period;
@@ -251,7 +251,7 @@ double first_wait_ms(Game& g, const DisplayObject& v, double delay) {
 
 // paced_turret, from what was read of the view.
 bool paced(Game& g, const DisplayObject& v, const NpcFacts& f) {
-  if (g.Intro_is_playing || (g.npc && g.npc->all_active) || f.always_active) return false;
+  if (g.globals.Intro_is_playing || (g.npc && g.npc->all_active) || f.always_active) return false;
   return f.keeps_a_line && !g.physics.has_body(v);
 }
 
@@ -300,7 +300,7 @@ bool moving_body(const DisplayObject& v) {
 // launch margin of the screen's right edge (the velocities were given at
 // registration; the parked body keeps them).
 bool awaits_launch(Game& g, const NpcRuntime& rt, const NpcRuntime::Entry& e, const NpcFacts& f) {
-  if (e.activated || g.Intro_is_playing || rt.all_active) return false;
+  if (e.activated || g.globals.Intro_is_playing || rt.all_active) return false;
   const DisplayObject& v = *e.view;
   if (f.always_active || !moving_body(v) || !f.thrown) return false;
   const double W = g.engine.stage.content_width;
@@ -308,7 +308,7 @@ bool awaits_launch(Game& g, const NpcRuntime& rt, const NpcRuntime::Entry& e, co
 }
 
 bool is_active(Game& g, const DisplayObject& view, bool always_active) {
-  if (g.Intro_is_playing || (g.npc && g.npc->all_active)) return true;
+  if (g.globals.Intro_is_playing || (g.npc && g.npc->all_active)) return true;
   if (always_active) return true;
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
   const double m = g.tweak.npc.active_margin_pct;
@@ -650,11 +650,11 @@ std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
   const int n = checked_int(view->fields.number("num_shots", 1), 1, layout::kMaxCount, 1);
   // A shot is turned to fly the way its picture heads (a fireball's tongues
   // trail behind it); a picture drawn without a heading stays upright.
-  const auto art = g.Sprite_factory.entity(kind->sprite);
+  const auto art = g.art.Sprite_factory.entity(kind->sprite);
   for (int i = 0; i < n; ++i) {
     const auto angle = npc_fire_angle(g, *view, i, n);
     if (!angle) continue;
-    auto s = g.Sprite_factory.new_sprite(kind->sprite, parent);
+    auto s = g.art.Sprite_factory.new_sprite(kind->sprite, parent);
     s->x = view->x;
     s->y = view->y;
     s->xScale = s->yScale = kind->scale;

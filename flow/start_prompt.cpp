@@ -27,7 +27,7 @@ void place(Game& g) {
   p->x = h.x;
   p->y = h.y;
   if (auto arrow = p->fields.object("arrow"))
-    arrow->x = kArrowGap + kBobUnits * (0.5 + 0.5 * std::sin(g.Frametime_total_ms * kBobPerMs));
+    arrow->x = kArrowGap + kBobUnits * (0.5 + 0.5 * std::sin(g.globals.Frametime_total_ms * kBobPerMs));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ CtransRef glide_hero(Game& g, double to, double ms, CtransEasing curve, std::opt
   p.time = ms;
   p.transition = std::move(curve);
   p.group = std::move(group);
-  return g.ctrans.to(g.Avatar_globals, p);
+  return g.ctrans.to(g.globals.Avatar_globals, p);
 }
 
 CtransRef timer_on(Game& g, const DisplayRef& target, double ms, std::optional<std::string> group,

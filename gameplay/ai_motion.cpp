@@ -32,13 +32,13 @@ double camera_x(const Game& g) { return g.session->myLevel ? g.session->myLevel-
 std::optional<double> ms_since_death(const Game& g) {
   const DisplayRef& hero = g.session->Avatar;
   if (!hero || hero->is_removed() || hero_state(*hero) != HeroState::Dead) return std::nullopt;
-  return g.Frametime_total_ms - hero->fields.number("death_time", g.Frametime_total_ms);
+  return g.globals.Frametime_total_ms - hero->fields.number("death_time", g.globals.Frametime_total_ms);
 }
 
 // The phase of a camera-following wave: camera travel times per_unit, plus
 // the time since the hero's death times per_ms; the time alone otherwise.
 double wave_input(const Game& g, bool by_player, double per_unit, double per_ms) {
-  if (!by_player) return g.Frametime_total_ms * per_ms;
+  if (!by_player) return g.globals.Frametime_total_ms * per_ms;
   double phase = camera_x(g) * per_unit;
   if (auto dead = ms_since_death(g)) phase += *dead * per_ms;
   return phase;
@@ -215,7 +215,7 @@ void step_follow(Game& g, const DisplayRef& view, AiParams& params, std::uint64_
   v.y = num_approach(v.y, hero->y, p.speed);
   if (p.no_rotate) return;
   const double target = vector_angle_between(v, *hero);
-  v.rotation = angle_approach(v.rotation, target, 40 * g.Frametime);
+  v.rotation = angle_approach(v.rotation, target, 40 * g.globals.Frametime);
 }
 
 struct Pong : AiParams {
@@ -240,7 +240,7 @@ void step_pong(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*
   std::uint64_t unkept = NpcFacts::kUnread;
   std::uint64_t& version = seen ? *seen : unkept;
   const double W = content_w(g), H = content_h(g);
-  const double now = g.Frametime_total_ms;  // held by a pause, as the paddle is
+  const double now = g.globals.Frametime_total_ms;  // held by a pause, as the paddle is
   if (!p.timer || *p.timer < now) {
     v.fields.set_seen("best_ball_timer", p.timer_slot, version, now + 150);
     p.timer = now + 150;
@@ -288,7 +288,7 @@ void step_orbit(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t
   DisplayObject& v = *view;
   const DisplayObject* anchor = p.anchor.get();
   if (!anchor) return;
-  const double angle = p.speed * g.Frametime_total_ms / 1000.0 + p.offset;  // a pause holds the orbit
+  const double angle = p.speed * g.globals.Frametime_total_ms / 1000.0 + p.offset;  // a pause holds the orbit
   v.x = anchor->x + std::cos(angle) * p.radius;
   v.y = anchor->y + std::sin(angle) * p.radius;
 }

@@ -36,7 +36,7 @@ void threshold(Game& g, double n, std::initializer_list<std::pair<double, const 
 
 // The laser explosion, gone once it has played.
 void explode(Game& g, const DisplayRef& parent, Point at) {
-  auto boom = g.Sprite_factory.new_sprite("laser_explosion", parent);
+  auto boom = g.art.Sprite_factory.new_sprite("laser_explosion", parent);
   boom->x = at.x;
   boom->y = at.y;
   boom->play_action("explode");
@@ -60,7 +60,7 @@ void burst_coin(Game& g, Point from_content, bool atari) {
   auto& ctl = avatar_controller(g);
   auto& stage = g.engine.stage;
   const int frame = ctl.hero_sheet.getFrameIndex(atari ? "atari_gold1" : "coin1");
-  auto img = stage.new_sheet_image(nullptr, g.Sprite_image_sheet, frame);
+  auto img = stage.new_sheet_image(nullptr, g.art.Sprite_image_sheet, frame);
   g.insert_under_hud(img);
   img->x = from_content.x;
   img->y = from_content.y;
@@ -151,7 +151,7 @@ void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
 void damage(Game& g, const DisplayRef& other) {
   auto& ctl = avatar_controller(g);
   DisplayRef hero = g.session->Avatar;
-  if (!hero || g.Never_die || hero->fields.flag("pending_invincibility")) return;
+  if (!hero || g.globals.Never_die || hero->fields.flag("pending_invincibility")) return;
   if (g.session->myLevel) g.session->myLevel->fields.set("received_damage", true);
   if (ctl.shield_on) {
     avatar_end_shield(g);

@@ -84,7 +84,7 @@ HeroFacts& avatar_facts(Game& g, const DisplayRef& hero) {
 }
 
 AvatarController& avatar_controller(Game& g) {
-  auto& f = g.Avatar_globals->fields;
+  auto& f = g.globals.Avatar_globals->fields;
   if (auto* p = f.any_ptr<std::shared_ptr<AvatarController>>(kControllerKey)) return **p;
   auto c = std::make_shared<AvatarController>();
   c->ready_hover_y = 0.7 * g.engine.stage.content_height;
@@ -154,8 +154,8 @@ void ensure_sheets(Game& g) {
   ctl.sheets_loaded = true;
   ctl.hero_sheet = load_hero_sheet(g.engine);
   ctl.lightning_sheet = load_lightning_sheet(g.engine);
-  g.Sprite_image_sheet = ctl.hero_sheet.getSheet();
-  g.Lightning_image_sheet = ctl.lightning_sheet.getSheet();
+  g.art.Sprite_image_sheet = ctl.hero_sheet.getSheet();
+  g.art.Lightning_image_sheet = ctl.lightning_sheet.getSheet();
 }
 
 void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool flap) {
@@ -189,7 +189,7 @@ void avatar_install(Game& g) {
     const HeroRecord* rec = avatar_data(*hero);
     if (rec) effect_feather_play(game, *hero, e, rec->color);
   };
-  g.Avatar_globals->restrict_x_pct = g.tweak.avatar.restrict_x_pct;
+  g.globals.Avatar_globals->restrict_x_pct = g.tweak.avatar.restrict_x_pct;
   g.session->Avatar = nullptr;
   g.session->Followers.clear();
 
@@ -206,9 +206,9 @@ DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const Displ
   auto& stage = g.engine.stage;
 
   // 1. The sprite, tinted and sized so every hero flies at the same size.
-  auto sprite = g.Sprite_factory.new_sprite(entry.avatar_image);
+  auto sprite = g.art.Sprite_factory.new_sprite(entry.avatar_image);
   SpriteInfo info;
-  if (auto it = g.Sprite_info.find(entry.avatar_image); it != g.Sprite_info.end()) info = it->second;
+  if (auto it = g.art.Sprite_info.find(entry.avatar_image); it != g.art.Sprite_info.end()) info = it->second;
   sprite->color_map = info.colors;
   sprite->set_custom_color(entry.color.r, entry.color.g, entry.color.b, 1);
   sprite->set_state("idle");
@@ -240,12 +240,12 @@ DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const Displ
     std::vector<DisplayRef> cage;
     const int top = ctl.hero_sheet.getFrameIndex("cage_top"), bar = ctl.hero_sheet.getFrameIndex("cage_bar");
     for (double y : {-45.0, 45.0}) {
-      auto img = stage.new_sheet_image(nullptr, g.Sprite_image_sheet, top);
+      auto img = stage.new_sheet_image(nullptr, g.art.Sprite_image_sheet, top);
       img->y = y;
       cage.push_back(img);
     }
     for (int k = 0; k <= 6; ++k) {
-      auto img = stage.new_sheet_image(nullptr, g.Sprite_image_sheet, bar);
+      auto img = stage.new_sheet_image(nullptr, g.art.Sprite_image_sheet, bar);
       img->x = -35 + 70.0 * k / 6;
       img->yScale = 1.6;
       cage.push_back(img);

@@ -86,13 +86,13 @@ void remove_shot(Game& g, const DisplayRef& shot) {
 
 void steer(Game& g, const DisplayRef& hero, double dt) {
   auto& ctl = avatar_controller(g);
-  const auto& keys = g.Keys_down;
+  const auto& keys = g.globals.Keys_down;
   if (ctl.touch_target) {
     if (keys.down || keys.up) {
-      if (keys.down) ctl.target_nudge = num_approach(ctl.target_nudge, 100, 50 * g.Frametime);
-      if (keys.up) ctl.target_nudge = num_approach(ctl.target_nudge, -100, 50 * g.Frametime);
+      if (keys.down) ctl.target_nudge = num_approach(ctl.target_nudge, 100, 50 * g.globals.Frametime);
+      if (keys.up) ctl.target_nudge = num_approach(ctl.target_nudge, -100, 50 * g.globals.Frametime);
     } else {
-      ctl.target_nudge = num_approach(ctl.target_nudge, 0, 180 * g.Frametime);
+      ctl.target_nudge = num_approach(ctl.target_nudge, 0, 180 * g.globals.Frametime);
     }
     const double top = screen_to_group(g, 0, 0).y, bottom = screen_to_group(g, 0, 100).y;
     ctl.touch_target->y = std::clamp(ctl.touch_target->y + ctl.target_nudge, std::min(top, bottom),
@@ -106,7 +106,7 @@ void steer(Game& g, const DisplayRef& hero, double dt) {
 }
 
 void fire_if_due(Game& g, const DisplayRef& hero) {
-  const double now = g.Frametime_total_ms;  // a pause holds the refire delay
+  const double now = g.globals.Frametime_total_ms;  // a pause holds the refire delay
   const double delay = g.tweak.laserfire.refire_delay;
   HeroFacts& f = avatar_facts(g, hero);
   if (!f.fire_next) {
@@ -143,13 +143,13 @@ void update_followers(Game& g, const DisplayRef& hero, double dt) {
     const double fy = g.session->Follower_y[i];
     if (const HeroFacts& fr = avatar_facts(g, f); fr.fade_time_start) {
       const double start = *fr.fade_time_start, end = fr.fade_time_end;
-      if (g.Frametime_total_ms > end) {
+      if (g.globals.Frametime_total_ms > end) {
         f->fields.erase("follower_fade_time_start");
         f->fields.erase("follower_fade_time_end");
         f->fields.erase("follower_fade_start_y");
         f->y = fy;
       } else {
-        const double k = end > start ? (g.Frametime_total_ms - start) / (end - start) : 1;
+        const double k = end > start ? (g.globals.Frametime_total_ms - start) / (end - start) : 1;
         f->y = lerp(fr.fade_start_y.value_or(f->y), fy, k);
       }
     } else {
@@ -197,7 +197,7 @@ bool finish_left_behind(const Game& g) {
 // ---- touch ----
 
 std::optional<bool> avatar_on_touch(Game& g, const Event& ev) {
-  if (g.Game_page != Page::Game) return std::nullopt;
+  if (g.globals.Game_page != Page::Game) return std::nullopt;
   auto& ctl = avatar_controller(g);
   DisplayRef hero = g.session->Avatar;
   auto where = [&]() -> Point {
@@ -259,7 +259,7 @@ void avatar_do_frame(Game& g, double dt) {
     place = true;
   } else if (state == HeroState::Ready) {
     const double base = gravity_reverse(g) ? H - ctl.ready_hover_y : ctl.ready_hover_y;
-    const double t = 0.006 * g.Frametime_total_ms;
+    const double t = 0.006 * g.globals.Frametime_total_ms;
     hero->y = base + std::sin(t) * 0.02 * H;
     // The body moves with the bob, so the first flap starts from it.
     g.physics.set_linear_velocity(hero, 0, std::cos(t) * 0.006 * 1000 * 0.02 * H);
@@ -274,7 +274,7 @@ void avatar_do_frame(Game& g, double dt) {
 
   // 4. The hero's x: a fixed place on the screen.
   if (place) {
-    double x = player_offset_x(g) + W * g.Avatar_globals->restrict_x_pct;
+    double x = player_offset_x(g) + W * g.globals.Avatar_globals->restrict_x_pct;
     if (const HeroFacts& f = avatar_facts(g, hero); f.fade_pct) x = lerp(f.fade_start_x, x, *f.fade_pct);
     hero->x = x;
     // Held on the screen, the hero has no speed of its own across it.
@@ -287,7 +287,7 @@ void avatar_do_frame(Game& g, double dt) {
     update_followers(g, hero, dt);
   } else if (state == HeroState::Victory) {
     for (const auto& f : g.session->Followers)
-      if (f) f->rotation = angle_approach(f->rotation, 0, 50 * g.Frametime);
+      if (f) f->rotation = angle_approach(f->rotation, 0, 50 * g.globals.Frametime);
   }
 
   // 6. Riding emitters; a follower's own effects fly with it too.
@@ -317,7 +317,7 @@ DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero) {
   const BulletRecord* k = bullet_type("laser");
   auto parent = hero ? hero->parent() : nullptr;
   if (!k || !parent) return nullptr;
-  auto shot = g.Sprite_factory.new_sprite(k->sprite, parent);
+  auto shot = g.art.Sprite_factory.new_sprite(k->sprite, parent);
   shot->to_back();
   shot->x = hero->x + 80;
   shot->y = hero->y;
@@ -365,8 +365,8 @@ void avatar_add_follower(Game& g, const DisplayRef& hero_ref) {
   hero->fields.set("is_follower", true);
   hero->fields.set("follower_fade_start_x", hero->x);
   hero->fields.set("follower_fade_start_y", hero->y);
-  hero->fields.set("follower_fade_time_start", g.Frametime_total_ms);
-  hero->fields.set("follower_fade_time_end", g.Frametime_total_ms + 400);
+  hero->fields.set("follower_fade_time_start", g.globals.Frametime_total_ms);
+  hero->fields.set("follower_fade_time_end", g.globals.Frametime_total_ms + 400);
   avatar_hide_name(g, hero);
 
   auto* cage_field = avatar_cage(*hero);
@@ -488,7 +488,7 @@ void avatar_die(Game& g) {
     g.ctrans.to(g.session->myLevel, p);
   }
   set_hero_state(*hero, HeroState::Dead);
-  hero->fields.set("death_time", g.Frametime_total_ms);
+  hero->fields.set("death_time", g.globals.Frametime_total_ms);
   Game* gp = &g;
   later(g, 300, nullptr, [gp] { gp->game_die(); });
 }

@@ -176,14 +176,14 @@ void avatar_detail::install_supersize_pre_collision(const DisplayRef& hero) {
 
 void avatar_detail::ring_make(Game& g, const DisplayRef& hero) {
   ensure_sheets(g);
-  if (!hero || hero->fields.object("lightning_vfx") || !g.Lightning_image_sheet) return;
+  if (!hero || hero->fields.object("lightning_vfx") || !g.art.Lightning_image_sheet) return;
   SequenceRecord seq;
   seq.name = "default";
   seq.start = 1;
   seq.count = 18;
   seq.time = 50;
   seq.loopCount = 0;
-  auto ring = new_sequence_sprite(g.engine, hero, g.Lightning_image_sheet, {seq});
+  auto ring = new_sequence_sprite(g.engine, hero, g.art.Lightning_image_sheet, {seq});
   ring->set_sequence("default");
   ring->play();
   ring->xScale = ring->yScale = 1.2;

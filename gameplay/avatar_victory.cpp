@@ -88,7 +88,7 @@ void avatar_victory(Game& g) {
 
   // 7. The camera runs on so the hero sits left of the flag.
   const double cam_x = level.cameraPos.x, cam_y = level.cameraPos.y;
-  const double cam_to_x = cam_x + W * (g.Avatar_globals->restrict_x_pct - tw.avatar.victory_x_pct);
+  const double cam_to_x = cam_x + W * (g.globals.Avatar_globals->restrict_x_pct - tw.avatar.victory_x_pct);
   level.fields.set("victory_x", cam_x);
   level.fields.set("victory_y", cam_y);
   {

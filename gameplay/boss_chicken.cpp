@@ -90,7 +90,7 @@ std::vector<DisplayRef>* list_field(const DisplayRef& v, const char* key) {
 }
 
 // The game's own clock, which a pause holds.
-double now(const Game& g) { return g.Frametime_total_ms; }
+double now(const Game& g) { return g.globals.Frametime_total_ms; }
 
 bool alive(const DisplayRef& v) { return v && !v->is_removed(); }
 
@@ -116,7 +116,7 @@ void copters_follow(const std::shared_ptr<ChickenState>& st) {
 }
 
 DisplayRef make_copter(Game& g, const DisplayRef& owner, double offset_pct, double scale, bool animate) {
-  auto s = g.Sprite_factory.new_sprite("copter", owner->parent());
+  auto s = g.art.Sprite_factory.new_sprite("copter", owner->parent());
   const double off = pct_h(g, offset_pct);
   s->fields.set("offset_y", off);
   s->x = owner->x;
@@ -217,8 +217,8 @@ void kill_subboss(Game& g, const std::shared_ptr<ChickenState>& st, const Displa
 
 void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
   auto st = state(c);
-  auto s = g.Sprite_factory.new_sprite("enemy_chicken", c->parent());
-  if (auto it = g.Sprite_info.find("enemy_chicken"); it != g.Sprite_info.end()) s->color_map = it->second.colors;
+  auto s = g.art.Sprite_factory.new_sprite("enemy_chicken", c->parent());
+  if (auto it = g.art.Sprite_info.find("enemy_chicken"); it != g.art.Sprite_info.end()) s->color_map = it->second.colors;
   loop(s, "boss_idle");
   s->xScale = s->yScale = 0.3;
   s->x = pct_w(g, d.x_pct);
@@ -304,7 +304,7 @@ void start_phase(Game& g, const DisplayRef& c) {
 }
 
 void explode_near(Game& g, const DisplayRef& c, const std::shared_ptr<ChickenState>& st) {
-  auto boom = g.Sprite_factory.new_sprite("laser_explosion");
+  auto boom = g.art.Sprite_factory.new_sprite("laser_explosion");
   g.insert_under_hud(boom);
   const Point at = npc_content_position(*c);
   boom->x = at.x + g.engine.random.range(-100, 100);
@@ -512,7 +512,7 @@ void boss2_fire(Game& g, const DisplayRef& c) {
   auto st = state(c);
   if (kind && parent) {
     for (double angle : pattern[index - 1]) {
-      auto s = g.Sprite_factory.new_sprite(kind->sprite, parent);
+      auto s = g.art.Sprite_factory.new_sprite(kind->sprite, parent);
       s->x = c->x;
       s->y = c->y;
       s->xScale = s->yScale = kind->scale;

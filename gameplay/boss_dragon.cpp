@@ -52,7 +52,7 @@ void enter(const DisplayRef& d, DragonStage s) {
 }
 
 // The game's own clock, which a pause holds.
-double now(const Game& g) { return g.Frametime_total_ms; }
+double now(const Game& g) { return g.globals.Frametime_total_ms; }
 
 double next_fidget(Game& g) {
   const auto& t = g.tweak.boss1;
@@ -273,7 +273,7 @@ void boss1_switch_sides(Game& g, const DisplayRef& d) {
   p.delay = 800;
   p.time = t.avatar_transition_time;
   p.transition = ctrans_easing::from(easing::in_out_quad);
-  g.ctrans.to(g.Avatar_globals, p);
+  g.ctrans.to(g.globals.Avatar_globals, p);
   d->fields.erase("recover_from_stomp");
   d->fields.erase("fire_mode");
 }

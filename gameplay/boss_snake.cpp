@@ -100,7 +100,7 @@ void set_pattern(const DisplayRef& h, SerpentState* st, PatternState p) {
 }
 
 // The game's own clock, which a pause holds.
-double now(const Game& g) { return g.Frametime_total_ms; }
+double now(const Game& g) { return g.globals.Frametime_total_ms; }
 
 double random_wait(Game& g, const SerpentPhase& r) {
   return g.engine.random.range(static_cast<int>(r.powerup_time_min), static_cast<int>(r.powerup_time_max));
@@ -332,9 +332,9 @@ void boss3_init(Game& g, const DisplayRef& h) {
   // 4. The segments, each drawn over the one before.
   const bool lite = lite_graphics_on(g);
   double unscaled_w = 120;
-  if (auto def = g.Sprite_factory.entity("boss_snake_segment"); def && def->width > 0) unscaled_w = def->width;
+  if (auto def = g.art.Sprite_factory.entity("boss_snake_segment"); def && def->width > 0) unscaled_w = def->width;
   for (const SegmentDef& d : kSerpentSegments) {
-    auto s = g.Sprite_factory.new_sprite("boss_snake_segment", layer);
+    auto s = g.art.Sprite_factory.new_sprite("boss_snake_segment", layer);
     DisplayRef v = s;
     v->x = h->x;
     v->y = h->y;
@@ -410,7 +410,7 @@ void boss3_next_dash(Game& g, const DisplayRef& h) {
 }
 
 void boss3_normal(Game& g, const DisplayRef& h) {
-  const double dt = g.Frametime;
+  const double dt = g.globals.Frametime;
   auto& f = h->fields;
   double dx = f.number("desired_dx"), dy = f.number("desired_dy");
   const bool falling = f.flag("falling");
@@ -469,11 +469,11 @@ void boss3_drop_powerup(Game& g, const DisplayRef& h) {
   if (!r || !st) return;
   const double m = r->powerup_wave_magnitude;
   h->fields.set("next_powerup_time", now(g) + random_wait(g, *r));
-  auto s = g.Sprite_factory.new_sprite("powerup_size", h->parent());
+  auto s = g.art.Sprite_factory.new_sprite("powerup_size", h->parent());
   loop(s, "idle");
   DisplayRef v = s;
   double w = 80;
-  if (auto def = g.Sprite_factory.entity("powerup_size"); def && def->width > 0) w = def->width;
+  if (auto def = g.art.Sprite_factory.entity("powerup_size"); def && def->width > 0) w = def->width;
   set_object_class(*v, ObjectClass::Powerup);
   v->fields.set("grow_duration", 2.0);
   const double H = g.engine.stage.content_height;

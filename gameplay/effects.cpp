@@ -106,14 +106,14 @@ void load_emitters(Game& game) {
       continue;
     }
     if (emitter_forces_absolute(name)) (*j)["absolutePosition"] = true;
-    game.Emitter_params[name] = std::move(*j);
+    game.art.Emitter_params[name] = std::move(*j);
   }
 }
 
 const nlohmann::json* emitter_params(Game& game, const std::string& name) {
   load_emitters(game);
-  auto it = game.Emitter_params.find(name);
-  if (it == game.Emitter_params.end()) {
+  auto it = game.art.Emitter_params.find(name);
+  if (it == game.art.Emitter_params.end()) {
     game.log("emitter: no parameters for effect '" + name + "'");
     return nullptr;
   }
@@ -151,11 +151,11 @@ void effect_feather_play(Game& game, const DisplayObject& hero, int min_effects,
   if (max_effects < min_effects) std::swap(min_effects, max_effects);
   const int n = random_whole(game, min_effects, max_effects);
   const DisplayRef parent = parent_or_root(game, hero);
-  const auto info = game.Sprite_info.find("effect_feather");
+  const auto info = game.art.Sprite_info.find("effect_feather");
   auto& tw = game.engine.tweens;
   for (int i = 0; i < n; ++i) {
-    auto f = game.Sprite_factory.new_sprite("effect_feather");
-    if (info != game.Sprite_info.end()) {
+    auto f = game.art.Sprite_factory.new_sprite("effect_feather");
+    if (info != game.art.Sprite_info.end()) {
       f->color_map = info->second.colors;
       f->set_custom_color(color.r, color.g, color.b, 1);
     }
@@ -240,7 +240,7 @@ void effect_bubble_spawn(Game& game, const DisplayRef& hero) {
 }
 
 void effect_bubble_move_camera(Game& game, double speed) {
-  for (const auto& b : effects_of(game).hero_bubbles) b->x -= speed * game.Frametime;
+  for (const auto& b : effects_of(game).hero_bubbles) b->x -= speed * game.globals.Frametime;
 }
 
 void effect_bubble_clear(Game& game) {
@@ -385,7 +385,7 @@ void coin_effect_play(Game& game, const DisplayRef& group, Point from, Point to,
   if (n <= 0) return;
   Effects& fx = effects_of(game);
   if (!fx.hero_sheet) fx.hero_sheet = load_hero_sheet(game.engine);
-  const auto sheet = game.Sprite_image_sheet ? game.Sprite_image_sheet : fx.hero_sheet->getSheet();
+  const auto sheet = game.art.Sprite_image_sheet ? game.art.Sprite_image_sheet : fx.hero_sheet->getSheet();
   const int frame = fx.hero_sheet->getFrameIndex("coin1");
   auto& stage = game.engine.stage;
   auto& tw = game.engine.tweens;

@@ -58,7 +58,7 @@ void effects_install(Game& game);
 
 // ---- particle emitters ----
 
-// Reads the nine parameter files into game.Emitter_params (once; later calls
+// Reads the nine parameter files into game.art.Emitter_params (once; later calls
 // do nothing). A missing or broken file is logged and its entry left out.
 // Meant for start-up, so a packaging fault shows before play.
 void load_emitters(Game& game);

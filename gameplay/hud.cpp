@@ -140,7 +140,7 @@ void hud_doframe(Game& game) {
   const double p = hud_progress(game);
 
   if (game.session->Boss_enemy_hp > 0) {
-    game.session->Boss_time += game.Frametime * 1000;
+    game.session->Boss_time += game.globals.Frametime * 1000;
     set_text(game, hud.text_boss_time, time_countdown_format(game.session->Boss_time));
     if (hud.boss_switch_pending) {
       hud.boss_switch_pending = false;

@@ -20,7 +20,7 @@ void npc_install(Game& game) {
 }
 
 void install_default_modules(Game& game) {
-  game.Sprite_info = make_sprite_info();
+  game.art.Sprite_info = make_sprite_info();
   game.options.hero_count = int(Hero_defaults().size());
   npc_install(game);
   effects_install(game);

@@ -72,7 +72,7 @@ std::shared_ptr<Layout> AboutScreen::show() {
 
 void AboutScreen::step() {
   if (!autoscroll_ || !scroll_) return;
-  double y = scroll_->get_content_position().y - kScrollSpeed * game_.Frametime;
+  double y = scroll_->get_content_position().y - kScrollSpeed * game_.globals.Frametime;
   if (y < kScrollEnd) {
     y = kScrollEnd;
     autoscroll_ = false;

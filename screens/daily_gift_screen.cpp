@@ -171,7 +171,7 @@ void DailyGiftScreen::collect() {
   }
 
   // The gift itself, and the streak: the gift joins the days collected, and today is marked.
-  daily_gift::collect(game_.save.record(), kind, day, today(), game_.powerup_types);
+  daily_gift::collect(game_.save.record(), kind, day, today(), game_.globals.powerup_types);
   if (kind == "coin") {
     if (game_.menuLevel)
       if (auto t = game_.menuLevel->find_object("text_coins")) {

@@ -48,7 +48,7 @@ void IntroDemo::start() {
   Engine& e = game_.engine;
   Game& g = game_;
   running_ = true;
-  g.Intro_is_playing = true;
+  g.globals.Intro_is_playing = true;
 
   LoadOptions lo;
   lo.physics = &g.physics;
@@ -62,7 +62,7 @@ void IntroDemo::start() {
     if (Layer* sky = g.session->myLevel->find_layer("Sky")) sky->view->isVisible = false;
   }
   g.session->bgLevel = nullptr;
-  g.backLevel = nullptr;
+  g.globals.backLevel = nullptr;
   change();
 
   frame_listener_ = e.runtime.add("enterFrame", [this](Event&) {
@@ -102,14 +102,14 @@ void IntroDemo::finish_fade() {
   // A change while a cross-fade runs ends that fade at once, so no more
   // than one current and one incoming background ever exist.
   Game& g = game_;
-  if (!g.backLevel) return;
+  if (!g.globals.backLevel) return;
   if (g.session->bgLevel) {
     g.engine.tweens.cancel_target(g.session->bgLevel->view.get());
     remove_layout(*g.session->bgLevel);
   }
-  g.session->bgLevel = g.backLevel;
+  g.session->bgLevel = g.globals.backLevel;
   own_bg_ = g.session->bgLevel;
-  g.backLevel = nullptr;
+  g.globals.backLevel = nullptr;
   own_back_ = nullptr;
   if (g.session->bgLevel) g.session->bgLevel->view->alpha = 1;
 }
@@ -131,7 +131,7 @@ void IntroDemo::change() {
         g.session->bgLevel = bg.layout;
         own_bg_ = bg.layout;
       } else {
-        g.backLevel = bg.layout;
+        g.globals.backLevel = bg.layout;
         own_back_ = bg.layout;
         TweenParams fade;
         fade.to = {{"alpha", 0}};
@@ -141,9 +141,9 @@ void IntroDemo::change() {
           auto old = weak.lock();
           if (!old || old != game_.session->bgLevel) return;
           remove_layout(*old);
-          game_.session->bgLevel = game_.backLevel;
+          game_.session->bgLevel = game_.globals.backLevel;
           own_bg_ = game_.session->bgLevel;
-          game_.backLevel = nullptr;
+          game_.globals.backLevel = nullptr;
           own_back_ = nullptr;
         };
         e.tweens.to(g.session->bgLevel->view, fade);
@@ -172,9 +172,9 @@ void IntroDemo::cycle() {
 
 void IntroDemo::frame() {
   Game& g = game_;
-  const double dt = g.Frametime;
+  const double dt = g.globals.Frametime;
   const double dx = kScrollSpeed * dt;
-  for (const auto& l : {g.session->myLevel, g.session->bgLevel, g.backLevel})
+  for (const auto& l : {g.session->myLevel, g.session->bgLevel, g.globals.backLevel})
     if (l) l->move_layout(dx, 0);
   if (g.systems.npc) g.systems.npc->npc_do_frame(dt);
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
@@ -236,7 +236,7 @@ void IntroDemo::stop() {
   for (const auto& w : puffs_)
     if (auto p = w.lock()) p->remove();
   puffs_.clear();
-  for (auto* l : {&g.session->myLevel, &g.session->bgLevel, &g.backLevel}) {
+  for (auto* l : {&g.session->myLevel, &g.session->bgLevel, &g.globals.backLevel}) {
     if (*l) remove_layout(**l);
     l->reset();
   }
@@ -247,7 +247,7 @@ void IntroDemo::stop() {
   flyers_.clear();
   binders_.clear();
   running_ = false;
-  g.Intro_is_playing = false;
+  g.globals.Intro_is_playing = false;
 }
 
 }  // namespace wb

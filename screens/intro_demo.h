@@ -5,7 +5,7 @@
 // falls off the screen and is launched again from the left.
 //
 // While it runs the demo drives the NPC runtime from its own frame listener
-// and the game's play step stays out (game.Intro_is_playing).
+// and the game's play step stays out (game.globals.Intro_is_playing).
 #pragma once
 
 #include <memory>

@@ -150,8 +150,8 @@ bool SceneRunner::play(const std::string& scene, std::function<void()> done, std
     if (!overlay_.show([this] { skip(); }, &why)) game_.log("scene " + scene + ": skip overlay: " + why);
   }
 
-  old_page_ = game_.Game_page;
-  game_.Game_page = Page::Scene;
+  old_page_ = game_.globals.Game_page;
+  game_.globals.Game_page = Page::Scene;
   done_ = std::move(done);
   state_ = State::Running;
   frame_listener_ = e.runtime.add("enterFrame", [this](Event&) {
@@ -316,7 +316,7 @@ void SceneRunner::end(bool call_done) {
   vehicles_.clear();
   flyers_.clear();
   rider_sprites_.clear();
-  game_.Game_page = old_page_;
+  game_.globals.Game_page = old_page_;
   // Last: what follows may start the next scene on this runner.
   auto d = std::move(done_);
   done_ = nullptr;

@@ -23,7 +23,7 @@ constexpr const char* kFlame = "snake_fire";
 // the whole silhouette, so a red hero keeps its edge on the card's red half.
 // See-through parts (a glow) and pictures take no ring.
 std::shared_ptr<Sprite> outline_figure(Game& g, const Sprite& hero, const EntityDef& def, double width) {
-  auto ring = g.Sprite_factory.new_sprite(hero.entity());
+  auto ring = g.art.Sprite_factory.new_sprite(hero.entity());
   ring->xScale = hero.xScale;
   ring->yScale = hero.yScale;
   ring->x = hero.x;
@@ -142,14 +142,14 @@ void VsScreen::place_hero(int hero_index) {
   }
   auto circle = layout_->find_object("hero_circle");
   if (!circle || !circle->view) return;
-  auto s = game_.Sprite_factory.new_sprite(rec->avatar_image);
+  auto s = game_.art.Sprite_factory.new_sprite(rec->avatar_image);
   double ew = 100, eh = 100;
-  if (auto def = game_.Sprite_factory.entity(rec->avatar_image)) {
+  if (auto def = game_.art.Sprite_factory.entity(rec->avatar_image)) {
     if (def->width > 0) ew = def->width;
     if (def->height > 0) eh = def->height;
   }
   SpriteInfo info;
-  if (auto it = game_.Sprite_info.find(rec->avatar_image); it != game_.Sprite_info.end()) info = it->second;
+  if (auto it = game_.art.Sprite_info.find(rec->avatar_image); it != game_.art.Sprite_info.end()) info = it->second;
   s->color_map = info.colors;
   s->set_custom_color(rec->color.r, rec->color.g, rec->color.b, 1);
   s->set_state("idle");
@@ -160,7 +160,7 @@ void VsScreen::place_hero(int hero_index) {
   s->y = (0.5 - c.anchorY) * c.height;
   // The white disc stays: the hero stands in its spotlight, ringed in light
   // where it reaches past the disc onto the card's reds.
-  if (auto def = game_.Sprite_factory.entity(rec->avatar_image)) {
+  if (auto def = game_.art.Sprite_factory.entity(rec->avatar_image)) {
     hero_outline_ = outline_figure(game_, *s, *def, kHeroOutlineWidth);
     circle->view->insert(hero_outline_);
   }

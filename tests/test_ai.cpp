@@ -54,7 +54,7 @@ class Behaviours : public ::testing::Test {
     for (int i = 0; i < n; ++i) {
       engine.run_frames(1);
       if (camera_dx != 0) game.session->myLevel->move_layout(camera_dx, 0);
-      npc_do_frame(game, game.Frametime);
+      npc_do_frame(game, game.globals.Frametime);
     }
   }
   // A registered NPC of the level that runs wherever it is.
@@ -154,15 +154,15 @@ TEST_F(Behaviours, WavesAndTurnsFollowTheClockOrTheCamera) {
     frames(c.frames, c.camera_dx);
     const double got = std::string(c.field) == "y" ? v->y : v->rotation;
     const double cam = game.session->myLevel->cameraPos.x;
-    EXPECT_NEAR(got, c.expect(game.Frametime_total_ms, cam, start, H()), 1e-6);
+    EXPECT_NEAR(got, c.expect(game.globals.Frametime_total_ms, cam, start, H()), 1e-6);
     // The forecast a planner reads is the hover's own wave, now and later.
     if (std::string(c.field) == "y") {
-      ASSERT_TRUE(ai_hover_y_at(game, *v, cam, game.Frametime_total_ms).has_value());
-      EXPECT_NEAR(*ai_hover_y_at(game, *v, cam, game.Frametime_total_ms), got, 1e-6);
-      EXPECT_NEAR(*ai_hover_y_at(game, *v, cam + 500, game.Frametime_total_ms + 700),
-                  c.expect(game.Frametime_total_ms + 700, cam + 500, start, H()), 1e-6);
+      ASSERT_TRUE(ai_hover_y_at(game, *v, cam, game.globals.Frametime_total_ms).has_value());
+      EXPECT_NEAR(*ai_hover_y_at(game, *v, cam, game.globals.Frametime_total_ms), got, 1e-6);
+      EXPECT_NEAR(*ai_hover_y_at(game, *v, cam + 500, game.globals.Frametime_total_ms + 700),
+                  c.expect(game.globals.Frametime_total_ms + 700, cam + 500, start, H()), 1e-6);
     } else {
-      EXPECT_FALSE(ai_hover_y_at(game, *v, cam, game.Frametime_total_ms).has_value());
+      EXPECT_FALSE(ai_hover_y_at(game, *v, cam, game.globals.Frametime_total_ms).has_value());
     }
     v->fields.erase("ai");
   }
@@ -173,7 +173,7 @@ TEST_F(Behaviours, LinearHoverIsLowestAtPhaseOneAndAtItsStartAtHalves) {
   const double s = v->fields.number("start_y");
   const std::vector<std::pair<double, double>> at = {{0, 1}, {500, 0}, {1000, -1}, {1500, 0}, {2000, 1}, {3000, -1}};
   for (const auto& [ms, w] : at) {
-    game.Frametime_total_ms = ms;  // phase = ms / 1000
+    game.globals.Frametime_total_ms = ms;  // phase = ms / 1000
     ai_hover(game, v);
     EXPECT_NEAR(v->y, s + w * H() * 0.1, 1e-9) << ms;
   }
@@ -191,10 +191,10 @@ TEST_F(Behaviours, CameraWavesStandStillWithTheCameraAndRunOnAfterTheHeroDies) {
   EXPECT_DOUBLE_EQ(r->rotation, rot);
   // The hero dies: the camera stops, the waves go on with the time.
   set_hero_state(*game.session->Avatar, HeroState::Dead);
-  game.session->Avatar->fields.set("death_time", game.Frametime_total_ms);
-  const double t0 = game.Frametime_total_ms;
+  game.session->Avatar->fields.set("death_time", game.globals.Frametime_total_ms);
+  const double t0 = game.globals.Frametime_total_ms;
   frames(30);
-  const double since = game.Frametime_total_ms - t0;
+  const double since = game.globals.Frametime_total_ms - t0;
   EXPECT_NEAR(r->rotation, -70 - 70 * since / 1000, 1e-9);
   EXPECT_NEAR(h->y, h->fields.number("start_y") + std::sin(300 * 0.004 + since * 0.001) * H() * 0.02, 1e-9);
 }
@@ -222,7 +222,7 @@ TEST_F(Behaviours, FlapRisesOnlyWhenFallingButRedrawsItsTargetWheneverBelow) {
   game.physics.set_linear_velocity(v, 0, -50);
   v->fields.set("next_flap_y", v->y - 100);
   const double y_before = v->y;
-  npc_do_frame(game, game.Frametime);
+  npc_do_frame(game, game.globals.Frametime);
   EXPECT_NEAR(game.physics.linear_velocity(*v).y, -50, 1e-4);
   EXPECT_DOUBLE_EQ(v->fields.number("next_flap_y"), y_before);
   EXPECT_EQ(s->current_action(), "flap");
@@ -353,7 +353,7 @@ TEST_F(Behaviours, OrbitCirclesItsAnchorOnTheGameClock) {
   DisplayRef v = npc({{"ai", "orbit"}, {"orbital_speed", "2"}, {"orbital_radius", "100"}, {"orbital_offset", "0.5"}});
   v->fields.set("anchor", anchor);
   frames(7);
-  const double a = 2 * game.Frametime_total_ms / 1000 + 0.5;
+  const double a = 2 * game.globals.Frametime_total_ms / 1000 + 0.5;
   EXPECT_NEAR(v->x, anchor->x + std::cos(a) * 100, 1e-9);
   EXPECT_NEAR(v->y, anchor->y + std::sin(a) * 100, 1e-9);
 }
@@ -368,7 +368,7 @@ TEST_F(Behaviours, WritingAnotherNameSwitchesAtTheNextFrameAndClearingStops) {
   v->fields.set("ai", std::string("hover"));
   frames(1);
   EXPECT_DOUBLE_EQ(v->rotation, turned);
-  EXPECT_NEAR(v->y, 320 + std::sin(game.Frametime_total_ms * 0.001) * H() * 0.02, 1e-9);
+  EXPECT_NEAR(v->y, 320 + std::sin(game.globals.Frametime_total_ms * 0.001) * H() * 0.02, 1e-9);
   v->fields.erase("ai");
   const double y = v->y;
   frames(5);
@@ -377,7 +377,7 @@ TEST_F(Behaviours, WritingAnotherNameSwitchesAtTheNextFrameAndClearingStops) {
   // Set again, it runs again.
   v->fields.set("ai", std::string("rotate"));
   frames(1);
-  EXPECT_NEAR(v->rotation, 90 * game.Frametime_total_ms / 1000, 1e-9);
+  EXPECT_NEAR(v->rotation, 90 * game.globals.Frametime_total_ms / 1000, 1e-9);
 }
 
 // What a behaviour reads is kept between frames; whatever a script writes
@@ -443,7 +443,7 @@ TEST_F(Behaviours, FieldsAScriptWritesTakeEffectTheNextFrame) {
     c.script(*v);
     const double y0 = v->y, r0 = v->rotation;
     frames(1);
-    c.check(*v, y0, r0, game.Frametime_total_ms);
+    c.check(*v, y0, r0, game.globals.Frametime_total_ms);
     if (v->fields.has("speed_dx")) {
       EXPECT_NEAR(v->x - x0, (600 + 30.0 / 30) / 30, 1e-9);
     }

@@ -95,12 +95,12 @@ TEST_F(HeroPlay, UnderSteeringControlATapGivesNoFlapAndKeysStartATargetAtTheHero
 
 TEST_F(HeroPlay, ATouchOutsidePlayChangesNothing) {
   start();
-  game.Game_page = Page::Menu;
+  game.globals.Game_page = Page::Menu;
   Event e;
   e.phase = "began";
   EXPECT_FALSE(avatar_on_touch(game, e).has_value());
   EXPECT_EQ(state(), HeroState::Ready);
-  game.Game_page = Page::Game;
+  game.globals.Game_page = Page::Game;
   e.x = e.y = NAN;  // no coordinates: the target is the hero
   EXPECT_EQ(avatar_on_touch(game, e), true);
   ASSERT_TRUE(ctl().touch_target);
@@ -186,7 +186,7 @@ TEST_F(HeroPlay, InTheReversedLevelHeroesAreUpsideDownAndASupersizeKeepsThemSo) 
 TEST_F(HeroPlay, ShieldAndSupersizeShareOneRingThatStaysUntilTheLaterEnds) {
   start();
   tap();
-  game.Never_die = true;  // no hit uses the shield up
+  game.globals.Never_die = true;  // no hit uses the shield up
   avatar_apply_powerup(game, hero(), PowerupRecord{.grow_duration = 1, .shield_duration = 3});
   auto ring = hero()->fields.object("lightning_vfx");
   ASSERT_TRUE(ring);
@@ -211,7 +211,7 @@ TEST_F(HeroPlay, ShieldAndSupersizeShareOneRingThatStaysUntilTheLaterEnds) {
 TEST_F(HeroPlay, ASecondSupersizeRestartsTheShrink) {
   start();
   tap();
-  game.Never_die = true;
+  game.globals.Never_die = true;
   avatar_apply_powerup(game, hero(), PowerupRecord{.grow_duration = 1});
   frames(30);  // 1000 ms: the first would shrink from 1500 ms and end at 2000 ms
   avatar_apply_powerup(game, hero(), PowerupRecord{.grow_duration = 1});
@@ -260,8 +260,8 @@ TEST_F(HeroPlay, TheMagnetTakesCoinsFarFromTheHero) {
 TEST_F(HeroPlay, TheTurnRateIsFixedHoweverLongTheGameHasRun) {
   start();
   tap();
-  game.Never_die = true;
-  game.Frametime_total_ms = 1e7;  // hours of play
+  game.globals.Never_die = true;
+  game.globals.Frametime_total_ms = 1e7;  // hours of play
   const double step = ctl().turn_rate / 30.0;
   // Flapping swings the heading by far more than a frame's turn; the nose
   // follows at the fixed rate, never faster.
@@ -287,7 +287,7 @@ TEST_F(HeroPlay, FollowersKeepTheirPlaceOnScreenAtAnyLevelSpeed) {
   put_at_hero(cage, 20, 0);
   fly(3);
   ASSERT_EQ(game.session->Followers.size(), 1u);
-  game.Never_die = true;
+  game.globals.Never_die = true;
   object("Flag Trigger")->x = 1e6;  // no finish in the way
   game.session->myLevel->fields.set("level_speed", 1400.0);
   fly(90);
@@ -319,7 +319,7 @@ TEST_F(HeroPlay, WhatAScriptWritesOnTheHeroShowsInTheNextFrame) {
   frames(1);
   // Held at its place on the screen again.
   const double W = engine.stage.content_width;
-  EXPECT_NEAR(hero()->local_to_content(0, 0).x, W * game.Avatar_globals->restrict_x_pct, 1e-3);
+  EXPECT_NEAR(hero()->local_to_content(0, 0).x, W * game.globals.Avatar_globals->restrict_x_pct, 1e-3);
 }
 
 TEST_F(HeroPlay, ANewLevelStartsWithoutTheLastOnesLaserShieldSteeringOrCombo) {
@@ -348,7 +348,7 @@ TEST_F(HeroPlay, ANewLevelStartsWithoutTheLastOnesLaserShieldSteeringOrCombo) {
 TEST_F(HeroPlay, LaserShotsFireOnTheirDelayAndAreRemovedOnce) {
   start();
   tap();
-  game.Never_die = true;
+  game.globals.Never_die = true;
   avatar_apply_powerup(game, hero(), PowerupRecord{.laser_duration = 10});
   std::vector<DisplayRef> shots;
   auto collect = [&] {
@@ -399,16 +399,16 @@ TEST_F(HeroPlay, LaserShotsFlyRightOnScreenAtAnyLevelSpeed) {
     SCOPED_TRACE(level_speed);
     start();
     tap();
-    game.Never_die = true;
+    game.globals.Never_die = true;
     game.session->myLevel->fields.set("level_speed", level_speed);
     fly(2);
     DisplayRef shot = avatar_fire_laser(game, hero());
     ASSERT_TRUE(shot);
-    const double x0 = shot->local_to_content(0, 0).x, t0 = game.Frametime_total_ms;
+    const double x0 = shot->local_to_content(0, 0).x, t0 = game.globals.Frametime_total_ms;
     fly(6);
     ASSERT_FALSE(shot->is_removed());
     const double moved = shot->local_to_content(0, 0).x - x0;
-    const double expected = speed * (game.Frametime_total_ms - t0) / 1000;
+    const double expected = speed * (game.globals.Frametime_total_ms - t0) / 1000;
     EXPECT_NEAR(moved, expected, 0.15 * expected);
   }
 }

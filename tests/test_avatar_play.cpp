@@ -25,8 +25,8 @@ TEST_F(HeroPlay, WithoutTapsTheHeroFallsHitsTheFloorAndTheRunEnds300msLater) {
   EXPECT_EQ(game.result(), LevelResult::None);
   ASSERT_TRUE(run_until([&] { return game.result() != LevelResult::None; }, 30));
   EXPECT_EQ(game.result(), LevelResult::Die);
-  EXPECT_GE(game.Frametime_total_ms - died, 300);
-  EXPECT_LT(game.Frametime_total_ms - died, 300 + 2 * 1000.0 / 30);
+  EXPECT_GE(game.globals.Frametime_total_ms - died, 300);
+  EXPECT_LT(game.globals.Frametime_total_ms - died, 300 + 2 * 1000.0 / 30);
   // The level slowed to a stop.
   frames(20);
   EXPECT_NEAR(game.session->myLevel->fields.number("level_speed"), 0, 1e-9);
@@ -59,7 +59,7 @@ TEST_F(HeroPlay, WithAFollowerTheFollowerTakesOverBeforeTheRunEnds) {
   ASSERT_EQ(state(), HeroState::Normal);
   EXPECT_FALSE(cage->fields.has("avatar_fade_pct"));
   const double W = engine.stage.content_width;
-  EXPECT_NEAR(cage->local_to_content(0, 0).x, W * game.Avatar_globals->restrict_x_pct, 0.01);
+  EXPECT_NEAR(cage->local_to_content(0, 0).x, W * game.globals.Avatar_globals->restrict_x_pct, 0.01);
   // It falls too, and the floor is the end of it.
   ASSERT_TRUE(run_until([&] { return game.result() == LevelResult::Die; }, 200));
 }
@@ -277,7 +277,7 @@ TEST_F(HeroPlay, AStompFromTheWrongSideIsDamage) {
 }
 
 TEST_F(HeroPlay, NeverDieKeepsTheHeroAliveThroughFloorAndPipes) {
-  game.Never_die = true;
+  game.globals.Never_die = true;
   start();
   tap();
   DisplayRef pipe = loose("gate1 top");
@@ -368,7 +368,7 @@ TEST_F(HeroPlay, APerfectFlagScoresTheFirstBonusTheFollowersTheirsAndTheLevelIsW
   EXPECT_EQ(game.save.savedata["stats"]["perfect_flags"].get<double>(), 1);
   EXPECT_FALSE(game.session->myLevel->fields.flag("received_damage"));
 
-  const double won_at = game.Frametime_total_ms;
+  const double won_at = game.globals.Frametime_total_ms;
   const double flag_h = flag->content_height();
   ASSERT_TRUE(run_until([&] { return game.result() != LevelResult::None; }, 400));
   EXPECT_EQ(game.result(), LevelResult::Win);
@@ -376,7 +376,7 @@ TEST_F(HeroPlay, APerfectFlagScoresTheFirstBonusTheFollowersTheirsAndTheLevelIsW
   EXPECT_NEAR(flag->y + flag_h / 2, 640, 1e-6);
   // One rescue bonus, then the result after the slide and the lap.
   EXPECT_DOUBLE_EQ(game.session->Score - score, game.tweak.flag_bonus.front().points + game.tweak.score.rescue_bonus);
-  EXPECT_GE(game.Frametime_total_ms - won_at, 700 + game.tweak.victory.win_screen_delay);
+  EXPECT_GE(game.globals.Frametime_total_ms - won_at, 700 + game.tweak.victory.win_screen_delay);
 }
 
 TEST_F(HeroPlay, AFlagPassedFarAboveScoresALaterEntryOrNothing) {
@@ -401,10 +401,10 @@ TEST_F(HeroPlay, WithoutAFlagTheLevelStillEndsInAWin) {
   object("Flag")->name = "not the flag";
   trigger->x = hero()->x + 150;
   ASSERT_TRUE(run_until([&] { return state() == HeroState::Victory; }, 30));
-  const double won_at = game.Frametime_total_ms;
+  const double won_at = game.globals.Frametime_total_ms;
   ASSERT_TRUE(run_until([&] { return game.result() != LevelResult::None; }, 200));
   EXPECT_EQ(game.result(), LevelResult::Win);
-  EXPECT_NEAR(game.Frametime_total_ms - won_at, game.tweak.victory.win_screen_delay, 70);
+  EXPECT_NEAR(game.globals.Frametime_total_ms - won_at, game.tweak.victory.win_screen_delay, 70);
 }
 
 TEST_F(HeroPlay, TheVictoryLapAndFireworksShowOnScreen) {

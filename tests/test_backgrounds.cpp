@@ -586,14 +586,14 @@ TEST_F(BackgroundGame, GoesBehindEverythingAndFollowsTheCamera) {
   // A background coming in goes behind the one shown.
   BackgroundLoad next = load_background(engine, "Cave BG", false);
   ASSERT_TRUE(next);
-  game.backLevel = next.layout;
-  EXPECT_EQ(root->children()[0], game.backLevel->view);
+  game.globals.backLevel = next.layout;
+  EXPECT_EQ(root->children()[0], game.globals.backLevel->view);
   EXPECT_EQ(root->children()[1], game.session->bgLevel->view);
 
   // Both move by the front camera's amounts, each layer by its factor.
   front.layout->move_layout(960, 0);
   move_backgrounds(game, 960, 0);
-  for (const auto& bg : {game.session->bgLevel, game.backLevel}) {
+  for (const auto& bg : {game.session->bgLevel, game.globals.backLevel}) {
     EXPECT_DOUBLE_EQ(bg->cameraPos.x, front.layout->cameraPos.x);
     for (const auto& l : bg->draw_order) EXPECT_DOUBLE_EQ(l->offset.x, 960 * l->speed.x) << bg->name << "/" << l->name;
   }
@@ -602,7 +602,7 @@ TEST_F(BackgroundGame, GoesBehindEverythingAndFollowsTheCamera) {
 
   remove_backgrounds(game);
   EXPECT_FALSE(game.session->bgLevel);
-  EXPECT_FALSE(game.backLevel);
+  EXPECT_FALSE(game.globals.backLevel);
   EXPECT_EQ(root->children().front(), front.layout->view);
 }
 

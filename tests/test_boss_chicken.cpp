@@ -243,7 +243,7 @@ TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   EXPECT_EQ(PhysicsWorld::body_of(*boss)->type(), BodyType::Dynamic);
   EXPECT_EQ(flag_layer()->speed.x, 1);
   EXPECT_EQ(counts.victories, 1);
-  EXPECT_NEAR(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct, 1e-9);
+  EXPECT_NEAR(game.globals.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct, 1e-9);
   EXPECT_EQ(live_entries(), 0);
 }
 

@@ -51,7 +51,7 @@ TEST_F(DragonFight, TheTriggerStartsTheFightOnceAndTheDragonFliesIn) {
 
   fly(frames_for(t().boss_init_delay + t().boss_transition_time));
   EXPECT_NEAR(boss->x, W() * t().boss_left_pct / 100, 1e-6);
-  EXPECT_NEAR(game.Avatar_globals->restrict_x_pct, t().avatar_restrict_x_right_pct, 1e-9);
+  EXPECT_NEAR(game.globals.Avatar_globals->restrict_x_pct, t().avatar_restrict_x_right_pct, 1e-9);
 }
 
 // Each rider sits on the dragon as drawn: the low part of its body rests on
@@ -60,7 +60,7 @@ TEST_F(DragonFight, TheTriggerStartsTheFightOnceAndTheDragonFliesIn) {
 TEST_F(DragonFight, EveryRiderSitsOnTheDragonsDrawnBack) {
   const auto dragon = std::dynamic_pointer_cast<Sprite>(boss->fields.object("sprite"));
   ASSERT_TRUE(dragon);
-  const auto def = game.Sprite_factory.entity(dragon->entity());
+  const auto def = game.art.Sprite_factory.entity(dragon->entity());
   ASSERT_TRUE(def);
   auto on_dragon = [&](Point c) {
     for (const EntityPart& p : def->parts)
@@ -121,7 +121,7 @@ TEST_F(DragonFight, BurstsFireAwayFromItsSideAndTheSwitchCrossesTheScreen) {
   EXPECT_EQ(ai(), "boss1_hover");
   fly(frames_for(2700));
   EXPECT_NEAR(boss->x, W() * t().boss_right_pct / 100, 1e-6);
-  EXPECT_NEAR(game.Avatar_globals->restrict_x_pct, t().avatar_restrict_x_pct, 1e-9);
+  EXPECT_NEAR(game.globals.Avatar_globals->restrict_x_pct, t().avatar_restrict_x_pct, 1e-9);
   // The next attack fires the other way.
   fly(frames_for(dragon_phase(4)->initial_firing_delay) + 1);
   EXPECT_EQ(boss->fields.string("fire_mode"), "left");
@@ -193,7 +193,7 @@ TEST_F(DragonFight, FourStompsFreeTheDragonOnceAndTheFlagApproachesAgain) {
   const double off = flag_layer()->offset.x;
   fly(frames_for(2100));
   EXPECT_GT(flag_layer()->offset.x, off);
-  EXPECT_NEAR(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct, 1e-9);
+  EXPECT_NEAR(game.globals.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct, 1e-9);
   EXPECT_GT(std::fabs(boss->x - W() * 0.5), W() * 0.9);  // off the screen the way it faces
   EXPECT_EQ(counts.victories, 1);
   EXPECT_EQ(live_entries(), 0);
@@ -236,7 +236,7 @@ TEST_F(DragonFight, TheHerosDeathFadesTheDistantDragonAndNothingOfTheFightOutliv
   ASSERT_TRUE(far && distant);
   fly(frames_for(3200));
   ASSERT_TRUE(boss->fields.has("fire_mode"));
-  game.Never_die = false;
+  game.globals.Never_die = false;
   avatar_die(game);
   frames(frames_for(600));
   EXPECT_DOUBLE_EQ(distant->view->alpha, 0);

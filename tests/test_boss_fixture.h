@@ -24,7 +24,7 @@ class BossFight : public HeroPlay {
   // run its start step when this returns.
   void enter(const std::string& layout, const std::string& boss_name, const std::string& first_step) {
     start(1, {}, layout);
-    game.Never_die = true;
+    game.globals.Never_die = true;
     tap();
     boss = object(boss_name);
     ASSERT_TRUE(boss);

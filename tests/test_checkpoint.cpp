@@ -44,7 +44,7 @@ TEST(CheckpointRun, Level1FromItsSavePointReachesTheFlagWithTheStoredScore) {
     score0 = game.session->Score;
     coins0 = game.session->Coins_collected;
     followers0 = game.session->Followers.size();
-    const double hero_x = engine.stage.content_width * game.Avatar_globals->restrict_x_pct;
+    const double hero_x = engine.stage.content_width * game.globals.Avatar_globals->restrict_x_pct;
     for (const auto& c : game.session->myLevel->objects_with_class("Coin")) {
       const bool behind = c->view->local_to_content(0, 0).x < hero_x;
       passed += behind;
@@ -98,7 +98,7 @@ TEST(CheckpointRun, ABossSavePointContinuesRightBeforeTheBossTrigger) {
       if (t->view->fields.has("boss_battle")) {
         double x0, y0, x1, y1;
         if (!t->view->content_bounds(x0, y0, x1, y1)) continue;
-        trigger_ahead = x0 - engine.stage.content_width * game.Avatar_globals->restrict_x_pct;
+        trigger_ahead = x0 - engine.stage.content_width * game.globals.Avatar_globals->restrict_x_pct;
       }
     return true;
   }, &error);

@@ -50,11 +50,11 @@ class EffectsTest : public ::testing::Test {
 
 TEST_F(EffectsTest, LoadsTheNineEffectsWithColourKeysAndForcedAbsolutePosition) {
   load_emitters(game);
-  ASSERT_EQ(game.Emitter_params.size(), 9u);
+  ASSERT_EQ(game.art.Emitter_params.size(), 9u);
   for (const auto& name : emitter_effect_names()) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(game.Emitter_params.count(name));
-    const auto& j = game.Emitter_params.at(name);
+    ASSERT_TRUE(game.art.Emitter_params.count(name));
+    const auto& j = game.art.Emitter_params.at(name);
     for (const char* key : {"startColorRed", "startColorGreen", "startColorBlue", "finishColorRed",
                             "finishColorGreen", "finishColorBlue"}) {
       ASSERT_TRUE(j.contains(key)) << key;
@@ -77,7 +77,7 @@ TEST_F(EffectsTest, HeroColourGoesIntoACopyAndTheSharedTableStaysAsLoaded) {
   EXPECT_DOUBLE_EQ(j["startColorGreen"].get<double>(), 0.5);
   EXPECT_DOUBLE_EQ(j["startColorBlue"].get<double>(), 0.75);
   EXPECT_EQ(j["finishColorRed"], before["finishColorRed"]);
-  EXPECT_EQ(game.Emitter_params.at("fairy"), before);
+  EXPECT_EQ(game.art.Emitter_params.at("fairy"), before);
 
   auto em = spawn_emitter(game, "fairy", group, 10, 20, std::nullopt, hero);
   ASSERT_TRUE(em);
@@ -104,9 +104,9 @@ TEST(EffectsFiles, ForcedAbsoluteOverridesTheFileAndBadFilesAreLoggedNotFatal) {
   engine.system.quiet = true;
   Game game(engine);
   load_emitters(game);
-  EXPECT_EQ(game.Emitter_params.size(), 7u);
-  EXPECT_TRUE(game.Emitter_params.at("snake_trail").at("absolutePosition").get<bool>());
-  EXPECT_FALSE(game.Emitter_params.count("phoenix"));
+  EXPECT_EQ(game.art.Emitter_params.size(), 7u);
+  EXPECT_TRUE(game.art.Emitter_params.at("snake_trail").at("absolutePosition").get<bool>());
+  EXPECT_FALSE(game.art.Emitter_params.count("phoenix"));
   EXPECT_EQ(emitter_params(game, "explosion"), nullptr);
   EXPECT_EQ(spawn_emitter(game, "explosion", nullptr, 0, 0), nullptr);
   const auto& log = engine.system.log_lines();
@@ -143,7 +143,7 @@ TEST_F(EffectsTest, OneShotEmittersEndAndFreeThemselvesWhileEndlessOnesKeepGoing
 // ---- feathers ----
 
 TEST_F(EffectsTest, FeatherBurstSizeTintAndAllGoneWithin1400ms) {
-  game.Sprite_info["effect_feather"] = SpriteInfo{{"vane"}, 1};
+  game.art.Sprite_info["effect_feather"] = SpriteInfo{{"vane"}, 1};
   const Color blue{0.1, 0.2, 0.9, 1};
   auto hero = hero_at(300, 200);
   for (int round = 0; round < 5; ++round) {
@@ -169,7 +169,7 @@ TEST_F(EffectsTest, FeatherBurstSizeTintAndAllGoneWithin1400ms) {
 }
 
 TEST_F(EffectsTest, FeathersWithoutSpriteInfoKeepTheirOwnColours) {
-  game.Sprite_info.erase("effect_feather");
+  game.art.Sprite_info.erase("effect_feather");
   auto hero = hero_at(300, 200);
   const Color blue{0.1, 0.2, 0.9, 1};
   effect_feather_play(game, *hero, 3, 3, blue);
@@ -199,7 +199,7 @@ TEST_F(EffectsTest, HeroBubbleStartsAtTheTurnedOffsetAndRisesAway) {
   EXPECT_LT(b->xScale, 1.25);
 
   // The level scrolls it left.
-  game.Frametime = 0.1;
+  game.globals.Frametime = 0.1;
   effect_bubble_move_camera(game, 200);
   EXPECT_NEAR(b->x, 280, 1e-9);
 
@@ -286,7 +286,7 @@ class DustTest : public EffectsTest {
 };
 
 TEST_F(DustTest, ParticleCountComesFromTheTuningTableAndARebuildReplacesTheGroup) {
-  game.tweak_storage->dustfield.max_particles = 7;
+  game.tweak.dustfield.max_particles = 7;
   dustfield_create(game);
   auto& fx = effects_of(game);
   ASSERT_EQ(fx.dust.size(), 7u);
@@ -301,7 +301,7 @@ TEST_F(DustTest, ParticleCountComesFromTheTuningTableAndARebuildReplacesTheGroup
     EXPECT_LE(p->y, 640);
   }
   const DisplayRef first = fx.dust_group;
-  game.tweak_storage->dustfield.max_particles = 3;
+  game.tweak.dustfield.max_particles = 3;
   dustfield_create(game);
   EXPECT_TRUE(first->is_removed());
   EXPECT_EQ(fx.dust.size(), 3u);
@@ -432,9 +432,9 @@ TEST_F(EffectsTest, TheFlowCallsTheDustBubbleAndRainbowModules) {
   game.systems.effects->start();
   EXPECT_EQ(effects_of(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
   // The first emitter asked for reads all nine files, once.
-  EXPECT_TRUE(game.Emitter_params.empty());
+  EXPECT_TRUE(game.art.Emitter_params.empty());
   ASSERT_TRUE(spawn_emitter(game, "fairy", group, 0, 0));
-  EXPECT_EQ(game.Emitter_params.size(), 9u);
+  EXPECT_EQ(game.art.Emitter_params.size(), 9u);
 }
 
 // A picture of the effects for a person to look at: set WB_EFFECTS_SHOT to a
@@ -443,7 +443,7 @@ TEST_F(EffectsTest, Screenshot) {
   const char* path = std::getenv("WB_EFFECTS_SHOT");
   if (!path) GTEST_SKIP() << "set WB_EFFECTS_SHOT=<file.png> to write a picture";
   engine.stage.background = {0.35, 0.6, 0.85, 1};
-  game.Sprite_info["effect_feather"] = SpriteInfo{{"vane"}, 1};
+  game.art.Sprite_info["effect_feather"] = SpriteInfo{{"vane"}, 1};
   auto hero = hero_at(200, 320);
   auto body = engine.stage.new_circle(hero, 0, 0, 30);
   body->fill.color = {0.95, 0.8, 0.2, 1};
@@ -466,9 +466,9 @@ TEST_F(EffectsTest, Screenshot) {
   dustfield_create(game);
   for (int f = 0; f < 45; ++f) {
     engine.run_frames(1);
-    game.Frametime = 1 / 30.0;
+    game.globals.Frametime = 1 / 30.0;
     effect_rainbow_move_camera(game, hero->x);
-    dustfield_doframe(game, game.Frametime);
+    dustfield_doframe(game, game.globals.Frametime);
     if (f == 36) {  // bursts caught in full flight
       effect_feather_play(game, *hero, 6, 8, Color{0.9, 0.3, 0.3, 1});
       spawn_emitter(game, "explosion", group, 840, 300);

@@ -203,7 +203,7 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
   EXPECT_EQ(game.session->myLevel->fields.number("level_speed"), 260);
 
   // 4. The hero's place on the screen.
-  EXPECT_EQ(game.Avatar_globals->restrict_x_pct, 0.5);
+  EXPECT_EQ(game.globals.Avatar_globals->restrict_x_pct, 0.5);
 
   // 5. The player's hero inside the Player layer; the start object is gone.
   ASSERT_TRUE(game.session->Avatar_group);
@@ -267,7 +267,7 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
   EXPECT_TRUE(called("dustfield_create"));
   EXPECT_EQ(game.session->Pending_powerups, (std::vector<std::string>{"size", "shield"}));
   EXPECT_EQ(game.session->Follower_y.size(), game.session->Followers.size());
-  EXPECT_EQ(game.Game_page, Page::Game);
+  EXPECT_EQ(game.globals.Game_page, Page::Game);
 
   // 10. A laser level fires all the way.
   EXPECT_TRUE(game.session->Laser_active);
@@ -276,11 +276,11 @@ TEST_F(FlowGame, SetUpMeetsTheTenConditionsInOrder) {
 
 TEST_F(FlowGame, LevelWithoutPropertiesTakesTheDefaults) {
   game.session->Laser_active = true;
-  game.Avatar_globals->restrict_x_pct = 0.9;  // left over from a boss fight
+  game.globals.Avatar_globals->restrict_x_pct = 0.9;  // left over from a boss fight
   set_up("Flow Plain");
   EXPECT_FALSE(game.session->Laser_active);
   EXPECT_EQ(game.session->myLevel->fields.number("level_speed"), game.options.default_level_speed);
-  EXPECT_EQ(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
+  EXPECT_EQ(game.globals.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
   EXPECT_NEAR(game.physics.gravity().y, 9.80000019073486, 1e-6);
 }
 
@@ -360,7 +360,7 @@ TEST_F(FlowTemplate, LevelTemplateSetsUp) {
   EXPECT_EQ(game.session->Level_width, game.session->myLevel->canvasWidth) << "no flag trigger: the canvas's end";
   EXPECT_EQ(game.session->myLevel->fields.number("level_speed"), game.options.default_level_speed);
   EXPECT_EQ(game.session->Avatar_group->parent(), game.session->myLevel->find_layer("Player")->view);
-  EXPECT_EQ(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
+  EXPECT_EQ(game.globals.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
   // Three caged heroes, none of them the hero playing.
   int cages = 0;
   for (const auto& c : game.session->Avatar_group->children())
@@ -371,7 +371,7 @@ TEST_F(FlowTemplate, LevelTemplateSetsUp) {
   EXPECT_EQ(cages, 3);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "npc_finalize"), 1);
   EXPECT_FALSE(game.session->Laser_active);
-  EXPECT_EQ(game.Game_page, Page::Game);
+  EXPECT_EQ(game.globals.Game_page, Page::Game);
   EXPECT_NEAR(game.physics.gravity().y, game.session->myLevel->file->engine.gravity.y, 1e-9);
 }
 
@@ -380,7 +380,7 @@ TEST_F(FlowTemplate, LevelTemplateSetsUp) {
 TEST_F(FlowGame, FrametimeIsFreshForEveryFrameListenerOnEveryPage) {
   std::vector<double> seen_total;
   engine.runtime.add("enterFrame", [&](Event&) {
-    seen_total.push_back(game.Frametime_total_ms);
+    seen_total.push_back(game.globals.Frametime_total_ms);
     return false;
   });
   std::vector<double> cursor_dts;
@@ -390,16 +390,16 @@ TEST_F(FlowGame, FrametimeIsFreshForEveryFrameListenerOnEveryPage) {
     std::vector<double>& dts;
     void do_frame(double dt) override {
       dts.push_back(dt);
-      EXPECT_DOUBLE_EQ(dt, g.Frametime);
+      EXPECT_DOUBLE_EQ(dt, g.globals.Frametime);
     }
   };
   game.systems.cursor = std::make_shared<Checking>(game, cursor_dts);
-  game.Game_page = Page::Title;
+  game.globals.Game_page = Page::Title;
   engine.run_frames(3);
   ASSERT_EQ(seen_total.size(), 3u);
   EXPECT_NEAR(seen_total[0], 1000.0 / 30, 1e-9);
   EXPECT_NEAR(seen_total[2], 3000.0 / 30, 1e-9);
-  EXPECT_NEAR(game.Frametime, 1.0 / 30, 1e-12);
+  EXPECT_NEAR(game.globals.Frametime, 1.0 / 30, 1e-12);
   EXPECT_EQ(cursor_dts.size(), 3u) << "the cursor runs on every page";
   EXPECT_EQ(count(frames, "avatar"), 0u) << "no play step without a level";
 }
@@ -419,7 +419,7 @@ TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
   EXPECT_EQ(frames.size(), 3u * 7u);
   for (const char* n : {"avatar", "npc", "hud", "dust", "cursor", "bubble", "rainbow"})
     EXPECT_EQ(count(frames, n), 3u) << n;
-  for (double dt : frame_dts) EXPECT_DOUBLE_EQ(dt, game.Frametime);
+  for (double dt : frame_dts) EXPECT_DOUBLE_EQ(dt, game.globals.Frametime);
   EXPECT_EQ(bubble_speed, 260);
   EXPECT_NEAR(game.session->myLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
   EXPECT_NEAR(game.session->bgLevel->cameraPos.x, 3 * 260.0 / 30, 1e-9);
@@ -440,10 +440,10 @@ TEST_F(FlowGame, PlayStepMovesCamerasAndCallsModulesOncePerFrame) {
 
 TEST_F(FlowGame, NoPlayStepWhileTheIntroPlaysOrPaused) {
   set_up("Flow Test");
-  game.Intro_is_playing = true;
+  game.globals.Intro_is_playing = true;
   engine.run_frames(2);
   EXPECT_EQ(count(frames, "npc"), 0u);
-  game.Intro_is_playing = false;
+  game.globals.Intro_is_playing = false;
   game.pause();
   engine.run_frames(2);
   EXPECT_EQ(count(frames, "npc"), 0u);
@@ -482,11 +482,11 @@ TEST_F(FlowGame, FollowersSteerAlongTheHerosPath) {
 
 TEST_F(FlowGame, CursorGetsKeyPressesOnlyAndArrowsAreTracked) {
   engine.key("up", true);
-  EXPECT_TRUE(game.Keys_down.up);
+  EXPECT_TRUE(game.globals.Keys_down.up);
   engine.key("up", false);
-  EXPECT_FALSE(game.Keys_down.up);
+  EXPECT_FALSE(game.globals.Keys_down.up);
   engine.key("down", true);
-  EXPECT_TRUE(game.Keys_down.down);
+  EXPECT_TRUE(game.globals.Keys_down.down);
   engine.key("space", true);
   engine.key("space", false);
   EXPECT_EQ(pressed, (std::vector<std::string>{"up", "down", "space"}));

@@ -45,7 +45,7 @@ TEST_F(FlowPlay, FixedFramesGiveTheSummaryLine) {
   EXPECT_EQ(out["result"], "running");
   for (const char* k : {"score", "coins", "followers", "state"}) EXPECT_TRUE(out.contains(k)) << k;
   EXPECT_EQ(seen.size(), 13u) << "frame 0 before the first frame, then each frame";
-  EXPECT_TRUE(game.Never_die);
+  EXPECT_TRUE(game.globals.Never_die);
   EXPECT_EQ(game.session->Pending_powerups, (std::vector<std::string>{"magnet"}));
   EXPECT_NEAR(out["camera_x"].get<double>(), 12 * 260.0 / 30, 1e-9);
 }

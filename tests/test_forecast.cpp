@@ -84,7 +84,7 @@ class ShippedCourse : public ::testing::Test {
     r.hero_index = 1;
     std::string error;
     ASSERT_TRUE(game.setup_level(r, &error)) << error;
-    game.Never_die = true;
+    game.globals.Never_die = true;
     tap();
   }
   void tap() {
@@ -169,11 +169,11 @@ TEST_F(DragonSight, TheFlyInAndTheDashAreForeseenWithTheHerosGlide) {
   // The glide of the hero's place and the camera's pace, timed entries of the
   // game's own: 15 frames are 500 ms.
   const double now = engine.clock.now_ms(), camera_x = game.session->myLevel->cameraPos.x;
-  const auto glide = ctrans_value_ahead(game.ctrans, now, *game.Avatar_globals, "restrict_x_pct", 500);
+  const auto glide = ctrans_value_ahead(game.ctrans, now, *game.globals.Avatar_globals, "restrict_x_pct", 500);
   ASSERT_TRUE(glide.has_value());
   const CameraRun camera(game, 15);
   fly(15);
-  EXPECT_NEAR(*glide, game.Avatar_globals->restrict_x_pct, 1e-9);
+  EXPECT_NEAR(*glide, game.globals.Avatar_globals->restrict_x_pct, 1e-9);
   EXPECT_NEAR(camera_x + camera.at(0.5), game.session->myLevel->cameraPos.x, 1e-6);
   // The fly in: the tween on x (after its delay) and the hover growing on the clock.
   Watch w = watch(game, boss, [&] { fly(1); });

@@ -37,7 +37,7 @@ class HudTest : public ::testing::Test {
     EXPECT_TRUE(level) << level.error;
     game.session->myLevel = level.layout;
     game.session->Level_width = 10000;
-    game.Frametime = 1 / 30.0;
+    game.globals.Frametime = 1 / 30.0;
     hud_game_init(game);
   }
   DisplayRef obj(const std::string& name) const { return game.session->hudLevel->find_layer_object("Hud", name)->view; }
@@ -155,7 +155,7 @@ TEST_F(HudTest, BossTimerAdvancesOnlyDuringAFightInMinutesSecondsHundredths) {
   hud_doframe(game);
   EXPECT_NEAR(game.session->Boss_time, 83456, 1e-6);
   EXPECT_EQ(obj("text_boss_time")->text, "01:23:45");
-  game.Frametime = 0.5;
+  game.globals.Frametime = 0.5;
   hud_doframe(game);
   EXPECT_EQ(obj("text_boss_time")->text, "01:23:95");
 
@@ -249,7 +249,7 @@ TEST_F(HudTest, TheFlowCallsTheHudThroughItsSlot) {
   ASSERT_TRUE(game.systems.hud);
   game.session->Score = 31000;
   game.systems.hud->start();
-  game.systems.hud->frame(game.Frametime);
+  game.systems.hud->frame(game.globals.Frametime);
   EXPECT_EQ(obj("score")->text, "31,000");
 }
 

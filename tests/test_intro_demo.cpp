@@ -42,21 +42,21 @@ class IntroTest : public ::testing::Test {
 TEST_F(IntroTest, EachPassShowsEveryBackgroundOnceAndCrossFades) {
   demo().start();
   ASSERT_TRUE(game.session->myLevel);
-  EXPECT_TRUE(game.Intro_is_playing);
+  EXPECT_TRUE(game.globals.Intro_is_playing);
   EXPECT_FALSE(game.session->myLevel->find_layer("Sky")->view->isVisible) << "the backgrounds show through";
   ASSERT_TRUE(game.session->bgLevel) << "the first background at once";
-  EXPECT_FALSE(game.backLevel);
+  EXPECT_FALSE(game.globals.backLevel);
   EXPECT_DOUBLE_EQ(game.session->bgLevel->view->alpha, 1);
 
   auto first = game.session->bgLevel;
   demo().cycle();
-  ASSERT_TRUE(game.backLevel);
+  ASSERT_TRUE(game.globals.backLevel);
   EXPECT_EQ(game.session->bgLevel, first);
   engine.run_frames(12);
   EXPECT_LT(first->view->alpha, 1);
   engine.run_frames(15);  // past 800 ms
   EXPECT_TRUE(first->is_removed());
-  EXPECT_FALSE(game.backLevel);
+  EXPECT_FALSE(game.globals.backLevel);
   EXPECT_EQ(backgrounds_alive(), 1);
 
   for (int i = 0; i < 5; ++i) demo().cycle();  // quicker than the fades: never more than two
@@ -82,10 +82,10 @@ TEST_F(IntroTest, StopDuringAFadeEndsEverything) {
   ASSERT_EQ(demo().puffs(), 1u);
   engine.run_frames(3);
   demo().stop();
-  EXPECT_FALSE(game.Intro_is_playing);
+  EXPECT_FALSE(game.globals.Intro_is_playing);
   EXPECT_FALSE(game.session->myLevel);
   EXPECT_FALSE(game.session->bgLevel);
-  EXPECT_FALSE(game.backLevel);
+  EXPECT_FALSE(game.globals.backLevel);
   EXPECT_EQ(backgrounds_alive(), 0);
   EXPECT_EQ(demo().puffs(), 0u);
   const auto shown = demo().shown().size();

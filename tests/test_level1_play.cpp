@@ -269,7 +269,7 @@ TEST_F(DressedPickups, ChestsAndPowerupsShowTheirSpritesInsteadOfPlaceholders) {
     }
     ASSERT_TRUE(s);
     EXPECT_EQ(s->entity(), row.entity);
-    EXPECT_TRUE(game.Sprite_factory.entity(row.entity)) << "a real entity, not a stand-in";
+    EXPECT_TRUE(game.art.Sprite_factory.entity(row.entity)) << "a real entity, not a stand-in";
     EXPECT_EQ(s->parent().get(), v.get());
     EXPECT_EQ(v->fill.color.a, 0) << "the white placeholder is hidden";
   }

@@ -306,7 +306,7 @@ TEST_F(Levels1011, Level11BlueRowsFollowTheCameraAndShootersTheClock) {
     for (std::size_t k = 1; k < 8; ++k) EXPECT_EQ(row[k - 1]->x - row[k]->x, 96);
   }
   // The camera does not move the shooters; the clock does.
-  game.Frametime_total_ms = 2500;
+  game.globals.Frametime_total_ms = 2500;
   behave_at(L, 0, teal);
   const double d0 = teal[0]->y - teal[0]->fields.number("start_y");
   behave_at(L, 9000, teal);

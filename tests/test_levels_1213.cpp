@@ -163,7 +163,7 @@ TEST_F(Level1213, DragonLevelBindsEachGatePieceAndFireballToItsOwnRow) {
   auto tower = object("img_1141"), pivot = object("circle_134"), tip = object("circle_133");
   ASSERT_TRUE(tower && pivot && tip);
   EXPECT_EQ(prop(tower, "ai"), "");
-  game.Never_die = true;
+  game.globals.Never_die = true;
   engine.touch("began", 480, 320);
   engine.touch("ended", 480, 320);
   engine.run_frames(60);
@@ -275,7 +275,7 @@ TEST_F(Level1213, CavePipesBindAcrossToTheirOwnGateAndTiltWithIt) {
   EXPECT_EQ(nearer_other, 42);
   // Once the camera reaches a gate it stands turned about its binder by the
   // binder's rotation: a descending run's gate and an ascending run's.
-  game.Never_die = true;
+  game.globals.Never_die = true;
   engine.touch("began", 480, 320);
   engine.touch("ended", 480, 320);
   for (const char* name : {"rect_1091", "rect_1232"}) {
@@ -306,8 +306,8 @@ TEST_F(Level1213, CaveLightStaysOnThePlayingHero) {
   Autopilot pilot;
   o.drive = [&](std::uint64_t) {
     DriveReply r;
-    game.Never_die = game.session->Followers.empty();
-    if (game.Never_die && pilot.wants_tap(game)) r.kind = DriveReply::Kind::Tap;
+    game.globals.Never_die = game.session->Followers.empty();
+    if (game.globals.Never_die && pilot.wants_tap(game)) r.kind = DriveReply::Kind::Tap;
     if (r.kind == DriveReply::Kind::Tap) pilot.tapped();
     pilot.frame_ran();
     return r;

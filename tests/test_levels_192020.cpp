@@ -84,7 +84,7 @@ TEST_F(Levels192020, Level20ReverseCourseComesFromBehindWhereItIsDrawnAndTheHero
   const Layer& reverse = *layers[rev];
   EXPECT_EQ(reverse.speed.x, -1);
   EXPECT_EQ(reverse.speed.y, 1);
-  EXPECT_EQ(game.Avatar_globals->restrict_x_pct, 0.5);
+  EXPECT_EQ(game.globals.Avatar_globals->restrict_x_pct, 0.5);
 
   // The companion is the layout reverse_level names.
   ASSERT_TRUE(game.session->reverseLevel);

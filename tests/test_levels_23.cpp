@@ -135,7 +135,7 @@ TEST_F(Level23, TurretsFireTheWayTheyFaceOnTheScreenInStepWithTheScroll) {
         if (is_turret(o)) turrets.push_back(o->view);
     if (frame == 0 || game.avatar_state() != HeroState::Normal) return true;
     const NpcRuntime& rt = npc_runtime(game);
-    const double hero_x = W * game.Avatar_globals->restrict_x_pct;  // where the hero is held
+    const double hero_x = W * game.globals.Avatar_globals->restrict_x_pct;  // where the hero is held
     for (const DisplayRef& t : turrets) {
       const std::string mode = t->fields.string("fire_mode");
       EXPECT_TRUE(npc_is_paced_turret(game, *t)) << t->name;

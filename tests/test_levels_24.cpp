@@ -150,7 +150,7 @@ TEST_F(Level24, FlagAfterTheHeroAndTheSerpentAloneOnTopFixedToTheScreen) {
 // stay at right angles as the camera moves.
 TEST_F(Level24, CrossedBarsStartFromTheirPlacedAnglesAndStayCrossed) {
   set_up();
-  game.Never_die = true;
+  game.globals.Never_die = true;
   engine.touch("began", 480, 320);
   engine.touch("ended", 480, 320);
   engine.run_frames(330);  // the first two pairs are on the screen

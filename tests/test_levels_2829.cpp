@@ -205,10 +205,10 @@ TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
 
 TEST_F(SetUp2829, Level29FliesAtMidScreenAndTheNextLevelAtTheDefaultAgain) {
   set_up("Level29");
-  EXPECT_DOUBLE_EQ(game.Avatar_globals->restrict_x_pct, 0.5);
+  EXPECT_DOUBLE_EQ(game.globals.Avatar_globals->restrict_x_pct, 0.5);
   game.leave_level();
   set_up();
-  EXPECT_DOUBLE_EQ(game.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
+  EXPECT_DOUBLE_EQ(game.globals.Avatar_globals->restrict_x_pct, game.tweak.avatar.restrict_x_pct);
 }
 
 TEST_F(SetUp2829, Level29PastriesFromBehindSpinFromTheSetUpAndThePieTurnsOnTheClock) {
@@ -222,7 +222,7 @@ TEST_F(SetUp2829, Level29PastriesFromBehindSpinFromTheSetUpAndThePieTurnsOnTheCl
   EXPECT_NEAR(game.physics.angular_velocity(*cookie->view), -100, 1e-6);
   EXPECT_TRUE(npc_is_active(game, *cookie->view));
   EXPECT_EQ(pie->view->fields.number("rotate_base"), 0);
-  game.Frametime_total_ms = 4500;
+  game.globals.Frametime_total_ms = 4500;
   npc_process_ai(game, pie->view);
   EXPECT_NEAR(pie->view->rotation, 90, 1e-9);  // 20 a second on the game clock
   // A forward pastry spins too; a cane has no class and is no NPC.

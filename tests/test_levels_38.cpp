@@ -252,7 +252,7 @@ TEST(Level01Prototypes, AFollowerTakingOverAtTheCeilingStaysUnderIt) {
     const double top = hero ? hero->local_to_content(0, 0).y - game.tweak.avatar.size / 2 : 0;
     const double bottom = ceiling->local_to_content(0, ceiling->content_height() / 2).y;
     // Kept alive until a follower has joined.
-    game.Never_die = phase == Phase::Fly;
+    game.globals.Never_die = phase == Phase::Fly;
     if (phase == Phase::Fly && !game.session->Followers.empty() && hero) {
       phase = Phase::Climb;
       first = hero;

@@ -273,7 +273,7 @@ TEST_F(Levels46, Level6StackMiddlesHoverLinearlyAndTheClockGatesSwayInStep) {
     EXPECT_EQ(s->y, y);
   }
   ASSERT_EQ(clock.size(), 3u);
-  game.Frametime_total_ms = 1234;
+  game.globals.Frametime_total_ms = 1234;
   run_at(0, clock);
   const double lift = clock[0]->y - clock[0]->fields.number("start_y");
   EXPECT_NEAR(lift, std::sin(1.234) * 0.2 * engine.stage.content_height, 1e-6);

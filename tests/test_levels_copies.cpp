@@ -121,7 +121,7 @@ TEST_F(Copies, Level1CopyAsTheGameSetsItUp) {
     EXPECT_EQ(n, 2) << shared;
   }
   // Gate 6 leans 20 degrees from the first frames, turned about its binder.
-  game.Never_die = true;
+  game.globals.Never_die = true;
   engine.touch("began", 480, 320);
   engine.touch("ended", 480, 320);
   engine.run_frames(60);

@@ -87,7 +87,7 @@ TEST_F(Poc, GateTenBobsFromItsLaterHoverOffsetAndTheBarsTurnWithTheScroll) {
   // rect_411 was given offset "5" and then "0": at clock 0 it stands at its placed y.
   auto gate10 = npc("rect_411");
   auto gate11 = npc("rect_379");
-  game.Frametime_total_ms = 0;
+  game.globals.Frametime_total_ms = 0;
   run_at(0, {gate10, gate11});
   EXPECT_NEAR(gate10->y, 352, 1e-9);
   EXPECT_NEAR(gate11->y, 336 + 128 * std::sin(5.0), 1e-6);
@@ -132,11 +132,11 @@ TEST_F(Poc, TheCopyHasItsOwnCoinSheetTheUnusedBushesAndGateTenInStepWithGateElev
 
   auto gate10 = npc("rect_411"), gate11 = npc("rect_379");
   for (double t : {0.0, 700.0, 2500.0, 4100.0}) {
-    game.Frametime_total_ms = t;
+    game.globals.Frametime_total_ms = t;
     run_at(0, {gate10, gate11});
     EXPECT_NEAR(gate10->y - 352, gate11->y - 336, 1e-9) << t;
   }
-  game.Frametime_total_ms = 0;
+  game.globals.Frametime_total_ms = 0;
   run_at(0, {gate10});
   EXPECT_NEAR(gate10->y, 352 + 128 * std::sin(5.0), 1e-6);  // about 123 above its placed height
 }

@@ -52,7 +52,7 @@ class ShippedHud : public ::testing::Test {
     game.session->hudLevel = load(engine, "HUD");
     game.session->myLevel = load(engine, "LoseScreen");  // any layout: only its camera is read
     game.session->Level_width = 8000;
-    game.Frametime = 1 / 30.0;
+    game.globals.Frametime = 1 / 30.0;
   }
   DisplayRef obj(const std::string& n) const {
     auto o = game.session->hudLevel->find_layer_object("Hud", n);

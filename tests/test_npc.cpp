@@ -36,7 +36,7 @@ class Npc : public ::testing::Test {
  protected:
   Npc() : engine(engine_options()), game(engine) {
     engine.system.quiet = true;
-    game.Sprite_info = make_sprite_info();
+    game.art.Sprite_info = make_sprite_info();
     game.physics.set_gravity(0, 9.8);
     layer = engine.stage.new_group(engine.stage.root());
     other_layer = engine.stage.new_group(engine.stage.root());
@@ -129,8 +129,8 @@ TEST_F(Npc, RegisteringGivesTheFieldsTheBehavioursNeed) {
          EXPECT_EQ(s->entity(), "enemy_chicken");
          EXPECT_EQ(s->parent().get(), &v);
          EXPECT_EQ(v.fill.color.a, 0);  // the placeholder no longer shows
-         EXPECT_EQ(s->color_map, g.Sprite_info.at("enemy_chicken").colors);
-         auto def = g.Sprite_factory.entity("enemy_chicken");
+         EXPECT_EQ(s->color_map, g.art.Sprite_info.at("enemy_chicken").colors);
+         auto def = g.art.Sprite_factory.entity("enemy_chicken");
          ASSERT_TRUE(def);
          EXPECT_NEAR(s->xScale * def->width, 96, 1e-9);
          EXPECT_FALSE(v.fields.flag("save_point"));
@@ -378,7 +378,7 @@ TEST_F(Npc, FarViewsWaitUnlessAlwaysActiveOrTheIntroPlays) {
   EXPECT_DOUBLE_EQ(idle->x, far);
   EXPECT_NEAR(boss->x, -far - 10, 1e-9);
   EXPECT_NEAR(near->x, W / 2 - 10, 1e-9);
-  game.Intro_is_playing = true;  // the title's gates start beyond the screen
+  game.globals.Intro_is_playing = true;  // the title's gates start beyond the screen
   frames(3);
   EXPECT_NEAR(idle->x, far - 10, 1e-9);
 }
@@ -440,9 +440,9 @@ TEST_F(Npc, PathBehavioursHoldADynamicBodyWhereTheyPutIt) {
   npc_add(game, flapper);
   double lowest = 0;
   for (int i = 1; i <= 90; ++i) {
-    game.Frametime_total_ms = i * kDt * 1000;
+    game.globals.Frametime_total_ms = i * kDt * 1000;
     frames(1, true);
-    const double want = 300 + 0.3 * engine.stage.content_height * std::sin(game.Frametime_total_ms * 0.003);
+    const double want = 300 + 0.3 * engine.stage.content_height * std::sin(game.globals.Frametime_total_ms * 0.003);
     EXPECT_NEAR(wave->y, want, 1e-3) << "frame " << i;
     EXPECT_NEAR(game.physics.body_position(*wave).y, wave->y, 1e-3) << "frame " << i;
     lowest = std::max<double>(lowest, flapper->y);

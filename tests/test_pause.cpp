@@ -197,7 +197,7 @@ class PauseFlow : public ::testing::Test {
   std::string world() {
     const Point v = game.physics.linear_velocity(*game.session->Avatar);
     return std::to_string(game.session->myLevel->cameraPos.x) + " " + std::to_string(game.session->Avatar->y) + " " +
-           std::to_string(v.y) + " " + std::to_string(game.Frametime_total_ms) + " " + std::to_string(game.session->Score);
+           std::to_string(v.y) + " " + std::to_string(game.globals.Frametime_total_ms) + " " + std::to_string(game.session->Score);
   }
   bool heard(const std::string& what) {
     const auto& h = engine.audio().history();

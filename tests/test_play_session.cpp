@@ -48,7 +48,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   one.layout = shipped_catalogue().layout_of(1);
   one.level_index = 1;
   one.hero_index = 17;
-  one.powerups = game.powerup_types;  // every kind
+  one.powerups = game.globals.powerup_types;  // every kind
   ASSERT_TRUE(game.setup_level(one));
   auto& st = engine.stage;
   // Flap along for a while: the run has started, things have been hit,

@@ -747,10 +747,10 @@ TEST_F(SceneTest, WhatFollowsASceneMayStartTheNextOne) {
   ASSERT_TRUE(runner.running());
   EXPECT_EQ(runner.scene_name(), "Cutscene 2");
   EXPECT_TRUE(runner.overlay().shown());
-  EXPECT_EQ(game.Game_page, Page::Scene);
+  EXPECT_EQ(game.globals.Game_page, Page::Scene);
   runner.skip();
   EXPECT_EQ(second_done, 1);
-  EXPECT_NE(game.Game_page, Page::Scene);
+  EXPECT_NE(game.globals.Game_page, Page::Scene);
 }
 
 TEST_F(SceneTest, SkipButtonByTouchAndByTheCursor) {
@@ -854,7 +854,7 @@ TEST_F(VsCardDrawn, ARedHeroIsRingedInLightOnTheRed) {
   EXPECT_EQ(ring->parent(), hero->parent());
   EXPECT_LT(draw_place(*ring->parent(), ring.get()), draw_place(*ring->parent(), hero.get())) << "under the hero";
   engine.run_frames(17);
-  const auto def = game.Sprite_factory.entity(hero->entity());
+  const auto def = game.art.Sprite_factory.entity(hero->entity());
   ASSERT_TRUE(def);
   for (const EntityPart& p : def->parts) {
     EXPECT_DOUBLE_EQ(ring->part_holder(p.name)->rotation, hero->part_holder(p.name)->rotation) << p.name;
@@ -923,12 +923,12 @@ TEST_F(SceneTest, EachSceneOncePerSaveThenTheLevel) {
   SceneRunner& scenes = story.scenes;
   EXPECT_TRUE(scenes.running());
   EXPECT_EQ(scenes.scene_name(), "Cutscene 1");
-  EXPECT_EQ(game.Game_page, Page::Scene);
+  EXPECT_EQ(game.globals.Game_page, Page::Scene);
   EXPECT_FALSE(story_scene_seen(game, "Cutscene 1"));
   scenes.skip();
   EXPECT_EQ(started, 1);
   EXPECT_TRUE(story_scene_seen(game, "Cutscene 1"));
-  EXPECT_NE(game.Game_page, Page::Scene);
+  EXPECT_NE(game.globals.Game_page, Page::Scene);
   // Seen: straight to the level, and other levels of the world never play it.
   story.play_then(1, 17, [&] { ++started; });
   story.play_then(2, 17, [&] { ++started; });

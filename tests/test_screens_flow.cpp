@@ -78,7 +78,7 @@ TEST_F(Flow, StartsAtTheLogoThenLoadingThenTheTitleWithItsDemo) {
   EXPECT_EQ(seen, (std::vector<Screen>{Screen::Logo, Screen::Menu}));
   EXPECT_TRUE(game.menuLevel);
   EXPECT_EQ(flow.menu().page(), MenuPage::Title);
-  EXPECT_TRUE(game.Intro_is_playing);
+  EXPECT_TRUE(game.globals.Intro_is_playing);
   EXPECT_EQ(game.session->myLevel ? game.session->myLevel->name : "", "Title");
   // The menu is drawn over the title scene.
   const auto& kids = engine.stage.root()->children();
@@ -153,7 +153,7 @@ TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
     EXPECT_EQ(flow.screen(), Screen::Game);
     EXPECT_FALSE(game.menuLevel);
     EXPECT_TRUE(game.session->hudLevel);
-    EXPECT_FALSE(game.Intro_is_playing);
+    EXPECT_FALSE(game.globals.Intro_is_playing);
     game.game_die();
     EXPECT_EQ(flow.screen(), Screen::Lost);
     ASSERT_TRUE(flow.lose().is_open());
@@ -163,7 +163,7 @@ TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
     EXPECT_FALSE(flow.lose().is_open());
     if (c.page) {
       EXPECT_EQ(flow.menu().page(), *c.page);
-      EXPECT_TRUE(game.Intro_is_playing);
+      EXPECT_TRUE(game.globals.Intro_is_playing);
     } else {
       EXPECT_EQ(game.level_name(), "Level1");
       EXPECT_EQ(game.result(), LevelResult::None);
@@ -294,7 +294,7 @@ TEST_F(Flow, Level1PlaysTheFirstSceneAtItsFirstStartOnly) {
   EXPECT_TRUE(scenes.running());
   EXPECT_EQ(scenes.scene_name(), "Cutscene 1");
   EXPECT_FALSE(game.menuLevel);
-  EXPECT_FALSE(game.Intro_is_playing);
+  EXPECT_FALSE(game.globals.Intro_is_playing);
   // Left to run out, it leads into the level, where the first key flaps.
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Game; }));
   EXPECT_EQ(game.level_name(), "Level1");

@@ -490,7 +490,7 @@ int main(int argc, char** argv) {
     }
     game.leave_level();
     // The game's own time, which a pause holds.
-    out["time_ms"] = game.Frametime_total_ms;
+    out["time_ms"] = game.globals.Frametime_total_ms;
     out["shots"] = written;
     out["seed"] = opts.seed;
     if (memory) out["peak_rss_kb"] = peak_rss_kb();
