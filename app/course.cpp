@@ -162,10 +162,10 @@ void Course::update(Game& g) {
 void Course::update_shots(Game& g, std::uint64_t frame, double fps) {
   shots_.clear();
   std::unordered_map<const DisplayObject*, Shooter> now;
-  if (g.npc) {
+  if (g.session->npc) {
     PhysicsWorld& physics = g.physics;
     const double pull = physics.gravity().y * kUnitsPerMetre;
-    for (const auto& e : g.npc->views) {
+    for (const auto& e : g.session->npc->views) {
       const DisplayRef& v = e.view;
       if (!v || v->is_removed() || v->fields.string("fire_mode").empty()) continue;
       // Only a paced turret's rhythm says where its shots will fly; a boss's

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "flow/darkness.h"
+#include "flow/npc.h"
 #include "flow/start_prompt.h"
 #include "flow/tweak.h"
 
@@ -49,6 +50,7 @@ Game::Game(Engine& e, GameOptions o, NoModules)
       sounds(*this),
       art(e) {
   globals.Avatar_globals->restrict_x_pct = tweak.avatar.restrict_x_pct;
+  npc_behaviours_.add("bind", ai_bind_kept());
 
   // Added first, so Frametime is fresh for every later frame listener.
   frame_listener_ = engine.runtime.add("enterFrame", [this](Event&) {

@@ -27,6 +27,7 @@
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
 #include "engine/value.h"
+#include "flow/ai_table.h"
 #include "flow/hero_state.h"
 #include "flow/level_result.h"
 #include "flow/page.h"
@@ -43,7 +44,6 @@ namespace wb {
 
 class Engine;
 struct Tweak;        // flow/tweak.h: the tuning table
-struct NpcRuntime;   // flow/npc.h: the NPC runtime's state for the level
 struct Effects;      // gameplay/effects.h: the running effects' state
 struct Hud;          // gameplay/hud.h: the HUD's bound objects
 
@@ -141,13 +141,12 @@ class Game {
 
  private:
   std::unique_ptr<Tweak> tweak_storage_;
+  AiTable npc_behaviours_;
 
  public:
   Tweak& tweak;  // read-only after start-up
   // The levels in play order (levels/catalogue.jsonl), read once at construction.
   const LevelCatalogue catalogue;
-  // The NPC runtime's state for the level; made and filled by the NPC runtime.
-  std::shared_ptr<NpcRuntime> npc;
   // The running effects and the HUD's bindings; made by their modules.
   std::shared_ptr<Effects> effects;
   std::shared_ptr<Hud> hud;
@@ -156,6 +155,10 @@ class Game {
   Sounds sounds;
   GameArt art;
   FlowGlobals globals;
+
+  // The NPC behaviours by name (flow/ai_table.h), registered once by the
+  // modules; each level's NPC runtime runs its views by them.
+  AiTable& npc_behaviours() { return npc_behaviours_; }
 
   // ---- callbacks the other modules call ----
   void game_start();  // the first tap: the run has begun

@@ -362,9 +362,9 @@ void Game::end_session(bool write_save, bool call_modules) {
     resume();
     for (FrameSystem* s : systems.leave_order())
       if (s) s->end();
-  } else if (npc) {
-    npc->views.clear();
-    npc->bullets.clear();
+  } else {
+    session->npc->views.clear();
+    session->npc->bullets.clear();
   }
   ctrans.cancelAll();
   session.reset();

@@ -209,7 +209,7 @@ bool line_shooter(const DisplayObject& v) {
 }
 
 bool paced_turret(Game& g, const DisplayObject& v) {
-  if (g.globals.Intro_is_playing || (g.npc && g.npc->all_active) || v.fields.flag("always_active")) return false;
+  if (g.globals.Intro_is_playing || g.session->npc->all_active || v.fields.flag("always_active")) return false;
   return line_shooter(v) && !g.physics.has_body(v);
 }
 
@@ -251,7 +251,7 @@ double first_wait_ms(Game& g, const DisplayObject& v, double delay) {
 
 // paced_turret, from what was read of the view.
 bool paced(Game& g, const DisplayObject& v, const NpcFacts& f) {
-  if (g.globals.Intro_is_playing || (g.npc && g.npc->all_active) || f.always_active) return false;
+  if (g.globals.Intro_is_playing || g.session->npc->all_active || f.always_active) return false;
   return f.keeps_a_line && !g.physics.has_body(v);
 }
 
@@ -308,7 +308,7 @@ bool awaits_launch(Game& g, const NpcRuntime& rt, const NpcRuntime::Entry& e, co
 }
 
 bool is_active(Game& g, const DisplayObject& view, bool always_active) {
-  if (g.globals.Intro_is_playing || (g.npc && g.npc->all_active)) return true;
+  if (g.globals.Intro_is_playing || g.session->npc->all_active) return true;
   if (always_active) return true;
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
   const double m = g.tweak.npc.active_margin_pct;
@@ -360,16 +360,11 @@ const AiFn* AiTable::find(std::string_view name) const {
   return b ? &b->fn : nullptr;
 }
 
-NpcRuntime::NpcRuntime() { ai.add("bind", ai_bind_kept()); }
-
 std::shared_ptr<Sprite> npc_attach_sprite(Game& g, const DisplayRef& view) {
   return dress_placeholder(g, view);
 }
 
-NpcRuntime& npc_runtime(Game& g) {
-  if (!g.npc) g.npc = std::make_shared<NpcRuntime>();
-  return *g.npc;
-}
+NpcRuntime& npc_runtime(Game& g) { return *g.session->npc; }
 
 Point npc_content_position(const DisplayObject& view) { return view.local_to_content(0, 0); }
 
@@ -555,8 +550,7 @@ void npc_process_ai(Game& g, const DisplayRef& view) {
 }
 
 void npc_deinit(Game& g) {
-  if (!g.npc) return;
-  NpcRuntime& rt = *g.npc;
+  NpcRuntime& rt = *g.session->npc;
   std::vector<NpcRuntime::Entry> views = std::move(rt.views);
   std::vector<NpcRuntime::Bullet> bullets = std::move(rt.bullets);
   rt.views.clear();
@@ -619,7 +613,7 @@ bool npc_is_paced_turret(Game& g, const DisplayObject& v) { return paced_turret(
 
 std::vector<NpcVolley> npc_upcoming_volleys(Game& g, const DisplayObject& v, double horizon_ms) {
   std::vector<NpcVolley> out;
-  if (!g.npc || v.is_removed() || v.fields.flag("dying") || !paced_turret(g, v)) return out;
+  if (v.is_removed() || v.fields.flag("dying") || !paced_turret(g, v)) return out;
   const bool random = v.fields.string("fire_mode") == "random";
   const auto next = v.fields.number_opt(kNextFire);
   if (!next) return out;
@@ -633,7 +627,7 @@ std::vector<NpcVolley> npc_upcoming_volleys(Game& g, const DisplayObject& v, dou
     else volley.angles.push_back(*npc_fire_angle(g, v, i, n));
     if (random) break;  // every shot of a random volley strays about the same line
   }
-  for (double t = std::max(0.0, *next - g.npc->clock_ms); t <= horizon_ms && out.size() < 8; t += delay) {
+  for (double t = std::max(0.0, *next - g.session->npc->clock_ms); t <= horizon_ms && out.size() < 8; t += delay) {
     volley.in_ms = t;
     out.push_back(volley);
   }

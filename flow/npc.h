@@ -47,52 +47,13 @@
 #include "engine/display.h"
 #include "engine/value.h"
 #include "engine/sprite_factory.h"
+#include "flow/ai_table.h"
 #include "flow/ball_pace.h"
 #include "layout/runtime.h"
 
 namespace wb {
 
 class Game;
-
-// A behaviour: one per-frame step on one view.
-using AiFn = std::function<void(Game&, const DisplayRef&)>;
-
-// What a behaviour converted from a view's fields, to run its frames with.
-struct AiParams {
-  virtual ~AiParams() = default;
-};
-
-// A behaviour that converts its parameters once: `read` makes them from the
-// view's fields, again whenever the fields changed, and `step` runs a frame
-// with them. `seen` is the fields' version they were read at, for the step's
-// own writes (PropStore::set_seen); null when nobody keeps them.
-struct AiKept {
-  std::unique_ptr<AiParams> (*read)(const DisplayObject& view) = nullptr;
-  void (*step)(Game&, const DisplayRef& view, AiParams& params, std::uint64_t* seen) = nullptr;
-};
-
-// The behaviour table `ai`: behaviour name to function. The behaviours and
-// the boss modules register theirs by name; a later add replaces.
-class AiTable {
- public:
-  struct Behaviour {
-    AiFn fn;      // every behaviour has one: it reads the view's fields anew
-    AiKept kept;  // set for a behaviour registered in that form
-  };
-  void add(std::string name, AiFn fn);
-  void add(std::string name, AiKept kept);
-  void remove(std::string_view name);
-  const AiFn* find(std::string_view name) const;
-  const Behaviour* behaviour(std::string_view name) const;
-  bool has(std::string_view name) const { return find(name) != nullptr; }
-  std::size_t size() const { return fns_.size(); }
-  // Bumped by every add and remove, so what a view found here is looked up again.
-  std::uint64_t version() const { return version_; }
-
- private:
-  std::map<std::string, Behaviour, std::less<>> fns_;
-  std::uint64_t version_ = 0;
-};
 
 // What the runtime reads of a view every frame, converted from its fields at
 // `version` (and the behaviour table at `table_version`).
@@ -131,7 +92,8 @@ struct NpcRuntime {
   static constexpr double kTurretRange = 0.6;  // fraction of the content width
   static constexpr double kFanDegrees = 10;
 
-  AiTable ai;  // lives as long as the game; the views come and go per layout
+  // The game's behaviour table, which outlives the level; the views are the level's.
+  AiTable& ai;
 
   struct Entry {
     DisplayRef view;
@@ -162,7 +124,7 @@ struct NpcRuntime {
   // Frames run since the last npc_deinit (for the log and tests).
   std::uint64_t frames = 0;
 
-  NpcRuntime();
+  explicit NpcRuntime(AiTable& table) : ai(table) {}
 };
 
 // The game's NPC runtime, made on first use.

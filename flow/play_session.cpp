@@ -17,7 +17,12 @@ void collect(const DisplayRef& v, std::vector<std::weak_ptr<DisplayObject>>& out
 }  // namespace
 
 PlaySession::PlaySession(Game& game)
-    : score(game), save_point(game), trail(game), calls(game.engine), game_(game) {}
+    : score(game),
+      save_point(game),
+      trail(game),
+      npc(std::make_shared<NpcRuntime>(game.npc_behaviours())),
+      calls(game.engine),
+      game_(game) {}
 
 PlaySession::~PlaySession() {
   if (Avatar_group) Avatar_group->remove();
@@ -42,13 +47,11 @@ std::vector<std::weak_ptr<DisplayObject>> PlaySession::objects_made() const {
   collect(Avatar_group, made);
   for (const auto& f : Followers) collect(f, made);
   for (const auto& v : {Avatar, Boss_npc, start_prompt, darkness_shade}) collect(v, made);
-  if (const auto& npc = game_.npc) {
-    for (const auto& e : npc->views) {
-      collect(e.view, made);
-      collect(e.sprite, made);
-    }
-    for (const auto& b : npc->bullets) collect(b.view, made);
+  for (const auto& e : npc->views) {
+    collect(e.view, made);
+    collect(e.sprite, made);
   }
+  for (const auto& b : npc->bullets) collect(b.view, made);
   return made;
 }
 

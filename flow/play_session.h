@@ -1,5 +1,6 @@
 // What one played level owns: its layouts, the hero line, the score, the
-// boss fight's globals, its checkpoints and the hero's path, and the tweens,
+// boss fight's globals, its checkpoints, the hero's path, the NPC runtime's
+// views, and the tweens,
 // timers and listeners set going for it. The game holds the session of the
 // level being played (Game::session); leaving the level destroys it.
 #pragma once
@@ -17,6 +18,7 @@
 namespace wb {
 
 class Game;
+struct NpcRuntime;
 
 // A coin ring made from a "CoinGenerator".
 struct CoinRing {
@@ -65,6 +67,8 @@ struct PlaySession {
   SavePoints save_point;
   Trail trail;
   std::vector<CoinRing> coin_rings;
+  // The NPC runtime's views, bullets and clock for the level (flow/npc.h).
+  std::shared_ptr<NpcRuntime> npc;
   LevelResult result = LevelResult::None;  // how the level ended
   bool run_started = false;                // game_start has come
   // The level's own gravity as it is in force during play (m/s²).

@@ -71,7 +71,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   std::vector<std::weak_ptr<DisplayObject>> run;
   collect(engine.stage.root(), run);
   for (const auto& f : game.session->Followers) collect(f, run);
-  std::weak_ptr<NpcRuntime> npc = game.npc;
+  std::weak_ptr<NpcRuntime> npc = game.session->npc;
   std::weak_ptr<Layout> level = game.session->myLevel, bg = game.session->bgLevel, hud = game.session->hudLevel;
   ASSERT_GT(game.physics.body_count(), 0u);
 
@@ -91,7 +91,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   engine.run_frames(30);
 
   EXPECT_TRUE(level.expired() && bg.expired() && hud.expired()) << "the first level's layouts";
-  EXPECT_TRUE(npc.expired() || npc.lock() == game.npc) << "the NPC table";
+  EXPECT_TRUE(npc.expired()) << "the NPC runtime's views";
   int survivors = 0;
   for (const auto& w : run) {
     auto p = w.lock();
@@ -170,7 +170,7 @@ TEST_P(LeavingALevel, LeavesNothingOfTheRunAliveAndNothingOfItCallsBack) {
   std::vector<std::weak_ptr<DisplayObject>> made;
   collect(engine.stage.root(), made);
   for (const auto& f : run.Followers) collect(f, made);
-  for (const auto& e : game.npc->views) collect(e.view, made);
+  for (const auto& e : game.session->npc->views) collect(e.view, made);
   std::vector<std::weak_ptr<Layout>> layouts{run.myLevel, run.bgLevel, run.hudLevel};
   ASSERT_GT(made.size(), before.size());
   const double tweened_at_leaving = tweened->restrict_x_pct;
