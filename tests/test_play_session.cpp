@@ -33,14 +33,36 @@ std::set<const DisplayObject*> live(const DisplayRef& root) {
   return out;
 }
 
+// A game at its first page, the save left alone.
+struct StartedGame {
+  Engine engine{source_options()};
+  std::unique_ptr<Game> game;
+  StartedGame() {
+    engine.system.quiet = true;
+    GameOptions go;
+    go.load_save = false;
+    game = std::make_unique<Game>(engine, go);
+    game->startup();
+    engine.run_frames(2);
+  }
+};
+
+// Taps the middle of the screen every `every` frames for `frames` frames.
+void flap_along(Engine& engine, int frames, int every) {
+  const auto& st = engine.stage;
+  for (int f = 0; f < frames; ++f) {
+    if (f % every == 0) {
+      engine.touch("began", st.content_width / 2, st.content_height / 2);
+      engine.touch("ended", st.content_width / 2, st.content_height / 2);
+    }
+    engine.run_frames(1);
+  }
+}
+
 TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
-  Engine engine(source_options());
-  engine.system.quiet = true;
-  GameOptions go;
-  go.load_save = false;
-  Game game(engine, go);
-  game.startup();
-  engine.run_frames(2);
+  StartedGame started;
+  Engine& engine = started.engine;
+  Game& game = *started.game;
   const auto before = live(engine.stage.root());
   const std::size_t timers_before = engine.timers.active(), tweens_before = engine.tweens.active();
 
@@ -50,16 +72,9 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   one.hero_index = 17;
   one.powerups = game.globals.powerup_types;  // every kind
   ASSERT_TRUE(game.setup_level(one));
-  auto& st = engine.stage;
   // Flap along for a while: the run has started, things have been hit,
   // shot and picked up.
-  for (int f = 0; f < 150; ++f) {
-    if (f % 7 == 0) {
-      engine.touch("began", st.content_width / 2, st.content_height / 2);
-      engine.touch("ended", st.content_width / 2, st.content_height / 2);
-    }
-    engine.run_frames(1);
-  }
+  flap_along(engine, 150, 7);
   ASSERT_TRUE(game.result() == LevelResult::None) << "the run is still going";
   ASSERT_EQ(game.avatar_state(), HeroState::Normal);
   const AvatarController& ctl = avatar_controller(game);
@@ -119,13 +134,9 @@ struct LeaveCase {
 class LeavingALevel : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingALevel, LeavesNothingOfTheRunAliveAndNothingOfItCallsBack) {
-  Engine engine(source_options());
-  engine.system.quiet = true;
-  GameOptions go;
-  go.load_save = false;
-  Game game(engine, go);
-  game.startup();
-  engine.run_frames(2);
+  StartedGame started;
+  Engine& engine = started.engine;
+  Game& game = *started.game;
   const auto before = live(engine.stage.root());
   const std::size_t timers_before = engine.timers.active(), tweens_before = engine.tweens.active();
 
@@ -135,14 +146,7 @@ TEST_P(LeavingALevel, LeavesNothingOfTheRunAliveAndNothingOfItCallsBack) {
   req.hero_index = 5;
   req.powerups = {"shield", "magnet"};
   ASSERT_TRUE(game.setup_level(req));
-  auto& st = engine.stage;
-  for (int f = 0; f < 120; ++f) {
-    if (f % 8 == 0) {
-      engine.touch("began", st.content_width / 2, st.content_height / 2);
-      engine.touch("ended", st.content_width / 2, st.content_height / 2);
-    }
-    engine.run_frames(1);
-  }
+  flap_along(engine, 120, 8);
   ASSERT_EQ(game.result(), LevelResult::None) << "the run is still going";
   if (auto save1 = game.session->myLevel->find_object("save1"); save1 && save1->view)
     game.session->save_point.save(save1->view);
