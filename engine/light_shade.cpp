@@ -6,8 +6,9 @@
 
 #include "engine/pixel_blend.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define WB_SHADE_X86 1
 #endif
 
 namespace wb {
@@ -27,73 +28,181 @@ std::uint32_t premultiplied(std::uint32_t c, std::uint32_t a) {
   return a << 24 | ch(c >> 16 & 255) << 16 | ch(c >> 8 & 255) << 8 | ch(c & 255);
 }
 
+// The shade's premultiplied colour by distance from the light, a quarter
+// pixel a step: `at[i]` for distances [i / kSteps, (i + 1) / kSteps).
+constexpr int kSteps = 4;
+
+struct Falloff {
+  double lit = -1, fade = -1;
+  std::uint32_t colour = 0;
+  std::vector<std::uint32_t> at;
+};
+
+// A dark level draws the same light every frame: its table is made once.
+const Falloff& falloff(const LightShade& s, double fade) {
+  static thread_local Falloff kept;
+  if (kept.lit == s.lit && kept.fade == s.fade && kept.colour == s.colour && !kept.at.empty()) return kept;
+  const std::uint32_t alpha = s.colour >> 24;
+  const int n = static_cast<int>(std::ceil(std::min(fade, 1e5) * kSteps)) + 2;
+  kept.at.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    kept.at[static_cast<std::size_t>(i)] =
+        premultiplied(s.colour, static_cast<std::uint32_t>(std::lround(alpha * s.share((i + 0.5) / kSteps))));
+  kept.lit = s.lit, kept.fade = s.fade, kept.colour = s.colour;
+  return kept;
+}
+
+// What a stretch of a row needs: the squared distance across from the
+// light of each column (`dx2[x]`), the row's squared distance down, and the
+// falloff. A pixel's distance is the square root of their sum, as doubles:
+// every way of drawing it sums and rounds alike, so each gives the same
+// pixels.
+struct Ring {
+  const double* dx2;
+  double dy2, lit2;
+  const std::uint32_t* at;
+  int n;
+  std::uint32_t colour(int x) const {
+    const double d2 = dx2[x] + dy2;
+    return d2 <= lit2 ? 0u : at[std::min(n - 1, static_cast<int>(std::sqrt(d2) * kSteps))];
+  }
+};
+
+// Every processor: each column's colour into a run, blended in one go.
+void ring_plain(std::uint32_t* row, int x, int x1, const Ring& r, std::vector<std::uint32_t>& run) {
+  if (x1 <= x) return;
+  run.resize(static_cast<std::size_t>(x1 - x));
+  for (int i = x; i < x1; ++i) run[static_cast<std::size_t>(i - x)] = r.colour(i);
+  over_each(row + x, run.data(), x1 - x);
+}
+
+#if WB_SHADE_X86
+// Eight pixels of d under eight of s, as pixel_blend's "over": each channel
+// widened to 16 bits, times 256 less the alpha, shifted back, plus s.
+__attribute__((target("avx2"))) inline __m256i over8(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  const __m256i s_lo = _mm256_unpacklo_epi8(s, zero), s_hi = _mm256_unpackhi_epi8(s, zero);
+  const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
+  const __m256i a_lo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_lo, 0xFF), 0xFF);
+  const __m256i a_hi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_hi, 0xFF), 0xFF);
+  const __m256i r_lo =
+      _mm256_add_epi16(s_lo, _mm256_srli_epi16(_mm256_mullo_epi16(d_lo, _mm256_sub_epi16(full, a_lo)), 8));
+  const __m256i r_hi =
+      _mm256_add_epi16(s_hi, _mm256_srli_epi16(_mm256_mullo_epi16(d_hi, _mm256_sub_epi16(full, a_hi)), 8));
+  return _mm256_packus_epi16(r_lo, r_hi);
+}
+
+// Every pixel of a run under one colour.
+__attribute__((target("avx2"))) void dark_wide(std::uint32_t* d, std::uint32_t s, int n) {
+  if (n <= 0) return;
+  const __m256i sv = _mm256_set1_epi32(static_cast<int>(s));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(p, over8(sv, _mm256_loadu_si256(p)));
+  }
+  for (; i < n; ++i) d[i] = over(s, d[i]);
+}
+
+// Four columns' squared distances to their falloff entries, as 32-bit lanes:
+// a lit one (within the lit radius) takes entry -1, which `colours` clears.
+__attribute__((target("avx2"))) inline __m128i entries4(__m256d d2, __m256d lit2, __m128i last) {
+  const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sqrt_pd(d2), _mm256_set1_pd(kSteps))), last);
+  const __m256i lit = _mm256_castpd_si256(_mm256_cmp_pd(d2, lit2, _CMP_LE_OQ));
+  // The low half of each 64-bit mask, four in a row.
+  const __m128i lit4 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(lit, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+  return _mm_or_si128(i, lit4);
+}
+
+// Eight columns at a time: their colours looked up and blended at once.
+__attribute__((target("avx2"))) void ring_wide(std::uint32_t* row, int x, int x1, const Ring& r) {
+  const __m256d dy2 = _mm256_set1_pd(r.dy2), lit2 = _mm256_set1_pd(r.lit2);
+  const __m128i last = _mm_set1_epi32(r.n - 1);
+  const __m256i none = _mm256_set1_epi32(-1);
+  for (; x + 8 <= x1; x += 8) {
+    const __m128i lo = entries4(_mm256_add_pd(_mm256_loadu_pd(r.dx2 + x), dy2), lit2, last);
+    const __m128i hi = entries4(_mm256_add_pd(_mm256_loadu_pd(r.dx2 + x + 4), dy2), lit2, last);
+    const __m256i e = _mm256_set_m128i(hi, lo);
+    const __m256i lit = _mm256_cmpeq_epi32(e, none);
+    // Lit lanes gather nothing and stay 0.
+    const __m256i c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(r.at), e,
+                                                  _mm256_xor_si256(lit, none), 4);
+    __m256i* p = reinterpret_cast<__m256i*>(row + x);
+    _mm256_storeu_si256(p, over8(c, _mm256_loadu_si256(p)));
+  }
+  for (; x < x1; ++x)
+    if (const std::uint32_t c = r.colour(x)) row[x] = over(c, row[x]);
+}
+
+bool has_wide_lanes() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 }  // namespace
 
-void draw_shade(const PixelTarget& to, const LightShade& s) {
+bool shade_has_wide_lanes() {
+#if WB_SHADE_X86
+  return has_wide_lanes();
+#else
+  return false;
+#endif
+}
+
+void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
   if (!to.px || to.x1 <= to.x0 || to.y1 <= to.y0) return;
   const std::uint32_t alpha = s.colour >> 24;
   if (alpha == 0) return;
   const std::uint32_t dark = premultiplied(s.colour, alpha);
   const double fade = std::max(s.fade, s.lit), lit = std::max(s.lit, 0.0);
   if (!std::isfinite(s.x + s.y + fade)) return;
-  // The shade's premultiplied colour by distance, a quarter pixel a step.
-  constexpr int kSteps = 4;
-  const int n = static_cast<int>(std::ceil(std::min(fade, 1e5) * kSteps)) + 2;
-  std::vector<std::uint32_t> by_distance(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i)
-    by_distance[static_cast<std::size_t>(i)] =
-        premultiplied(s.colour, static_cast<std::uint32_t>(std::lround(alpha * s.share((i + 0.5) / kSteps))));
-  // A row's colours within the fade radius, blended in one go.
-  std::vector<std::uint32_t> run(static_cast<std::size_t>(to.x1 - to.x0));
-  const double lit2 = lit * lit;
-  // out[x] for columns [x0, x1) of a row dy2 from the light's, squared.
-  auto colours = [&](std::uint32_t* out, int x, int x1, double dy2) {
-    auto at = [&](double d2, int i) {
-      return d2 <= lit2 ? 0u : by_distance[static_cast<std::size_t>(std::min(n - 1, i))];
-    };
-#if defined(__SSE2__)
-    // Two columns at a time, by the same sums as one at a time.
-    const __m128d half = _mm_set1_pd(0.5), sx = _mm_set1_pd(s.x), vdy2 = _mm_set1_pd(dy2),
-                  steps = _mm_set1_pd(kSteps);
-    for (; x + 2 <= x1; x += 2) {
-      const __m128d dx = _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, x + 1, x)), half), sx);
-      const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), vdy2);
-      const __m128i i = _mm_cvttpd_epi32(_mm_mul_pd(_mm_sqrt_pd(d2), steps));
-      out[x] = at(_mm_cvtsd_f64(d2), _mm_cvtsi128_si32(i));
-      out[x + 1] = at(_mm_cvtsd_f64(_mm_unpackhi_pd(d2, d2)), _mm_cvtsi128_si32(_mm_srli_si128(i, 4)));
-    }
+  const bool wide = lanes == ShadeLanes::Widest && shade_has_wide_lanes();
+  auto darken = [&](std::uint32_t* d, int n) {
+#if WB_SHADE_X86
+    if (wide) return dark_wide(d, dark, n);
 #endif
-    for (; x < x1; ++x) {
-      const double dx = x + 0.5 - s.x, d2 = dx * dx + dy2;
-      out[x] = at(d2, static_cast<int>(std::sqrt(d2) * kSteps));
-    }
+    over_all(d, dark, n);
+  };
+  const Falloff& f = falloff(s, fade);
+  // Each column's squared distance across, indexed by column.
+  static thread_local std::vector<double> across;
+  across.resize(static_cast<std::size_t>(to.x1 - to.x0));
+  for (int x = to.x0; x < to.x1; ++x) {
+    const double dx = x + 0.5 - s.x;
+    across[static_cast<std::size_t>(x - to.x0)] = dx * dx;
+  }
+  static thread_local std::vector<std::uint32_t> run;
+  Ring ring{across.data() - to.x0, 0, lit * lit, f.at.data(), static_cast<int>(f.at.size())};
+  auto colour = [&](std::uint32_t* row, int x, int x1) {
+#if WB_SHADE_X86
+    if (wide) return ring_wide(row, x, x1, ring);
+#endif
+    ring_plain(row, x, x1, ring, run);
   };
   for (int y = to.y0; y < to.y1; ++y) {
     std::uint32_t* row = to.px + static_cast<std::ptrdiff_t>(y) * to.stride;
     const double dy = y + 0.5 - s.y;
     if (std::abs(dy) >= fade) {
-      over_all(row + to.x0, dark, to.x1 - to.x0);
+      darken(row + to.x0, to.x1 - to.x0);
       continue;
     }
     // Columns whose centres lie within the fade radius.
     const double half = std::sqrt(fade * fade - dy * dy);
     const int a = std::clamp(static_cast<int>(std::ceil(s.x - half - 0.5)), to.x0, to.x1);
     const int b = std::clamp(static_cast<int>(std::floor(s.x + half - 0.5)) + 1, a, to.x1);
-    over_all(row + to.x0, dark, a - to.x0);
-    over_all(row + b, dark, to.x1 - b);
-    const double dy2 = dy * dy;
+    darken(row + to.x0, a - to.x0);
+    darken(row + b, to.x1 - b);
+    ring.dy2 = dy * dy;
     // Wholly lit columns (a column to spare on each side) take no shade.
     int in0 = b, in1 = b;
-    if (dy2 < lit2) {
-      const double l = std::sqrt(lit2 - dy2);
+    if (ring.dy2 < ring.lit2) {
+      const double l = std::sqrt(ring.lit2 - ring.dy2);
       in0 = std::clamp(static_cast<int>(std::ceil(s.x - l - 0.5)) + 1, a, b);
       in1 = std::clamp(static_cast<int>(std::floor(s.x + l - 0.5)), in0, b);
     }
-    std::uint32_t* out = run.data() - a;  // indexed by column
-    std::fill(out + in0, out + in1, 0u);
-    colours(out, a, in0, dy2);
-    colours(out, in1, b, dy2);
-    over_each(row + a, run.data(), b - a);
+    colour(row, a, in0);
+    colour(row, in1, b);
   }
 }
 

@@ -19,8 +19,13 @@ struct LightShade {
   double share(double d) const;
 };
 
+// Which of the processor's lanes draw it: the widest it has, or those
+// every processor has. Both give the same pixels.
+enum class ShadeLanes { Widest, Plain };
+bool shade_has_wide_lanes();
+
 // Blends the shade over the target's clip (premultiplied "over": an opaque
 // target stays opaque).
-void draw_shade(const PixelTarget& to, const LightShade& s);
+void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes = ShadeLanes::Widest);
 
 }  // namespace wb

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/play.h"
 #include "engine/engine.h"
+#include "engine/light_shade.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
 #include "flow/game.h"
@@ -178,6 +180,53 @@ TEST(DarknessShade, FlatGreyDarkensSmoothlyAwayFromTheLight) {
     if (lx >= 0 && ly >= 0 && lx < c.out_w && ly < c.out_h) {
       EXPECT_EQ(at(lx, ly)[0], grey);
     }
+  }
+}
+
+// The shade drawn eight columns at a time gives exactly the pixels the
+// plain way does, over any background and wherever the light stands:
+// lights at fractions of a pixel, off every side, with a clip whose edges
+// leave odd columns over, a lit radius of nothing, a sharp edge and no
+// fade at all.
+TEST(DarknessShade, WideLanesDrawWhatPlainOnesDo) {
+  if (!shade_has_wide_lanes()) GTEST_SKIP() << "this processor has no wide lanes";
+  struct Case {
+    const char* name;
+    LightShade s;
+    int x0, y0, x1, y1;
+  } cases[] = {
+      {"the game's light", {288.0001068, 575.6496048, 150, 340, 0xD100000Au}, 0, 0, 960, 640},
+      {"at a fraction, clipped oddly", {633.37, 90.6, 150, 340, 0xD100000Au}, 3, 1, 957, 637},
+      {"near a corner", {12.5, 611.25, 150, 340, 0xFF102030u}, 0, 0, 960, 640},
+      {"off the left", {-200.25, 320, 150, 340, 0x80FFFFFFu}, 0, 0, 960, 640},
+      {"off the right and top", {1100.7, -90.1, 150, 340, 0xD100000Au}, 5, 0, 960, 611},
+      {"wholly off", {-5000, 320, 150, 340, 0xD100000Au}, 0, 0, 960, 640},
+      {"small", {300.2, 400.9, 20, 60, 0x40808080u}, 1, 2, 19, 640},
+      {"lit radius of nothing", {480.5, 320.5, 0, 100, 0xD100000Au}, 0, 0, 960, 640},
+      {"no fade", {480.3, 320.8, 120, 120, 0xD100000Au}, 0, 0, 960, 640},
+      {"a wide light with a sharp edge", {480.3, 1300.8, 1000.06, 1000.56, 0xFF000000u}, 0, 0, 960, 640},
+  };
+  constexpr int kW = 960, kH = 640;
+  std::mt19937 rng(11);
+  std::vector<std::uint32_t> under(static_cast<std::size_t>(kW) * kH);
+  // Opaque pictures and see-through overlays both lie under a shade.
+  for (std::uint32_t& p : under) {
+    const std::uint32_t a = rng() % 3 ? 255 : rng() % 256;
+    auto ch = [&] { return static_cast<std::uint32_t>(rng() % (a + 1)); };
+    p = a << 24 | ch() << 16 | ch() << 8 | ch();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> wide = under, plain = under;
+    PixelTarget to{wide.data(), kW, c.x0, c.y0, c.x1, c.y1};
+    draw_shade(to, c.s, ShadeLanes::Widest);
+    to.px = plain.data();
+    draw_shade(to, c.s, ShadeLanes::Plain);
+    int differ = 0, first = -1;
+    for (std::size_t i = 0; i < wide.size(); ++i)
+      if (wide[i] != plain[i] && differ++ == 0) first = static_cast<int>(i);
+    EXPECT_EQ(differ, 0) << "first at x " << first % kW << ", y " << first / kW;
+    EXPECT_NE(wide, under) << "nothing was shaded";
   }
 }
 
