@@ -21,34 +21,63 @@ ComposedText compose_layers(const std::uint32_t* coverage, int w, int h, int str
   out.w = w + 2 * m;
   out.h = h + 2 * m;
   const std::size_t n = static_cast<std::size_t>(out.w) * static_cast<std::size_t>(out.h);
+  // The text's own channels as fractions, once for every layer.
+  const std::size_t cn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  std::vector<float> cover(4 * cn);
+  float* const ca = cover.data();
+  float* const cr = ca + cn;
+  float* const cg = cr + cn;
+  float* const cb = cg + cn;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = coverage + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    const std::size_t k0 = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = row[x];
+      const std::size_t k = k0 + static_cast<std::size_t>(x);
+      ca[k] = static_cast<float>(c >> 24) / 255.f;
+      cr[k] = static_cast<float>((c >> 16) & 255) / 255.f;
+      cg[k] = static_cast<float>((c >> 8) & 255) / 255.f;
+      cb[k] = static_cast<float>(c & 255) / 255.f;
+    }
+  }
   // Colour multiplied by alpha while layers go over each other ("over" is
-  // then a sum), divided back out at the end.
-  std::vector<float> pr(n, 0.f), pg(n, 0.f), pb(n, 0.f), pa(n, 0.f);
+  // then a sum), divided back out at the end. Where a layer covers nothing
+  // the sums keep what they hold exactly, so no pixel is passed by: the
+  // rows go in the processor's lanes.
+  std::vector<float> sums(4 * n, 0.f);
+  float* const pr = sums.data();
+  float* const pg = pr + n;
+  float* const pb = pg + n;
+  float* const pa = pb + n;
   for (const TextLayer& l : layers) {
     if (l.a == 0) continue;
     const int ox = m + l.dx, oy = m + l.dy;
     const float lr = l.r / 255.f, lg = l.g / 255.f, lb = l.b / 255.f, la = l.a / 255.f;
     for (int y = 0; y < h; ++y) {
-      const std::uint32_t* row = coverage + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+      const std::size_t from = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       const std::size_t base = static_cast<std::size_t>(y + oy) * static_cast<std::size_t>(out.w) + ox;
+      const float* __restrict sa = ca + from;
+      const float* __restrict sr = cr + from;
+      const float* __restrict sg = cg + from;
+      const float* __restrict sb = cb + from;
+      float* __restrict dr = pr + base;
+      float* __restrict dg = pg + base;
+      float* __restrict db = pb + base;
+      float* __restrict da = pa + base;
       for (int x = 0; x < w; ++x) {
-        const std::uint32_t c = row[x];
-        const float a = static_cast<float>(c >> 24) / 255.f * la;
-        if (a <= 0) continue;
-        const float r = static_cast<float>((c >> 16) & 255) / 255.f * lr;
-        const float g = static_cast<float>((c >> 8) & 255) / 255.f * lg;
-        const float b = static_cast<float>(c & 255) / 255.f * lb;
-        const std::size_t k = base + static_cast<std::size_t>(x);
-        const float keep = 1 - a;
-        pr[k] = r * a + pr[k] * keep;
-        pg[k] = g * a + pg[k] * keep;
-        pb[k] = b * a + pb[k] * keep;
-        pa[k] = a + pa[k] * keep;
+        const float a = sa[x] * la, keep = 1 - a;
+        dr[x] = sr[x] * lr * a + dr[x] * keep;
+        dg[x] = sg[x] * lg * a + dg[x] * keep;
+        db[x] = sb[x] * lb * a + db[x] * keep;
+        da[x] = a + da[x] * keep;
       }
     }
   }
   out.argb.assign(n, 0);
-  auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+  // Nearest, halves away from zero; a float and a half fit a double exactly.
+  auto byte = [](float v) {
+    return static_cast<std::uint32_t>(static_cast<double>(std::clamp(v, 0.f, 1.f) * 255.f) + 0.5);
+  };
   for (std::size_t k = 0; k < n; ++k) {
     const std::uint32_t a = byte(pa[k]);
     if (a == 0) continue;
