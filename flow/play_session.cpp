@@ -30,8 +30,10 @@ PlaySession::~PlaySession() {
   Avatar = nullptr;
   Followers.clear();
   calls.cancel_all();
-  if (start_prompt) start_prompt->remove();
-  start_prompt = nullptr;
+  for (auto* p : {&start_prompt, &start_prompt_fading}) {
+    if (*p) (*p)->remove();
+    *p = nullptr;
+  }
   darkness_shade.reset();
   coin_rings.clear();
   for (auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel}) {
@@ -46,7 +48,7 @@ std::vector<std::weak_ptr<DisplayObject>> PlaySession::objects_made() const {
     if (*l) collect((*l)->view, made);
   collect(Avatar_group, made);
   for (const auto& f : Followers) collect(f, made);
-  for (const auto& v : {Avatar, Boss_npc, start_prompt, darkness_shade}) collect(v, made);
+  for (const auto& v : {Avatar, Boss_npc, start_prompt, start_prompt_fading, darkness_shade}) collect(v, made);
   for (const auto& e : npc->views) {
     collect(e.view, made);
     collect(e.sprite, made);

@@ -59,8 +59,9 @@ struct PlaySession {
   double Boss_enemy_hp = 0;  // 0: no boss fight
   double Boss_time = 0;      // ms of the fight
   DisplayRef Boss_npc;       // the boss of the fight, set by its start step
-  // The "tap to flap" prompt while the hero waits for the first tap.
-  DisplayRef start_prompt;
+  // The "tap to flap" prompt while the hero waits for the first tap, and
+  // the one fading out after it.
+  DisplayRef start_prompt, start_prompt_fading;
   DisplayRef darkness_shade;  // a dark level's shade with its light about the hero (flow/darkness.h)
 
   ScoreService score;

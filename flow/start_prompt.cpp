@@ -74,14 +74,16 @@ void start_prompt_frame(Game& g) {
     place(g);
     return;
   }
-  // The run has begun: the prompt fades where it is and goes.
+  // The run has begun: the prompt fades where it is and goes (with the
+  // level, if that goes first).
   auto going = p;
   p = nullptr;
+  g.session->start_prompt_fading = going;
   TweenParams t;
   t.to["alpha"] = 0;
   t.time = kFadeMs;
   t.onComplete = [going] { going->remove(); };
-  g.engine.tweens.to(going, t);
+  g.session->calls.tween(going, t);
 }
 
 void start_prompt_clear(Game& g) {

@@ -122,6 +122,30 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   EXPECT_EQ(game.session->Coins_collected, 0);
 }
 
+// The "tap to flap" prompt fades for a moment after the first tap; a level
+// left in that moment takes it along rather than leaving it to its tween.
+TEST(PlaySession, LeavingJustAfterTheFirstTapTakesTheFadingPromptAlong) {
+  StartedGame started;
+  Engine& engine = started.engine;
+  Game& game = *started.game;
+  const std::size_t tweens_before = engine.tweens.active();
+  LevelRequest req;
+  req.layout = shipped_catalogue().layout_of(1);
+  req.level_index = 1;
+  ASSERT_TRUE(game.setup_level(req));
+  ASSERT_TRUE(game.session->start_prompt);
+  std::weak_ptr<DisplayObject> prompt = game.session->start_prompt;
+  flap_along(engine, 3, 3);
+  ASSERT_FALSE(game.session->start_prompt) << "the tap set the prompt fading";
+  ASSERT_TRUE(prompt.lock() && !prompt.lock()->is_removed()) << "still fading";
+
+  game.leave_level();
+  EXPECT_TRUE(prompt.expired() || prompt.lock()->is_removed());
+  engine.run_frames(2);
+  EXPECT_TRUE(prompt.expired()) << "nothing holds the prompt once the level is left";
+  EXPECT_EQ(engine.tweens.active(), tweens_before);
+}
+
 // How a played level is left: for the menus, for the same level again, or
 // for the same run from its checkpoint.
 enum class LeaveBy { Menu, Retry, Continue };
