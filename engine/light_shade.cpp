@@ -76,6 +76,10 @@ void ring_plain(std::uint32_t* row, int x, int x1, const Ring& r, std::vector<st
   over_each(row + x, run.data(), x1 - x);
 }
 
+// A whole column `c` kept within [lo, hi], before it becomes an int: a
+// light however far off makes no number out of range.
+int column(double c, int lo, int hi) { return static_cast<int>(std::clamp(c, double(lo), double(hi))); }
+
 #if WB_SHADE_X86
 // Eight pixels of d under eight of s, as pixel_blend's "over": each channel
 // widened to 16 bits, times 256 less the alpha, shifted back, plus s.
@@ -189,8 +193,8 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
     }
     // Columns whose centres lie within the fade radius.
     const double half = std::sqrt(fade * fade - dy * dy);
-    const int a = std::clamp(static_cast<int>(std::ceil(s.x - half - 0.5)), to.x0, to.x1);
-    const int b = std::clamp(static_cast<int>(std::floor(s.x + half - 0.5)) + 1, a, to.x1);
+    const int a = column(std::ceil(s.x - half - 0.5), to.x0, to.x1);
+    const int b = column(std::floor(s.x + half - 0.5) + 1, a, to.x1);
     darken(row + to.x0, a - to.x0);
     darken(row + b, to.x1 - b);
     ring.dy2 = dy * dy;
@@ -198,8 +202,8 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
     int in0 = b, in1 = b;
     if (ring.dy2 < ring.lit2) {
       const double l = std::sqrt(ring.lit2 - ring.dy2);
-      in0 = std::clamp(static_cast<int>(std::ceil(s.x - l - 0.5)) + 1, a, b);
-      in1 = std::clamp(static_cast<int>(std::floor(s.x + l - 0.5)), in0, b);
+      in0 = column(std::ceil(s.x - l - 0.5) + 1, a, b);
+      in1 = column(std::floor(s.x + l - 0.5), in0, b);
     }
     colour(row, a, in0);
     colour(row, in1, b);

@@ -201,6 +201,7 @@ TEST(DarknessShade, WideLanesDrawWhatPlainOnesDo) {
       {"off the left", {-200.25, 320, 150, 340, 0x80FFFFFFu}, 0, 0, 960, 640},
       {"off the right and top", {1100.7, -90.1, 150, 340, 0xD100000Au}, 5, 0, 960, 611},
       {"wholly off", {-5000, 320, 150, 340, 0xD100000Au}, 0, 0, 960, 640},
+      {"absurdly far off", {1e300, 320, 150, 340, 0xD100000Au}, 0, 0, 960, 640},
       {"small", {300.2, 400.9, 20, 60, 0x40808080u}, 1, 2, 19, 640},
       {"lit radius of nothing", {480.5, 320.5, 0, 100, 0xD100000Au}, 0, 0, 960, 640},
       {"no fade", {480.3, 320.8, 120, 120, 0xD100000Au}, 0, 0, 960, 640},
