@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace wb {
 
@@ -43,6 +44,53 @@ Fp corner(const SDL_Vertex& v) {
   return {static_cast<int>(v.position.x) << kFpBits, static_cast<int>(v.position.y) << kFpBits};
 }
 
+// The columns of a row an edge lets through: SDL's test keeps w + bias >= 0,
+// with w growing by `step` per column and `row_step` per row. The bound it
+// sets is a quotient, carried from row to row as quotient and remainder, so
+// no row divides.
+struct Edge {
+  int side;  // 0: a column step of 0, all or none; 1: a first column; 2: a last one
+  std::int64_t v, q, r, d, dq, dr;
+  void next() {
+    if (side == 0) {
+      v += dq;
+      return;
+    }
+    q += dq, r += dr;
+    if (r >= d) r -= d, q += side == 1 ? -1 : 1;
+  }
+  // Narrows [first, last] to what it lets through on the row it is at.
+  void limit(std::int64_t& first, std::int64_t& last) const {
+    if (side == 0) {
+      if (v < 0) first = 1, last = 0;
+    } else if (side == 1) {
+      first = std::max(first, q);
+    } else {
+      last = std::min(last, q);
+    }
+  }
+};
+
+std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+// `at`: w at column 0 of the first row.
+Edge edge(std::int64_t at, int step, int row_step, int bias) {
+  Edge e{};
+  const std::int64_t v = at + bias;
+  if (step == 0) {
+    e.side = 0, e.v = v, e.dq = row_step;
+  } else if (step > 0) {  // x >= -v / step, rounded up: -v = q step - r
+    e.side = 1, e.d = step;
+    e.q = -floor_div(v, step), e.r = e.q * step + v;
+    e.dq = -floor_div(row_step, step), e.dr = e.dq * step + row_step;
+  } else {  // x <= v / -step, rounded down: v = q d + r
+    e.side = 2, e.d = -static_cast<std::int64_t>(step);
+    e.q = floor_div(v, e.d), e.r = v - e.q * e.d;
+    e.dq = floor_div(row_step, e.d), e.dr = row_step - e.dq * e.d;
+  }
+  return e;
+}
+
 void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, const SDL_Vertex& v1,
               const SDL_Vertex& v2) {
   const Fp d0 = corner(v0), d1 = corner(v1), d2 = corner(v2);
@@ -69,21 +117,8 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   const SDL_Color c0 = v0.color, c1 = v1.color, c2 = v2.color;
   const bool uniform = same(c0, c1) && same(c1, c2);
   const Uint32 flat = argb(c0.r, c0.g, c0.b, c0.a);
-  // Per row, the columns SDL's test lets through, found at once: each edge
-  // keeps w + bias >= 0, with w growing by its step per column.
-  auto limit = [](std::int64_t at, int step, int bias, int& lo, int& hi) {
-    const std::int64_t v = at + bias;
-    if (step == 0) {
-      if (v < 0) lo = 1, hi = 0;
-    } else if (step > 0) {  // x >= -v / step, rounded up
-      const std::int64_t need = -v;
-      const std::int64_t q = need >= 0 ? (need + step - 1) / step : -((-need) / step);
-      if (q > lo) lo = static_cast<int>(std::min<std::int64_t>(q, hi + 1));
-    } else {  // x <= v / -step, rounded down
-      const std::int64_t q = v >= 0 ? v / -step : -((-v - step - 1) / -step);
-      if (q < hi) hi = static_cast<int>(std::max<std::int64_t>(q, lo - 1));
-    }
-  };
+  Edge edges[3] = {edge(row0, step_x0, step_y0, bias0), edge(row1, step_x1, step_y1, bias1),
+                   edge(row2, step_x2, step_y2, bias2)};
   // A shaded channel's value, (w0 c0 + w1 c1 + w2 c2) / area, stepped along
   // a row as quotient and remainder: the same whole numbers SDL divides out.
   struct Channel {
@@ -95,10 +130,10 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     auto of = [k](SDL_Color c) { return k == 0 ? c.r : k == 1 ? c.g : k == 2 ? c.b : c.a; };
     return std::array<std::int64_t, 3>{of(cs[0]), of(cs[1]), of(cs[2])};
   };
-  // A channel's step along a row, as quotient and remainder.
+  // A channel's step along a row, as quotient and remainder (one colour: none).
   std::int64_t dq[4], dr[4];
   bool runs = true;
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 4 && !uniform; ++k) {
     const auto kv = value(k);
     const std::int64_t dn = step_x0 * kv[0] + step_x1 * kv[1] + step_x2 * kv[2];
     dq[k] = dn / area, dr[k] = dn % area;
@@ -113,19 +148,21 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     return c.r / (area - c.dr) + 1;  // falling by area - dr a pixel
   };
   for (int y = 0; y < box.h; ++y) {
-    const std::int64_t a0 = row0 + static_cast<std::int64_t>(y) * step_y0;
-    const std::int64_t a1 = row1 + static_cast<std::int64_t>(y) * step_y1;
-    const std::int64_t a2 = row2 + static_cast<std::int64_t>(y) * step_y2;
-    int lo = 0, hi = box.w - 1;
-    limit(a0, step_x0, bias0, lo, hi);
-    limit(a1, step_x1, bias1, lo, hi);
-    limit(a2, step_x2, bias2, lo, hi);
-    if (lo > hi) continue;
+    std::int64_t first = 0, last = box.w - 1;
+    for (Edge& e : edges) {
+      e.limit(first, last);
+      e.next();
+    }
+    if (first > last) continue;
+    const int lo = static_cast<int>(first), hi = static_cast<int>(last);
     Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (box.y + y) * s->pitch) + box.x;
     if (uniform) {
       std::fill(out + lo, out + hi + 1, flat);
       continue;
     }
+    const std::int64_t a0 = row0 + static_cast<std::int64_t>(y) * step_y0;
+    const std::int64_t a1 = row1 + static_cast<std::int64_t>(y) * step_y1;
+    const std::int64_t a2 = row2 + static_cast<std::int64_t>(y) * step_y2;
     const std::int64_t w0 = a0 + static_cast<std::int64_t>(lo) * step_x0;
     const std::int64_t w1 = a1 + static_cast<std::int64_t>(lo) * step_x1;
     const std::int64_t w2 = a2 + static_cast<std::int64_t>(lo) * step_x2;
@@ -170,6 +207,96 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   }
 }
 
+// A fan of one colour, triangles (p0, p[i], p[i + 1]) over the corners of a
+// convex polygon (an ellipse's or a rounded box's fill): together they cover
+// exactly the pixels the polygon's own edges let through, each taking the
+// bias of the one triangle it bounds, so each row is filled once, from its
+// left edge to its right one, where the triangles made a run each. False,
+// with nothing drawn, for corners that are not a convex polygon gone round
+// once in one direction.
+bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, Uint32 colour) {
+  const int n = static_cast<int>(p.size());
+  // Every turn one way (or straight on), and each way's direction changing
+  // sign twice round the ring: convex, and gone round once.
+  int turns = 0;
+  bool bent = false;
+  auto turn = [&](Fp from, Fp to) {
+    const std::int64_t t = static_cast<std::int64_t>(from.x) * to.y - static_cast<std::int64_t>(from.y) * to.x;
+    if (t == 0) {
+      bent = bent || static_cast<std::int64_t>(from.x) * to.x + static_cast<std::int64_t>(from.y) * to.y < 0;
+    } else {
+      bent = bent || (turns != 0 && (t > 0) != (turns > 0));
+      turns = t > 0 ? 1 : -1;
+    }
+  };
+  struct Flips {
+    int first = 0, last = 0, count = 0;
+    void add(int d) {
+      if (d == 0) return;
+      if (last != 0 && (d > 0) != (last > 0)) ++count;
+      if (first == 0) first = d;
+      last = d;
+    }
+    int round() const { return count + (first != 0 && (first > 0) != (last > 0)); }
+  } fx, fy;
+  std::int64_t twice_area = 0;
+  Fp first_dir{0, 0}, prev_dir{0, 0};
+  for (int i = 0; i < n; ++i) {
+    const Fp a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>((i + 1) % n)];
+    const Fp dir{b.x - a.x, b.y - a.y};
+    if (i >= 1 && i + 1 < n) twice_area += cross(p[0], a, b.x, b.y);
+    if (dir.x == 0 && dir.y == 0) continue;
+    if (prev_dir.x != 0 || prev_dir.y != 0)
+      turn(prev_dir, dir);
+    else
+      first_dir = dir;
+    prev_dir = dir;
+    fx.add(dir.x), fy.add(dir.y);
+  }
+  if (prev_dir.x == 0 && prev_dir.y == 0) return true;  // one point: no triangle has an area
+  turn(prev_dir, first_dir);
+  if (bent || fx.round() > 2 || fy.round() > 2) return false;
+  if (twice_area == 0) return true;  // all on one line: nothing shows
+  const bool clockwise = twice_area > 0;
+  int min_x = p[0].x, max_x = p[0].x, min_y = p[0].y, max_y = p[0].y;
+  for (const Fp& q : p) {
+    min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+    min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+  }
+  SDL_Rect box{min_x >> kFpBits, min_y >> kFpBits, (max_x - min_x) >> kFpBits, (max_y - min_y) >> kFpBits};
+  if (!SDL_IntersectRect(&box, &bounds, &box)) return true;
+  thread_local std::vector<std::int64_t> lo, hi;
+  lo.assign(static_cast<std::size_t>(box.h), 0);
+  hi.assign(static_cast<std::size_t>(box.h), -1);
+  const int px = (box.x << kFpBits) + (1 << kFpBits) / 2;
+  for (int i = 0; i < n; ++i) {
+    const Fp a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>((i + 1) % n)];
+    if (a.y == b.y) continue;  // level: it meets no row's centre
+    // The rows whose centres lie strictly between its ends (none is on one).
+    const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+    const int r0 = std::max(0, ((top >> kFpBits) - box.y)), r1 = std::min(box.h, (bottom >> kFpBits) - box.y);
+    if (r0 >= r1) continue;
+    const int py = ((box.y + r0) << kFpBits) + (1 << kFpBits) / 2;
+    const int sign = clockwise ? 1 : -1;
+    Edge e = edge(sign * cross(a, b, px, py), sign * ((a.y - b.y) << kFpBits), sign * ((b.x - a.x) << kFpBits),
+                  top_left(a, b, clockwise) ? 0 : -1);
+    // It bounds its rows from the left or from the right, never both.
+    for (int r = r0; r < r1; ++r, e.next()) {
+      if (e.side == 1)
+        lo[static_cast<std::size_t>(r)] = std::max<std::int64_t>(e.q, 0);
+      else if (e.side == 2)
+        hi[static_cast<std::size_t>(r)] = std::min<std::int64_t>(e.q, box.w - 1);
+    }
+  }
+  for (int r = 0; r < box.h; ++r) {
+    const std::int64_t first = lo[static_cast<std::size_t>(r)], last = hi[static_cast<std::size_t>(r)];
+    if (first > last) continue;
+    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (box.y + r) * s->pitch) + box.x;
+    std::fill(out + first, out + last + 1, colour);
+  }
+  return true;
+}
+
 // Whether SDL might take two triangles in a row for the halves of an
 // upright rectangle (which it fills as one): their corners make at most
 // two columns and two rows of whole pixels.
@@ -206,15 +333,37 @@ bool fill_opaque_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect*
   // SDL pairs each triangle with the one before it that it did not pair:
   // runs of possible pairs go to SDL whole, the others are filled here.
   const int n = ni / 3;
+  thread_local std::vector<Fp> ring;
   for (int i = 0; i < n;) {
     int j = i;
     while (j + 1 < n && maybe_rectangle(v, idx + 3 * j, idx + 3 * (j + 1))) ++j;
     if (j > i) {
       SDL_RenderGeometry(r, nullptr, v, nv, idx + 3 * i, 3 * (j + 1 - i));
-    } else {
-      fill_one(target, bounds, v[idx[3 * i]], v[idx[3 * i + 1]], v[idx[3 * i + 2]]);
+      i = j + 1;
+      continue;
     }
-    i = j + 1;
+    // Triangles fanned from one corner, one colour, none paired with the
+    // next: filled together where they make a convex polygon.
+    const int* t = idx + 3 * i;
+    const SDL_Color c = v[t[0]].color;
+    auto one_colour = [&](const int* u) { return same(v[u[0]].color, c) && same(v[u[1]].color, c) && same(v[u[2]].color, c); };
+    int e = i;
+    if (one_colour(t))
+      while (e + 1 < n && idx[3 * (e + 1)] == t[0] && idx[3 * (e + 1) + 1] == idx[3 * e + 2] &&
+             one_colour(idx + 3 * (e + 1)) && !(e + 2 < n && maybe_rectangle(v, idx + 3 * (e + 1), idx + 3 * (e + 2))))
+        ++e;
+    if (e > i) {
+      ring.clear();
+      ring.push_back(corner(v[t[0]]));
+      ring.push_back(corner(v[t[1]]));
+      for (int k = i; k <= e; ++k) ring.push_back(corner(v[idx[3 * k + 2]]));
+      if (!fill_fan(target, bounds, ring, argb(c.r, c.g, c.b, c.a)))
+        for (int k = i; k <= e; ++k) fill_one(target, bounds, v[idx[3 * k]], v[idx[3 * k + 1]], v[idx[3 * k + 2]]);
+      i = e + 1;
+      continue;
+    }
+    fill_one(target, bounds, v[t[0]], v[t[1]], v[t[2]]);
+    ++i;
   }
   return true;
 }

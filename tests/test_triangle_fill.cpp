@@ -185,5 +185,62 @@ TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
   }
 }
 
+// One colour fanned from a ring's first corner, as an ellipse or a rounded
+// box is filled: the fan is filled row by row when its corners make a convex
+// ring gone round once, and triangle by triangle otherwise. Either way, and
+// under a clip, the pixels are SDL's.
+TEST(TriangleFill, FansOfEveryShapeLandAsSdlFillsThem) {
+  SoftwareTarget t(320, 240);
+  ASSERT_NE(t.ren, nullptr);
+  auto ring = [](int n, double cx, double cy, double rx, double ry, double turns, double dent) {
+    std::vector<SDL_FPoint> p;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * 3.14159265358979 * turns * i / n, k = i % 2 ? 1 - dent : 1;
+      p.push_back({static_cast<float>(cx + k * rx * std::cos(a)), static_cast<float>(cy + k * ry * std::sin(a))});
+    }
+    return p;
+  };
+  struct Case {
+    const char* what;
+    std::vector<SDL_FPoint> p;
+  };
+  std::vector<Case> cases = {
+      {"a big ellipse", ring(128, 160.3, 120.7, 150, 95, 1, 0)},
+      {"a small circle, its corners cut to whole pixels", ring(16, 40.6, 50.2, 6.3, 6.3, 1, 0)},
+      {"turned the other way", ring(40, 200.5, 100.5, -60, 40, 1, 0)},
+      {"reaching past the target", ring(60, 10, 230, 80, 50, 1, 0)},
+      {"a star", ring(18, 150, 120, 90, 90, 1, 0.5)},
+      {"gone round twice", ring(31, 160, 120, 80, 60, 2, 0)},
+      {"a rounded box", {{20.5f, 10}, {120, 10}, {125.9f, 12.1f}, {128, 18}, {128, 90.5f}, {121, 97}, {20, 97}, {14, 91}, {14, 16}}},
+      {"all on one line", {{10, 10}, {50, 30}, {90, 50}, {130, 70}}},
+      {"doubling back", {{10, 10}, {200, 10}, {100, 10}, {100, 100}, {10, 100}}},
+      {"repeated corners", {{30, 30}, {30, 30}, {90, 30}, {90, 30}, {90, 90}, {30, 90}, {30, 90}}},
+      {"a sliver one pixel high", {{5, 40}, {300, 40.9f}, {310, 41.5f}, {4, 41}}},
+  };
+  const SDL_Rect clip{37, 21, 150, 101};
+  for (const Case& c : cases)
+    for (bool clipped : {false, true}) {
+      Batch b;
+      for (const SDL_FPoint& q : c.p) b.v.push_back({q, {200, 90, 40, 255}, {0, 0}});
+      for (int i = 1; i + 1 < static_cast<int>(c.p.size()); ++i) b.idx.insert(b.idx.end(), {0, i, i + 1});
+      const SDL_Rect* cl = clipped ? &clip : nullptr;
+      clear(t);
+      SDL_RenderSetClipRect(t.ren, cl);
+      SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
+                         static_cast<int>(b.idx.size()));
+      const auto want = t.pixels();
+      clear(t);
+      ASSERT_TRUE(fill_opaque_triangles(t.ren, t.surf, cl, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
+                                        static_cast<int>(b.idx.size())));
+      SDL_RenderSetClipRect(t.ren, nullptr);
+      const auto got = t.pixels();
+      std::size_t differ = 0, first = 0;
+      for (std::size_t k = 0; k < want.size(); ++k)
+        if (want[k] != got[k] && differ++ == 0) first = k;
+      EXPECT_EQ(differ, 0u) << c.what << (clipped ? ", clipped" : "") << ": first at " << first % 320 << ","
+                            << first / 320 << " want " << std::hex << want[first] << " got " << got[first];
+    }
+}
+
 }  // namespace
 }  // namespace wb
