@@ -244,24 +244,36 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
       const int first = x;
       std::uint32_t* out = run.data() - first;
       const std::ptrdiff_t stride = src.w;  // kept in a register: the stores might alias it
-      for (; x <= in1; ++x, u += du, v += dv) {
+      // Each pixel's weights across and down, the 8 bits below a texel in
+      // u and v, kept in every lane: the low 16 bits of u and v stepped on
+      // as they are.
+      const __m128i full = _mm_set1_epi16(256);
+      const __m128i step_u = _mm_set1_epi16(static_cast<short>(du & 0xFFFF));
+      const __m128i step_v = _mm_set1_epi16(static_cast<short>(dv & 0xFFFF));
+      __m128i low_u = _mm_set1_epi16(static_cast<short>(u & 0xFFFF));
+      __m128i low_v = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
+      for (; x <= in1;
+           ++x, u += du, v += dv, low_u = _mm_add_epi16(low_u, step_u), low_v = _mm_add_epi16(low_v, step_v)) {
         const std::uint32_t* r0 =
             texel + static_cast<std::ptrdiff_t>(v >> 16) * stride + static_cast<std::ptrdiff_t>(u >> 16);
         const __m128i q = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)),
                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, zero)) == 0xFFFF) {  // wholly see-through here
-          out[x] = 0;
+        // All four texels alike (wholly see-through, or inside a flat
+        // colour, as most of a picture shown larger than it is): their mean
+        // is any of them.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_shuffle_epi32(q, 0))) == 0xFFFF) {
+          out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(q));
           continue;
         }
-        const auto wu = static_cast<short>(u >> 8 & 255), wv = static_cast<short>(v >> 8 & 255);
+        const __m128i wu = _mm_srli_epi16(low_u, 8), wv = _mm_srli_epi16(low_v, 8);
         // [t00 t01] and [t10 t11] -> [top, bottom] mixed across.
         const __m128i across = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), _mm_set1_epi16(static_cast<short>(256 - wu))),
-                          _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), _mm_set1_epi16(wu))),
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), _mm_sub_epi16(full, wu)),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wu)),
             8);
         const __m128i down = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(static_cast<short>(256 - wv))),
-                          _mm_mullo_epi16(_mm_srli_si128(across, 8), _mm_set1_epi16(wv))),
+            _mm_add_epi16(_mm_mullo_epi16(across, _mm_sub_epi16(full, wv)),
+                          _mm_mullo_epi16(_mm_srli_si128(across, 8), wv)),
             8);
         out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
       }

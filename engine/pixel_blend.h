@@ -1,9 +1,9 @@
 // Premultiplied "over" on runs of 32-bit ARGB pixels: each channel becomes
 // s + d * (256 - alpha of s) / 256, rounded down, which leaves an opaque
 // destination opaque, writes an opaque source as it is and keeps the
-// destination under a wholly see-through one. Four pixels go at a time
-// where the processor has 128-bit integer lanes (every x86-64 has); the
-// result is the same to the bit either way.
+// destination under a wholly see-through one. Eight pixels go at a time
+// where the processor has 256-bit integer lanes, four where it has 128-bit
+// ones (every x86-64 has); the result is the same to the bit every way.
 #pragma once
 
 #include <cstdint>

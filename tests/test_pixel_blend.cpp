@@ -1,6 +1,6 @@
-// Runs of pixels blended four at a time give what one pixel at a time
-// gives, whatever the run's length and wherever it starts, for see-through,
-// opaque and partly covered sources alike.
+// Runs of pixels blended eight or four at a time give what one pixel at a
+// time gives, whatever the run's length and wherever it starts, for
+// see-through, opaque and partly covered sources alike.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,7 +25,7 @@ std::uint32_t premultiplied(std::mt19937& rng) {
 TEST(PixelBlend, RunsMatchOnePixelAtATime) {
   std::mt19937 rng(5);
   for (int round = 0; round < 400; ++round) {
-    const int n = static_cast<int>(rng() % 23), start = static_cast<int>(rng() % 4);
+    const int n = static_cast<int>(rng() % 40), start = static_cast<int>(rng() % 4);
     std::vector<std::uint32_t> s(static_cast<std::size_t>(start + n)), d(s.size());
     for (auto& p : s) p = premultiplied(rng);
     for (auto& p : d) p = rng() % 2 ? rng() | 0xFF000000u : premultiplied(rng);
