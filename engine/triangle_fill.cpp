@@ -346,7 +346,9 @@ bool fill_opaque_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect*
     // next: filled together where they make a convex polygon.
     const int* t = idx + 3 * i;
     const SDL_Color c = v[t[0]].color;
-    auto one_colour = [&](const int* u) { return same(v[u[0]].color, c) && same(v[u[1]].color, c) && same(v[u[2]].color, c); };
+    auto one_colour = [&](const int* u) {
+      return same(v[u[0]].color, c) && same(v[u[1]].color, c) && same(v[u[2]].color, c);
+    };
     int e = i;
     if (one_colour(t))
       while (e + 1 < n && idx[3 * (e + 1)] == t[0] && idx[3 * (e + 1) + 1] == idx[3 * e + 2] &&

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,30 @@ Batch random_batch(std::mt19937& rng, Shading shading) {
   return b;
 }
 
+// Where the batch filled here differs from SDL's own fill of it under
+// `clip`: empty when not a pixel does, else the first that does.
+std::string differs_from_sdl(SoftwareTarget& t, const Batch& b, const SDL_Rect* clip) {
+  clear(t);
+  SDL_RenderSetClipRect(t.ren, clip);
+  SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
+                     static_cast<int>(b.idx.size()));
+  const auto want = t.pixels();
+  clear(t);
+  const bool filled = fill_opaque_triangles(t.ren, t.surf, clip, b.v.data(), static_cast<int>(b.v.size()),
+                                            b.idx.data(), static_cast<int>(b.idx.size()));
+  SDL_RenderSetClipRect(t.ren, nullptr);
+  if (!filled) return "left to SDL";
+  const auto got = t.pixels();
+  std::size_t differ = 0, first = 0;
+  for (std::size_t k = 0; k < want.size(); ++k)
+    if (want[k] != got[k] && differ++ == 0) first = k;
+  if (differ == 0) return "";
+  std::ostringstream out;
+  out << differ << " pixels differ, the first at " << first % static_cast<std::size_t>(t.surf->w) << ","
+      << first / static_cast<std::size_t>(t.surf->w) << ": want " << std::hex << want[first] << " got " << got[first];
+  return out.str();
+}
+
 TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
   SoftwareTarget t(320, 240);
   ASSERT_NE(t.ren, nullptr);
@@ -121,22 +146,8 @@ TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
     const Shading shading = static_cast<Shading>(round % 3);
     const Batch b = random_batch(rng, shading);
     const SDL_Rect* clip = round / 3 % 3 == 2 ? &clips[1] : nullptr;
-    clear(t);
-    SDL_RenderSetClipRect(t.ren, clip);
-    SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
-                       static_cast<int>(b.idx.size()));
-    const auto want = t.pixels();
-    clear(t);
-    ASSERT_TRUE(fill_opaque_triangles(t.ren, t.surf, clip, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
-                                      static_cast<int>(b.idx.size())));
-    SDL_RenderSetClipRect(t.ren, nullptr);
-    const auto got = t.pixels();
-    std::size_t differ = 0, first = 0;
-    for (std::size_t k = 0; k < want.size(); ++k)
-      if (want[k] != got[k] && differ++ == 0) first = k;
-    EXPECT_EQ(differ, 0u) << "round " << round << ", " << name(shading) << (clip ? ", clipped" : "")
-                          << ": first at " << first % 320 << "," << first / 320 << " want " << std::hex
-                          << want[first] << " got " << got[first];
+    EXPECT_EQ(differs_from_sdl(t, b, clip), "") << "round " << round << ", " << name(shading)
+                                                << (clip ? ", clipped" : "");
   }
 }
 
@@ -168,20 +179,7 @@ TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
         b.idx.push_back(static_cast<int>(b.v.size() - 1));
       }
     }
-    clear(t);
-    SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
-                       static_cast<int>(b.idx.size()));
-    const auto want = t.pixels();
-    clear(t);
-    ASSERT_TRUE(fill_opaque_triangles(t.ren, t.surf, nullptr, b.v.data(), static_cast<int>(b.v.size()),
-                                      b.idx.data(), static_cast<int>(b.idx.size())))
-        << "round " << round << ": left to SDL";
-    const auto got = t.pixels();
-    std::size_t differ = 0, first = 0;
-    for (std::size_t k = 0; k < want.size(); ++k)
-      if (want[k] != got[k] && differ++ == 0) first = k;
-    EXPECT_EQ(differ, 0u) << "round " << round << ", " << name(shading) << ": first at " << first % 320
-                          << "," << first / 320 << " want " << std::hex << want[first] << " got " << got[first];
+    EXPECT_EQ(differs_from_sdl(t, b, nullptr), "") << "round " << round << ", " << name(shading);
   }
 }
 
@@ -211,7 +209,8 @@ TEST(TriangleFill, FansOfEveryShapeLandAsSdlFillsThem) {
       {"reaching past the target", ring(60, 10, 230, 80, 50, 1, 0)},
       {"a star", ring(18, 150, 120, 90, 90, 1, 0.5)},
       {"gone round twice", ring(31, 160, 120, 80, 60, 2, 0)},
-      {"a rounded box", {{20.5f, 10}, {120, 10}, {125.9f, 12.1f}, {128, 18}, {128, 90.5f}, {121, 97}, {20, 97}, {14, 91}, {14, 16}}},
+      {"a rounded box",
+       {{20.5f, 10}, {120, 10}, {125.9f, 12.1f}, {128, 18}, {128, 90.5f}, {121, 97}, {20, 97}, {14, 91}, {14, 16}}},
       {"all on one line", {{10, 10}, {50, 30}, {90, 50}, {130, 70}}},
       {"doubling back", {{10, 10}, {200, 10}, {100, 10}, {100, 100}, {10, 100}}},
       {"repeated corners", {{30, 30}, {30, 30}, {90, 30}, {90, 30}, {90, 90}, {30, 90}, {30, 90}}},
@@ -223,22 +222,7 @@ TEST(TriangleFill, FansOfEveryShapeLandAsSdlFillsThem) {
       Batch b;
       for (const SDL_FPoint& q : c.p) b.v.push_back({q, {200, 90, 40, 255}, {0, 0}});
       for (int i = 1; i + 1 < static_cast<int>(c.p.size()); ++i) b.idx.insert(b.idx.end(), {0, i, i + 1});
-      const SDL_Rect* cl = clipped ? &clip : nullptr;
-      clear(t);
-      SDL_RenderSetClipRect(t.ren, cl);
-      SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
-                         static_cast<int>(b.idx.size()));
-      const auto want = t.pixels();
-      clear(t);
-      ASSERT_TRUE(fill_opaque_triangles(t.ren, t.surf, cl, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
-                                        static_cast<int>(b.idx.size())));
-      SDL_RenderSetClipRect(t.ren, nullptr);
-      const auto got = t.pixels();
-      std::size_t differ = 0, first = 0;
-      for (std::size_t k = 0; k < want.size(); ++k)
-        if (want[k] != got[k] && differ++ == 0) first = k;
-      EXPECT_EQ(differ, 0u) << c.what << (clipped ? ", clipped" : "") << ": first at " << first % 320 << ","
-                            << first / 320 << " want " << std::hex << want[first] << " got " << got[first];
+      EXPECT_EQ(differs_from_sdl(t, b, clipped ? &clip : nullptr), "") << c.what << (clipped ? ", clipped" : "");
     }
 }
 
