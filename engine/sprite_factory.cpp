@@ -442,10 +442,10 @@ void SpriteFactory::build_parts(Sprite& s, const EntityDef& def) {
       shape = st.new_polygon(holder, pts);
     } else if (p.shape == "image") {
       if (!p.frame_name.empty()) {
-        if (!hero_sheet_) hero_sheet_ = load_hero_sheet(engine_);
-        int f = hero_sheet_->getFrameIndex(p.frame_name);
+        const SheetData& sheet = hero_sheet();
+        int f = sheet.getFrameIndex(p.frame_name);
         if (f == 0) diag_->once("sprite '" + def.name + "': no sheet frame '" + p.frame_name + "'");
-        shape = st.new_sheet_image(holder, hero_sheet_->getSheet(), std::max(f, 1), p.w, p.h);
+        shape = st.new_sheet_image(holder, sheet.getSheet(), std::max(f, 1), p.w, p.h);
       } else {
         auto path = engine_.system.resource_path("images", p.image);
         shape = st.new_image(holder, path ? *path : p.image, p.w, p.h);
@@ -475,6 +475,16 @@ void SpriteFactory::build_parts(Sprite& s, const EntityDef& def) {
   s.color_map = def.color_map;
   if (def.default_color) s.set_custom_color(def.default_color->r, def.default_color->g, def.default_color->b,
                                             def.default_color->a);
+}
+
+const SheetData& SpriteFactory::hero_sheet() {
+  if (!hero_sheet_) hero_sheet_ = load_hero_sheet(engine_);
+  return *hero_sheet_;
+}
+
+const SheetData& SpriteFactory::lightning_sheet() {
+  if (!lightning_sheet_) lightning_sheet_ = load_lightning_sheet(engine_);
+  return *lightning_sheet_;
 }
 
 std::shared_ptr<Sprite> SpriteFactory::new_sprite(const std::string& name, const DisplayRef& parent) {

@@ -193,13 +193,17 @@ class SpriteFactory {
   // The parsed entity, cached; nullptr when it cannot be had.
   std::shared_ptr<const EntityDef> entity(const std::string& name);
   const std::string& dir() const { return dir_; }
+  // The hero sheet (its frames also dress sprites) and the lightning ring's,
+  // each read the first time it is asked for.
+  const SheetData& hero_sheet();
+  const SheetData& lightning_sheet();
 
  private:
   Engine& engine_;
   std::string dir_;
   std::map<std::string, std::shared_ptr<const EntityDef>> cache_;
   std::shared_ptr<SpriteDiagnostics> diag_;
-  std::optional<SheetData> hero_sheet_;
+  std::optional<SheetData> hero_sheet_, lightning_sheet_;
   void build_parts(Sprite& s, const EntityDef& def);
   void build_placeholder(Sprite& s);
 };

@@ -29,6 +29,7 @@
 #include "engine/value.h"
 #include "flow/ai_table.h"
 #include "flow/hero_state.h"
+#include "flow/level_part.h"
 #include "flow/level_result.h"
 #include "flow/page.h"
 #include "flow/save.h"

@@ -69,7 +69,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   session.reset();
   session = std::make_unique<PlaySession>(*this);
   session->Level_index = req.level_index;
-  if (systems.hero) systems.hero->avatar_game_init();
+  if (systems.hero) session->parts.hero = systems.hero->avatar_game_init();
 
   // 2. The level, its background behind it, the HUD over it.
   std::string why;

@@ -11,6 +11,7 @@
 
 #include "engine/call_scope.h"
 #include "engine/display.h"
+#include "flow/level_part.h"
 #include "flow/level_result.h"
 #include "flow/services.h"
 #include "layout/runtime.h"
@@ -79,6 +80,8 @@ struct PlaySession {
   // The level's tweens, timers and listeners: whatever calls back into the
   // level starts here, and none of it runs once the level is left.
   CallScope calls;
+  // What each system of play keeps for the level, made by its start.
+  LevelParts parts;
 
   // Everything the run made that may hold another of its objects in a field
   // (a boss and its parts, a hero and its callbacks), taken before the

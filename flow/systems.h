@@ -18,6 +18,7 @@
 
 #include "engine/display.h"
 #include "engine/events.h"
+#include "flow/level_part.h"
 #include "layout/runtime.h"
 
 namespace wb {
@@ -45,10 +46,12 @@ struct AvatarRequest {
 };
 
 // The hero controller. Its reset (avatar_game_init) comes before anything
-// else of a level's set-up, so it is a call of its own, not the start.
+// else of a level's set-up, so it is a call of its own, not the start; it
+// returns the hero's part of the level (its run), which the heroes made
+// for the level use.
 class HeroSystem : public FrameSystem {
  public:
-  virtual void avatar_game_init() {}
+  virtual std::unique_ptr<LevelPart> avatar_game_init() { return nullptr; }
   // Fills the request's group with a hero; returns the hero group.
   virtual DisplayRef avatar_create_from_data(const AvatarRequest& r) { return r.group; }
   // Makes the hero the playing one, `Avatar`, in the state HeroState::Ready.
@@ -70,7 +73,7 @@ class HeroSystem : public FrameSystem {
 class HeroSystemWrapper : public HeroSystem {
  public:
   explicit HeroSystemWrapper(std::shared_ptr<HeroSystem> inner) : inner_(std::move(inner)) {}
-  void avatar_game_init() override { if (inner_) inner_->avatar_game_init(); }
+  std::unique_ptr<LevelPart> avatar_game_init() override { return inner_ ? inner_->avatar_game_init() : nullptr; }
   DisplayRef avatar_create_from_data(const AvatarRequest& r) override {
     return inner_ ? inner_->avatar_create_from_data(r) : r.group;
   }

@@ -6,9 +6,9 @@
 //
 // A hero group keeps its HeroState typed (flow/hero_state.h) and the rest in
 // its own fields, by the names the rest of the game reads: "hp",
-// "sprite", "supersized", "invincible", "dying", "is_follower" ... The state
-// that belongs to the whole game (laser, shield, steering, magnet, stomp
-// combo) lives in one AvatarController per Game.
+// "sprite", "supersized", "invincible", "dying", "is_follower" ... What the
+// whole line has going in a level (laser, shield, steering, magnet, stomp
+// combo) is the level's AvatarRun.
 //
 // Coordinates: hero groups sit in Avatar_group, inside the layer "Player",
 // whose frame is also the physics world's. Places the game gives in screen
@@ -35,7 +35,9 @@
 #include "engine/events.h"
 #include "engine/sprite_factory.h"
 #include "engine/sprite_sheet.h"
+#include "engine/tween.h"
 #include "engine/value.h"
+#include "flow/level_part.h"
 #include "gameplay/contact_handlers.h"
 #include "gameplay/heroes.h"
 #include "services/ctrans.h"
@@ -59,9 +61,6 @@ struct PowerupRecord {
 // Plays a flap or death effect of a type other than "vfx" on a hero.
 using HeroEffectFn = std::function<void(Game&, const DisplayRef& hero, const EffectRecord&)>;
 
-// What the hero has going in one level: a level starts from a fresh one and
-// the end of the hero's level drops it whole, so no power-up, combo or
-// steering carries over and none needs a reset of its own.
 // What the hero's frame reads of a hero group (the playing hero or a
 // follower) every frame, converted from its fields at `version` and read
 // again once anything writes them; the frame's own writes (last_x ...) go
@@ -95,7 +94,18 @@ struct HeroFacts {
   std::vector<Ride> rides;
 };
 
-struct AvatarRun {
+// What the hero has going in one level, the hero's part of the level's
+// session: made by the hero system's reset before the level is built and
+// destroyed with the session, so no power-up, combo or steering carries over
+// and none needs a reset of its own. The timers and tweens the hero starts
+// for the level are its own: its end cancels those still pending, so none
+// of their callbacks runs after the level.
+struct AvatarRun final : LevelPart {
+  AvatarRun(Ctrans& ctrans, TweenManager& tweens) : ctrans_(ctrans), tweens_(tweens) {}
+  ~AvatarRun() override;
+  AvatarRun(const AvatarRun&) = delete;
+  AvatarRun& operator=(const AvatarRun&) = delete;
+
   // Hero groups' facts, in the order first met (a deque: a reference stays
   // good while others are added).
   std::deque<HeroFacts> facts;
@@ -111,33 +121,38 @@ struct AvatarRun {
   // inside it) does not start the fight twice.
   std::set<int> bosses_started;
   CtransRef laser_timer, control_timer, shield_timer, magnet_timer;
-};
-
-struct AvatarController : AvatarRun {
-  AvatarRun& run() { return *this; }
-  // ---- what lasts as long as the game ----
-  double ready_hover_y = 0;           // 70% of the content height
-  std::map<std::string, HeroEffectFn> effect_modules;
-
-  // ---- what the module loads once (at the first hero made) ----
-  bool sheets_loaded = false;
-  SheetData hero_sheet, lightning_sheet;
-
-  // ---- bookkeeping ----
-  // Degrees a second the hero turns toward its heading: about ten degrees a
-  // frame at 30 fps, so a flap tips the nose up over a quarter second.
-  double turn_rate = 300;
-  // Each level (and each reset) gets a new number; a deferred step of an
-  // older one does nothing.
-  unsigned generation = 1;
   // The latest supersize; an earlier one's shrink no longer ends it.
   unsigned supersize_serial = 0;
+
+  // Runs fn after ms on the pausable ctrans clock, unless `alive` (when
+  // given) has been removed meanwhile.
+  CtransRef later(double ms, const DisplayRef& alive, std::function<void()> fn);
+  // A tween of the engine's (not paused with the game) that the run owns.
+  TweenId tween(const DisplayRef& target, TweenParams p);
+  // Same on the platform's clock: a tween without properties on `alive`, so
+  // it ends silently with it.
+  void plain_later(double ms, const DisplayRef& alive, std::function<void()> fn);
+
+ private:
+  Ctrans& ctrans_;
+  TweenManager& tweens_;
+  std::vector<CtransRef> timers_;
+  std::vector<TweenId> tweens_started_;
 };
 
-// The game's hero controller, made on first use.
-AvatarController& avatar_controller(Game& g);
+// Degrees a second the hero turns toward its heading: about ten degrees a
+// frame at 30 fps, so a flap tips the nose up over a quarter second.
+constexpr double kHeroTurnRate = 300;
 
-// Sets the controller to its initial state and puts the hero's functions into the game's hero slot.
+// The hero's run of the level being played (the session's hero part);
+// std::logic_error when no level has been set up for the hero.
+AvatarRun& avatar_run(Game& g);
+// The same, or nullptr outside a level.
+AvatarRun* find_avatar_run(Game& g);
+// A fresh run for the level about to be built.
+std::unique_ptr<AvatarRun> make_avatar_run(Game& g);
+
+// Puts the hero's functions into the game's hero slot.
 void avatar_install(Game& g);
 // The hero controller behind the game's hero slot (gameplay/avatar_system.cpp).
 std::shared_ptr<HeroSystem> make_avatar_system(Game& g);
@@ -154,7 +169,9 @@ constexpr double kInvincibleMs = 1000;
 void avatar_set_active(Game& g, const DisplayRef& hero);
 void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& p);
 std::string avatar_get_verb(Game& g, const DisplayRef& hero);
-void avatar_game_init(Game& g);
+// The hero's reset before a level: the followers' line emptied and a fresh
+// run for the level returned, for its session to own.
+std::unique_ptr<AvatarRun> avatar_game_init(Game& g);
 void avatar_group_destroy(Game& g);
 void avatar_start_effects(Game& g, const DisplayRef& hero, bool active);
 void avatar_hide_name(Game& g, const DisplayRef& hero);
@@ -207,11 +224,8 @@ HeroState avatar_state(const DisplayObject& hero);
 
 // ---- shared by the hero's files ----
 namespace avatar_detail {
-// Runs fn after ms on the pausable ctrans clock, unless the level changed or
-// `alive` was removed meanwhile.
+// The run's later and plain_later (AvatarRun) for the level being played.
 CtransRef later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn);
-// Same on the platform's clock (not paused with the game): a tween without
-// properties on `alive`, so it ends silently with it.
 void plain_later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn);
 // Screen units (percent of the content width / height) in Avatar_group's frame.
 Point screen_to_group(Game& g, double x_pct, double y_pct);
@@ -224,7 +238,8 @@ void unlock(Game& g, const std::string& key);
 double bump_stat(Game& g, const std::string& name);
 void remove_collision_handler(const DisplayRef& hero);
 void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool flap);
-// Loads the hero and lightning sheets the first time they are needed.
+// The hero and lightning sheets (read once, by the sprite factory), also
+// put where the game's drawing of their frames finds them.
 void ensure_sheets(Game& g);
 void ring_make(Game& g, const DisplayRef& hero);
 void install_supersize_pre_collision(const DisplayRef& hero);

@@ -57,9 +57,8 @@ Point hero_in(const DisplayObject& obj, const DisplayObject& hero) {
 
 void burst_coin(Game& g, Point from_content, bool atari) {
   ensure_sheets(g);
-  auto& ctl = avatar_controller(g);
   auto& stage = g.engine.stage;
-  const int frame = ctl.hero_sheet.getFrameIndex(atari ? "atari_gold1" : "coin1");
+  const int frame = g.art.Sprite_factory.hero_sheet().getFrameIndex(atari ? "atari_gold1" : "coin1");
   auto img = stage.new_sheet_image(nullptr, g.art.Sprite_image_sheet, frame);
   g.insert_under_hud(img);
   img->x = from_content.x;
@@ -149,7 +148,7 @@ void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
 // ---- damage ----
 
 void damage(Game& g, const DisplayRef& other) {
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   DisplayRef hero = g.session->Avatar;
   if (!hero || g.globals.Never_die || hero->fields.flag("pending_invincibility")) return;
   if (g.session->myLevel) g.session->myLevel->fields.set("received_damage", true);
@@ -196,7 +195,7 @@ void stomp_kill(Game& g, const DisplayRef& obj, double r) {
   obj->fields.set("dying", true);
   Game* gp = &g;
   later(g, 1, obj, [gp, obj] {
-    auto& ctl = avatar_controller(*gp);
+    auto& ctl = avatar_run(*gp);
     gp->physics.set_body_type(obj, BodyType::Dynamic);
     const Point v = gp->physics.linear_velocity(*obj);
     const double vy = std::max(v.y + obj->fields.number("bounce_speed"), gp->tweak.avatar.jump_lowest_speed);
@@ -256,7 +255,7 @@ void stomp(Game& g, const DisplayRef& hero, const DisplayRef& obj) {
 // ---- triggers ----
 
 void trigger(Game& g, const DisplayRef& obj) {
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   const TriggerProps t = read_trigger(*obj);
   if (t.level_speed && g.session->myLevel) {
     CtransParams p;

@@ -15,7 +15,6 @@ namespace wb {
 
 namespace {
 
-constexpr const char* kControllerKey = "avatar_controller";
 // Listener keys, so a handler is installed once and can be taken off again.
 const int kCollisionKey = 1, kPostCollisionKey = 2;
 
@@ -49,7 +48,7 @@ std::vector<DisplayRef>* avatar_cage(DisplayObject& hero) { return hero.fields.a
 HeroState avatar_state(const DisplayObject& hero) { return hero_state(hero); }
 
 HeroFacts& avatar_facts(Game& g, const DisplayRef& hero) {
-  auto& list = avatar_controller(g).facts;
+  auto& list = avatar_run(g).facts;
   HeroFacts* f = nullptr;
   for (auto& x : list)
     if (x.hero == hero) {
@@ -83,43 +82,60 @@ HeroFacts& avatar_facts(Game& g, const DisplayRef& hero) {
   return *f;
 }
 
-AvatarController& avatar_controller(Game& g) {
-  auto& f = g.globals.Avatar_globals->fields;
-  if (auto* p = f.any_ptr<std::shared_ptr<AvatarController>>(kControllerKey)) return **p;
-  auto c = std::make_shared<AvatarController>();
-  c->ready_hover_y = 0.7 * g.engine.stage.content_height;
-  f.set(kControllerKey, std::any(c));
-  return *c;
+AvatarRun::~AvatarRun() {
+  for (const auto& t : timers_)
+    if (!t->completed) ctrans_.cancel(t);
+  for (TweenId id : tweens_started_) tweens_.cancel(id);
 }
 
-// ---- shared helpers ----
-
-namespace avatar_detail {
-
-CtransRef later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn) {
-  const unsigned gen = avatar_controller(g).generation;
+CtransRef AvatarRun::later(double ms, const DisplayRef& alive, std::function<void()> fn) {
+  // What has run or been cancelled needs no cancelling at the end.
+  std::erase_if(timers_, [](const CtransRef& t) { return t->completed; });
   std::weak_ptr<DisplayObject> w = alive;
   const bool watch = alive != nullptr;
-  Game* gp = &g;
-  return g.ctrans.timer(ms, [gp, gen, w, watch, fn = std::move(fn)] {
-    if (avatar_controller(*gp).generation != gen) return;
+  CtransRef t = ctrans_.timer(ms, [w, watch, fn = std::move(fn)] {
     if (watch) {
       auto a = w.lock();
       if (!a || a->is_removed()) return;
     }
     fn();
   });
+  timers_.push_back(t);
+  return t;
+}
+
+TweenId AvatarRun::tween(const DisplayRef& target, TweenParams p) {
+  const TweenId id = tweens_.to(target, std::move(p));
+  tweens_started_.push_back(id);
+  return id;
+}
+
+void AvatarRun::plain_later(double ms, const DisplayRef& alive, std::function<void()> fn) {
+  TweenParams p;
+  p.time = ms;
+  p.onComplete = std::move(fn);
+  tween(alive, std::move(p));
+}
+
+AvatarRun* find_avatar_run(Game& g) { return g.session ? dynamic_cast<AvatarRun*>(g.session->parts.hero.get()) : nullptr; }
+
+AvatarRun& avatar_run(Game& g) {
+  if (AvatarRun* r = find_avatar_run(g)) return *r;
+  throw std::logic_error("the hero has no run outside a level");
+}
+
+std::unique_ptr<AvatarRun> make_avatar_run(Game& g) { return std::make_unique<AvatarRun>(g.ctrans, g.engine.tweens); }
+
+// ---- shared helpers ----
+
+namespace avatar_detail {
+
+CtransRef later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn) {
+  return avatar_run(g).later(ms, alive, std::move(fn));
 }
 
 void plain_later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn) {
-  const unsigned gen = avatar_controller(g).generation;
-  Game* gp = &g;
-  TweenParams p;
-  p.time = ms;
-  p.onComplete = [gp, gen, fn = std::move(fn)] {
-    if (avatar_controller(*gp).generation == gen) fn();
-  };
-  g.engine.tweens.to(alive, std::move(p));
+  avatar_run(g).plain_later(ms, alive, std::move(fn));
 }
 
 Point content_of(const DisplayObject& obj) {
@@ -149,13 +165,8 @@ double bump_stat(Game& g, const std::string& name) {
 }
 
 void ensure_sheets(Game& g) {
-  auto& ctl = avatar_controller(g);
-  if (ctl.sheets_loaded) return;
-  ctl.sheets_loaded = true;
-  ctl.hero_sheet = load_hero_sheet(g.engine);
-  ctl.lightning_sheet = load_lightning_sheet(g.engine);
-  g.art.Sprite_image_sheet = ctl.hero_sheet.getSheet();
-  g.art.Lightning_image_sheet = ctl.lightning_sheet.getSheet();
+  if (!g.art.Sprite_image_sheet) g.art.Sprite_image_sheet = g.art.Sprite_factory.hero_sheet().getSheet();
+  if (!g.art.Lightning_image_sheet) g.art.Lightning_image_sheet = g.art.Sprite_factory.lightning_sheet().getSheet();
 }
 
 void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool flap) {
@@ -172,9 +183,7 @@ void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool fl
     spawn_emitter(g, e.name, parent, hero->x, hero->y, start, finish, flap);
     return;
   }
-  auto& ctl = avatar_controller(g);
-  if (auto it = ctl.effect_modules.find(e.type); it != ctl.effect_modules.end() && it->second)
-    it->second(g, hero, e);
+  if (e.type == "feather") effect_feather_play(g, *hero, e, rec->color);
 }
 
 }  // namespace avatar_detail
@@ -184,11 +193,6 @@ using namespace avatar_detail;
 // ---- module load ----
 
 void avatar_install(Game& g) {
-  auto& ctl = avatar_controller(g);
-  ctl.effect_modules["feather"] = [](Game& game, const DisplayRef& hero, const EffectRecord& e) {
-    const HeroRecord* rec = avatar_data(*hero);
-    if (rec) effect_feather_play(game, *hero, e, rec->color);
-  };
   g.globals.Avatar_globals->restrict_x_pct = g.tweak.avatar.restrict_x_pct;
   g.session->Avatar = nullptr;
   g.session->Followers.clear();
@@ -202,7 +206,6 @@ DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const Displ
                                    bool with_name) {
   if (!group) return group;
   ensure_sheets(g);
-  auto& ctl = avatar_controller(g);
   auto& stage = g.engine.stage;
 
   // 1. The sprite, tinted and sized so every hero flies at the same size.
@@ -238,7 +241,8 @@ DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const Displ
   // 6. The cage: two rails and seven bars, the top rail drawn over all.
   if (with_cage) {
     std::vector<DisplayRef> cage;
-    const int top = ctl.hero_sheet.getFrameIndex("cage_top"), bar = ctl.hero_sheet.getFrameIndex("cage_bar");
+    const SheetData& sheet = g.art.Sprite_factory.hero_sheet();
+    const int top = sheet.getFrameIndex("cage_top"), bar = sheet.getFrameIndex("cage_bar");
     for (double y : {-45.0, 45.0}) {
       auto img = stage.new_sheet_image(nullptr, g.art.Sprite_image_sheet, top);
       img->y = y;
@@ -432,30 +436,13 @@ void avatar_hide_name(Game& g, const DisplayRef& hero) {
   g.engine.tweens.to(text, std::move(p));
 }
 
-namespace {
-
-// The hero's run ends: its pending power-up ends are cancelled and the run
-// is dropped whole.
-void end_run(Game& g, AvatarController& ctl) {
-  for (auto* t : {&ctl.laser_timer, &ctl.control_timer, &ctl.shield_timer, &ctl.magnet_timer})
-    if (*t && !(*t)->completed) g.ctrans.cancel(*t);
-  ctl.run() = AvatarRun{};
-}
-
-}  // namespace
-
-void avatar_game_init(Game& g) {
-  auto& ctl = avatar_controller(g);
-  ++ctl.generation;  // whatever the last level left pending stays undone
+std::unique_ptr<AvatarRun> avatar_game_init(Game& g) {
   g.session->Followers.clear();
-  end_run(g, ctl);
   if (g.session->Avatar) g.session->Avatar->fields.erase("fire_next_timer");
+  return make_avatar_run(g);
 }
 
 void avatar_group_destroy(Game& g) {
-  auto& ctl = avatar_controller(g);
-  ++ctl.generation;
-  end_run(g, ctl);
   if (auto group = g.session->Avatar_group) {
     // Nothing of the level's heroes runs on while the group fades.
     for (const auto& child : group->children()) g.engine.tweens.cancel_target(child.get());

@@ -47,7 +47,7 @@ void flap_word(Game& g, const DisplayRef& hero) {
 }
 
 void flap(Game& g, const DisplayRef& hero) {
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   g.sounds.flap();
   if (auto s = avatar_sprite(*hero)) s->play_action("flap");
   const double J = g.tweak.avatar.jump_speed;
@@ -85,7 +85,7 @@ void remove_shot(Game& g, const DisplayRef& shot) {
 }
 
 void steer(Game& g, const DisplayRef& hero, double dt) {
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   const auto& keys = g.globals.Keys_down;
   if (ctl.touch_target) {
     if (keys.down || keys.up) {
@@ -198,7 +198,7 @@ bool finish_left_behind(const Game& g) {
 
 std::optional<bool> avatar_on_touch(Game& g, const Event& ev) {
   if (g.globals.Game_page != Page::Game) return std::nullopt;
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   DisplayRef hero = g.session->Avatar;
   auto where = [&]() -> Point {
     if (std::isnan(ev.x) || std::isnan(ev.y) || !g.session->Avatar_group) return {hero->x, hero->y};
@@ -230,7 +230,7 @@ std::optional<bool> avatar_on_touch(Game& g, const Event& ev) {
 void avatar_do_frame(Game& g, double dt) {
   DisplayRef hero = g.session->Avatar;
   if (!hero || hero->is_removed()) return;
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
   const HeroState state = avatar_state(*hero);
 
@@ -255,17 +255,18 @@ void avatar_do_frame(Game& g, double dt) {
       install_supersize_pre_collision(hero);
     }
     if (avatar_facts(g, hero).supersized) target = 0;
-    hero->rotation = angle_approach(hero->rotation, target, ctl.turn_rate * dt);
+    hero->rotation = angle_approach(hero->rotation, target, kHeroTurnRate * dt);
     place = true;
   } else if (state == HeroState::Ready) {
-    const double base = gravity_reverse(g) ? H - ctl.ready_hover_y : ctl.ready_hover_y;
+    const double hover = 0.7 * H;  // where the waiting hero bobs
+    const double base = gravity_reverse(g) ? H - hover : hover;
     const double t = 0.006 * g.globals.Frametime_total_ms;
     hero->y = base + std::sin(t) * 0.02 * H;
     // The body moves with the bob, so the first flap starts from it.
     g.physics.set_linear_velocity(hero, 0, std::cos(t) * 0.006 * 1000 * 0.02 * H);
     place = true;
   } else if (state == HeroState::Victory) {
-    hero->rotation = angle_approach(hero->rotation, 0, ctl.turn_rate * dt);
+    hero->rotation = angle_approach(hero->rotation, 0, kHeroTurnRate * dt);
     if (ctl.control_on) {
       unlock(g, "control");
       ctl.control_on = false;
@@ -411,7 +412,7 @@ void avatar_add_follower(Game& g, const DisplayRef& hero_ref) {
 void avatar_die(Game& g) {
   DisplayRef hero = g.session->Avatar;
   if (!hero || hero->is_removed()) return;
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   const HeroRecord* rec = avatar_data(*hero);
   if (rec && rec->rainbow_effect) effect_rainbow_clear(g);
   if (avatar_state(*hero) != HeroState::Normal) return;

@@ -25,7 +25,7 @@ std::string supersize_tag(const DisplayObject& hero) {
 }
 
 void supersize(Game& g, const DisplayRef& hero, double d) {
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   const unsigned serial = ++ctl.supersize_serial;
   hero->fields.set("grow_scale", 1.0);
   hero->fields.set("cur_grow_scale", 1.0);
@@ -47,36 +47,34 @@ void supersize(Game& g, const DisplayRef& hero, double d) {
   grow.tag = tag;
   g.engine.tweens.to(hero, std::move(grow));
 
-  Game* gp = &g;
   std::weak_ptr<DisplayObject> w = hero;
-  const unsigned gen = ctl.generation;
   TweenParams shrink;
   shrink.to = {{"xScale", 1}, {"yScale", ysign}, {"grow_scale", 1}};
   shrink.delay = std::max(0.0, ss.grow_speed + d * 1000);
   shrink.time = ss.shrink_speed;
   shrink.transition = easing::out_back;
   shrink.tag = tag;
-  shrink.onComplete = [gp, w, serial, gen] {
+  // The run owns the shrink, so its end never reaches another level.
+  shrink.onComplete = [&g, w, serial] {
     auto h = w.lock();
-    auto& c = avatar_controller(*gp);
-    if (!h || h->is_removed() || c.generation != gen || c.supersize_serial != serial) return;
+    if (!h || h->is_removed() || avatar_run(g).supersize_serial != serial) return;
     h->fields.erase("grow_scale");
     h->fields.erase("supersized");
     h->listeners.remove("preCollision", &kSupersizePreKey);
-    avatar_create_physics(*gp, h, "normal", 1);
-    if (gp->session->Avatar) avatar_make_invincible(*gp, gp->session->Avatar);
-    ring_end(*gp, h);
+    avatar_create_physics(g, h, "normal", 1);
+    if (g.session->Avatar) avatar_make_invincible(g, g.session->Avatar);
+    ring_end(g, h);
   };
-  g.engine.tweens.to(hero, std::move(shrink));
+  ctl.tween(hero, std::move(shrink));
   ring_make(g, hero);
 }
 
 void shield(Game& g, const DisplayRef& hero, double d) {
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   ctl.shield_on = true;
   if (ctl.shield_timer && !ctl.shield_timer->completed) g.ctrans.cancel(ctl.shield_timer);
   ctl.shield_timer.reset();
-  if (d != -1) ctl.shield_timer = later(g, std::max(0.0, d * 1000), nullptr, [gp = &g] { avatar_end_shield(*gp); });
+  if (d != -1) ctl.shield_timer = later(g, std::max(0.0, d * 1000), nullptr, [&g] { avatar_end_shield(g); });
   DisplayRef holder = g.session->Avatar ? g.session->Avatar : hero;
   if (!ctl.shield_image || ctl.shield_image->is_removed()) {
     // A bubble a little wider than the hero.
@@ -91,7 +89,7 @@ void shield(Game& g, const DisplayRef& hero, double d) {
 }
 
 void magnet(Game& g, const DisplayRef& hero, double d) {
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   if (ctl.magnet_circle) {
     g.physics.remove_body(ctl.magnet_circle);
     ctl.magnet_circle->remove();
@@ -129,7 +127,7 @@ void magnet(Game& g, const DisplayRef& hero, double d) {
   });
   ctl.magnet_circle = circle;
   ctl.magnet_timer = later(g, d * 1000, nullptr, [gp, circle] {
-    auto& c = avatar_controller(*gp);
+    auto& c = avatar_run(*gp);
     gp->physics.remove_body(circle);
     circle->remove();
     if (c.magnet_circle == circle) c.magnet_circle = nullptr;
@@ -201,7 +199,7 @@ void avatar_detail::ring_end(Game& g, const DisplayRef& hero) {
   auto ring = hero->fields.object("lightning_vfx");
   if (!ring) return;
   // The other power-up still holds: the ring stays for it.
-  if (hero->fields.flag("supersized") || (avatar_controller(g).shield_on && hero == g.session->Avatar)) return;
+  if (hero->fields.flag("supersized") || (avatar_run(g).shield_on && hero == g.session->Avatar)) return;
   g.engine.tweens.cancel_target(ring.get());
   ring->remove();
   hero->fields.erase("lightning_vfx");
@@ -211,7 +209,7 @@ void avatar_detail::ring_end(Game& g, const DisplayRef& hero) {
 
 void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& p) {
   if (!hero || hero->is_removed()) return;
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   Game* gp = &g;
   if (p.grow_duration) supersize(g, hero, *p.grow_duration);
   if (p.laser_duration) {
@@ -219,7 +217,7 @@ void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& 
     ctl.laser_timer.reset();
     ctl.laser_on = *p.laser_duration > 0;
     if (ctl.laser_on)
-      ctl.laser_timer = later(g, *p.laser_duration * 1000, nullptr, [gp] { avatar_controller(*gp).laser_on = false; });
+      ctl.laser_timer = later(g, *p.laser_duration * 1000, nullptr, [gp] { avatar_run(*gp).laser_on = false; });
   }
   if (p.shield_duration) shield(g, hero, *p.shield_duration);
   if (p.control_duration) {
@@ -228,13 +226,13 @@ void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& 
     const double d = *p.control_duration;
     ctl.control_on = d == -1 || d > 0;
     if (d > 0)
-      ctl.control_timer = later(g, d * 1000, nullptr, [gp] { avatar_controller(*gp).control_on = false; });
+      ctl.control_timer = later(g, d * 1000, nullptr, [gp] { avatar_run(*gp).control_on = false; });
   }
   if (p.magnet_duration) magnet(g, hero, *p.magnet_duration);
 }
 
 void avatar_end_shield(Game& g) {
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   ctl.shield_on = false;
   if (ctl.shield_timer && !ctl.shield_timer->completed) g.ctrans.cancel(ctl.shield_timer);
   ctl.shield_timer.reset();

@@ -12,7 +12,7 @@ class HeroController final : public HeroSystem {
  public:
   explicit HeroController(Game& game) : g_(game) {}
 
-  void avatar_game_init() override { wb::avatar_game_init(g_); }
+  std::unique_ptr<LevelPart> avatar_game_init() override { return wb::avatar_game_init(g_); }
 
   DisplayRef avatar_create_from_data(const AvatarRequest& r) override {
     const HeroRecord* rec = hero_record(r.hero_index);

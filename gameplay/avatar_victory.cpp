@@ -45,7 +45,7 @@ void avatar_victory(Game& g) {
   if (!hero || hero->is_removed() || !g.session->myLevel) return;
   // 1. Once per run.
   if (avatar_state(*hero) == HeroState::Victory) return;
-  auto& ctl = avatar_controller(g);
+  auto& ctl = avatar_run(g);
   auto& stage = g.engine.stage;
   const double W = stage.content_width, H = stage.content_height;
   const auto& tw = g.tweak;

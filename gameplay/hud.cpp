@@ -5,7 +5,6 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
-#include "gameplay/avatar.h"
 #include "services/ctrans.h"
 #include "services/helpers.h"
 
@@ -156,7 +155,7 @@ void hud_doframe(Game& game) {
   }
 
   show_first(hud.enemy, game.session->Boss_enemy_hp);
-  show_first(hud.health, game.session->Avatar ? avatar_facts(game, game.session->Avatar).hp : 0);
+  show_first(hud.health, game.session->Avatar ? game.session->Avatar->fields.number("hp") : 0);
 }
 
 }  // namespace wb

@@ -262,7 +262,7 @@ TEST_F(HeroPlay, TheTurnRateIsFixedHoweverLongTheGameHasRun) {
   tap();
   game.globals.Never_die = true;
   game.globals.Frametime_total_ms = 1e7;  // hours of play
-  const double step = ctl().turn_rate / 30.0;
+  const double step = kHeroTurnRate / 30.0;
   // Flapping swings the heading by far more than a frame's turn; the nose
   // follows at the fixed rate, never faster.
   double prev = hero()->rotation;

@@ -40,9 +40,10 @@ class FlowGame : public ::testing::Test {
     Hero(FlowGame& t, Game& g) : t(t), g(g) {}
     FlowGame& t;
     Game& g;
-    void avatar_game_init() override {
+    std::unique_ptr<LevelPart> avatar_game_init() override {
       t.calls.push_back("avatar_game_init");
       t.score_at_init = g.session->Score;
+      return nullptr;
     }
     DisplayRef avatar_create_from_data(const AvatarRequest& r) override {
       t.calls.push_back(std::string(r.cage ? "create caged " : "create hero ") + std::to_string(r.hero_index));

@@ -180,7 +180,7 @@ TEST_F(Poc, TwoStompsInARowScoreTheEnemysPointsTimesTheCombo) {
       EXPECT_TRUE(enemy->fields.flag("dying")) << name;
       EXPECT_DOUBLE_EQ(game.session->Score, score + c.points * k) << name;
     }
-    EXPECT_EQ(avatar_controller(game).stomp_combo, 3);
+    EXPECT_EQ(avatar_run(game).stomp_combo, 3);
   }
 }
 

@@ -77,10 +77,12 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   flap_along(engine, 150, 7);
   ASSERT_TRUE(game.result() == LevelResult::None) << "the run is still going";
   ASSERT_EQ(game.avatar_state(), HeroState::Normal);
-  const AvatarController& ctl = avatar_controller(game);
-  EXPECT_TRUE(ctl.shield_on);
-  EXPECT_TRUE(ctl.control_on);
-  EXPECT_TRUE(ctl.magnet_circle);
+  {
+    const AvatarRun& hero_run = avatar_run(game);
+    EXPECT_TRUE(hero_run.shield_on);
+    EXPECT_TRUE(hero_run.control_on);
+    EXPECT_TRUE(hero_run.magnet_circle);
+  }
 
   // Everything the run made, whether still on the stage or not.
   std::vector<std::weak_ptr<DisplayObject>> run;
@@ -95,7 +97,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   engine.run_frames(10);  // the hero's group fades out for 200 ms
   EXPECT_EQ(engine.timers.active(), timers_before);
   EXPECT_EQ(engine.tweens.active(), tweens_before);
-  EXPECT_FALSE(ctl.shield_on || ctl.control_on || ctl.laser_on);
+  EXPECT_EQ(find_avatar_run(game), nullptr) << "the hero's run went with the level";
   EXPECT_FALSE(game.session->Laser_active);
 
   LevelRequest two = one;
@@ -115,9 +117,10 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   }
   EXPECT_EQ(survivors, 0);
   // The hero starts the new level plain.
-  EXPECT_FALSE(ctl.shield_on || ctl.control_on || ctl.laser_on);
-  EXPECT_FALSE(ctl.magnet_circle);
-  EXPECT_EQ(ctl.stomp_combo, 1);
+  const AvatarRun& hero_run = avatar_run(game);
+  EXPECT_FALSE(hero_run.shield_on || hero_run.control_on || hero_run.laser_on);
+  EXPECT_FALSE(hero_run.magnet_circle);
+  EXPECT_EQ(hero_run.stomp_combo, 1);
   EXPECT_EQ(game.session->Score, 0);
   EXPECT_EQ(game.session->Coins_collected, 0);
 }
