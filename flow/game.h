@@ -46,7 +46,6 @@ namespace wb {
 class Engine;
 struct Tweak;        // flow/tweak.h: the tuning table
 struct Effects;      // gameplay/effects.h: the running effects' state
-struct Hud;          // gameplay/hud.h: the HUD's bound objects
 
 // One entity of Sprite_info: the parts set_custom_color tints and the extra
 // size factor of a hero sprite.
@@ -148,9 +147,8 @@ class Game {
   Tweak& tweak;  // read-only after start-up
   // The levels in play order (levels/catalogue.jsonl), read once at construction.
   const LevelCatalogue catalogue;
-  // The running effects and the HUD's bindings; made by their modules.
+  // The running effects; made by their module.
   std::shared_ptr<Effects> effects;
-  std::shared_ptr<Hud> hud;
   std::shared_ptr<Layout> menuLevel, keyboardLevel;
 
   Sounds sounds;

@@ -187,8 +187,13 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   build_coin_rings();
 
   // 9. HUD, dust field, the power-ups for the first tap, the followers' slots.
-  for (FrameSystem* s : systems.play_order())
-    if (s) s->start();
+  // Each keeps its own part of the level in the session (the hero's run, made
+  // before the heroes, is kept unless its start makes another).
+  const auto order = systems.play_order();
+  const auto parts = Systems::play_parts(session->parts);
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i])
+      if (auto part = order[i]->start()) *parts[i] = std::move(part);
   session->Pending_powerups = req.powerups;
   fill_followers();
   globals.Game_page = Page::Game;

@@ -30,7 +30,9 @@ class Game;
 class FrameSystem {
  public:
   virtual ~FrameSystem() = default;
-  virtual void start() {}
+  // A system of play returns what it keeps for the level, for the level's
+  // session to own (LevelParts); the others nothing.
+  virtual std::unique_ptr<LevelPart> start() { return nullptr; }
   virtual void frame(double dt) { (void)dt; }
   virtual void end() {}
 };
@@ -108,10 +110,11 @@ class NpcSystem : public FrameSystem {
 // The HUD: bound to the HUD layout once the level is built, updated every frame.
 class HudSystem : public FrameSystem {
  public:
-  virtual void game_init() {}
+  // Returns the HUD's bindings for the level.
+  virtual std::unique_ptr<LevelPart> game_init() { return nullptr; }
   virtual void doframe() {}
 
-  void start() final { game_init(); }
+  std::unique_ptr<LevelPart> start() final { return game_init(); }
   void frame(double) final { doframe(); }
 };
 
@@ -127,7 +130,10 @@ class EffectsSystem : public FrameSystem {
   virtual void effect_bubble_clear() {}
   virtual void effect_rainbow_clear() {}
 
-  void start() final { dustfield_create(); }
+  std::unique_ptr<LevelPart> start() final {
+    dustfield_create();
+    return nullptr;
+  }
   void frame(double dt) final;
   void end() final {
     effect_bubble_clear();
@@ -144,7 +150,10 @@ class AchievementsSystem : public FrameSystem {
   virtual void init() {}
   virtual void unlock(const std::string& key) { (void)key; }
 
-  void start() final { init(); }
+  std::unique_ptr<LevelPart> start() final {
+    init();
+    return nullptr;
+  }
 };
 
 // The focus cursor: it works on every page (menus, dialogs, the about screen).
@@ -155,7 +164,10 @@ class CursorSystem : public FrameSystem {
   virtual void key_pressed(const std::string& key) { (void)key; }
   virtual void do_frame(double dt) { (void)dt; }
 
-  void start() final { init(); }
+  std::unique_ptr<LevelPart> start() final {
+    init();
+    return nullptr;
+  }
   void frame(double dt) final { do_frame(dt); }
 };
 
@@ -164,7 +176,10 @@ class AdsSystem : public FrameSystem {
  public:
   virtual void init() {}
 
-  void start() final { init(); }
+  std::unique_ptr<LevelPart> start() final {
+    init();
+    return nullptr;
+  }
 };
 
 // The game's systems, one slot each, and the orders the flow runs them in.
@@ -181,6 +196,10 @@ struct Systems {
   // moves first, so the NPCs aim at, the HUD shows and the effects follow
   // where it is now.
   std::array<FrameSystem*, 4> play_order() const { return {hero.get(), npc.get(), hud.get(), effects.get()}; }
+  // Where each start of the play order puts what it returns.
+  static std::array<std::unique_ptr<LevelPart>*, 4> play_parts(LevelParts& p) {
+    return {&p.hero, &p.npc, &p.hud, &p.effects};
+  }
   // Leaving a level: the NPCs go first, as their behaviours read the playing
   // hero; the hero's effects are cleared after the hero.
   std::array<FrameSystem*, 4> leave_order() const { return {npc.get(), hero.get(), hud.get(), effects.get()}; }

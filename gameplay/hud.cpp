@@ -51,18 +51,17 @@ void show_first(const std::array<DisplayRef, Hud::kMarks>& marks, double n) {
 
 }  // namespace
 
-Hud& hud_of(Game& game) {
-  if (!game.hud) game.hud = std::make_shared<Hud>();
-  return *game.hud;
-}
+Hud* level_hud(Game& game) { return game.session ? dynamic_cast<Hud*>(game.session->parts.hud.get()) : nullptr; }
 
 namespace {
 
 class LevelHud final : public HudSystem {
  public:
   explicit LevelHud(Game& game) : game_(game) {}
-  void game_init() override { hud_game_init(game_); }
-  void doframe() override { hud_doframe(game_); }
+  std::unique_ptr<LevelPart> game_init() override { return hud_game_init(game_); }
+  void doframe() override {
+    if (Hud* hud = level_hud(game_)) hud_doframe(game_, *hud);
+  }
 
  private:
   Game& game_;
@@ -71,7 +70,6 @@ class LevelHud final : public HudSystem {
 }  // namespace
 
 void hud_install(Game& game) {
-  hud_of(game);
   game.systems.hud = std::make_shared<LevelHud>(game);
 }
 
@@ -89,16 +87,15 @@ void bind_level_score(Game& game, Hud& hud) {
 
 }  // namespace
 
-void hud_game_init(Game& game) {
-  Hud& hud = hud_of(game);
-  hud = Hud{};
+std::unique_ptr<Hud> hud_game_init(Game& game) {
   game.session->Boss_time = 0;
   game.session->Boss_enemy_hp = 0;
-  hud.boss_switch_pending = true;
   if (!game.session->hudLevel) {
     game.log("hud: no HUD layout for this level");
-    return;
+    return nullptr;
   }
+  auto bound = std::make_unique<Hud>();
+  Hud& hud = *bound;
   std::string missing;
   auto find = [&](const std::string& name) -> DisplayRef {
     auto obj = game.session->hudLevel->find_layer_object("Hud", name);
@@ -120,7 +117,7 @@ void hud_game_init(Game& game) {
   if (!missing.empty()) game.log("hud: layer Hud of " + game.session->hudLevel->name + " lacks " + missing);
   bind_level_score(game, hud);
   for (const DisplayRef& t : {hud.score, hud.coins, hud.text_boss_time, hud.level_score}) outline(t);
-  hud.initialized = true;
+  return bound;
 }
 
 double hud_progress(const Game& game) {
@@ -128,9 +125,7 @@ double hud_progress(const Game& game) {
   return std::clamp(game.session->myLevel->cameraPos.x / game.session->Level_width, 0.0, 1.0);
 }
 
-void hud_doframe(Game& game) {
-  Hud& hud = hud_of(game);
-  if (!hud.initialized) return;
+void hud_doframe(Game& game, Hud& hud) {
 
   const std::string score = number_comma_format(std::floor(game.session->Score));
   set_text(game, hud.score, score);

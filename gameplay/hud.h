@@ -13,15 +13,18 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "engine/display.h"
+#include "flow/level_part.h"
 
 namespace wb {
 
 class Game;
 
-struct Hud {
+// The HUD's part of a level: the objects it writes, bound when the level starts.
+struct Hud final : LevelPart {
   static constexpr int kMarks = 4;  // boss marks and hearts shown at most
 
   DisplayRef score, coins, map, map_player, text_boss_time;
@@ -30,19 +33,19 @@ struct Hud {
   // True until the first frame of a boss fight has swapped the progress bar
   // for the fight timer.
   bool boss_switch_pending = true;
-  bool initialized = false;
 };
 
-// The game's HUD record, made on first use.
-Hud& hud_of(Game& game);
+// The HUD of the level being played (the session's HUD part); nullptr
+// outside a level or in one without a HUD layout.
+Hud* level_hud(Game& game);
 
 // Binds the thirteen objects of the HUD layout by name, hides the marks and
 // hearts, and starts the boss fight bookkeeping afresh. Score and coins are
 // left alone. Missing objects are logged and skipped. Also binds the playing
-// level's own score text when it has one.
-void hud_game_init(Game& game);
+// level's own score text when it has one. Without a HUD layout, nothing.
+std::unique_ptr<Hud> hud_game_init(Game& game);
 // Brings the overlay up to date; once a frame of play.
-void hud_doframe(Game& game);
+void hud_doframe(Game& game, Hud& hud);
 
 // Puts the HUD into the game's HUD slot (idempotent).
 void hud_install(Game& game);

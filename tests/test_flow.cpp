@@ -79,7 +79,10 @@ class FlowGame : public ::testing::Test {
   struct Overlay final : HudSystem {
     explicit Overlay(FlowGame& t) : t(t) {}
     FlowGame& t;
-    void game_init() override { t.calls.push_back("hud_game_init"); }
+    std::unique_ptr<LevelPart> game_init() override {
+      t.calls.push_back("hud_game_init");
+      return nullptr;
+    }
     void doframe() override { t.frames.push_back("hud"); }
   };
   struct Effects final : EffectsSystem {

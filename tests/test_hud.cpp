@@ -38,7 +38,7 @@ class HudTest : public ::testing::Test {
     game.session->myLevel = level.layout;
     game.session->Level_width = 10000;
     game.globals.Frametime = 1 / 30.0;
-    hud_game_init(game);
+    game.session->parts.hud = hud_game_init(game);
   }
   DisplayRef obj(const std::string& name) const { return game.session->hudLevel->find_layer_object("Hud", name)->view; }
   std::vector<int> shown(const std::string& prefix) const {
@@ -60,8 +60,8 @@ class HudTest : public ::testing::Test {
 };
 
 TEST_F(HudTest, InitBindsAllThirteenHidesMarksAndStartsTheFightBookkeepingAfresh) {
-  const Hud& hud = hud_of(game);
-  EXPECT_TRUE(hud.initialized);
+  ASSERT_TRUE(level_hud(game));
+  const Hud& hud = *level_hud(game);
   for (const auto& o : {hud.score, hud.coins, hud.map, hud.map_player, hud.text_boss_time}) EXPECT_TRUE(o);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(hud.enemy[i], obj("enemy" + std::to_string(i + 1)));
@@ -75,11 +75,11 @@ TEST_F(HudTest, InitBindsAllThirteenHidesMarksAndStartsTheFightBookkeepingAfresh
   game.session->Boss_time = 5000;
   game.session->Score = 420;
   game.session->Coins_collected = 9;
-  hud_doframe(game);
-  hud_game_init(game);
+  game.systems.hud->frame(0);
+  game.session->parts.hud = hud_game_init(game);
   EXPECT_EQ(game.session->Boss_enemy_hp, 0);
   EXPECT_EQ(game.session->Boss_time, 0);
-  EXPECT_TRUE(hud_of(game).boss_switch_pending);
+  EXPECT_TRUE(level_hud(game)->boss_switch_pending);
   EXPECT_EQ(game.session->Score, 420);  // the flow decides when these start again
   EXPECT_EQ(game.session->Coins_collected, 9);
 }
@@ -98,7 +98,7 @@ TEST_F(HudTest, ScoreWithCommasWithoutFractionAndPlainCoinCount) {
   for (const auto& c : cases) {
     game.session->Score = c.score;
     game.session->Coins_collected = c.coins;
-    hud_doframe(game);
+    game.systems.hud->frame(0);
     EXPECT_EQ(obj("score")->text, c.score_text) << c.score;
     EXPECT_EQ(obj("coins")->text, c.coin_text) << c.coins;
   }
@@ -118,7 +118,7 @@ TEST_F(HudTest, MarkerRunsAlongTheBarAndSpinsWithProgress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.camera_x);
     game.session->myLevel->cameraPos.x = c.camera_x;
-    hud_doframe(game);
+    game.systems.hud->frame(0);
     EXPECT_NEAR(marker->x, c.want_x, 1e-9);
     EXPECT_EQ(marker->y, bar->y);
     EXPECT_NEAR(marker->rotation, c.want_rotation, 1e-9);
@@ -136,33 +136,33 @@ TEST_F(HudTest, BossMarksAndHeartsShowUpToFour) {
     SCOPED_TRACE(c.value);
     game.session->Boss_enemy_hp = c.value;
     game.session->Avatar = hero_with_hp(c.value);
-    hud_doframe(game);
+    game.systems.hud->frame(0);
     EXPECT_EQ(shown("enemy"), c.shown);
     EXPECT_EQ(shown("health"), c.shown);
   }
   game.session->Avatar = nullptr;  // no playing hero: no hearts
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_TRUE(shown("health").empty());
 }
 
 TEST_F(HudTest, BossTimerAdvancesOnlyDuringAFightInMinutesSecondsHundredths) {
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_EQ(game.session->Boss_time, 0);
   EXPECT_EQ(obj("text_boss_time")->text, "00:00:00");
 
   game.session->Boss_enemy_hp = 2;
   game.session->Boss_time = 83456 - 1000 / 30.0;
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_NEAR(game.session->Boss_time, 83456, 1e-6);
   EXPECT_EQ(obj("text_boss_time")->text, "01:23:45");
   game.globals.Frametime = 0.5;
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_EQ(obj("text_boss_time")->text, "01:23:95");
 
   // After the fight the timer keeps the fight's last time.
   game.session->Boss_enemy_hp = 0;
   const double t = game.session->Boss_time;
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_EQ(game.session->Boss_time, t);
   EXPECT_EQ(obj("text_boss_time")->text, "01:23:95");
 }
@@ -172,8 +172,8 @@ TEST_F(HudTest, FirstBossFrameSwapsTheBarForTheTimerOnce) {
   EXPECT_EQ(timer->alpha, 0);
   game.session->Boss_enemy_hp = 3;
   game.session->myLevel->cameraPos.x = 5000;
-  hud_doframe(game);
-  EXPECT_FALSE(hud_of(game).boss_switch_pending);
+  game.systems.hud->frame(0);
+  EXPECT_FALSE(level_hud(game)->boss_switch_pending);
   const double marker_x = marker->x;
   EXPECT_EQ(timer->text, "00:00:03");  // written from the first boss frame on
 
@@ -192,10 +192,10 @@ TEST_F(HudTest, FirstBossFrameSwapsTheBarForTheTimerOnce) {
 
   // The marker is not moved during the fight, and is moved (unseen) after it.
   game.session->myLevel->cameraPos.x = 7500;
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_EQ(marker->x, marker_x);
   game.session->Boss_enemy_hp = 0;
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_NE(marker->x, marker_x);
   EXPECT_EQ(marker->alpha, 0);
 
@@ -205,13 +205,13 @@ TEST_F(HudTest, FirstBossFrameSwapsTheBarForTheTimerOnce) {
     return std::count_if(t.begin(), t.end(), [](const CtransRef& e) { return !e->completed; });
   };
   game.session->Boss_enemy_hp = 2;
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_EQ(live(), 0);
 }
 
 TEST_F(HudTest, FadesHaltWhileTheGameIsPaused) {
   game.session->Boss_enemy_hp = 1;
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   run_ms(200);
   const double a = obj("map")->alpha;
   game.pause();
@@ -226,29 +226,29 @@ TEST_F(HudTest, AHudMissingObjectsIsReportedAndTheRestStillUpdates) {
   auto partial = load_layout(engine, "Flow HUD");  // only the score
   ASSERT_TRUE(partial) << partial.error;
   game.session->hudLevel = partial.layout;
-  hud_game_init(game);
+  game.session->parts.hud = hud_game_init(game);
   const auto& log = engine.system.log_lines();
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find("map_player"), std::string::npos) << log.back();
   game.session->Score = 2500;
   game.session->Boss_enemy_hp = 2;
   game.session->Avatar = hero_with_hp(3);
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_EQ(game.session->hudLevel->find_layer_object("Hud", "score")->view->text, "2,500");
 
   // No HUD at all, and a frame before any init: nothing to update, no crash.
   game.session->hudLevel = nullptr;
-  hud_game_init(game);
-  hud_doframe(game);
+  game.session->parts.hud = hud_game_init(game);
+  game.systems.hud->frame(0);
   Game fresh(engine);
-  hud_doframe(fresh);
-  EXPECT_FALSE(hud_of(fresh).initialized);
+  fresh.systems.hud->frame(0);
+  EXPECT_EQ(level_hud(fresh), nullptr);
 }
 
 TEST_F(HudTest, TheFlowCallsTheHudThroughItsSlot) {
   ASSERT_TRUE(game.systems.hud);
   game.session->Score = 31000;
-  game.systems.hud->start();
+  game.session->parts.hud = game.systems.hud->start();
   game.systems.hud->frame(game.globals.Frametime);
   EXPECT_EQ(obj("score")->text, "31,000");
 }
@@ -284,7 +284,7 @@ TEST(HudInPlay, FramesOfPlayUpdateTheOverlay) {
   const auto text = [&](const char* name) { return game.session->hudLevel->find_layer_object("Hud", name)->view->text; };
   EXPECT_EQ(text("score"), "12,345");
   EXPECT_EQ(text("coins"), "3");
-  EXPECT_GT(hud_of(game).map_player->rotation, 0);  // the camera has moved on
+  EXPECT_GT(level_hud(game)->map_player->rotation, 0);  // the camera has moved on
   game.session->Boss_enemy_hp = 2;
   engine.run_frames(3);
   EXPECT_NEAR(game.session->Boss_time, 100, 1e-6);
@@ -323,7 +323,7 @@ TEST_F(HudOverTheLevel, DrawnOverTheDarknessAndWhatPlayAddsOverTheLevel) {
     EXPECT_LT(*at, *hud) << what << " is drawn over the HUD";
   }
 
-  const DisplayRef heart = hud_of(game).health[0];
+  const DisplayRef heart = level_hud(game)->health[0];
   ASSERT_TRUE(heart && heart->isVisible);
   const Point c = heart->local_to_content(0, 0);
   const auto dark = frame_pixels(engine, dir_ / "dark.png");

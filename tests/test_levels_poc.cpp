@@ -210,7 +210,7 @@ TEST_P(PocPlay, TheLevelsOwnScoreTextCountsFromStartToFlag) {
         if (!obj) return false;
         own = obj->view;
         shown.insert(own->text);
-        const Hud& hud = hud_of(game);
+        const Hud& hud = *level_hud(game);
         if (hud.score && hud.score->isVisible) hud_score_seen = true;
         return true;
       },

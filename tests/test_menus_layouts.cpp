@@ -70,9 +70,9 @@ TEST_F(ShippedHud, HoldsFourteenObjectsAndTheUpdateFindsAndWritesItsThirteen) {
   EXPECT_EQ(obj("text_boss_time")->alpha, 0);
   EXPECT_EQ(obj("score")->text, "000000");
 
-  hud_game_init(game);
+  game.session->parts.hud = hud_game_init(game);
   EXPECT_TRUE(engine.system.log_lines().empty());  // nothing missing
-  const Hud& h = hud_of(game);
+  const Hud& h = *level_hud(game);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(h.enemy[i], obj("enemy" + std::to_string(i + 1)));
     EXPECT_EQ(h.health[i], obj("health" + std::to_string(i + 1)));
@@ -102,7 +102,7 @@ TEST_F(ShippedHud, HoldsFourteenObjectsAndTheUpdateFindsAndWritesItsThirteen) {
     game.session->Boss_enemy_hp = c.boss_hp;
     game.session->Avatar = engine.stage.new_group();
     game.session->Avatar->fields.set("hp", c.hp);
-    hud_doframe(game);
+    game.systems.hud->frame(0);
     EXPECT_NEAR(obj("map_player")->x, c.marker_x, 1e-9);
     EXPECT_EQ(obj("map_player")->y, 40);
     EXPECT_NEAR(obj("map_player")->rotation, c.rotation, 1e-9);
@@ -114,7 +114,7 @@ TEST_F(ShippedHud, HoldsFourteenObjectsAndTheUpdateFindsAndWritesItsThirteen) {
   }
   // A boss fight: marks from the top of the column, the timer where the bar was.
   game.session->Boss_enemy_hp = 3;
-  hud_doframe(game);
+  game.systems.hud->frame(0);
   EXPECT_TRUE(obj("enemy3")->isVisible);
   EXPECT_FALSE(obj("enemy4")->isVisible);
   EXPECT_LT(obj("enemy1")->y, obj("enemy3")->y);
