@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/call_scope.h"
 #include "engine/display.h"
 #include "engine/emitter.h"
 #include "engine/events.h"
@@ -99,9 +100,11 @@ struct HeroFacts {
 // destroyed with the session, so no power-up, combo or steering carries over
 // and none needs a reset of its own. The timers and tweens the hero starts
 // for the level are its own: its end cancels those still pending, so none
-// of their callbacks runs after the level.
+// of their callbacks runs after the level (the tweens go with the level's
+// call scope, the pausable timers with the run).
 struct AvatarRun final : LevelPart {
-  AvatarRun(Ctrans& ctrans, TweenManager& tweens) : ctrans_(ctrans), tweens_(tweens) {}
+  // `calls`: the level's own scope, which the run's tweens go through.
+  AvatarRun(Ctrans& ctrans, CallScope& calls) : ctrans_(ctrans), calls_(calls) {}
   ~AvatarRun() override;
   AvatarRun(const AvatarRun&) = delete;
   AvatarRun& operator=(const AvatarRun&) = delete;
@@ -127,7 +130,7 @@ struct AvatarRun final : LevelPart {
   // Runs fn after ms on the pausable ctrans clock, unless `alive` (when
   // given) has been removed meanwhile.
   CtransRef later(double ms, const DisplayRef& alive, std::function<void()> fn);
-  // A tween of the engine's (not paused with the game) that the run owns.
+  // A tween of the engine's (not paused with the game) for the level.
   TweenId tween(const DisplayRef& target, TweenParams p);
   // Same on the platform's clock: a tween without properties on `alive`, so
   // it ends silently with it.
@@ -135,9 +138,8 @@ struct AvatarRun final : LevelPart {
 
  private:
   Ctrans& ctrans_;
-  TweenManager& tweens_;
+  CallScope& calls_;
   std::vector<CtransRef> timers_;
-  std::vector<TweenId> tweens_started_;
 };
 
 // Degrees a second the hero turns toward its heading: about ten degrees a

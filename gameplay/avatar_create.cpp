@@ -85,7 +85,6 @@ HeroFacts& avatar_facts(Game& g, const DisplayRef& hero) {
 AvatarRun::~AvatarRun() {
   for (const auto& t : timers_)
     if (!t->completed) ctrans_.cancel(t);
-  for (TweenId id : tweens_started_) tweens_.cancel(id);
 }
 
 CtransRef AvatarRun::later(double ms, const DisplayRef& alive, std::function<void()> fn) {
@@ -105,9 +104,7 @@ CtransRef AvatarRun::later(double ms, const DisplayRef& alive, std::function<voi
 }
 
 TweenId AvatarRun::tween(const DisplayRef& target, TweenParams p) {
-  const TweenId id = tweens_.to(target, std::move(p));
-  tweens_started_.push_back(id);
-  return id;
+  return calls_.tween(target, std::move(p));
 }
 
 void AvatarRun::plain_later(double ms, const DisplayRef& alive, std::function<void()> fn) {
@@ -124,7 +121,7 @@ AvatarRun& avatar_run(Game& g) {
   throw std::logic_error("the hero has no run outside a level");
 }
 
-std::unique_ptr<AvatarRun> make_avatar_run(Game& g) { return std::make_unique<AvatarRun>(g.ctrans, g.engine.tweens); }
+std::unique_ptr<AvatarRun> make_avatar_run(Game& g) { return std::make_unique<AvatarRun>(g.ctrans, g.session->calls); }
 
 // ---- shared helpers ----
 
