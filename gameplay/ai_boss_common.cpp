@@ -63,7 +63,8 @@ TweenId tween(Game& g, const DisplayRef& target, std::map<std::string, double> t
   p.tag = std::move(tag);
   p.onComplete = std::move(done);
   p.iterations = iterations;
-  return g.engine.tweens.to(target, std::move(p));
+  // The fight's tweens are the level's: none of their ends runs after it.
+  return g.session->calls.tween(target, std::move(p));
 }
 
 void hide_followers(Game& g) {

@@ -43,7 +43,7 @@ void explode(Game& g, const DisplayRef& parent, Point at) {
   TweenParams p;
   p.time = 1000;
   p.onComplete = [boom] { boom->remove(); };
-  g.engine.tweens.to(boom, std::move(p));
+  avatar_run(g).tween(boom, std::move(p));
 }
 
 // The hero's place in another object's parent frame.
@@ -75,49 +75,47 @@ void burst_coin(Game& g, Point from_content, bool atari) {
   TweenParams fade;
   fade.to = {{"alpha", 1}};
   fade.time = 200;
-  g.engine.tweens.to(img, std::move(fade));
+  avatar_run(g).tween(img, std::move(fade));
 
-  Game* gp = &g;
   TweenParams fx;
   fx.to = {{"x", to.x}};
   fx.time = t;
   fx.transition = easing::in_out_sine;
-  fx.onComplete = [gp, img] {
-    gp->coin_complete(img);
+  fx.onComplete = [&g, img] {
+    g.coin_complete(img);
   };
-  g.engine.tweens.to(img, std::move(fx));
+  avatar_run(g).tween(img, std::move(fx));
 
   TweenParams fy;
   fy.to = {{"y", to.y}, {"xScale", 0.5}, {"yScale", 0.5}};
   fy.time = t;
   fy.transition = easing::in_out_sine;
-  fy.onComplete = [gp, img] {
-    gp->engine.tweens.cancel_target(img.get());
+  fy.onComplete = [&g, img] {
+    g.engine.tweens.cancel_target(img.get());
     // On to wherever the hero is now.
     Point at{img->x, img->y};
-    if (gp->session->Avatar && !gp->session->Avatar->is_removed()) at = content_of(*gp->session->Avatar);
+    if (g.session->Avatar && !g.session->Avatar->is_removed()) at = content_of(*g.session->Avatar);
     TweenParams home;
     home.to = {{"x", at.x}, {"y", at.y}, {"alpha", 0}};
     home.time = 200;
     home.transition = easing::in_out_sine;
     home.onComplete = [img] { img->remove(); };
-    gp->engine.tweens.to(img, std::move(home));
+    g.engine.tweens.to(img, std::move(home));
   };
-  g.engine.tweens.to(img, std::move(fy));
+  avatar_run(g).tween(img, std::move(fy));
 }
 
 void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
   if (coin->fields.flag("point_awarded")) return;
   coin->fields.set("point_awarded", true);
   const double coin_points = g.tweak.score.coin_points;
-  Game* gp = &g;
   TweenParams p;
   p.time = 200;
-  p.onComplete = [gp, coin] {
+  p.onComplete = [&g, coin] {
     coin->alpha = 0;
     coin->fields.set("unlocked", true);
     coin->fields.set("collected", true);
-    gp->sounds.coin();
+    g.sounds.coin();
   };
   ScoreAdd s;
   s.text_position = {coin->x, coin->y};
@@ -128,7 +126,7 @@ void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
   if (many) {
     const int n = checked_int(*many, 0, layout::kMaxCount, 0);
     p.to = {{"xScale", 0.01}, {"yScale", 0.01}};
-    g.engine.tweens.to(coin, std::move(p));
+    avatar_run(g).tween(coin, std::move(p));
     g.session->Coins_collected += n;
     // The burst starts where the chest shows on screen.
     const Point c = content_of(*coin);
@@ -138,7 +136,7 @@ void take_coin(Game& g, const DisplayRef& hero, const DisplayRef& coin) {
   } else {
     const Point at = hero_in(*coin, *hero);
     p.to = {{"x", at.x}, {"y", at.y}, {"xScale", 0.01}, {"yScale", 0.01}};
-    g.engine.tweens.to(coin, std::move(p));
+    avatar_run(g).tween(coin, std::move(p));
     g.session->Coins_collected += 1;
     s.points = coin_points;
   }
@@ -159,9 +157,8 @@ void damage(Game& g, const DisplayRef& other) {
   }
   if (hero->fields.number("hp") > 0) {
     hero->fields.set("pending_invincibility", true);
-    Game* gp = &g;
-    later(g, 0, hero, [gp] {
-      if (gp->session->Avatar) avatar_make_invincible(*gp, gp->session->Avatar);
+    later(g, 0, hero, [&g] {
+      if (g.session->Avatar) avatar_make_invincible(g, g.session->Avatar);
     });
     return;
   }
@@ -175,8 +172,7 @@ void damage(Game& g, const DisplayRef& other) {
   if (!hero->fields.flag("invincible") && !hero->fields.flag("dying")) {
     g.sounds.bird_hit();
     if (auto s = avatar_sprite(*hero)) s->set_state("ko");
-    Game* gp = &g;
-    later(g, 10, hero, [gp] { avatar_die(*gp); });
+    later(g, 10, hero, [&g] { avatar_die(g); });
     hero->fields.set("dying", true);
   }
   if (other && other->fields.string("ai") == "flap") other->fields.erase("ai");
@@ -193,25 +189,24 @@ bool is_boss(const Game& g, const DisplayObject& obj) {
 void stomp_kill(Game& g, const DisplayRef& obj, double r) {
   obj->fields.set("bounce_speed", -r);
   obj->fields.set("dying", true);
-  Game* gp = &g;
-  later(g, 1, obj, [gp, obj] {
-    auto& ctl = avatar_run(*gp);
-    gp->physics.set_body_type(obj, BodyType::Dynamic);
-    const Point v = gp->physics.linear_velocity(*obj);
-    const double vy = std::max(v.y + obj->fields.number("bounce_speed"), gp->tweak.avatar.jump_lowest_speed);
-    gp->physics.set_linear_velocity(obj, 0, vy);
+  later(g, 1, obj, [&g, obj] {
+    auto& ctl = avatar_run(g);
+    g.physics.set_body_type(obj, BodyType::Dynamic);
+    const Point v = g.physics.linear_velocity(*obj);
+    const double vy = std::max(v.y + obj->fields.number("bounce_speed"), g.tweak.avatar.jump_lowest_speed);
+    g.physics.set_linear_velocity(obj, 0, vy);
     obj->fields.set("bounce_speed", 0.0);
     obj->yScale = -obj->yScale;
-    gp->sounds.flap();
+    g.sounds.flap();
     if (auto pts = obj->fields.number_opt("points")) {
       ScoreAdd s(*pts * ctl.stomp_combo, *obj, true);
-      s.text_size = text_w(*gp, 6);
+      s.text_size = text_w(g, 6);
       s.text_duration = 1000;
-      gp->session->score.add(s);
+      g.session->score.add(s);
     }
-    if (ctl.stomp_combo == 3) unlock(*gp, "combo3");
-    if (ctl.stomp_combo == 4) unlock(*gp, "combo4");
-    if (ctl.stomp_combo == 5) unlock(*gp, "combo5");
+    if (ctl.stomp_combo == 3) unlock(g, "combo3");
+    if (ctl.stomp_combo == 4) unlock(g, "combo4");
+    if (ctl.stomp_combo == 5) unlock(g, "combo5");
     ++ctl.stomp_combo;
   });
 }
@@ -264,8 +259,7 @@ void trigger(Game& g, const DisplayRef& obj) {
     g.ctrans.to(g.session->myLevel, p);
   }
   if (t.level_win) {
-    Game* gp = &g;
-    later(g, 1, nullptr, [gp] { avatar_victory(*gp); });
+    later(g, 1, nullptr, [&g] { avatar_victory(g); });
   }
   if (t.boss_battle && g.session->myLevel) {
     const int n = *t.boss_battle;
@@ -296,19 +290,18 @@ void take_powerup(Game& g, const DisplayRef& hero, const DisplayRef& other) {
   p.to = {{"x", at.x}, {"y", at.y}, {"xScale", 0.01}, {"yScale", 0.01}};
   p.time = 200;
   p.onComplete = [other] { other->alpha = 0; };
-  g.engine.tweens.to(other, std::move(p));
+  avatar_run(g).tween(other, std::move(p));
   other->fields.set("powerup_awarded", true);
 }
 
 void free_cage(Game& g, const DisplayRef& other) {
   if (other->fields.flag("is_follower") || other->fields.flag("pending_follower")) return;
   other->fields.set("pending_follower", true);
-  Game* gp = &g;
-  later(g, 10, other, [gp, other] {
-    avatar_add_follower(*gp, other);
-    gp->sounds.rescue();
-    const double n = bump_stat(*gp, "cages_broken");
-    threshold(*gp, n, {{50, "cage50"}, {200, "cage200"}}, true);
+  later(g, 10, other, [&g, other] {
+    avatar_add_follower(g, other);
+    g.sounds.rescue();
+    const double n = bump_stat(g, "cages_broken");
+    threshold(g, n, {{50, "cage50"}, {200, "cage200"}}, true);
   });
 }
 
@@ -333,8 +326,7 @@ void meet_npc(Game& g, const DisplayRef& playing, const DisplayRef& other, bool 
     const Point src = hero_in(*other, *playing);
     other->fields.set("knockback_source_x", src.x);
     other->fields.set("knockback_source_y", src.y);
-    Game* gp = &g;
-    later(g, 1, other, [gp, other] { avatar_dislodge(*gp, other); });
+    later(g, 1, other, [&g, other] { avatar_dislodge(g, other); });
   } else if (auto head = other->fields.object("snake_boss"); head && head->fields.flag("falling")) {
     // A falling serpent harms nobody.
   } else if (!other->fields.flag("dying")) {
@@ -471,7 +463,7 @@ void avatar_on_post_collision(Game& g, const DisplayRef& hero, Event& ev) {
   p.to = {{"xScale", 1}, {"yScale", 1}, {"alpha", 0}};
   p.time = 200;
   p.onComplete = [img] { img->remove(); };
-  g.engine.tweens.to(img, std::move(p));
+  avatar_run(g).tween(img, std::move(p));
 }
 
 // ---- laser shots ----
@@ -486,7 +478,6 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
     disable();
     return;
   }
-  Game* gp = &g;
   if (object_class(*other) == ObjectClass::NPC) {
     shot->fields.set("bullet_hit", true);
     bool killed = true;
@@ -498,10 +489,10 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
           if (auto parent = other->parent()) explode(g, parent, content_to(*parent, {ev.x, ev.y}));
         }
         shot->alpha = 0;
-        later(g, 10, nullptr, [gp, shot] {
+        later(g, 10, nullptr, [&g, shot] {
           if (!shot->fields.flag("shot_removed")) {
             shot->fields.set("shot_removed", true);
-            gp->delayed_delete(shot);
+            g.delayed_delete(shot);
           }
         });
         call_handler(other, &ContactHandlers::on_laser_hit, other);
@@ -522,7 +513,7 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
       other->fields.set("knockback_source_x", src.x);
       other->fields.set("knockback_source_y", src.y);
       other->fields.set("laser_hit", true);
-      later(g, 1, other, [gp, other] { avatar_dislodge(*gp, other); });
+      later(g, 1, other, [&g, other] { avatar_dislodge(g, other); });
     }
   } else {
     const ContactHandlers* h = contact_handlers(*other);
@@ -532,10 +523,10 @@ void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev) {
     }
   }
   shot->alpha = 0;
-  plain_later(g, 10, shot, [gp, shot] {
+  plain_later(g, 10, shot, [&g, shot] {
     if (shot->fields.flag("shot_removed")) return;
     shot->fields.set("shot_removed", true);
-    gp->delayed_delete(shot);
+    g.delayed_delete(shot);
   });
 }
 
@@ -595,12 +586,11 @@ void avatar_dislodge(Game& g, const DisplayRef& obj) {
     const double f2 = g.tweak.supersize.dislodge_force;
     g.physics.set_linear_velocity(obj, dx / len * f2, dy / len * f2);
   }
-  Game* gp = &g;
   TweenParams fade;
   fade.to = {{"alpha", 0}};
   fade.time = 1000;
-  fade.onComplete = [gp, obj] { gp->physics.remove_body(obj); };
-  g.engine.tweens.to(obj, std::move(fade));
+  fade.onComplete = [&g, obj] { g.physics.remove_body(obj); };
+  avatar_run(g).tween(obj, std::move(fade));
 }
 
 }  // namespace wb

@@ -325,20 +325,19 @@ void avatar_make_invincible(Game& g, const DisplayRef& hero) {
 
   // The blink: every 100 ms the alpha flips while the invincibility holds.
   std::weak_ptr<DisplayObject> w = hero;
-  Game* gp = &g;
   // The hero owns its blink (a field, freed with it); the steps hold it
   // weakly, so a blink cut short by the hero's end leaves no cycle behind.
   auto blink = std::make_shared<std::function<void()>>();
   hero->fields.set("blink", std::any(blink));
   std::weak_ptr<std::function<void()>> self = blink;
-  *blink = [gp, w, self] {
+  *blink = [&g, w, self] {
     auto h = w.lock();
     if (!h || h->is_removed()) return;
     TweenParams p;
     p.time = 50;
     if (!h->fields.flag("invincible")) {
       p.to = {{"alpha", 1}};
-      gp->engine.tweens.to(h, std::move(p));
+      g.engine.tweens.to(h, std::move(p));
       return;
     }
     p.delay = 50;
@@ -347,18 +346,18 @@ void avatar_make_invincible(Game& g, const DisplayRef& hero) {
     p.onComplete = [next] {
       if (auto n = next.lock(); n && *n) (*n)();
     };
-    gp->engine.tweens.to(h, std::move(p));
+    g.engine.tweens.to(h, std::move(p));
   };
   plain_later(g, 10, hero, [self] {
     if (auto b = self.lock(); b && *b) (*b)();
   });
 
-  plain_later(g, kInvincibleMs, hero, [gp, w] {
+  plain_later(g, kInvincibleMs, hero, [&g, w] {
     auto h = w.lock();
     if (!h || h->is_removed()) return;
-    const Point v = gp->physics.linear_velocity(*h);
-    avatar_create_physics(*gp, h, "normal", 1);
-    gp->physics.set_linear_velocity(h, v.x, v.y);
+    const Point v = g.physics.linear_velocity(*h);
+    avatar_create_physics(g, h, "normal", 1);
+    g.physics.set_linear_velocity(h, v.x, v.y);
     h->fields.erase("invincible");
     h->fields.erase("pending_invincibility");
   });
@@ -376,19 +375,18 @@ void avatar_set_active(Game& g, const DisplayRef& hero) {
   g.physics.set_body_type(hero, BodyType::Dynamic);
 
   // 2. Contacts.
-  Game* gp = &g;
   std::weak_ptr<DisplayObject> w = hero;
   hero->listeners.add(
       "collision",
-      [gp, w](Event& ev) {
-        if (auto h = w.lock()) avatar_on_collision(*gp, h, ev);
+      [&g, w](Event& ev) {
+        if (auto h = w.lock()) avatar_on_collision(g, h, ev);
         return false;
       },
       &kCollisionKey);
   hero->listeners.add(
       "postCollision",
-      [gp, w](Event& ev) {
-        if (auto h = w.lock()) avatar_on_post_collision(*gp, h, ev);
+      [&g, w](Event& ev) {
+        if (auto h = w.lock()) avatar_on_post_collision(g, h, ev);
         return false;
       },
       &kPostCollisionKey);

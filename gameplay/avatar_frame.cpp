@@ -43,7 +43,7 @@ void flap_word(Game& g, const DisplayRef& hero) {
   p.to = {{"alpha", 0}, {"y", hero->y + 0.15 * H}};
   p.time = 600;
   p.onComplete = [text] { text->remove(); };
-  g.engine.tweens.to(text, std::move(p));
+  avatar_run(g).tween(text, std::move(p));
 }
 
 void flap(Game& g, const DisplayRef& hero) {
@@ -71,7 +71,7 @@ void first_tap(Game& g, const DisplayRef& hero) {
     p.to = {{"alpha", 1}};
     p.time = 1000;
     p.delay = 300;
-    g.engine.tweens.to(f, std::move(p));
+    avatar_run(g).tween(f, std::move(p));
   }
   const auto kinds = g.session->Pending_powerups;
   for (const auto& kind : kinds)
@@ -336,12 +336,11 @@ DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero) {
   def.fixtures.push_back(f);
   g.physics.add_body(shot, def);
   g.physics.set_gravity_scale(shot, 0);
-  Game* gp = &g;
   std::weak_ptr<DisplayObject> w = shot;
   shot->listeners.add(
       "preCollision",
-      [gp, w](Event& ev) {
-        if (auto s = w.lock()) laser_pre_collision(*gp, std::static_pointer_cast<DisplayObject>(s), ev);
+      [&g, w](Event& ev) {
+        if (auto s = w.lock()) laser_pre_collision(g, std::static_pointer_cast<DisplayObject>(s), ev);
         return false;
       },
       &kShotPreKey);
@@ -350,7 +349,7 @@ DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero) {
   // boss fight at 1000 would otherwise leave shots flying backwards).
   g.physics.set_linear_velocity(shot, k->speed + level_speed(g), 0);
   DisplayRef s = shot;
-  later(g, k->duration, nullptr, [gp, s] { remove_shot(*gp, s); });
+  later(g, k->duration, nullptr, [&g, s] { remove_shot(g, s); });
   return shot;
 }
 
@@ -392,16 +391,15 @@ void avatar_add_follower(Game& g, const DisplayRef& hero_ref) {
     const double px = bar->x + (rnd.next() * 16 - 8), py = bar->y + (rnd.next() * 16 - 8);
     g.physics.apply_linear_impulse(bar, 0.0001 * ox, 0.002 * oy, px, py);
     DisplayRef b = bar;
-    Game* gp = &g;
-    plain_later(g, 4000, bar, [gp, b] {
+    plain_later(g, 4000, bar, [&g, b] {
       TweenParams p;
       p.to = {{"alpha", 0}};
       p.time = 200;
-      p.onComplete = [gp, b] {
-        gp->physics.remove_body(b);
+      p.onComplete = [&g, b] {
+        g.physics.remove_body(b);
         b->remove();
       };
-      gp->engine.tweens.to(b, std::move(p));
+      avatar_run(g).tween(b, std::move(p));
     });
   }
   hero->fields.erase("cage");
@@ -427,7 +425,7 @@ void avatar_die(Game& g) {
       TweenParams p;
       p.to = {{"alpha", 0}};
       p.time = 500;
-      g.engine.tweens.to(far->view, std::move(p));
+      avatar_run(g).tween(far->view, std::move(p));
     }
   }
 
@@ -439,25 +437,24 @@ void avatar_die(Game& g) {
       TweenParams p;
       p.to = {{"alpha", 1}};
       p.time = 400;
-      g.engine.tweens.to(next, std::move(p));
+      avatar_run(g).tween(next, std::move(p));
     }
-    Game* gp = &g;
-    plain_later(g, 1400, hero, [gp, hero] {
+    plain_later(g, 1400, hero, [&g, hero] {
       // The wreck falls through everything.
-      const Point vv = gp->physics.linear_velocity(*hero);
+      const Point vv = g.physics.linear_velocity(*hero);
       BodyDef def;
       def.type = BodyType::Dynamic;
       FixtureDef f;
       f.shape = FixtureDef::Shape::Round;
-      f.radius = gp->tweak.avatar.size / 2;
+      f.radius = g.tweak.avatar.size / 2;
       f.density = 1;
       f.friction = 0.6;
       f.bounce = 0.4;
       f.categoryBits = category_hero;
       f.maskBits = 0;
       def.fixtures.push_back(f);
-      gp->physics.add_body(hero, def);
-      gp->physics.set_linear_velocity(hero, vv.x, vv.y);
+      g.physics.add_body(hero, def);
+      g.physics.set_linear_velocity(hero, vv.x, vv.y);
     });
     set_hero_state(*hero, HeroState::Dead);
     avatar_set_active(g, next);
@@ -490,8 +487,7 @@ void avatar_die(Game& g) {
   }
   set_hero_state(*hero, HeroState::Dead);
   hero->fields.set("death_time", g.globals.Frametime_total_ms);
-  Game* gp = &g;
-  later(g, 300, nullptr, [gp] { gp->game_die(); });
+  later(g, 300, nullptr, [&g] { g.game_die(); });
 }
 
 }  // namespace wb

@@ -119,16 +119,15 @@ void magnet(Game& g, const DisplayRef& hero, double d) {
   def.fixtures.push_back(f);
   g.physics.add_body(circle, def);
   g.physics.set_gravity_scale(circle, 0);
-  Game* gp = &g;
-  circle->listeners.add("collision", [gp](Event& ev) {
+  circle->listeners.add("collision", [&g](Event& ev) {
     // As if the playing hero had met the coin itself.
-    if (gp->session->Avatar) avatar_on_collision(*gp, gp->session->Avatar, ev);
+    if (g.session->Avatar) avatar_on_collision(g, g.session->Avatar, ev);
     return false;
   });
   ctl.magnet_circle = circle;
-  ctl.magnet_timer = later(g, d * 1000, nullptr, [gp, circle] {
-    auto& c = avatar_run(*gp);
-    gp->physics.remove_body(circle);
+  ctl.magnet_timer = later(g, d * 1000, nullptr, [&g, circle] {
+    auto& c = avatar_run(g);
+    g.physics.remove_body(circle);
     circle->remove();
     if (c.magnet_circle == circle) c.magnet_circle = nullptr;
   });
@@ -210,14 +209,13 @@ void avatar_detail::ring_end(Game& g, const DisplayRef& hero) {
 void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& p) {
   if (!hero || hero->is_removed()) return;
   auto& ctl = avatar_run(g);
-  Game* gp = &g;
   if (p.grow_duration) supersize(g, hero, *p.grow_duration);
   if (p.laser_duration) {
     if (ctl.laser_timer && !ctl.laser_timer->completed) g.ctrans.cancel(ctl.laser_timer);
     ctl.laser_timer.reset();
     ctl.laser_on = *p.laser_duration > 0;
     if (ctl.laser_on)
-      ctl.laser_timer = later(g, *p.laser_duration * 1000, nullptr, [gp] { avatar_run(*gp).laser_on = false; });
+      ctl.laser_timer = later(g, *p.laser_duration * 1000, nullptr, [&g] { avatar_run(g).laser_on = false; });
   }
   if (p.shield_duration) shield(g, hero, *p.shield_duration);
   if (p.control_duration) {
@@ -226,7 +224,7 @@ void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& 
     const double d = *p.control_duration;
     ctl.control_on = d == -1 || d > 0;
     if (d > 0)
-      ctl.control_timer = later(g, d * 1000, nullptr, [gp] { avatar_run(*gp).control_on = false; });
+      ctl.control_timer = later(g, d * 1000, nullptr, [&g] { avatar_run(g).control_on = false; });
   }
   if (p.magnet_duration) magnet(g, hero, *p.magnet_duration);
 }

@@ -22,18 +22,17 @@ namespace {
 // One firework `delay` ms on, anywhere in the middle of the screen wherever
 // the camera is, and the next after it, until the group goes.
 void firework(Game& g, const DisplayRef& group, double delay) {
-  Game* gp = &g;
   std::weak_ptr<DisplayObject> w = group;
   CtransParams p;
   p.delay = delay;
   p.group = std::string("fireworks");
-  p.onComplete = [gp, w] {
+  p.onComplete = [&g, w] {
     auto grp = w.lock();
     if (!grp || grp->is_removed()) return;
-    const Point at = grp->content_to_local(gp->engine.stage.content_width * gp->engine.random.range(20, 80) / 100.0,
-                                           gp->engine.stage.content_height * gp->engine.random.range(20, 60) / 100.0);
-    spawn_emitter(*gp, "firework", grp, at.x, at.y);
-    firework(*gp, grp, gp->engine.random.range(250, 800));
+    const Point at = grp->content_to_local(g.engine.stage.content_width * g.engine.random.range(20, 80) / 100.0,
+                                           g.engine.stage.content_height * g.engine.random.range(20, 60) / 100.0);
+    spawn_emitter(g, "firework", grp, at.x, at.y);
+    firework(g, grp, g.engine.random.range(250, 800));
   };
   g.ctrans.to(group, p);
 }
@@ -66,7 +65,7 @@ void avatar_victory(Game& g) {
     TweenParams p;
     p.to = {{"alpha", 0}};
     p.time = 400;
-    g.engine.tweens.to(g.session->hudLevel->view, std::move(p));
+    avatar_run(g).tween(g.session->hudLevel->view, std::move(p));
   }
 
   // 5. No rainbow past the flag.
@@ -82,7 +81,7 @@ void avatar_victory(Game& g) {
       TweenParams p;
       p.to = {{"yScale", -h->yScale}};
       p.time = 400;
-      g.engine.tweens.to(h, std::move(p));
+      avatar_run(g).tween(h, std::move(p));
     }
   }
 
@@ -114,7 +113,6 @@ void avatar_victory(Game& g) {
   // 9. The flag.
   auto trigger = level.find_object("Flag Trigger");
   auto flag = level.find_object("Flag");
-  Game* gp = &g;
   if (flag && flag->view && trigger && trigger->view) {
     const DisplayRef fv = flag->view, tv = trigger->view;
     const Point hero_c = content_of(*hero), flag_c = content_of(*fv);
@@ -152,7 +150,7 @@ void avatar_victory(Game& g) {
       TweenParams p;
       p.to = {{"y", flag_end}};
       p.time = t_flag;
-      g.engine.tweens.to(fv, std::move(p));
+      avatar_run(g).tween(fv, std::move(p));
     }
     // 9.5 The hero drops with it, held by a static body.
     const double t_hero = 1000 * (hero_end - hero->y) / fall;
@@ -161,7 +159,7 @@ void avatar_victory(Game& g) {
       TweenParams p;
       p.to = {{"y", hero_end}};
       p.time = t_hero;
-      g.engine.tweens.to(hero, std::move(p));
+      avatar_run(g).tween(hero, std::move(p));
     }
 
     // 9.6 The followers' lap, placed for where the camera comes to rest.
@@ -190,24 +188,24 @@ void avatar_victory(Game& g) {
       t3.time = 4000;
       t3.delay = 600 + 700 * i;
       g.engine.tweens.to(f, std::move(t3));
-      later(g, 3200 + 400 * i, f, [gp, f] {
-        ScoreAdd s(gp->tweak.score.rescue_bonus, Point{f->x, f->y});
+      later(g, 3200 + 400 * i, f, [&g, f] {
+        ScoreAdd s(g.tweak.score.rescue_bonus, Point{f->x, f->y});
         s.text_group = f->parent();
-        s.text_size = 0.06 * gp->engine.stage.content_width;
-        gp->session->score.add(s);
-        gp->sounds.kaching();
+        s.text_size = 0.06 * g.engine.stage.content_width;
+        g.session->score.add(s);
+        g.sounds.kaching();
       });
     }
 
     // 9.7 The hero bounces on after the drop.
     later(g, std::max(t_hero, t_flag) + tw.victory.victory_delay, hero,
-          [gp, hero] { gp->physics.set_body_type(hero, BodyType::Dynamic); });
+          [&g, hero] { g.physics.set_body_type(hero, BodyType::Dynamic); });
     // 9.8 The result.
-    later(g, t_hero + 700.0 * double(n) + tw.victory.win_screen_delay, nullptr, [gp] { gp->game_win(); });
+    later(g, t_hero + 700.0 * double(n) + tw.victory.win_screen_delay, nullptr, [&g] { g.game_win(); });
   } else {
     g.log(std::string("victory: ") + (flag && flag->view ? "" : "no \"Flag\" ") +
           (trigger && trigger->view ? "" : "no \"Flag Trigger\" ") + "in " + level.name + "; the level ends without them");
-    later(g, tw.victory.win_screen_delay, nullptr, [gp] { gp->game_win(); });
+    later(g, tw.victory.win_screen_delay, nullptr, [&g] { g.game_win(); });
   }
 
   // 10. Fireworks until the level is left.

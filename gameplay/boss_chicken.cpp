@@ -136,14 +136,13 @@ void remove_rings(Game& g, const DisplayRef& owner, bool now_too = false) {
   if (!rings) return;
   std::vector<DisplayRef> gone = std::move(*rings);
   rings->clear();
-  Game* gp = &g;
   for (const auto& r : gone) {
     if (now_too) g.ctrans.cancelItem(r);
     g.engine.tweens.cancel_target(r.get());
-    tween(g, r, {{"alpha", 0}}, 800, 0, {}, "", [gp, r] {
-      gp->engine.tweens.cancel_target(r.get());
-      gp->ctrans.cancelItem(r);
-      gp->physics.remove_body(r);
+    tween(g, r, {{"alpha", 0}}, 800, 0, {}, "", [&g, r] {
+      g.engine.tweens.cancel_target(r.get());
+      g.ctrans.cancelItem(r);
+      g.physics.remove_body(r);
       r->remove();
     });
   }
@@ -152,7 +151,6 @@ void remove_rings(Game& g, const DisplayRef& owner, bool now_too = false) {
 void build_rings(Game& g, const DisplayRef& owner, const std::vector<RingDef>& defs) {
   auto& stage = g.engine.stage;
   std::vector<DisplayRef> rings;
-  Game* gp = &g;
   for (const RingDef& def : defs) {
     DisplayRef grp = stage.new_group();
     g.insert_under_hud(grp);
@@ -161,8 +159,8 @@ void build_rings(Game& g, const DisplayRef& owner, const std::vector<RingDef>& d
     grp->fields.set("info", std::any(def));
     grp->fields.set("brick_radius", brick);
     grp->fields.set("brick_radius_sq", brick * brick);
-    contact_handlers_of(*grp).on_star_castle_hit = [gp](const DisplayRef& r, Event& ev) {
-      return boss2_on_ring_hit(*gp, r, ev);
+    contact_handlers_of(*grp).on_star_castle_hit = [&g](const DisplayRef& r, Event& ev) {
+      return boss2_on_ring_hit(g, r, ev);
     };
     grp->alpha = 0;
     tween(g, grp, {{"alpha", 1}}, 800);
@@ -243,16 +241,15 @@ void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
   hp.to = {{"hover_pct", d.hover_pct}};
   hp.time = 1000;
   g.ctrans.to(sub, hp);
-  Game* gp = &g;
   Weak wc = c;
-  contact_handlers_of(*sub).on_laser_killed = [gp, wc](const DisplayRef& v) {
+  contact_handlers_of(*sub).on_laser_killed = [&g, wc](const DisplayRef& v) {
     auto chicken = wc.lock();
     auto st2 = state(chicken);
     if (!st2) return;
     auto it = std::find(st2->subbosses.begin(), st2->subbosses.end(), v);
     if (it == st2->subbosses.end()) return;  // dead already
     st2->subbosses.erase(it);
-    kill_subboss(*gp, st2, v);
+    kill_subboss(g, st2, v);
   };
   make_copter(g, sub, -7, 0.3, false);
   if (st) st->subbosses.push_back(sub);
@@ -266,15 +263,14 @@ void start_phase(Game& g, const DisplayRef& c) {
   g.session->Laser_active = true;
   g.ctrans.cancelGroup(kFire);
   g.engine.tweens.cancel_tag(kFire);
-  Game* gp = &g;
   Weak w = c;
-  timer_on(g, c, p->initial_refire_delay, kFire, [gp, w] {
-    if (auto v = w.lock()) boss2_fire(*gp, v);
+  timer_on(g, c, p->initial_refire_delay, kFire, [&g, w] {
+    if (auto v = w.lock()) boss2_fire(g, v);
   });
   c->fields.set("boss_fire_angle_index", 1.0);
   // 3. Its body wakes; a laser kill ends the phase.
   g.physics.set_active(c, true);
-  contact_handlers_of(*c).on_laser_killed = [gp](const DisplayRef& v) { boss2_end_phase(*gp, v); };
+  contact_handlers_of(*c).on_laser_killed = [&g](const DisplayRef& v) { boss2_end_phase(g, v); };
   // 4. The hover swells in over a second from where it stands.
   c->fields.set("hover_speed", p->hover_speed);
   c->fields.set("hover_pct", 0.0);
@@ -395,10 +391,9 @@ void boss2_init(Game& g, const DisplayRef& c) {
   set_deinit(*c, deinit);
   // 6-7. The hero glides aside while the chicken rises into view; then the first phase.
   glide_hero(g, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
-  Game* gp = &g;
   Weak w = c;
-  tween(g, c, {{"y", pct_h(g, 50)}}, t.boss_emerge_time, 0, easing::linear, "", [gp, w] {
-    if (auto v = w.lock()) start_phase(*gp, v);
+  tween(g, c, {{"y", pct_h(g, 50)}}, t.boss_emerge_time, 0, easing::linear, "", [&g, w] {
+    if (auto v = w.lock()) start_phase(g, v);
   });
 }
 
@@ -488,20 +483,18 @@ void boss2_end_phase(Game& g, const DisplayRef& c) {
     return;
   }
   enter(c, ChickenStage::Delay);
-  Game* gp = &g;
   Weak w = c;
-  tween(g, c, {}, 0, 1000, {}, "", [gp, w] {
-    if (auto v = w.lock()) start_phase(*gp, v);
+  tween(g, c, {}, 0, 1000, {}, "", [&g, w] {
+    if (auto v = w.lock()) start_phase(g, v);
   });
   play_once(sprite_of(c), "flinch");
 }
 
 void boss2_fire(Game& g, const DisplayRef& c) {
   if (!alive(c) || !chicken_phase(c->fields.number("boss_phase"))) return;
-  Game* gp = &g;
   Weak w = c;
-  timer_on(g, c, kChickenRefireDelay, kFire, [gp, w] {
-    if (auto v = w.lock()) boss2_fire(*gp, v);
+  timer_on(g, c, kChickenRefireDelay, kFire, [&g, w] {
+    if (auto v = w.lock()) boss2_fire(g, v);
   });
   const auto& pattern = chicken_firing_pattern();
   const int n = static_cast<int>(pattern.size());

@@ -66,10 +66,9 @@ void burst_start(Game& g, const DisplayRef& d);
 void burst_end(Game& g, const DisplayRef& d) {
   d->fields.erase("fire_mode");
   if (const DragonPhase* p = dragon_phase(g.session->Boss_enemy_hp)) {
-    Game* gp = &g;
     Weak w = d;
-    timer_on(g, d, p->reload_time, kBoss, [gp, w] {
-      if (auto v = w.lock()) burst_start(*gp, v);
+    timer_on(g, d, p->reload_time, kBoss, [&g, w] {
+      if (auto v = w.lock()) burst_start(g, v);
     });
   }
 }
@@ -77,10 +76,9 @@ void burst_end(Game& g, const DisplayRef& d) {
 void burst_start(Game& g, const DisplayRef& d) {
   d->fields.set("fire_mode", std::string(d->fields.string("boss_side") == "left" ? "right" : "left"));
   if (const DragonPhase* p = dragon_phase(g.session->Boss_enemy_hp)) {
-    Game* gp = &g;
     Weak w = d;
-    timer_on(g, d, p->firing_time, kBoss, [gp, w] {
-      if (auto v = w.lock()) burst_end(*gp, v);
+    timer_on(g, d, p->firing_time, kBoss, [&g, w] {
+      if (auto v = w.lock()) burst_end(g, v);
     });
   }
 }
@@ -96,13 +94,12 @@ void attack(Game& g, const DisplayRef& d) {
   d->fields.erase("fire_mode");
   d->fields.set("refire_delay", p->refire_delay);
   d->fields.set("bullet_type", std::string("boss1"));
-  Game* gp = &g;
   Weak w = d;
-  timer_on(g, d, p->initial_firing_delay, kBoss, [gp, w] {
-    if (auto v = w.lock()) burst_start(*gp, v);
+  timer_on(g, d, p->initial_firing_delay, kBoss, [&g, w] {
+    if (auto v = w.lock()) burst_start(g, v);
   });
-  timer_on(g, d, p->switch_sides, kBoss, [gp, w] {
-    if (auto v = w.lock()) boss1_switch_sides(*gp, v);
+  timer_on(g, d, p->switch_sides, kBoss, [&g, w] {
+    if (auto v = w.lock()) boss1_switch_sides(g, v);
   });
 }
 
@@ -144,11 +141,10 @@ void fly_off(Game& g, const DisplayRef& d) {
 }
 
 void defeat(Game& g, const DisplayRef& d) {
-  Game* gp = &g;
   Weak w = d;
   tween(g, d, {{"x", pct_w(g, 50)}, {"y", pct_h(g, 50)}}, 1000, 0, easing::in_out_quad, kBoss);
-  tween(g, d, {}, 2000, 0, {}, kBoss, [gp, w] {
-    if (auto v = w.lock()) fly_off(*gp, v);
+  tween(g, d, {}, 2000, 0, {}, kBoss, [&g, w] {
+    if (auto v = w.lock()) fly_off(g, v);
   });
   if (auto s = sprite_of(d)) {
     loop(s, "free_idle");
@@ -169,11 +165,10 @@ void knock_off(Game& g, Rider& r) {
     s->stop_action();
     loop(s, "ko");
   }
-  Game* gp = &g;
-  g.ctrans.timer(1, [gp, v] {
+  g.ctrans.timer(1, [&g, v] {
     if (v->is_removed()) return;
-    round_body(*gp, v, BodyType::Dynamic, std::max(8.0, v->content_width() / 2), 0, 0, false, 1, 0.5, 0.3);
-    gp->physics.apply_angular_impulse(v, gp->engine.random.range(-20, 20));
+    round_body(g, v, BodyType::Dynamic, std::max(8.0, v->content_width() / 2), 0, 0, false, 1, 0.5, 0.3);
+    g.physics.apply_angular_impulse(v, g.engine.random.range(-20, 20));
   });
 }
 
@@ -210,8 +205,7 @@ void boss1_init(Game& g, const DisplayRef& d) {
   d->fields.set("hover_pct", 0.0);
   d->fields.set("start_y", d->y);
   d->fields.set("boss_side", std::string("left"));
-  Game* gp = &g;
-  contact_handlers_of(*d).stomp_cb = [gp](const DisplayRef& v) { boss1_on_stomp(*gp, v); };
+  contact_handlers_of(*d).stomp_cb = [&g](const DisplayRef& v) { boss1_on_stomp(g, v); };
   d->fields.set("preserve_ai_state_on_death", true);
   set_deinit(*d, deinit);
   // 4. Hover and firing clock run while it is still flying in.
@@ -262,11 +256,10 @@ void boss1_switch_sides(Game& g, const DisplayRef& d) {
   const double exit_x = pct_w(g, left ? -30 : 130);
   const double final_x = pct_w(g, left ? t.boss_left_pct : t.boss_right_pct);
   const double hero_at = left ? t.avatar_restrict_x_right_pct : t.avatar_restrict_x_pct;
-  Game* gp = &g;
   Weak w = d;
   tween(g, d, {{"x", exit_x}}, 2000, 400, easing::in_back, kBoss, [w] { face(w.lock()); });
-  tween(g, d, {{"x", final_x}}, 1000, 4000, easing::in_out_quad, kBoss, [gp, w] {
-    if (auto v = w.lock()) attack(*gp, v);
+  tween(g, d, {{"x", final_x}}, 1000, 4000, easing::in_out_quad, kBoss, [&g, w] {
+    if (auto v = w.lock()) attack(g, v);
   });
   CtransParams p;
   p.to = {{"restrict_x_pct", hero_at}};
@@ -292,10 +285,9 @@ void boss1_on_stomp(Game& g, const DisplayRef& d) {
   if (auto st = state(d); st && n >= 1 && n <= static_cast<int>(st->riders.size())) knock_off(g, st->riders[n - 1]);
   g.session->Boss_enemy_hp = std::max(0.0, g.session->Boss_enemy_hp - 1);
   if (g.session->Boss_enemy_hp > 0) {
-    Game* gp = &g;
     Weak w = d;
-    tween(g, d, {{"x", pct_w(g, 50)}, {"y", pct_h(g, 50)}}, 1000, 0, easing::in_out_quad, kBoss, [gp, w] {
-      if (auto v = w.lock()) boss1_switch_sides(*gp, v);
+    tween(g, d, {{"x", pct_w(g, 50)}, {"y", pct_h(g, 50)}}, 1000, 0, easing::in_out_quad, kBoss, [&g, w] {
+      if (auto v = w.lock()) boss1_switch_sides(g, v);
     });
     play_once(sprite_of(d), "flinch");
   } else {

@@ -169,13 +169,12 @@ void tend_drops(Game& g, const std::shared_ptr<SerpentState>& st) {
       g.engine.tweens.cancel(d->drift);
       g.engine.tweens.cancel(d->weave);
       d->drift = d->weave = 0;
-      Game* gp = &g;
       std::weak_ptr<Drop> w = d;
       TweenParams later;
       later.time = 0;
       later.delay = 300;
-      later.onComplete = [gp, w] {
-        if (auto dd = w.lock()) forget_drop(*gp, *dd);
+      later.onComplete = [&g, w] {
+        if (auto dd = w.lock()) forget_drop(g, *dd);
       };
       g.engine.tweens.to(nullptr, std::move(later));
     }
@@ -321,8 +320,7 @@ void boss3_init(Game& g, const DisplayRef& h) {
   st->emitter = spawn_emitter(g, "snake_head", layer, h->x, h->y);
   if (st->emitter) h->fields.set("emitter", st->emitter);
   h->fields.set("snake_boss", h);
-  Game* gp = &g;
-  contact_handlers_of(*h).on_knockback = [gp](const DisplayRef& part) { boss3_on_knockback(*gp, part); };
+  contact_handlers_of(*h).on_knockback = [&g](const DisplayRef& part) { boss3_on_knockback(g, part); };
   set_deinit(*h, deinit);
   g.physics.set_sensor(h, true);
   // 3. The fight's clock, four hit points and the boss.
@@ -357,8 +355,8 @@ void boss3_init(Game& g, const DisplayRef& h) {
   set_flag_speed(g, 0);
   glide_hero(g, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
   std::weak_ptr<DisplayObject> w = h;
-  timer_on(g, h, t.avatar_transition_time + 500, std::nullopt, [gp, w] {
-    if (auto v = w.lock(); v && !v->is_removed()) fight_start(*gp, v);
+  timer_on(g, h, t.avatar_transition_time + 500, std::nullopt, [&g, w] {
+    if (auto v = w.lock(); v && !v->is_removed()) fight_start(g, v);
   });
   // 8-9. The segments line up behind the head; the followers hide.
   follow(g, h);
@@ -482,13 +480,12 @@ void boss3_drop_powerup(Game& g, const DisplayRef& h) {
   round_body(g, v, BodyType::Static, w / 2, category_pickup, category_hero, true);
   auto drop = std::make_shared<Drop>();
   drop->view = v;
-  Game* gp = &g;
   std::weak_ptr<Drop> wd = drop;
   // Gone at the end of its drift, weave and all.
-  drop->drift = tween(g, v, {{"x", pct_w(g, -20)}}, 4000, 0, easing::linear, "", [gp, wd] {
+  drop->drift = tween(g, v, {{"x", pct_w(g, -20)}}, 4000, 0, easing::linear, "", [&g, wd] {
     if (auto d = wd.lock()) {
       d->drift = 0;
-      forget_drop(*gp, *d);
+      forget_drop(g, *d);
     }
   });
   drop->weave = tween(g, v, {{"y", v->y - 2 * m}}, 2600, 0, easing::backnforth_sin, "", {}, 0);
