@@ -243,6 +243,7 @@ bool Autopilot::wants_tap(Game& g) {
   // Held at its place, the hero runs on at the pace it had, and its place
   // on the screen glides as a fight's timed entry moves it.
   const CameraRun camera(g, kHorizon + kLookFrames);
+  const TweenedNow tweened(g.engine.tweens);
   const double W = g.engine.stage.content_width, now_ms = g.engine.clock.now_ms();
   for (int j = 0; j < kHorizon; ++j) {
     const double t = dt * (j + 1);
@@ -341,7 +342,7 @@ bool Autopilot::wants_tap(Game& g) {
     std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
     // A wave the camera or the clock drives, a tween, a flapping enemy's
     // rhythm: known all the way.
-    const Forecast known = follow < 0 && !pong ? forecast_shift(g, b, camera, times, lift) : Forecast{};
+    const Forecast known = follow < 0 && !pong ? forecast_shift(g, tweened, b, camera, times, lift) : Forecast{};
     CourseBody still;
     if (follow >= 0 || pong || known) {
       still = b;
@@ -528,6 +529,7 @@ bool Autopilot::wants_tap(Game& g) {
   ahead.x0 = hxs[kHorizon - 1];
   ahead.pace = (hxs[kHorizon - 1] - hxs[kHorizon - 2]) / dt;
   ahead.camera = &camera;
+  ahead.tweened = &tweened;
   ahead.radius = r;
   ahead.top = top;
   ahead.bottom = bottom;

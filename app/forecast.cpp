@@ -1,5 +1,6 @@
 #include "app/forecast.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -125,8 +126,22 @@ double CameraRun::at(double t) const {
   return lo + (hi - lo) * (k - double(i));
 }
 
+TweenedNow::TweenedNow(const TweenManager& tweens) {
+  tweens.moved_targets(targets_);
+  std::sort(targets_.begin(), targets_.end());
+}
+
+bool TweenedNow::moves(const Tweenable& target) const {
+  return std::binary_search(targets_.begin(), targets_.end(), &target);
+}
+
 Forecast forecast_shift(const Game& g, const CourseBody& b, const CameraRun& run, std::span<const double> times,
                         std::span<Point> shift) {
+  return forecast_shift(g, TweenedNow(g.engine.tweens), b, run, times, shift);
+}
+
+Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBody& b, const CameraRun& run,
+                        std::span<const double> times, std::span<Point> shift) {
   Forecast known;
   if (!b.obj || !g.session->myLevel || b.obj->fields.flag("dying")) return known;
   const DisplayObject& v = *b.obj;
@@ -145,30 +160,48 @@ Forecast forecast_shift(const Game& g, const CourseBody& b, const CameraRun& run
   }
   const TweenManager& tweens = g.engine.tweens;
   const double camera = g.session->myLevel->cameraPos.x, now = g.globals.Frametime_total_ms;
-  const bool hovers = ai_hover_y_at(g, *wave, camera, now).has_value();
+  const std::size_t n = std::min(shift.size(), times.size());
+  const bool hovers = ai_hovers(*wave);
+  static thread_local std::vector<double> ms, hover_y;
+  static thread_local std::vector<std::optional<double>> tween_at;
+  ms.resize(n);
+  hover_y.resize(n);
+  tween_at.resize(n);
+  for (std::size_t j = 0; j < n; ++j) ms[j] = 1000 * times[j];
+  if (hovers) {
+    // A frame moves the camera, takes the wave's place (with its swing as the
+    // tweens left it a frame before), then runs the tweens.
+    const double frame_ms = 1000.0 / std::max(1, g.engine.clock.fps());
+    static thread_local std::vector<double> swing_ms, cameras, clocks;
+    swing_ms.resize(n);
+    cameras.resize(n);
+    clocks.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      swing_ms[j] = std::max(0.0, ms[j] - frame_ms);
+      cameras[j] = camera + run.at(times[j]);
+      clocks[j] = now + ms[j];
+    }
+    tween_at.assign(n, std::nullopt);
+    if (tweened.moves(*wave)) tweens.values_ahead(*wave, "hover_pct", swing_ms, tween_at);
+    ai_hover_ys_at(g, *wave, cameras, clocks, tween_at, hover_y);
+  }
   // The world moves a free body (a falling shot, a bouncing ball) whatever tweens its view.
   const auto body = PhysicsWorld::body_of(v);
-  const bool scripted = !body || body->type() != BodyType::Dynamic;
+  const bool scripted = (!body || body->type() != BodyType::Dynamic) && tweened.moves(v);
   const bool tween_x = scripted && tweens.value_ahead(v, "x", 0).has_value();
   const bool tween_y = scripted && !hovers && tweens.value_ahead(v, "y", 0).has_value();
   if (!hovers && !tween_x && !tween_y) return known;
   const double drift = tween_x ? layer_drift(g, v) : 0;
-  // A frame moves the camera, takes the wave's place (with its swing as the
-  // tweens left it a frame before), then runs the tweens.
-  const double frame_ms = 1000.0 / std::max(1, g.engine.clock.fps());
-  for (std::size_t j = 0; j < shift.size() && j < times.size(); ++j) {
-    const double t = times[j], ms = 1000 * t;
-    Point s{0, 0};
-    if (tween_x) s.x = *tweens.value_ahead(v, "x", ms) - v.x + drift * run.at(t);
-    if (hovers) {
-      const auto pct = tweens.value_ahead(*wave, "hover_pct", std::max(0.0, ms - frame_ms));
-      const auto y = ai_hover_y_at(g, *wave, camera + run.at(t), now + ms, pct);
-      if (!y) return {};
-      s.y = *y - wave->y;
-    } else if (tween_y) {
-      s.y = *tweens.value_ahead(v, "y", ms) - v.y;
-    }
-    shift[j] = s;
+  for (std::size_t j = 0; j < n; ++j) shift[j] = {0, 0};
+  if (tween_x) {
+    tweens.values_ahead(v, "x", ms, tween_at);
+    for (std::size_t j = 0; j < n; ++j) shift[j].x = *tween_at[j] - v.x + drift * run.at(times[j]);
+  }
+  if (hovers) {
+    for (std::size_t j = 0; j < n; ++j) shift[j].y = hover_y[j] - wave->y;
+  } else if (tween_y) {
+    tweens.values_ahead(v, "y", ms, tween_at);
+    for (std::size_t j = 0; j < n; ++j) shift[j].y = *tween_at[j] - v.y;
   }
   known.x = tween_x;
   known.y = hovers || tween_y;

@@ -17,6 +17,7 @@ namespace wb {
 class Game;
 class Ctrans;
 class Tweenable;
+class TweenManager;
 
 // The camera's run from now, frame by frame, at the speed the game's timed
 // entries give the level (a speed trigger eases it to its new pace).
@@ -38,12 +39,26 @@ struct Forecast {
   explicit operator bool() const { return x || y; }
 };
 
+// The objects some tween moves this frame, gathered once: a forecast of
+// every body then walks the tweens only for those they move.
+class TweenedNow {
+ public:
+  explicit TweenedNow(const TweenManager& tweens);
+  bool moves(const Tweenable& target) const;
+
+ private:
+  std::vector<const Tweenable*> targets_;  // sorted
+};
+
 // For a body moved by such a rule, fills shift[j] with how far it will stand,
 // times[j] seconds on, from where it stands now along the coordinates it
 // names, the camera running as `camera` says; the body is then to be taken
 // as standing still along those. Nothing for any other body (shift untouched).
 Forecast forecast_shift(const Game& g, const CourseBody& b, const CameraRun& camera, std::span<const double> times,
                         std::span<Point> shift);
+// The same with the frame's tweened objects gathered beforehand.
+Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBody& b, const CameraRun& camera,
+                        std::span<const double> times, std::span<Point> shift);
 
 // Whether the NPC runtime moves the body at a steady speed of its own
 // (speed_x, speed_y) and nothing else moves it: its measured motion holds.

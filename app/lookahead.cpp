@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
+#include "engine/engine.h"
 #include "flow/game.h"
 
 namespace wb {
@@ -83,6 +85,9 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
   // clear[c * bins + b]: the band b is clear of every shape at column c.
   std::vector<char> clear(std::size_t(kColumns * bins), 1);
   std::array<Point, kColumns> shift{};
+  std::optional<TweenedNow> own;
+  if (!spec.tweened) own.emplace(g.engine.tweens);
+  const TweenedNow& tweened = spec.tweened ? *spec.tweened : *own;
   for (const CourseBody& b : course.bodies()) {
     const bool stomp = b.harm == ContactHarm::Stomp;
     if (!(b.reach > 0) || (b.harm != ContactHarm::Deadly && b.harm != ContactHarm::BoundDeadly && !stomp)) continue;
@@ -90,7 +95,7 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
     // known rule: another mover's measured flight says little so far on.
     shift.fill({0, 0});
     CourseBody m = b;
-    if (const Forecast f = forecast_shift(g, b, *spec.camera, times, shift)) {
+    if (const Forecast f = forecast_shift(g, tweened, b, *spec.camera, times, shift)) {
       m.v.y = 0;
       if (f.x) m.v.x = 0;
       m.turn = 0;

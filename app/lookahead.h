@@ -21,6 +21,7 @@ struct LookaheadSpec {
   double x0 = 0;                // the hero's x then
   double pace = 0;              // units/s the hero's x runs on
   const CameraRun* camera = nullptr;  // how far the camera runs
+  const TweenedNow* tweened = nullptr;  // what the tweens move now (null: gathered here)
   double radius = 0;            // the hero's solid body
   double top = 0, bottom = 0;   // the screen's edges (world frame)
   double cap = -1e18;           // the lowest ceiling over the way

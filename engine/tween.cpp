@@ -328,28 +328,46 @@ std::size_t TweenManager::active() const {
 
 std::optional<double> TweenManager::value_ahead(const Tweenable& target, std::string_view name, double ahead_ms) const {
   std::optional<double> v;
+  values_ahead(target, name, std::span<const double>(&ahead_ms, 1), std::span<std::optional<double>>(&v, 1));
+  return v;
+}
+
+void TweenManager::values_ahead(const Tweenable& target, std::string_view name, std::span<const double> ahead_ms,
+                                std::span<std::optional<double>> out) const {
+  const std::size_t n = std::min(ahead_ms.size(), out.size());
+  for (std::size_t i = 0; i < n; ++i) out[i].reset();
+  const double clock = current();
   // In creation order, as update steps them: a later tween writes over an earlier one.
   for (const auto& t : tweens_) {
     if (t->dead || !t->has_target || t->live_target().get() != &target) continue;
     for (const auto& p : t->props) {
       if (p.name != name) continue;
-      const double now = v.value_or(target.get_number(name));
-      v = now;
-      if (t->paused) break;
-      const double run = t->elapsed + std::max(0.0, current() - t->last) + ahead_ms - t->delay;
-      if (run < 0) break;  // not begun by then
-      // One not begun yet starts from what the property will be when it does.
-      const double start = t->started ? p.start : now, end = t->started ? p.end : (t->delta ? now + p.value : p.value);
-      if (t->time <= 0 || (t->iterations > 0 && run >= t->time * t->iterations)) {
-        v = end;
-      } else {
-        const double frac = std::fmod(run, t->time) / t->time;
-        v = start + (end - start) * (t->ease ? t->ease(frac) : frac);
+      for (std::size_t i = 0; i < n; ++i) {
+        std::optional<double>& v = out[i];
+        const double now = v.value_or(target.get_number(name));
+        v = now;
+        if (t->paused) continue;
+        const double run = t->elapsed + std::max(0.0, clock - t->last) + ahead_ms[i] - t->delay;
+        if (run < 0) continue;  // not begun by then
+        // One not begun yet starts from what the property will be when it does.
+        const double start = t->started ? p.start : now, end = t->started ? p.end : (t->delta ? now + p.value : p.value);
+        if (t->time <= 0 || (t->iterations > 0 && run >= t->time * t->iterations)) {
+          v = end;
+        } else {
+          const double frac = std::fmod(run, t->time) / t->time;
+          v = start + (end - start) * (t->ease ? t->ease(frac) : frac);
+        }
       }
       break;
     }
   }
-  return v;
+}
+
+void TweenManager::moved_targets(std::vector<const Tweenable*>& out) const {
+  out.clear();
+  for (const auto& t : tweens_)
+    if (!t->dead && t->has_target)
+      if (const auto target = t->live_target()) out.push_back(target.get());
 }
 
 void TweenManager::update(double now_ms) {

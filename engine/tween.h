@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,13 @@ class TweenManager {
   // they have run `ahead_ms` more (paused ones stand still), as they step it;
   // nullopt when no tween of it moves that property. Reads, changes nothing.
   std::optional<double> value_ahead(const Tweenable& target, std::string_view name, double ahead_ms) const;
+  // The same `ahead_ms[i]` ahead into out[i] for each i, the tweens walked once.
+  void values_ahead(const Tweenable& target, std::string_view name, std::span<const double> ahead_ms,
+                    std::span<std::optional<double>> out) const;
+  // Every target some live tween moves, once per tween (so it may repeat):
+  // a reader asking value_ahead of many objects a frame need not ask of
+  // those that are not among them, for whom it is nullopt.
+  void moved_targets(std::vector<const Tweenable*>& out) const;
   // Advances all tweens to `now_ms` (called once per frame by the engine).
   void update(double now_ms);
   double now() const { return now_; }

@@ -56,11 +56,14 @@ void ai_orbit(Game& g, const DisplayRef& view);
 // Nullopt for a view that does not hover (a hovering dragon does).
 std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms,
                                     std::optional<double> pct = std::nullopt);
-// The same at many places and clocks, camera_x[i] with total_ms[i] giving
-// out[i], the hover's settings read once; false (out untouched) for a view
-// that does not hover.
+// Whether the view hovers: the two above give its height.
+bool ai_hovers(const DisplayObject& view);
+// The same at many places and clocks, camera_x[i] with total_ms[i] and the
+// swing pct[i] (where given) giving out[i], the hover's settings read once;
+// false (out untouched) for a view that does not hover.
 bool ai_hover_ys_at(const Game& g, const DisplayObject& view, std::span<const double> camera_x,
-                    std::span<const double> total_ms, std::span<double> out);
+                    std::span<const double> total_ms, std::span<const std::optional<double>> pct,
+                    std::span<double> out);
 
 // Fills the table with every behaviour above and the three bosses' steps.
 void register_behaviours(AiTable& ai);

@@ -307,23 +307,27 @@ void ai_hover(Game& g, const DisplayRef& view) { run_now<read_hover, step_hover>
 
 std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms,
                                     std::optional<double> pct) {
+  double y = 0;
+  if (!ai_hover_ys_at(g, view, {&camera_x, 1}, {&total_ms, 1}, {&pct, 1}, {&y, 1})) return std::nullopt;
+  return y;
+}
+
+bool ai_hovers(const DisplayObject& view) {
   const std::string ai = view.fields.string("ai");
-  if (ai != "hover" && ai != to_string(DragonStage::Hover)) return std::nullopt;
-  auto p = read_hover(view);
-  auto& h = static_cast<Hover&>(*p);
-  if (!h.start_y) return std::nullopt;
-  if (pct) h.pct = *pct;
-  const double phase = h.by_player ? camera_x * h.k * 4 : total_ms * h.k;
-  return *h.start_y + hover_lift(g, h, phase);
+  return (ai == "hover" || ai == to_string(DragonStage::Hover)) && view.fields.number_opt("start_y");
 }
 
 bool ai_hover_ys_at(const Game& g, const DisplayObject& view, std::span<const double> camera_x,
-                    std::span<const double> total_ms, std::span<double> out) {
-  if (view.fields.string("ai") != "hover") return false;
+                    std::span<const double> total_ms, std::span<const std::optional<double>> pct,
+                    std::span<double> out) {
+  const std::string ai = view.fields.string("ai");
+  if (ai != "hover" && ai != to_string(DragonStage::Hover)) return false;
   const auto p = read_hover(view);
-  const auto& h = static_cast<const Hover&>(*p);
+  auto& h = static_cast<Hover&>(*p);
   if (!h.start_y) return false;
+  const double own = h.pct;
   for (std::size_t i = 0; i < out.size() && i < camera_x.size() && i < total_ms.size(); ++i) {
+    h.pct = i < pct.size() && pct[i] ? *pct[i] : own;
     const double phase = h.by_player ? camera_x[i] * h.k * 4 : total_ms[i] * h.k;
     out[i] = *h.start_y + hover_lift(g, h, phase);
   }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,6 +402,21 @@ TEST_F(TweenTest, ValueAheadIsWhatTheUpdatesWillMakeOfIt) {
       ASSERT_TRUE(v.has_value()) << name;
       said[name].push_back(*v);
     }
+  // Asked at every ahead at once, the same to the bit; and the box is among
+  // what the tweens move, the other is not.
+  for (const char* name : {"x", "z", "w", "s", "q"}) {
+    std::vector<std::optional<double>> all(std::size(aheads), 123.0);
+    tm.values_ahead(*box, name, aheads, all);
+    for (std::size_t i = 0; i < std::size(aheads); ++i) {
+      const auto one = tm.value_ahead(*box, name, aheads[i]);
+      ASSERT_EQ(all[i].has_value(), one.has_value()) << name;
+      if (one) EXPECT_EQ(*all[i], *one) << name << " " << aheads[i] << " ms ahead";
+    }
+  }
+  std::vector<const Tweenable*> moved;
+  tm.moved_targets(moved);
+  EXPECT_NE(std::find(moved.begin(), moved.end(), box.get()), moved.end());
+  EXPECT_EQ(std::find(moved.begin(), moved.end(), other.get()), moved.end());
   for (std::size_t i = 0; i < std::size(aheads); ++i) {
     tm.update(1100 + aheads[i]);
     for (const char* name : {"x", "z", "w", "s"})
