@@ -391,6 +391,17 @@ bool Autopilot::wants_tap(Game& g) {
       }
     }
     const double reach_any = body_reach + kNear + drift;
+    // What each of its pieces says of the body, the same at every frame.
+    const bool boss = g.session->Boss_npc == b.obj || b.obj->fields.string("ai").rfind("boss", 0) == 0;
+    const double value = pickup ? pickup_value(b) : boss ? kBossStomp : 3;
+    const bool yields = (deadly || stomp) && avatar_contact_harm(g, *b.obj, true) != harm;
+    const bool sure = static_cast<bool>(known) || moves_steadily(b) ||
+                      (b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0 && b.fall == 0 &&
+                       object_class(*b.obj) != ObjectClass::Ball);
+    const bool knock = static_cast<bool>(b.obj->fields.object("snake_boss"));
+    const double grow_s = pickup && object_class(*b.obj) == ObjectClass::Powerup
+                              ? std::max(0.0, b.obj->fields.number("grow_duration", 0))
+                              : 0;
     for (const FixtureShape& f : b.fixtures) {
       // The body's reach is that of the widest hero fixture meeting any of its
       // fixtures; one fixture's own filter may meet only the solid one.
@@ -423,17 +434,13 @@ bool Autopilot::wants_tap(Game& g) {
         const double hx = hxs[j];
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
-        const bool boss = g.session->Boss_npc == b.obj || b.obj->fields.string("ai").rfind("boss", 0) == 0;
-        Piece p{harm, reach, pickup ? pickup_value(b) : boss ? kBossStomp : 3, b.id, slot, b.stomp_above,
+        Piece p{harm, reach, value, b.id, slot, b.stomp_above,
                 Shape{f.circle, f.sensor, f.centre, f.radius, std::uint32_t(pool.size()), 0}, 0, 0, 0};
         p.boss = boss;
-        p.yields = (deadly || stomp) && avatar_contact_harm(g, *b.obj, true) != harm;
-        p.sure = static_cast<bool>(known) || moves_steadily(b) ||
-                 (b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0 && b.fall == 0 &&
-                  object_class(*b.obj) != ObjectClass::Ball);
-        p.knock = static_cast<bool>(b.obj->fields.object("snake_boss"));
-        if (pickup && object_class(*b.obj) == ObjectClass::Powerup)
-          p.grow = std::max(0.0, b.obj->fields.number("grow_duration", 0));
+        p.yields = yields;
+        p.sure = sure;
+        p.knock = knock;
+        p.grow = grow_s;
         double y0 = 1e18, y1 = -1e18, px0 = 1e18, px1 = -1e18;
         auto grow = [&](Point q) {
           y0 = std::min(y0, q.y);
