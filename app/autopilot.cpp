@@ -125,6 +125,26 @@ long long floor_whole(double v) {
   return v < static_cast<double>(i) ? i - 1 : i;
 }
 
+// A grain's width and its reciprocal: a whole grain count taken by a product
+// instead of a division.
+struct Grain {
+  double width, inverse;
+  explicit Grain(double w) : width(w), inverse(1 / w) {}
+  // floor_whole(v / width), to the bit. The product and the quotient lie
+  // within a few parts in 2^53 of each other, so unless the product comes
+  // within a hair of a whole number (or is huge, or not a number) both floor
+  // to the same, and the division is taken only then.
+  long long of(double v) const {
+    const double q = v * inverse;
+    if (std::abs(q) < 1e6) {
+      const long long k = floor_whole(q);
+      const double frac = q - static_cast<double>(k);
+      if (frac > 1e-9 && frac < 1 - 1e-9) return k;
+    }
+    return floor_whole(v / width);
+  }
+};
+
 // A height folded back into [lo, hi] as a bounce off both ends would.
 double fold(double y, double lo, double hi) {
   const double span = hi - lo;
@@ -561,9 +581,18 @@ bool Autopilot::wants_tap(Game& g) {
     }
   };
   // The search's buffers keep their room from one frame to the next.
-  static thread_local std::vector<Node> beam, next;
+  struct Ranked {
+    double score;
+    std::uint32_t at;  // in next
+  };
+  static thread_local std::vector<Node> beam, next, kept;
+  static thread_local std::vector<Ranked> order;
+  static thread_local std::vector<double> lo, hi;
+  static thread_local std::vector<std::uint32_t> strikes;
   static thread_local KeyIndex merged, seen;
+  const Grain v_grain(kVBucket), follow_grain(kFollowBucket), band_grain(kBand);
   auto search = [&](bool bands, double y_bucket) {
+    const Grain y_grain(y_bucket);
     beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}, armour0, big0});
     for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
     Node best_dead{};
@@ -586,14 +615,27 @@ bool Autopilot::wants_tap(Game& g) {
       // where they stand this frame (a body passing from behind, or one just
       // passed, strikes there a frame before the next test would see it).
       // That test is the world's own, so a touch counts, not a margin.
+      // The heights each piece of the frame may be met from, margin
+      // included, side by side so a path skips those far off at a glance;
+      // and the pieces a step's move may strike.
+      const std::vector<Piece>& pieces = at[j];
+      lo.resize(pieces.size());
+      hi.resize(pieces.size());
+      strikes.clear();
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        lo[i] = p.y0 - margin;
+        hi[i] = p.y1 + margin;
+        if (p.follow < 0 && !p.shape.sensor && (p.harm == ContactHarm::Deadly || p.harm == ContactHarm::BoundDeadly))
+          strikes.push_back(std::uint32_t(i));
+      }
       auto swept_into = [&](const Node& n) {
         if (j >= kSweptFrames) return false;
         const double y = n.y;
-        for (const Piece& p : at[j]) {
-          if (p.follow >= 0 || p.shape.sensor || (p.harm != ContactHarm::Deadly && p.harm != ContactHarm::BoundDeadly))
-            continue;
+        for (const std::uint32_t i : strikes) {
+          const Piece& p = pieces[i];
           if (goes_through(n, p)) continue;
-          if (y < p.y0 - margin || y > p.y1 + margin) continue;
+          if (y < lo[i] || y > hi[i]) continue;
           if (shape_distance(p.shape, pool, {hx, y}, 0, shifted) < p.reach) return true;
         }
         return false;
@@ -610,9 +652,15 @@ bool Autopilot::wants_tap(Game& g) {
         bool dead = false;
         // Grown on this path (not yet when the frame was read), it reaches further.
         const double grown = j < n.big && big0 == 0 ? g.tweak.supersize.size_scale - 1 : 0;
-        for (const Piece& p : at[j]) {
-          const double wider = grown * p.reach;
-          if (n.y < p.y0 - margin - wider || n.y > p.y1 + margin + wider) continue;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+          double wider = 0;
+          if (grown != 0) {
+            wider = grown * pieces[i].reach;
+            if (n.y < pieces[i].y0 - margin - wider || n.y > pieces[i].y1 + margin + wider) continue;
+          } else if (n.y < lo[i] || n.y > hi[i]) {
+            continue;
+          }
+          const Piece& p = pieces[i];
           const bool taken = p.slot >= 0 && (n.taken >> p.slot & 1);
           if (taken && !p.boss) continue;  // taken, or stomped and falling
           const double dy = p.follow >= 0 ? n.fy[p.follow] - p.anchor_y : 0;
@@ -680,11 +728,11 @@ bool Autopilot::wants_tap(Game& g) {
             died(c, j);
             continue;
           }
-          long long key = (floor_whole(c.y / y_bucket) * 4096 + floor_whole(c.vy / kVBucket)) * 4 +
+          long long key = (y_grain.of(c.y) * 4096 + v_grain.of(c.vy)) * 4 +
                           std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
           key = key * 4 + (c.armour > j ? 2 : 0) + (c.big > j ? 1 : 0);
           if (!followers.empty())
-            key = key * 64 + std::clamp(floor_whole((c.fy[0] - c.y) / kFollowBucket), -31LL, 31LL) + 32;
+            key = key * 64 + std::clamp(follow_grain.of(c.fy[0] - c.y), -31LL, 31LL) + 32;
           const auto [i, fresh] = merged.emplace(key, next.size());
           if (fresh) next.push_back(c);
           else if (c.score > next[i].score) next[i] = c;
@@ -692,20 +740,27 @@ bool Autopilot::wants_tap(Game& g) {
       }
       if (next.empty()) break;
       if (next.size() > static_cast<std::size_t>(kBeam)) {
+        // Ranked by score alone, the paths' places move as the paths
+        // themselves would: the same comparisons, the same order.
+        order.resize(next.size());
+        for (std::size_t i = 0; i < next.size(); ++i) order[i] = {next[i].score, std::uint32_t(i)};
+        const auto better = [](const Ranked& a, const Ranked& b) { return a.score > b.score; };
+        kept.clear();
         if (!bands) {
-          std::nth_element(next.begin(), next.begin() + kBeam, next.end(),
-                           [](const Node& a, const Node& b) { return a.score > b.score; });
-          next.resize(kBeam);
+          std::nth_element(order.begin(), order.begin() + kBeam, order.end(), better);
+          for (int i = 0; i < kBeam; ++i) kept.push_back(next[order[i].at]);
         } else {
-          std::stable_sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.score > b.score; });
-          auto band = [](const Node& c) { return floor_whole(c.y / kBand); };
+          std::stable_sort(order.begin(), order.end(), better);
+          auto band = [&](const Node& c) { return band_grain.of(c.y); };
           seen.clear();
-          for (int i = 0; i < kBeam; ++i) seen.emplace(band(next[i]), 0);
-          std::size_t keep = kBeam;
-          for (std::size_t i = kBeam; i < next.size(); ++i)
-            if (seen.emplace(band(next[i]), 0).second) next[keep++] = next[i];
-          next.resize(keep);
+          for (int i = 0; i < kBeam; ++i) {
+            kept.push_back(next[order[i].at]);
+            seen.emplace(band(kept.back()), 0);
+          }
+          for (std::size_t i = kBeam; i < order.size(); ++i)
+            if (seen.emplace(band(next[order[i].at]), 0).second) kept.push_back(next[order[i].at]);
         }
+        next.swap(kept);
       }
       beam.swap(next);
       if (j == kHorizon - 1) out.survived = true;
