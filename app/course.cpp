@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "engine/engine.h"
 #include "flow/bullets.h"
@@ -248,23 +250,28 @@ double fixture_distance(const FixtureShape& f, Point p) {
 double outline_distance(std::span<const Point> points, Point p) {
   const std::size_t n = points.size();
   if (n == 0) return 1e18;
-  // From p to the nearest point of edge i.
-  auto gap = [&](std::size_t i) {
-    const Point a = points[i], b = points[(i + 1) % n];
-    const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
-    double k = len2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0;
-    k = std::clamp(k, 0.0, 1.0);
-    return Point{p.x - (a.x + k * ex), p.y - (a.y + k * ey)};
-  };
+  // From p to the nearest point of each edge, each edge taken once (a
+  // body's polygons have a few points; a longer outline goes to the heap).
+  Point near[16];
+  std::vector<Point> more;
+  Point* gaps = near;
+  if (n > std::size(near)) {
+    more.resize(n);
+    gaps = more.data();
+  }
   // The edges are ranked by their squared gaps; hypot, which is dear, is
   // taken only of those whose squares come within rounding of the least, so
   // the least of the hypots is the one every edge's would give.
   bool in = n >= 3;
   double sign = 0, least = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < n; ++i) {
-    const Point d = gap(i);
+    const Point a = points[i], b = points[i + 1 == n ? 0 : i + 1];
+    const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+    double k = len2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0;
+    k = std::clamp(k, 0.0, 1.0);
+    const Point d{p.x - (a.x + k * ex), p.y - (a.y + k * ey)};
+    gaps[i] = d;
     least = std::min(least, d.x * d.x + d.y * d.y);
-    const Point a = points[i], b = points[(i + 1) % n];
     const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
     if (cross != 0) {
       if (sign == 0) sign = cross;
@@ -274,7 +281,7 @@ double outline_distance(std::span<const Point> points, Point p) {
   const double within = least * (1 + 1e-9) + 1e-300;
   double best = 1e18;
   for (std::size_t i = 0; i < n; ++i) {
-    const Point d = gap(i);
+    const Point d = gaps[i];
     if (!(d.x * d.x + d.y * d.y <= within)) continue;
     best = std::min(best, std::hypot(d.x, d.y));
   }
