@@ -9,6 +9,7 @@
 
 #include "app/armour.h"
 #include "app/forecast.h"
+#include "app/grain.h"
 #include "app/key_index.h"
 #include "app/lookahead.h"
 #include "engine/engine.h"
@@ -115,33 +116,6 @@ struct Node {
     y = from_below ? w.y1 + r : w.y0 - r;
     if ((from_below && vy < 0) || (!from_below && vy > 0)) vy = std::abs(vy) > kBounceAbove ? -kBoundBounce * vy : 0;
     score -= kBoundCost;
-  }
-};
-
-// floor(v) as a whole number, without a call to the library's floor (the
-// merge keys take several each path a frame). Exact for |v| < 2^62.
-long long floor_whole(double v) {
-  const auto i = static_cast<long long>(v);
-  return v < static_cast<double>(i) ? i - 1 : i;
-}
-
-// A grain's width and its reciprocal: a whole grain count taken by a product
-// instead of a division.
-struct Grain {
-  double width, inverse;
-  explicit Grain(double w) : width(w), inverse(1 / w) {}
-  // floor_whole(v / width), to the bit. The product and the quotient lie
-  // within a few parts in 2^53 of each other, so unless the product comes
-  // within a hair of a whole number (or is huge, or not a number) both floor
-  // to the same, and the division is taken only then.
-  long long of(double v) const {
-    const double q = v * inverse;
-    if (std::abs(q) < 1e6) {
-      const long long k = floor_whole(q);
-      const double frac = q - static_cast<double>(k);
-      if (frac > 1e-9 && frac < 1 - 1e-9) return k;
-    }
-    return floor_whole(v / width);
   }
 };
 

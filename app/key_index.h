@@ -1,6 +1,6 @@
 // A map from 64-bit keys to indices for a search that fills and empties it
 // many times a frame: open addressing over one array kept from one use to the
-// next, emptied at once by a new generation, so no key costs an allocation
+// next, emptied at once by a new stamp, so no key costs an allocation
 // (a node-based map allocates and frees one per insert, found or not).
 #pragma once
 
@@ -17,9 +17,9 @@ class KeyIndex {
   // Empties the map.
   void clear() {
     count_ = 0;
-    if (++generation_ == 0) {  // wrapped: old marks could read as current
+    if (++stamp_ == 0) {  // wrapped: old marks could read as current
       for (Entry& e : table_) e.mark = 0;
-      generation_ = 1;
+      stamp_ = 1;
     }
   }
 
@@ -29,8 +29,8 @@ class KeyIndex {
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = place(key);; i = (i + 1) & mask) {
       Entry& e = table_[i];
-      if (e.mark != generation_) {
-        e = {key, static_cast<std::uint32_t>(value), generation_};
+      if (e.mark != stamp_) {
+        e = {key, static_cast<std::uint32_t>(value), stamp_};
         ++count_;
         return {value, true};
       }
@@ -45,7 +45,7 @@ class KeyIndex {
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = place(key);; i = (i + 1) & mask) {  // at most half full: an empty place ends it
       const Entry& e = table_[i];
-      if (e.mark != generation_) return npos;
+      if (e.mark != stamp_) return npos;
       if (e.key == key) return e.value;
     }
   }
@@ -56,7 +56,7 @@ class KeyIndex {
   struct Entry {
     std::int64_t key = 0;
     std::uint32_t value = 0;
-    std::uint32_t mark = 0;  // the generation that wrote it
+    std::uint32_t mark = 0;  // the stamp that wrote it
   };
 
   // Fibonacci hashing: the top bits of the key times 2^64 over the golden ratio.
@@ -66,12 +66,12 @@ class KeyIndex {
 
   void grow() {
     std::vector<Entry> old = std::move(table_);
-    const std::uint32_t was = generation_;
+    const std::uint32_t was = stamp_;
     const std::size_t size = old.empty() ? 64 : 2 * old.size();
     table_.assign(size, Entry{});
     shift_ = 64;
     for (std::size_t s = size; s > 1; s >>= 1) --shift_;
-    generation_ = 1;
+    stamp_ = 1;
     count_ = 0;
     for (const Entry& e : old)
       if (e.mark == was) emplace(e.key, e.value);
@@ -79,7 +79,7 @@ class KeyIndex {
 
   std::vector<Entry> table_;
   unsigned shift_ = 64;
-  std::uint32_t generation_ = 1;
+  std::uint32_t stamp_ = 1;
   std::size_t count_ = 0;
 };
 

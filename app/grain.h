@@ -1,0 +1,35 @@
+// Whole grain counts for the search's merge keys, many a path each frame: a
+// product by the grain's reciprocal instead of a division, to the same count.
+#pragma once
+
+#include <cmath>
+
+namespace wb {
+
+// floor(v) as a whole number, without a call to the library's floor.
+// Exact for |v| < 2^62.
+inline long long floor_whole(double v) {
+  const auto i = static_cast<long long>(v);
+  return v < static_cast<double>(i) ? i - 1 : i;
+}
+
+// A grain's width and its reciprocal.
+struct Grain {
+  double width, inverse;
+  explicit Grain(double w) : width(w), inverse(1 / w) {}
+  // floor_whole(v / width), to the bit. The product and the quotient lie
+  // within a few parts in 2^53 of each other, so unless the product comes
+  // within a hair of a whole number (or is huge, or not a number) both floor
+  // to the same, and the division is taken only then.
+  long long of(double v) const {
+    const double q = v * inverse;
+    if (std::abs(q) < 1e6) {
+      const long long k = floor_whole(q);
+      const double frac = q - static_cast<double>(k);
+      if (frac > 1e-9 && frac < 1 - 1e-9) return k;
+    }
+    return floor_whole(v / width);
+  }
+};
+
+}  // namespace wb

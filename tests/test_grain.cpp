@@ -1,0 +1,43 @@
+// A grain count taken by a product is the count the division gives, to the
+// bit: at and a step either side of every whole multiple, where a product
+// and a quotient round apart, at widths whose reciprocals are inexact, far
+// out where only the division is trusted, and at random places between.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "app/grain.h"
+
+namespace wb {
+namespace {
+
+TEST(Grain, CountsAsTheDivisionDoesNearEveryWholeMultiple) {
+  std::mt19937_64 rng(11);
+  for (const double width : {5.0, 10.0, 20.0, 60.0, 0.1, 3.0, 7.3}) {
+    const Grain grain(width);
+    auto same = [&](double v) {
+      ASSERT_EQ(grain.of(v), floor_whole(v / width)) << "v " << v << " width " << width;
+    };
+    for (int k = -3000; k <= 3000; ++k) {
+      // A multiple as the product of two doubles, and as a sum: each lands a
+      // rounding off the true one in its own way.
+      for (const double at : {k * width, (k / 7) * width * 7 + (k % 7) * width}) {
+        same(at);
+        same(std::nextafter(at, -1e300));
+        same(std::nextafter(at, 1e300));
+        same(std::nextafter(std::nextafter(at, -1e300), -1e300));
+        same(std::nextafter(std::nextafter(at, 1e300), 1e300));
+      }
+    }
+    std::uniform_real_distribution<double> near(-5000, 5000), far(-1e15, 1e15);
+    for (int i = 0; i < 20000; ++i) {
+      same(near(rng));
+      same(far(rng));
+    }
+    for (const double v : {0.0, -0.0, 1e-300, -1e-300, 1e6 * width, -1e6 * width, 4e18, -4e18}) same(v);
+  }
+}
+
+}  // namespace
+}  // namespace wb
