@@ -339,7 +339,7 @@ bool Autopilot::wants_tap(Game& g) {
     const Forecast known = follow < 0 && !pong ? forecast_shift(g, tweened, b, camera, times, lift) : Forecast{};
     CourseBody still;
     if (follow >= 0 || pong || known) {
-      still = b;
+      still = course_motion(b);
       still.v.y = 0;  // it may drift along x as it goes
       if (known.x) still.v.x = 0;
       still.turn = 0;

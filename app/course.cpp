@@ -19,10 +19,18 @@ namespace wb {
 namespace {
 
 bool inside(const DisplayObject* obj, const DisplayObject* group) {
-  for (; obj;) {
+  for (; obj; obj = obj->parent_ptr())
     if (obj == group) return true;
-    auto p = obj->parent();
-    obj = p.get();
+  return false;
+}
+
+// Whether obj lies within the hero's group or a follower's: one walk up its
+// parents for all of them.
+bool on_hero_side(const DisplayObject* obj, const DisplayObject* hero, const std::vector<DisplayRef>& followers) {
+  for (; obj; obj = obj->parent_ptr()) {
+    if (hero && obj == hero) return true;
+    for (const auto& f : followers)
+      if (f && obj == f.get()) return true;
   }
   return false;
 }
@@ -36,6 +44,8 @@ double wrap_pi(double a) {
 }  // namespace
 
 void Course::update(Game& g) {
+  // Last frame's bodies lend their fixture lists' room to this frame's.
+  for (CourseBody& b : bodies_) room_.push_back(std::move(b.fixtures));
   bodies_.clear();
   hero_ = CourseHero{};
   PhysicsWorld& physics = g.physics;
@@ -74,19 +84,23 @@ void Course::update(Game& g) {
 
   seen_now_.clear();
   seen_now_at_.clear();
+  // What touching a body does depends on the hero's size, the same for all of them.
+  const bool big = g.session->Avatar && g.session->Avatar->fields.flag("supersized");
   physics.for_each_body([&](const DisplayRef& obj, const Aabb& box, bool, std::uint16_t category) {
     // A body of the hero's category alone is the hero side's own (its laser
     // shots, a hero falling after a take-over) and never meets the hero; one
     // that is more (the chicken's shots) is what its other bits say.
     if (!obj || category == category_none || !(category & ~category_hero)) return;
     if (!physics.is_active(*obj)) return;
-    if (hero && inside(obj.get(), hero.get())) return;
-    for (const auto& f : g.session->Followers)
-      if (f && inside(obj.get(), f.get())) return;
+    if (on_hero_side(obj.get(), hero.get(), g.session->Followers)) return;
     CourseBody b;
     b.obj = obj;
     b.box = box;
-    b.fixtures = physics.fixtures(*obj);
+    if (!room_.empty()) {
+      b.fixtures = std::move(room_.back());
+      room_.pop_back();
+    }
+    physics.fixtures(*obj, b.fixtures);
     b.pos = physics.body_position(*obj);
     b.angle = physics.body_angle(*obj);
     b.period = physics.tile_period(*obj);
@@ -96,7 +110,7 @@ void Course::update(Game& g) {
              (bounds_layer && inside(obj.get(), bounds_layer)))
       b.kind = "bound";
     else b.kind = "trigger";
-    b.harm = avatar_contact_harm(g, *obj);
+    b.harm = avatar_contact_harm(g, *obj, big);
     b.stomp_above = obj->fields.string("stomp") != "below";
     for (const auto& f : b.fixtures)
       for (const auto& h : hero_.fixtures)
@@ -240,6 +254,18 @@ Point course_predict(const CourseBody& b, Point p, double t) {
   if (std::abs(w * t) < 1e-6) return {p.x + b.v.x * t, p.y + b.v.y * t};
   const double sn = std::sin(w * t) / w, cs = (1 - std::cos(w * t)) / w;
   return {p.x + sn * b.v.x - cs * b.v.y, p.y + sn * b.v.y + cs * b.v.x};
+}
+
+CourseBody course_motion(const CourseBody& b) {
+  CourseBody m;
+  m.pos = b.pos;
+  m.angle = b.angle;
+  m.v = b.v;
+  m.turn = b.turn;
+  m.spin = b.spin;
+  m.fall = b.fall;
+  m.fall_step = b.fall_step;
+  return m;
 }
 
 double fixture_distance(const FixtureShape& f, Point p) {

@@ -105,6 +105,7 @@ class Course {
   };
   void update_shots(Game& g, std::uint64_t frame, double fps);
   std::vector<CourseBody> bodies_;
+  std::vector<std::vector<FixtureShape>> room_;  // fixture lists kept for the next call
   std::vector<CourseShot> shots_;
   std::unordered_map<const DisplayObject*, Shooter> shooters_;
   CourseHero hero_;
@@ -121,6 +122,10 @@ class Course {
 
 // Where a point fixed to the body will be `t` seconds on, its motion kept.
 Point course_predict(const CourseBody& b, Point p, double t);
+// The body's anchor and motion alone, all course_predict reads (its
+// fixtures and the rest stay behind, so a copy to change the motion of
+// costs no allocation).
+CourseBody course_motion(const CourseBody& b);
 
 // Distance from p to a fixture's outline (negative inside a polygon).
 double fixture_distance(const FixtureShape& f, Point p);

@@ -85,6 +85,7 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
   // clear[c * bins + b]: the band b is clear of every shape at column c.
   std::vector<char> clear(std::size_t(kColumns * bins), 1);
   std::array<Point, kColumns> shift{};
+  FixtureShape moved;
   std::optional<TweenedNow> own;
   if (!spec.tweened) own.emplace(g.engine.tweens);
   const TweenedNow& tweened = spec.tweened ? *spec.tweened : *own;
@@ -94,7 +95,7 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
     // Only what stands, turns in place, moves at a steady speed or by a
     // known rule: another mover's measured flight says little so far on.
     shift.fill({0, 0});
-    CourseBody m = b;
+    CourseBody m = course_motion(b);
     if (const Forecast f = forecast_shift(g, tweened, b, *spec.camera, times, shift)) {
       m.v.y = 0;
       if (f.x) m.v.x = 0;
@@ -110,20 +111,24 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
       for (const Point& p : f0.points) out = std::max(out, std::hypot(p.x - m.pos.x, p.y - m.pos.y));
       if (m.pos.x + moves + out + b.reach < x_first || m.pos.x - moves - out - b.reach > x_last) continue;
       for (int c = 0; c < kColumns; ++c) {
-        FixtureShape f = f0;
-        if (f.circle) {
-          f.centre = course_predict(m, f.centre, times[c]);
-          f.centre.x += shift[c].x;
-          f.centre.y += shift[c].y;
+        // Moved into one scratch shape, whose points keep their room.
+        moved.circle = f0.circle;
+        moved.centre = f0.centre;
+        moved.radius = f0.radius;
+        moved.points.assign(f0.points.begin(), f0.points.end());
+        if (moved.circle) {
+          moved.centre = course_predict(m, moved.centre, times[c]);
+          moved.centre.x += shift[c].x;
+          moved.centre.y += shift[c].y;
         } else {
-          for (Point& q : f.points) {
+          for (Point& q : moved.points) {
             q = course_predict(m, q, times[c]);
             q.x += shift[c].x;
             q.y += shift[c].y;
           }
         }
         double y0, y1;
-        if (!slice(f, xs[c], b.reach, y0, y1)) continue;
+        if (!slice(moved, xs[c], b.reach, y0, y1)) continue;
         if (stomp) {
           // Met from the side it may be stomped, it only throws the hero back.
           const double anchor = course_predict(m, m.pos, times[c]).y + shift[c].y;

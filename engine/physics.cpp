@@ -1293,39 +1293,48 @@ double PhysicsWorld::gravity_scale(const DisplayObject& obj) const {
 
 std::vector<FixtureShape> PhysicsWorld::fixtures(const DisplayObject& obj) const {
   std::vector<FixtureShape> out;
-  b2Body* b = impl_->b2of(obj);
-  if (!b) return out;
-  const b2Transform& xf = b->GetTransform();
-  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-    FixtureShape s;
-    const b2Shape* shape = f->GetShape();
-    s.radius = shape->m_radius * kUnitsPerMetre;
-    if (shape->GetType() == b2Shape::e_circle) {
-      const auto* c = static_cast<const b2CircleShape*>(shape);
-      const b2Vec2 p = b2Mul(xf, c->m_p);
-      s.circle = true;
-      s.centre = {p.x * kUnitsPerMetre, p.y * kUnitsPerMetre};
-    } else if (shape->GetType() == b2Shape::e_polygon) {
-      const auto* poly = static_cast<const b2PolygonShape*>(shape);
-      for (int i = 0; i < poly->m_count; ++i) {
-        const b2Vec2 p = b2Mul(xf, poly->m_vertices[i]);
-        s.points.push_back({p.x * kUnitsPerMetre, p.y * kUnitsPerMetre});
-      }
-      for (const Point& p : s.points) {
-        s.centre.x += p.x / s.points.size();
-        s.centre.y += p.y / s.points.size();
-      }
-    } else {
-      continue;
-    }
-    s.category = f->GetFilterData().categoryBits;
-    s.mask = f->GetFilterData().maskBits;
-    s.sensor = f->IsSensor();
-    s.element = tag_element(f);
-    s.copy = tag_copy(f);
-    out.push_back(std::move(s));
-  }
+  fixtures(obj, out);
   return out;
+}
+
+void PhysicsWorld::fixtures(const DisplayObject& obj, std::vector<FixtureShape>& out) const {
+  std::size_t n = 0;
+  b2Body* b = impl_->b2of(obj);
+  if (b) {
+    const b2Transform& xf = b->GetTransform();
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      const b2Shape* shape = f->GetShape();
+      if (shape->GetType() != b2Shape::e_circle && shape->GetType() != b2Shape::e_polygon) continue;
+      if (n == out.size()) out.emplace_back();
+      FixtureShape& s = out[n++];
+      s.circle = false;
+      s.centre = {0, 0};
+      s.points.clear();
+      s.radius = shape->m_radius * kUnitsPerMetre;
+      if (shape->GetType() == b2Shape::e_circle) {
+        const auto* c = static_cast<const b2CircleShape*>(shape);
+        const b2Vec2 p = b2Mul(xf, c->m_p);
+        s.circle = true;
+        s.centre = {p.x * kUnitsPerMetre, p.y * kUnitsPerMetre};
+      } else {
+        const auto* poly = static_cast<const b2PolygonShape*>(shape);
+        for (int i = 0; i < poly->m_count; ++i) {
+          const b2Vec2 p = b2Mul(xf, poly->m_vertices[i]);
+          s.points.push_back({p.x * kUnitsPerMetre, p.y * kUnitsPerMetre});
+        }
+        for (const Point& p : s.points) {
+          s.centre.x += p.x / s.points.size();
+          s.centre.y += p.y / s.points.size();
+        }
+      }
+      s.category = f->GetFilterData().categoryBits;
+      s.mask = f->GetFilterData().maskBits;
+      s.sensor = f->IsSensor();
+      s.element = tag_element(f);
+      s.copy = tag_copy(f);
+    }
+  }
+  out.resize(n);
 }
 
 double PhysicsWorld::tile_period(const DisplayObject& obj) const {

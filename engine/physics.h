@@ -215,6 +215,8 @@ class PhysicsWorld {
   double gravity_scale(const DisplayObject& obj) const;  // 0 without a body
   // The body's fixtures as they stand now (nothing without a body).
   std::vector<FixtureShape> fixtures(const DisplayObject& obj) const;
+  // The same into `out`, whose shapes keep their room (for a reader each frame).
+  void fixtures(const DisplayObject& obj, std::vector<FixtureShape>& out) const;
   // The world frame's period along x of a tiled body (0: not tiled).
   double tile_period(const DisplayObject& obj) const;
 

@@ -316,6 +316,47 @@ TEST_F(PhysicsTest, BodyTypeSensorAndActiveChangeAtRunTime) {
   EXPECT_EQ(world.body_of(*ball)->type(), BodyType::Dynamic);
 }
 
+// A reader that refills one list each frame gets what a fresh list holds,
+// whatever the list held before: more shapes, fewer, circles where boxes
+// are, a sensor's flag, other filters; and a body gone leaves it empty.
+TEST_F(PhysicsTest, FixturesRefilledIntoAUsedListAreTheFreshOnes) {
+  DisplayRef two = rect(level, 100, 100, 40, 20, "two");
+  DisplayRef round = rect(level, 300, 100, 20, 20, "round");
+  DisplayRef trigger = rect(level, 500, 100, 20, 20, "trigger");
+  world.add_body(two, body(BodyType::Static, {box_fixture(2, 5), round_fixture(6, 4, 1)}));
+  world.add_body(round, body(BodyType::Dynamic, {round_fixture(10)}));
+  world.add_body(trigger, body(BodyType::Static, {box_fixture(8, 1)}, true));
+  steps(3);
+  auto same = [](const std::vector<FixtureShape>& a, const std::vector<FixtureShape>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].circle, b[i].circle);
+      EXPECT_EQ(a[i].centre.x, b[i].centre.x);
+      EXPECT_EQ(a[i].centre.y, b[i].centre.y);
+      EXPECT_EQ(a[i].radius, b[i].radius);
+      ASSERT_EQ(a[i].points.size(), b[i].points.size());
+      for (std::size_t k = 0; k < a[i].points.size(); ++k) {
+        EXPECT_EQ(a[i].points[k].x, b[i].points[k].x);
+        EXPECT_EQ(a[i].points[k].y, b[i].points[k].y);
+      }
+      EXPECT_EQ(a[i].category, b[i].category);
+      EXPECT_EQ(a[i].mask, b[i].mask);
+      EXPECT_EQ(a[i].sensor, b[i].sensor);
+      EXPECT_EQ(a[i].element, b[i].element);
+      EXPECT_EQ(a[i].copy, b[i].copy);
+    }
+  };
+  std::vector<FixtureShape> used;
+  for (const DisplayRef& o : {two, round, trigger, two, trigger, round, two}) {
+    world.fixtures(*o, used);
+    same(used, world.fixtures(*o));
+  }
+  EXPECT_EQ(world.fixtures(*two).size(), 2u);
+  world.remove_body(two);
+  world.fixtures(*two, used);
+  EXPECT_TRUE(used.empty());
+}
+
 // Removing a body moves the last one into its place in the world's lists;
 // every falling body must still be written back afterwards, and a body
 // added later too.
