@@ -186,7 +186,7 @@ void ScreensFlow::show_menu(MenuPage page, int world) {
   intro_start();
   if (!menu_->open(page, world)) return;
   // The menu over the title scene, whatever was built after it.
-  if (auto v = game_.menuLevel ? game_.menuLevel->view : nullptr) v->to_front();
+  if (auto v = frontend_->menuLevel ? frontend_->menuLevel->view : nullptr) v->to_front();
   if (page == MenuPage::Level) menu_->select_world(world);
 }
 
@@ -421,7 +421,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
                                           MenuPage::Customize};
     if (page < 1 || page > 5) return fail("--page must be 1 to 5 (title, hero, world, level, customize)");
     flow.show_menu(kPages[page - 1], 1);
-    if (!game.menuLevel) return fail("the main menu cannot be loaded");
+    if (!flow.frontend().menuLevel) return fail("the main menu cannot be loaded");
     if (page == 4) flow.menu().choose_level(game.catalogue.first());
     return true;
   }
@@ -482,7 +482,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
                      std::any_of(std::begin(kDialogs), std::end(kDialogs), [&](auto& d) { return name == d[0]; });
   if (modal) {
     flow.show_menu(name == "Keyboard" ? MenuPage::Customize : MenuPage::Title, 1);
-    if (!game.menuLevel) return fail("the main menu cannot be loaded");
+    if (!flow.frontend().menuLevel) return fail("the main menu cannot be loaded");
     auto& f = flow.frontend();
     if (name == "Settings") {
       flow.settings().show();

@@ -149,7 +149,6 @@ class Game {
   const LevelCatalogue catalogue;
   // The running effects; made by their module.
   std::shared_ptr<Effects> effects;
-  std::shared_ptr<Layout> menuLevel, keyboardLevel;
 
   Sounds sounds;
   GameArt art;

@@ -24,7 +24,8 @@ long days_from_civil(long y, unsigned m, unsigned d) {
 
 }  // namespace
 
-DailyGiftScreen::DailyGiftScreen(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+DailyGiftScreen::DailyGiftScreen(Game& game, Cursor& cursor, const std::shared_ptr<Layout>& menu_level)
+    : game_(game), cursor_(cursor), menu_level_(menu_level) {}
 
 DailyGiftScreen::~DailyGiftScreen() { drop_modal_now(game_.engine, level_, shade_); }
 
@@ -173,8 +174,8 @@ void DailyGiftScreen::collect() {
   // The gift itself, and the streak: the gift joins the days collected, and today is marked.
   daily_gift::collect(game_.save.record(), kind, day, today(), game_.globals.powerup_types);
   if (kind == "coin") {
-    if (game_.menuLevel)
-      if (auto t = game_.menuLevel->find_object("text_coins")) {
+    if (menu_level_)
+      if (auto t = menu_level_->find_object("text_coins")) {
         t->view->text = format_number(game_.save.get_coins());
         e.stage.measure_text(*t->view);
       }

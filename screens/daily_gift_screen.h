@@ -36,7 +36,9 @@ class DailyGiftScreen {
   static constexpr double kPulseScale = 1.4;
   static constexpr int kDays = daily_gift::kDays;
 
-  DailyGiftScreen(Game& game, Cursor& cursor);
+  // A coin gift shows at once on the counter of `menu_level`, the main
+  // menu's layout while it is up.
+  DailyGiftScreen(Game& game, Cursor& cursor, const std::shared_ptr<Layout>& menu_level);
   ~DailyGiftScreen();
   DailyGiftScreen(const DailyGiftScreen&) = delete;
   DailyGiftScreen& operator=(const DailyGiftScreen&) = delete;
@@ -66,6 +68,7 @@ class DailyGiftScreen {
  private:
   Game& game_;
   Cursor& cursor_;
+  const std::shared_ptr<Layout>& menu_level_;
   std::shared_ptr<Layout> level_;
   DisplayRef shade_;
   CtransRef pulse_, reveal_;

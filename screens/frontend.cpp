@@ -32,7 +32,7 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
                                                        game.tweak.ads.events_between_interstatal_ads)),
       dialog(std::make_unique<Dialog>(game, *cursor)),
       keyboard(std::make_unique<Keyboard>(game, *cursor)),
-      daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor)),
+      daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor, menuLevel)),
       about_screen(std::make_unique<AboutScreen>(game, *cursor)),
       intro_demo(std::make_unique<IntroDemo>(game)),
       game_(game) {

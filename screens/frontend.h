@@ -37,6 +37,8 @@ struct FrontEnd {
   void install();
 
   DeviceFlags device;
+  // The main menu's layout while it is up (its controller sets it).
+  std::shared_ptr<Layout> menuLevel;
   std::shared_ptr<Cursor> cursor;
   std::unique_ptr<Achievements> achievements;
   std::unique_ptr<InterstitialAds> interstatal_ads;

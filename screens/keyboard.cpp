@@ -67,27 +67,25 @@ Keyboard::Keyboard(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
 
 Keyboard::~Keyboard() {
   release_keys();
-  if (own_ && !own_->is_removed()) {
-    if (own_->view) game_.engine.tweens.cancel_target(own_->view.get());
-    if (Layer* layer = own_->find_layer("keyboard")) game_.engine.tweens.cancel_target(layer->view.get());
-    own_->remove();
+  if (keyboard_level_ && !keyboard_level_->is_removed()) {
+    if (keyboard_level_->view) game_.engine.tweens.cancel_target(keyboard_level_->view.get());
+    if (Layer* layer = keyboard_level_->find_layer("keyboard")) game_.engine.tweens.cancel_target(layer->view.get());
+    keyboard_level_->remove();
   }
 }
 
-std::shared_ptr<Layout>& Keyboard::level() { return game_.keyboardLevel; }
-std::shared_ptr<Layout> Keyboard::level() const { return game_.keyboardLevel; }
 
-bool Keyboard::is_open() const { return level() != nullptr; }
+bool Keyboard::is_open() const { return keyboard_level_ != nullptr; }
 
 std::string Keyboard::text() const {
-  auto l = level();
+  auto l = keyboard_level_;
   if (!l) return "";
   auto f = l->find_object("keyboard_text_field");
   return f ? f->view->text : "";
 }
 
 void Keyboard::set_text(const std::string& t) {
-  auto l = level();
+  auto l = keyboard_level_;
   if (!l) return;
   if (auto f = l->find_object("keyboard_text_field")) {
     f->view->text = t;
@@ -96,7 +94,7 @@ void Keyboard::set_text(const std::string& t) {
 }
 
 void Keyboard::set_captions(bool upper) {
-  auto l = level();
+  auto l = keyboard_level_;
   if (!l) return;
   for (const auto& key : l->objects_with_class("key")) {
     if (!key->button_label) continue;
@@ -178,8 +176,7 @@ void Keyboard::show(const KeyboardOptions& o) {
   Engine& e = game_.engine;
   LoadResult r = load_layout(e, "Keyboard");
   if (!r) return;
-  level() = r.layout;
-  own_ = r.layout;
+  keyboard_level_ = r.layout;
   auto l = r.layout;
   closing_ = false;
 
@@ -248,7 +245,7 @@ bool Keyboard::btn_keyboard_cancel(Event& e) {
 void Keyboard::close_dialog() { close(true); }
 
 void Keyboard::close(bool accept) {
-  auto l = level();
+  auto l = keyboard_level_;
   if (!l || closing_) return;
   closing_ = true;
   Engine& e = game_.engine;
@@ -260,10 +257,9 @@ void Keyboard::close(bool accept) {
   out.onComplete = [this, weak = std::weak_ptr<Layout>(l), keys = keys_] {
     if (keys_ == keys) release_keys();
     auto still = weak.lock();
-    if (!still || still != level()) return;
+    if (!still || still != keyboard_level_) return;
     remove_layout(*still);
-    level().reset();
-    own_.reset();
+    keyboard_level_.reset();
     closing_ = false;
   };
   e.tweens.to(fade_view, out);

@@ -59,6 +59,8 @@ class Keyboard {
   void close_dialog();
   // From show until the fade-out after a close has ended.
   bool is_open() const;
+  // Its layout while it is open.
+  const std::shared_ptr<Layout>& layout() const { return keyboard_level_; }
   void keyboard_make_lower();
   void keyboard_make_upper();
   // The cancel button's handler.
@@ -75,13 +77,10 @@ class Keyboard {
   std::function<void(const std::string&)> on_accept_;
   bool is_upper_ = false;
   bool closing_ = false;
-  // The same layout as game.keyboardLevel, for the destructor: the game's
-  // globals are gone by the time the front end is destroyed.
-  std::shared_ptr<Layout> own_;
+  // The keyboard's layout (keyboardLevel) from show until its fade-out has ended.
+  std::shared_ptr<Layout> keyboard_level_;
   ListenerId keys_ = 0;  // while it owns the keys
 
-  std::shared_ptr<Layout>& level();
-  std::shared_ptr<Layout> level() const;
   void set_text(const std::string& t);
   void set_captions(bool upper);
   void type(const std::string& s);

@@ -138,7 +138,7 @@ bool MainMenu::open(MenuPage first, int world) {
     }
     level_ = r.layout;
     level_->init();
-    game_.menuLevel = level_;
+    frontend_.menuLevel = level_;
     camera_ = std::make_shared<MenuCamera>(level_);
     // Captions take the colour their records give (the runtime draws them white).
     for (const auto& layer : level_->draw_order)
@@ -191,7 +191,7 @@ void MainMenu::close() {
   if (picker_listener_) game_.engine.runtime.remove(picker_listener_);
   picker_listener_ = 0;
   level_->remove();
-  if (game_.menuLevel == level_) game_.menuLevel.reset();
+  if (frontend_.menuLevel == level_) frontend_.menuLevel.reset();
   level_.reset();
   camera_.reset();
   chosen_level_ = 0;

@@ -1,6 +1,6 @@
-// The main menu's controller: loads "Main Menu" into game.menuLevel, binds
-// every button by name, fills the pages from the save record and moves the
-// camera from page to page.
+// The main menu's controller: loads "Main Menu" (the front end's menuLevel),
+// binds every button by name, fills the pages from the save record and moves
+// the camera from page to page.
 //
 // Pages and where they lead:
 //   title     Play -> hero; Achievements; Settings; Share
@@ -63,7 +63,7 @@ class MainMenu {
   // Loads the layout (when not loaded), shows `first` at once and gives the
   // layout to the focus cursor. `world` prepares the level page.
   bool open(MenuPage first = MenuPage::Title, int world = 1);
-  // Removes the layout; game.menuLevel is cleared.
+  // Removes the layout; the front end's menuLevel is cleared.
   void close();
   bool is_open() const;
 

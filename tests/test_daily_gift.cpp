@@ -197,7 +197,7 @@ TEST_F(DailyGiftTest, EveryDayGrantsWhatItDrewAndSaves) {
 TEST_F(DailyGiftTest, CoinGiftRefreshesTheMenusCounter) {
   auto menu = load_layout(engine, "DialogScreen").layout;
   menu->find_object("text_title")->view->name = "text_coins";
-  game.menuLevel = menu;
+  frontend->menuLevel = menu;
   for (std::uint64_t seed = 1; seed < 200; ++seed) {
     sd()["gifts"] = json::array({"coin", "coin"});
     sd()["last_gift_day"] = kYesterday;

@@ -40,7 +40,7 @@ class KeyboardTest : public ::testing::Test {
     kb().show(o);
     ASSERT_TRUE(kb().is_open());
   }
-  ObjectRef obj(const std::string& name) { return game.keyboardLevel->find_object(name); }
+  ObjectRef obj(const std::string& name) { return kb().layout()->find_object(name); }
   // Presses a control with a touch; letters by their layout name ("key_q", "key_comma").
   void press(const std::string& name) {
     Point p = obj(name)->view->local_to_content(0, 0);
@@ -70,8 +70,8 @@ TEST_F(KeyboardTest, OpensInLowerCaseWithLabelValueAndFocusOnAccept) {
   EXPECT_EQ(row2, "qwertyuiop");
   EXPECT_EQ(caption("key_1"), "1");
   EXPECT_EQ(caption("key_comma"), ",");
-  EXPECT_EQ(game.keyboardLevel->objects_with_class("key").size(), 38u);
-  EXPECT_EQ(frontend->cursor->get_target(game.keyboardLevel.get()).object, obj("btn_keyboard_accept"));
+  EXPECT_EQ(kb().layout()->objects_with_class("key").size(), 38u);
+  EXPECT_EQ(frontend->cursor->get_target(kb().layout().get()).object, obj("btn_keyboard_accept"));
   engine.touch("began", 20, 620);  // behind the keyboard, beside every key
   engine.touch("ended", 20, 620);
   EXPECT_EQ(touches_behind, 0);
@@ -132,7 +132,7 @@ TEST_F(KeyboardTest, AcceptHandsBackTheTextOnceAndFadesOut) {
   kb().show(again);  // still open: ignored
   engine.run_frames(8);
   EXPECT_FALSE(kb().is_open());
-  EXPECT_FALSE(game.keyboardLevel);
+  EXPECT_FALSE(kb().layout());
   EXPECT_EQ(frontend->cursor->get_active_level(), nullptr);
 
   open("");

@@ -345,12 +345,12 @@ TEST_F(MenuPages, EachButtonLeadsWhereItsPageSays) {
     engine.run_frames(20);  // the camera glides there
     EXPECT_EQ(menu->page(), c.to);
     const Point corner = page_corner(c.to);
-    EXPECT_NEAR(game.menuLevel->cameraPos.x, corner.x, 1e-6);
-    EXPECT_NEAR(game.menuLevel->cameraPos.y, corner.y, 1e-6);
+    EXPECT_NEAR(frontend->menuLevel->cameraPos.x, corner.x, 1e-6);
+    EXPECT_NEAR(frontend->menuLevel->cameraPos.y, corner.y, 1e-6);
     if (c.check) c.check(*this);
   }
   // Every authored button of the layout has an action.
-  for (const auto& b : game.menuLevel->objects_with_class("button"))
+  for (const auto& b : frontend->menuLevel->objects_with_class("button"))
     EXPECT_TRUE(b->on_button_release) << b->view->name;
 }
 
@@ -360,7 +360,7 @@ TEST_F(MenuPages, HeroPageShowsWhatThePlayerOwns) {
   EXPECT_EQ(menu->view("text_coins")->text, "1234");
   EXPECT_EQ(menu->view("text_adjective")->text, "Wingdash");
   int dark_shown = 0;
-  for (const auto& d : game.menuLevel->objects_with_class("dark")) dark_shown += d->view->isVisible;
+  for (const auto& d : frontend->menuLevel->objects_with_class("dark")) dark_shown += d->view->isVisible;
   EXPECT_EQ(dark_shown, 17);  // all but the three open heroes
 
   // Buying through the page: the question, then the coins go and the icon lights.
@@ -374,7 +374,7 @@ TEST_F(MenuPages, HeroPageShowsWhatThePlayerOwns) {
   EXPECT_EQ(menu->view("text_coins")->text, "0");
   EXPECT_EQ(mr::chosen_hero(game.save.savedata), 8);
   dark_shown = 0;
-  for (const auto& d : game.menuLevel->objects_with_class("dark")) dark_shown += d->view->isVisible;
+  for (const auto& d : frontend->menuLevel->objects_with_class("dark")) dark_shown += d->view->isVisible;
   EXPECT_EQ(dark_shown, 16);
 }
 

@@ -86,7 +86,7 @@ class Results : public ::testing::Test {
     return n;
   }
   DisplayRef find_text(const std::string& name) {
-    std::vector<DisplayRef> todo{game.menuLevel->view};
+    std::vector<DisplayRef> todo{flow.frontend().menuLevel->view};
     while (!todo.empty()) {
       auto v = todo.back();
       todo.pop_back();
@@ -118,7 +118,7 @@ TEST_F(Results, AWinCountsUpLightsItsStarsAndShowsOnTheLevelPage) {
   // The level page of the first world, from the result.
   ASSERT_TRUE(win.press("btn_level_select"));
   ASSERT_EQ(flow.screen(), Screen::Menu);
-  ASSERT_TRUE(game.menuLevel);
+  ASSERT_TRUE(flow.frontend().menuLevel);
   EXPECT_EQ(pictures("star.png", true), 2) << "Level 1's two stars are bright";
   EXPECT_EQ(pictures("star.png", false), 30);
   EXPECT_EQ(pictures("padlock.png", false), 8) << "levels 3 to 10 are shut";

@@ -76,14 +76,14 @@ TEST_F(Flow, StartsAtTheLogoThenLoadingThenTheTitleWithItsDemo) {
     return flow.screen() == Screen::Menu;
   }));
   EXPECT_EQ(seen, (std::vector<Screen>{Screen::Logo, Screen::Menu}));
-  EXPECT_TRUE(game.menuLevel);
+  EXPECT_TRUE(flow.frontend().menuLevel);
   EXPECT_EQ(flow.menu().page(), MenuPage::Title);
   EXPECT_TRUE(game.globals.Intro_is_playing);
   EXPECT_EQ(game.session->myLevel ? game.session->myLevel->name : "", "Title");
   // The menu is drawn over the title scene.
   const auto& kids = engine.stage.root()->children();
   auto at = [&](const DisplayRef& v) { return std::find(kids.begin(), kids.end(), v) - kids.begin(); };
-  EXPECT_GT(at(game.menuLevel->view), at(game.session->myLevel->view));
+  EXPECT_GT(at(flow.frontend().menuLevel->view), at(game.session->myLevel->view));
 }
 
 TEST_F(Flow, StartUpScreensShowInOrderWithLightLines) {
@@ -151,7 +151,7 @@ TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
     SCOPED_TRACE(c.button);
     ASSERT_TRUE(flow.enter_level(1));
     EXPECT_EQ(flow.screen(), Screen::Game);
-    EXPECT_FALSE(game.menuLevel);
+    EXPECT_FALSE(flow.frontend().menuLevel);
     EXPECT_TRUE(game.session->hudLevel);
     EXPECT_FALSE(game.globals.Intro_is_playing);
     game.game_die();
@@ -293,7 +293,7 @@ TEST_F(Flow, Level1PlaysTheFirstSceneAtItsFirstStartOnly) {
   EXPECT_EQ(flow.screen(), Screen::Story);
   EXPECT_TRUE(scenes.running());
   EXPECT_EQ(scenes.scene_name(), "Cutscene 1");
-  EXPECT_FALSE(game.menuLevel);
+  EXPECT_FALSE(flow.frontend().menuLevel);
   EXPECT_FALSE(game.globals.Intro_is_playing);
   // Left to run out, it leads into the level, where the first key flaps.
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Game; }));
