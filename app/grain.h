@@ -7,8 +7,13 @@
 namespace wb {
 
 // floor(v) as a whole number, without a call to the library's floor.
-// Exact for |v| < 2^62.
+// Exact for |v| < 2^62; beyond that (and for a NaN, which counts as 0) it is
+// held at +-2^62, since converting a double out of long long's range is
+// undefined.
 inline long long floor_whole(double v) {
+  constexpr double kBound = 4611686018427387904.0;  // 2^62
+  if (!(v > -kBound)) return v != v ? 0 : -(1LL << 62);
+  if (!(v < kBound)) return 1LL << 62;
   const auto i = static_cast<long long>(v);
   return v < static_cast<double>(i) ? i - 1 : i;
 }

@@ -35,8 +35,19 @@ TEST(Grain, CountsAsTheDivisionDoesNearEveryWholeMultiple) {
       same(near(rng));
       same(far(rng));
     }
-    for (const double v : {0.0, -0.0, 1e-300, -1e-300, 1e6 * width, -1e6 * width, 4e18, -4e18}) same(v);
+    for (const double v : {0.0, -0.0, 1e-300, -1e-300, 1e6 * width, -1e6 * width, 4e18, -4e18, 1e300, -1e300, HUGE_VAL, -HUGE_VAL, std::nan("")}) same(v);
   }
+}
+
+// Past long long's reach the count is held at the bound rather than left to
+// an undefined conversion; a NaN counts as none.
+TEST(Grain, HoldsCountsOutOfRangeAtTheBound) {
+  EXPECT_EQ(floor_whole(1e300), 1LL << 62);
+  EXPECT_EQ(floor_whole(-1e300), -(1LL << 62));
+  EXPECT_EQ(floor_whole(std::nan("")), 0);
+  EXPECT_EQ(floor_whole(-2.5), -3);
+  EXPECT_EQ(floor_whole(std::ldexp(1.0, 61)), 1LL << 61);
+  EXPECT_EQ(Grain(0.1).of(4e18), 1LL << 62);
 }
 
 }  // namespace
