@@ -98,7 +98,11 @@ ScreensFlow::ScreensFlow(Game& game)
   MainMenuHooks mh;
   mh.start_level = [this](int level) { start_level(level); };
   mh.open_settings = [this] { settings_->show(); };
-  menu_ = std::make_unique<MainMenu>(game_, *frontend_, mh);
+  if (game_.systems.hero)
+    mh.draw_hero = [this](const HeroRecord& rec, const DisplayRef& group) {
+      return avatar_create_from_data(game_, rec, group, false, false);
+    };
+  menu_ = std::make_unique<MainMenu>(game_.engine, game_.save, game_.catalogue, *frontend_, mh);
   EndScreenHooks eh;
   eh.main_menu = [this] { to_main_menu(); };
   eh.level_screen = [this] { to_level_screen(); };
@@ -112,8 +116,8 @@ ScreensFlow::ScreensFlow(Game& game)
   ph.retry = [this] { retry(); };
   ph.menu = [this] { to_level_screen(); };
   pause_ = std::make_unique<PauseScreen>(game_.engine, *frontend_->cursor, ph);
-  startup_ = std::make_unique<LogoLoading>(game_);
-  settings_ = std::make_unique<SettingsScreen>(game_, *frontend_);
+  startup_ = std::make_unique<LogoLoading>(game_.engine);
+  settings_ = std::make_unique<SettingsScreen>(game_.engine, game_.save, game_.sounds, *frontend_);
 
   // The end of a level: the flow's own bookkeeping first, then the screens.
   game_.add_listener(level_ends_);
@@ -246,7 +250,7 @@ void ScreensFlow::retry() {
   // play or was stepped around, so the level is entered at once. A boss's
   // card shows again, as it does before every start of that level.
   const std::string scene = story_scene_before_level(game_.catalogue, level_);
-  if (scene.empty() || story_scene_seen(game_, scene))
+  if (scene.empty() || story_scene_seen(game_.save, scene))
     start_level(level_);
   else
     enter_level(level_);
@@ -463,7 +467,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     return true;
   }
   if (name == "Logo Screen" || name == "Loading Screen") {
-    auto l = LogoLoading::load_screen(game, name);
+    auto l = LogoLoading::load_screen(game.engine, name);
     if (!l) return fail("the layout cannot be loaded");
     // The stage keeps its display objects; the record itself may go.
     return true;
@@ -535,7 +539,8 @@ constexpr Option kOptions[] = {{"btn_sound", "sound", "Sound"},
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(Game& game, FrontEnd& frontend) : game_(game), frontend_(frontend) {}
+SettingsScreen::SettingsScreen(Engine& engine, Save& save, Sounds& sounds, FrontEnd& frontend)
+    : engine_(engine), save_(save), sounds_(sounds), frontend_(frontend) {}
 
 SettingsScreen::~SettingsScreen() { close(); }
 
@@ -543,12 +548,12 @@ void SettingsScreen::show() {
   close();
   LoadOptions o;
   o.apply_gravity = false;
-  auto r = load_layout(game_.engine, "DialogScreen", o);
+  auto r = load_layout(engine_, "DialogScreen", o);
   if (!r) {
-    game_.log("settings: " + r.error);
+    engine_.system.log(LogArea::Flow, LogLevel::Warn, "settings: " + r.error);
     return;
   }
-  shade_ = make_modal_shade(game_.engine, nullptr, 0.3);
+  shade_ = make_modal_shade(engine_, nullptr, 0.3);
   level_ = r.layout;
   level_->init();
   level_->view->to_front();
@@ -556,7 +561,7 @@ void SettingsScreen::show() {
     if (auto b = level_->find_object(n)) b->view->isVisible = false;
   if (auto t = level_->find_object("text_title")) {
     t->view->text = "Settings";
-    game_.engine.stage.measure_text(*t->view);
+    engine_.stage.measure_text(*t->view);
   }
   if (auto d = level_->find_object("btn_dismiss"))
     d->on_button_release = [this](Event& e) {
@@ -567,7 +572,7 @@ void SettingsScreen::show() {
 }
 
 void SettingsScreen::build() {
-  auto& st = game_.engine.stage;
+  auto& st = engine_.stage;
   group_ = st.new_group(level_->view);
   buttons_.clear();
   // Four rows between the title and the dialog frame's check button, a
@@ -593,7 +598,7 @@ void SettingsScreen::build() {
   };
   double y = 218;
   for (const auto& op : kOptions) {
-    const bool on = game_.save.record().flag({"options", op.key}).value_or(false);
+    const bool on = save_.record().flag({"options", op.key}).value_or(false);
     auto b = make(op.name, 480, y, 300, std::string(op.caption) + (on ? ": On" : ": Off"), on);
     const std::string key = op.key;
     b->onRelease = [this, key](Event& e) {
@@ -621,12 +626,12 @@ void SettingsScreen::build() {
 }
 
 void SettingsScreen::toggle(const std::string& option) {
-  const bool on = !game_.save.record().flag({"options", option}).value_or(false);
-  game_.save.record().set_flag({"options", option}, on);
+  const bool on = !save_.record().flag({"options", option}).value_or(false);
+  save_.record().set_flag({"options", option}, on);
   if (option == "music") {
-    if (!on) game_.sounds.stop_music();
+    if (!on) sounds_.stop_music();
   }
-  game_.save.save();
+  save_.save();
   // Rebuilt so the captions and colours say the new state.
   std::string focused;
   if (group_) group_->remove();

@@ -30,7 +30,9 @@
 
 namespace wb {
 
+class Engine;
 class Game;
+class Save;
 class LogoLoading;
 class SettingsScreen;
 struct FrontEnd;
@@ -160,7 +162,8 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
 class SettingsScreen {
  public:
   // Its About button opens `frontend`'s about screen; its buttons take the focus cursor.
-  SettingsScreen(Game& game, FrontEnd& frontend);
+  // It keeps the switches in the save record; turning the music off stops it.
+  SettingsScreen(Engine& engine, Save& save, Sounds& sounds, FrontEnd& frontend);
   ~SettingsScreen();
   void show();
   void close();
@@ -169,7 +172,9 @@ class SettingsScreen {
   bool press(const std::string& name);
 
  private:
-  Game& game_;
+  Engine& engine_;
+  Save& save_;
+  Sounds& sounds_;
   FrontEnd& frontend_;
   std::shared_ptr<Layout> level_;  // the dialog frame it borrows
   DisplayRef shade_, group_;

@@ -7,22 +7,23 @@
 
 namespace wb {
 
-AboutScreen::AboutScreen(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+AboutScreen::AboutScreen(Engine& engine, Cursor& cursor, Sounds& sounds, const FlowGlobals& globals)
+    : engine_(engine), cursor_(cursor), sounds_(sounds), globals_(globals) {}
 
 AboutScreen::~AboutScreen() {
   stop_listening();
   if (level_ && credits_) credits_->remove();
-  drop_modal_now(game_.engine, level_, shade_);
+  drop_modal_now(engine_, level_, shade_);
 }
 
 void AboutScreen::stop_listening() {
-  if (frame_listener_) game_.engine.runtime.remove(frame_listener_);
+  if (frame_listener_) engine_.runtime.remove(frame_listener_);
   frame_listener_ = 0;
 }
 
 std::shared_ptr<Layout> AboutScreen::show() {
   if (level_) return nullptr;  // one about screen at a time, also while one slides out
-  Engine& e = game_.engine;
+  Engine& e = engine_;
   Stage& st = e.stage;
   LoadResult r = load_layout(e, "About Screen");
   if (!r) return nullptr;
@@ -72,7 +73,7 @@ std::shared_ptr<Layout> AboutScreen::show() {
 
 void AboutScreen::step() {
   if (!autoscroll_ || !scroll_) return;
-  double y = scroll_->get_content_position().y - kScrollSpeed * game_.globals.Frametime;
+  double y = scroll_->get_content_position().y - kScrollSpeed * globals_.Frametime;
   if (y < kScrollEnd) {
     y = kScrollEnd;
     autoscroll_ = false;
@@ -86,16 +87,17 @@ void AboutScreen::close() {
   stop_listening();
   autoscroll_ = false;
   auto level = level_;
-  slide_modal_away(game_, cursor_, level, shade_, kSlideMs, kShadeMs, [this, weak = std::weak_ptr<Layout>(level)] {
-    auto l = weak.lock();
-    if (!l || l != level_) return;
-    if (credits_) remove_layout(*credits_);
-    remove_layout(*l);
-    credits_.reset();
-    level_.reset();
-    scroll_.reset();
-    closing_ = false;
-  });
+  slide_modal_away(engine_, sounds_, cursor_, level, shade_, kSlideMs, kShadeMs,
+                   [this, weak = std::weak_ptr<Layout>(level)] {
+                     auto l = weak.lock();
+                     if (!l || l != level_) return;
+                     if (credits_) remove_layout(*credits_);
+                     remove_layout(*l);
+                     credits_.reset();
+                     level_.reset();
+                     scroll_.reset();
+                     closing_ = false;
+                   });
 }
 
 }  // namespace wb

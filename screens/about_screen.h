@@ -13,8 +13,10 @@
 
 namespace wb {
 
-class Game;
+class Engine;
 class Cursor;
+class Sounds;
+struct FlowGlobals;
 
 class AboutScreen {
  public:
@@ -24,7 +26,8 @@ class AboutScreen {
   static constexpr double kScrollSpeed = 60;  // units a second
   static constexpr double kScrollEnd = -2670;
 
-  AboutScreen(Game& game, Cursor& cursor);
+  // The credits scroll by the flow's frame time (`globals.Frametime`).
+  AboutScreen(Engine& engine, Cursor& cursor, Sounds& sounds, const FlowGlobals& globals);
   ~AboutScreen();
   AboutScreen(const AboutScreen&) = delete;
   AboutScreen& operator=(const AboutScreen&) = delete;
@@ -39,8 +42,10 @@ class AboutScreen {
   bool closing() const { return closing_; }
 
  private:
-  Game& game_;
+  Engine& engine_;
   Cursor& cursor_;
+  Sounds& sounds_;
+  const FlowGlobals& globals_;
   std::shared_ptr<Layout> level_, credits_;
   DisplayRef shade_;
   std::shared_ptr<ScrollView> scroll_;

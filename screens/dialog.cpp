@@ -1,19 +1,19 @@
 #include "screens/dialog.h"
 
 #include "engine/engine.h"
-#include "flow/game.h"
+#include "flow/services.h"
 #include "screens/modal.h"
 #include "services/cursor.h"
 
 namespace wb {
 
-Dialog::Dialog(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+Dialog::Dialog(Engine& engine, Cursor& cursor, Sounds& sounds) : engine_(engine), cursor_(cursor), sounds_(sounds) {}
 
-Dialog::~Dialog() { drop_modal_now(game_.engine, current_, shade_); }
+Dialog::~Dialog() { drop_modal_now(engine_, current_, shade_); }
 
 void Dialog::take_away_current() {
   if (!current_) return;
-  Engine& e = game_.engine;
+  Engine& e = engine_;
   // Its slide (in or out) goes too: a slide-out's completion would remove
   // whichever dialog is current when it fires.
   if (current_->view) e.tweens.cancel_target(current_->view.get());
@@ -45,7 +45,7 @@ void Dialog::bind(const ObjectRef& button, std::function<void()> on_select) {
 }
 
 std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
-  Engine& e = game_.engine;
+  Engine& e = engine_;
   Stage& st = e.stage;
   take_away_current();
 
@@ -98,7 +98,7 @@ std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
     bind(dismiss, o.on_dismiss);
   }
   focus_modal(cursor_, level, first);
-  game_.sounds.dlg_open();
+  sounds_.dlg_open();
   return level;
 }
 
@@ -116,13 +116,14 @@ void Dialog::close_dialog() {
   if (!current_ || closing_) return;
   closing_ = true;
   auto level = current_;
-  slide_modal_away(game_, cursor_, level, shade_, kSlideMs, kShadeMs, [this, weak = std::weak_ptr<Layout>(level)] {
-    auto l = weak.lock();
-    if (!l || l != current_) return;
-    remove_layout(*l);
-    current_.reset();
-    closing_ = false;
-  });
+  slide_modal_away(engine_, sounds_, cursor_, level, shade_, kSlideMs, kShadeMs,
+                   [this, weak = std::weak_ptr<Layout>(level)] {
+                     auto l = weak.lock();
+                     if (!l || l != current_) return;
+                     remove_layout(*l);
+                     current_.reset();
+                     closing_ = false;
+                   });
 }
 
 }  // namespace wb

@@ -19,8 +19,9 @@
 
 namespace wb {
 
-class Game;
+class Engine;
 class Cursor;
+class Sounds;
 
 struct DialogOptions {
   std::string level;                  // layout to load; "" means "DialogScreen"
@@ -38,7 +39,9 @@ class Dialog {
   static constexpr double kMessageSize = 30;
   static constexpr const char* kFont = "Freaky Paper Cutouts";
 
-  Dialog(Game& game, Cursor& cursor);
+  // It shows on the engine's stage, gives its buttons to `cursor` and plays
+  // the dialog sounds.
+  Dialog(Engine& engine, Cursor& cursor, Sounds& sounds);
   ~Dialog();
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
@@ -60,8 +63,9 @@ class Dialog {
   const DisplayRef& shade() const { return shade_; }
 
  private:
-  Game& game_;
+  Engine& engine_;
   Cursor& cursor_;
+  Sounds& sounds_;
   std::shared_ptr<Layout> current_;
   DisplayRef shade_;
   bool closing_ = false;

@@ -30,10 +30,10 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
       achievements(std::make_unique<Achievements>(game.engine, game.save.record(), d, settings)),
       interstatal_ads(std::make_unique<InterstitialAds>(game.save.record(), d, settings.ad_unit_id,
                                                        game.tweak.ads.events_between_interstatal_ads)),
-      dialog(std::make_unique<Dialog>(game, *cursor)),
-      keyboard(std::make_unique<Keyboard>(game, *cursor)),
+      dialog(std::make_unique<Dialog>(game.engine, *cursor, game.sounds)),
+      keyboard(std::make_unique<Keyboard>(game.engine, *cursor)),
       daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor, menuLevel)),
-      about_screen(std::make_unique<AboutScreen>(game, *cursor)),
+      about_screen(std::make_unique<AboutScreen>(game.engine, *cursor, game.sounds, game.globals)),
       intro_demo(std::make_unique<IntroDemo>(game)),
       game_(game) {
   // The unlocks kept on this device, in a message dialog like every other:

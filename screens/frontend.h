@@ -24,7 +24,8 @@ class IntroDemo;
 class Layout;
 
 struct FrontEnd {
-  // The device is worked out once, from the engine's facts.
+  // The device is worked out once, from the engine's facts. The game
+  // itself, not its services: install puts systems into the game's slots.
   explicit FrontEnd(Game& game);
   FrontEnd(Game& game, DeviceFlags device, ServiceSettings settings);
   // Takes what install put into the game's slots out again.

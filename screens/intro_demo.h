@@ -29,6 +29,8 @@ class IntroDemo {
   static constexpr double kPuffMs = 200;
   static constexpr const char* kTag = "intro_demo";
 
+  // The game itself, not its services: the demo plays the title as the
+  // game's level (the session's layouts, the NPC runtime, the physics).
   explicit IntroDemo(Game& game);
   ~IntroDemo();
   IntroDemo(const IntroDemo&) = delete;

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "engine/engine.h"
-#include "flow/game.h"
 #include "screens/modal.h"
 #include "services/cursor.h"
 
@@ -63,13 +62,13 @@ std::size_t utf8_length(std::string_view s) {
   return n;
 }
 
-Keyboard::Keyboard(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+Keyboard::Keyboard(Engine& engine, Cursor& cursor) : engine_(engine), cursor_(cursor) {}
 
 Keyboard::~Keyboard() {
   release_keys();
   if (keyboard_level_ && !keyboard_level_->is_removed()) {
-    if (keyboard_level_->view) game_.engine.tweens.cancel_target(keyboard_level_->view.get());
-    if (Layer* layer = keyboard_level_->find_layer("keyboard")) game_.engine.tweens.cancel_target(layer->view.get());
+    if (keyboard_level_->view) engine_.tweens.cancel_target(keyboard_level_->view.get());
+    if (Layer* layer = keyboard_level_->find_layer("keyboard")) engine_.tweens.cancel_target(layer->view.get());
     keyboard_level_->remove();
   }
 }
@@ -89,7 +88,7 @@ void Keyboard::set_text(const std::string& t) {
   if (!l) return;
   if (auto f = l->find_object("keyboard_text_field")) {
     f->view->text = t;
-    game_.engine.stage.measure_text(*f->view);
+    engine_.stage.measure_text(*f->view);
   }
 }
 
@@ -100,7 +99,7 @@ void Keyboard::set_captions(bool upper) {
     if (!key->button_label) continue;
     std::string& t = key->button_label->text;
     for (char& ch : t) ch = char(upper ? std::toupper((unsigned char)ch) : std::tolower((unsigned char)ch));
-    game_.engine.stage.measure_text(*key->button_label);
+    engine_.stage.measure_text(*key->button_label);
   }
   is_upper_ = upper;
   l->fields.set("is_upper", upper);
@@ -167,13 +166,13 @@ bool Keyboard::on_key(Event& e) {
 }
 
 void Keyboard::release_keys() {
-  if (keys_) game_.engine.release_keys(keys_);
+  if (keys_) engine_.release_keys(keys_);
   keys_ = 0;
 }
 
 void Keyboard::show(const KeyboardOptions& o) {
   if (is_open()) return;  // one keyboard at a time, also while one fades out
-  Engine& e = game_.engine;
+  Engine& e = engine_;
   LoadResult r = load_layout(e, "Keyboard");
   if (!r) return;
   keyboard_level_ = r.layout;
@@ -248,7 +247,7 @@ void Keyboard::close(bool accept) {
   auto l = keyboard_level_;
   if (!l || closing_) return;
   closing_ = true;
-  Engine& e = game_.engine;
+  Engine& e = engine_;
   DisplayRef fade_view = l->view;
   if (Layer* layer = l->find_layer("keyboard")) fade_view = layer->view;
   TweenParams out;

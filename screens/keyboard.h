@@ -25,7 +25,7 @@
 
 namespace wb {
 
-class Game;
+class Engine;
 class Cursor;
 
 struct KeyboardOptions {
@@ -47,7 +47,7 @@ class Keyboard {
   static constexpr double kFadeMs = 200;
   static constexpr double kShadeAlpha = 0.8;
 
-  Keyboard(Game& game, Cursor& cursor);
+  Keyboard(Engine& engine, Cursor& cursor);
   ~Keyboard();
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
@@ -72,7 +72,7 @@ class Keyboard {
   std::string text() const;
 
  private:
-  Game& game_;
+  Engine& engine_;
   Cursor& cursor_;
   std::function<void(const std::string&)> on_accept_;
   bool is_upper_ = false;

@@ -1,7 +1,6 @@
 #include "screens/logo_loading.h"
 
 #include "engine/engine.h"
-#include "flow/game.h"
 #include "layout/layout_file.h"
 
 namespace wb {
@@ -12,9 +11,9 @@ namespace {
 // the logo screen does and its line small in the system font in a corner, so
 // the logo jumped in size between the two. It takes the logo screen's logo
 // box and the place and display font of its "Presents" line instead.
-void match_logo_screen(Game& game, Layout& loading, std::shared_ptr<const layout::LayoutFile> logo) {
+void match_logo_screen(Engine& engine, Layout& loading, std::shared_ptr<const layout::LayoutFile> logo) {
   if (!logo) {
-    auto path = game.engine.system.resource_path("levels", "Logo Screen.json");
+    auto path = engine.system.resource_path("levels", "Logo Screen.json");
     if (!path) return;
     logo = layout::read_layout_path(*path, "Logo Screen").file;
     if (!logo) return;
@@ -35,28 +34,28 @@ void match_logo_screen(Game& game, Layout& loading, std::shared_ptr<const layout
         v.font = line->textProps->font;
         v.fontSize = line->textProps->size;
         v.anchorX = v.anchorY = 0.5;
-        game.engine.stage.measure_text(v);
+        engine.stage.measure_text(v);
       }
     }
 }
 
 }  // namespace
 
-LogoLoading::LogoLoading(Game& game) : game_(game) {}
+LogoLoading::LogoLoading(Engine& engine) : engine_(engine) {}
 
 LogoLoading::~LogoLoading() {
   clear();
-  if (key_) game_.engine.runtime.remove(key_);
-  if (touch_) game_.engine.stage.global_touch.remove(touch_);
+  if (key_) engine_.runtime.remove(key_);
+  if (touch_) engine_.stage.global_touch.remove(touch_);
 }
 
-std::shared_ptr<Layout> LogoLoading::load_screen(Game& game, const std::string& name,
+std::shared_ptr<Layout> LogoLoading::load_screen(Engine& engine, const std::string& name,
                                                  std::shared_ptr<const layout::LayoutFile> logo) {
   LoadOptions o;
   o.apply_gravity = false;
-  auto r = load_layout(game.engine, name, o);
+  auto r = load_layout(engine, name, o);
   if (!r) {
-    game.log("start-up: " + r.error);
+    engine.system.log(LogArea::Flow, LogLevel::Warn, "start-up: " + r.error);
     return nullptr;
   }
   r.layout->init();
@@ -65,7 +64,7 @@ std::shared_ptr<Layout> LogoLoading::load_screen(Game& game, const std::string& 
   for (const auto& layer : r.layout->draw_order)
     for (const auto& obj : layer->objects)
       if (obj->view->kind == Kind::Text) obj->view->fill.color = {0.93, 0.93, 0.93, 1};
-  if (name == "Loading Screen") match_logo_screen(game, *r.layout, std::move(logo));
+  if (name == "Loading Screen") match_logo_screen(engine, *r.layout, std::move(logo));
   return r.layout;
 }
 
@@ -74,12 +73,12 @@ void LogoLoading::start(std::function<void()> done, std::function<void()> load) 
   done_ = std::move(done);
   load_ = std::move(load);
   if (!key_)
-    key_ = game_.engine.runtime.add("key", [this](Event& e) {
+    key_ = engine_.runtime.add("key", [this](Event& e) {
       if (e.phase == "down" && showing_ == "logo") skip();
       return false;
     });
   if (!touch_)
-    touch_ = game_.engine.stage.global_touch.add("touch", [this](Event& e) {
+    touch_ = engine_.stage.global_touch.add("touch", [this](Event& e) {
       if (e.phase == "ended" && showing_ == "logo") skip();
       return false;
     });
@@ -94,7 +93,7 @@ void LogoLoading::skip() {
 void LogoLoading::show(const std::string& name, double ms, std::function<void()> next) {
   clear();
   showing_ = name == "Logo Screen" ? "logo" : "loading";
-  level_ = load_screen(game_, name, logo_file_);
+  level_ = load_screen(engine_, name, logo_file_);
   if (level_ && name == "Logo Screen") logo_file_ = level_->file;
   // The logo is the first thing the window shows: it stands there whole from
   // the first frame, as a fade from nothing would show the grey behind its
@@ -104,11 +103,11 @@ void LogoLoading::show(const std::string& name, double ms, std::function<void()>
     TweenParams p;
     p.to["alpha"] = 1;
     p.time = kFadeMs;
-    game_.engine.tweens.to(level_->view, p);
+    engine_.tweens.to(level_->view, p);
   }
-  timer_ = game_.engine.timers.after(ms, next);
+  timer_ = engine_.timers.after(ms, next);
   if (showing_ == "loading" && load_)
-    load_timer_ = game_.engine.timers.after(kFadeMs, [this] {
+    load_timer_ = engine_.timers.after(kFadeMs, [this] {
       load_timer_ = 0;
       run_load();
     });
@@ -130,9 +129,9 @@ void LogoLoading::run_load() {
 }
 
 void LogoLoading::clear() {
-  if (timer_) game_.engine.timers.cancel(timer_);
+  if (timer_) engine_.timers.cancel(timer_);
   timer_ = 0;
-  if (load_timer_) game_.engine.timers.cancel(load_timer_);
+  if (load_timer_) engine_.timers.cancel(load_timer_);
   load_timer_ = 0;
   if (level_) level_->remove();
   level_.reset();

@@ -12,7 +12,7 @@
 
 namespace wb {
 
-class Game;
+class Engine;
 
 class LogoLoading {
  public:
@@ -20,7 +20,7 @@ class LogoLoading {
   static constexpr double kLoadingMs = 900;
   static constexpr double kFadeMs = 250;
 
-  explicit LogoLoading(Game& game);
+  explicit LogoLoading(Engine& engine);
   ~LogoLoading();
   LogoLoading(const LogoLoading&) = delete;
   LogoLoading& operator=(const LogoLoading&) = delete;
@@ -38,11 +38,12 @@ class LogoLoading {
   // Loads one of the two screens as it shows at start-up (its texts light).
   // The loading screen takes its logo's place from the logo screen's file:
   // `logo` when it was read already, else read from disk.
-  static std::shared_ptr<Layout> load_screen(Game& game, const std::string& name,
+  // A layout that cannot be loaded is logged and gives null.
+  static std::shared_ptr<Layout> load_screen(Engine& engine, const std::string& name,
                                              std::shared_ptr<const layout::LayoutFile> logo = nullptr);
 
  private:
-  Game& game_;
+  Engine& engine_;
   std::function<void()> done_, load_;
   std::shared_ptr<Layout> level_;
   std::shared_ptr<const layout::LayoutFile> logo_file_;  // as the logo screen was built

@@ -5,8 +5,7 @@
 #include <ctime>
 
 #include "engine/engine.h"
-#include "flow/game.h"
-#include "gameplay/avatar.h"
+#include "flow/save.h"
 #include "gameplay/heroes.h"
 #include "screens/color_picker.h"
 #include "screens/dialog.h"
@@ -16,6 +15,7 @@
 #include "services/cursor.h"
 #include "services/helpers.h"
 #include "services/interstitial_ads.h"
+#include "services/level_catalogue.h"
 
 namespace wb {
 
@@ -122,8 +122,14 @@ const char* page_name(MenuPage page) {
   return "";
 }
 
-MainMenu::MainMenu(Game& game, FrontEnd& frontend, MainMenuHooks hooks)
-    : game_(game), frontend_(frontend), hooks_(std::move(hooks)), coins_held_(game.engine.system) {}
+MainMenu::MainMenu(Engine& engine, Save& save, const LevelCatalogue& catalogue, FrontEnd& frontend,
+                   MainMenuHooks hooks)
+    : engine_(engine),
+      save_(save),
+      catalogue_(catalogue),
+      frontend_(frontend),
+      hooks_(std::move(hooks)),
+      coins_held_(engine.system) {}
 
 MainMenu::~MainMenu() { close(); }
 
@@ -131,9 +137,9 @@ bool MainMenu::is_open() const { return level_ && !level_->is_removed(); }
 
 bool MainMenu::open(MenuPage first, int world) {
   if (!is_open()) {
-    auto r = load_layout(game_.engine, "Main Menu");
+    auto r = load_layout(engine_, "Main Menu");
     if (!r) {
-      game_.log("menu: " + r.error);
+      engine_.system.log(LogArea::Flow, LogLevel::Warn, "menu: " + r.error);
       return false;
     }
     level_ = r.layout;
@@ -158,7 +164,7 @@ bool MainMenu::open(MenuPage first, int world) {
         v.strokeWidth = 2;
         v.stroke = {1, 1, 1, 0.9};
       }
-    hero_ = mr::chosen_hero(game_.save.record());
+    hero_ = mr::chosen_hero(save_.record());
     bind_all();
     build_colour_row();
     auto& cursor = *frontend_.cursor;
@@ -169,7 +175,7 @@ bool MainMenu::open(MenuPage first, int world) {
     for (const auto& c : chips_) extra.emplace_back(DisplayRef(c));
     cursor.add_objects(level_.get(), extra);
   }
-  world_ = std::clamp(world, 1, std::max(1, game_.catalogue.worlds()));
+  world_ = std::clamp(world, 1, std::max(1, catalogue_.worlds()));
   refresh();
   build_level_choice();
   show_page(first, false);
@@ -179,7 +185,7 @@ bool MainMenu::open(MenuPage first, int world) {
 void MainMenu::close() {
   if (!level_) return;
   frontend_.cursor->pop_level(level_.get());
-  if (glide_) game_.engine.tweens.cancel(glide_);
+  if (glide_) engine_.tweens.cancel(glide_);
   glide_ = 0;
   for (auto& v : run_time_)
     if (v) v->remove();
@@ -188,7 +194,7 @@ void MainMenu::close() {
   chips_.clear();
   actions_.clear();
   hero_view_ = story_ = level_marks_ = picker_ = nullptr;
-  if (picker_listener_) game_.engine.runtime.remove(picker_listener_);
+  if (picker_listener_) engine_.runtime.remove(picker_listener_);
   picker_listener_ = 0;
   level_->remove();
   if (frontend_.menuLevel == level_) frontend_.menuLevel.reset();
@@ -202,7 +208,7 @@ void MainMenu::close() {
 void MainMenu::bind(const std::string& name, std::function<void()> fn) {
   auto o = level_->find_object(name);
   if (!o) {
-    game_.log("menu: no object " + name);
+    engine_.system.log(LogArea::Flow, LogLevel::Warn, "menu: no object " + name);
     return;
   }
   actions_[name] = fn;
@@ -248,27 +254,27 @@ void MainMenu::bind_all() {
   // Hero page.
   bind("btn_p2_back", [this] { show_page(MenuPage::Title); });
   bind("btn_customize", [this] {
-    if (!mr::hero_unlocked(game_.save.record(), hero_)) {
+    if (!mr::hero_unlocked(save_.record(), hero_)) {
       offer_hero();
       return;
     }
     show_page(MenuPage::Customize);
   });
   bind("btn_p2_next", [this] {
-    if (!mr::hero_unlocked(game_.save.record(), hero_)) {
+    if (!mr::hero_unlocked(save_.record(), hero_)) {
       offer_hero();
       return;
     }
     show_page(MenuPage::World);
   });
   bind("btn_level_up", [this] {
-    auto r = mr::level_up(game_.save.record(), hero_);
+    auto r = mr::level_up(save_.record(), hero_);
     after_purchase(int(r), "level");
   });
   bind("btn_ad", [this] { free_coins(); });
   for (int n = 1; n <= kHeroCount; ++n)
     bind("btn_hero" + std::to_string(n), [this, n] {
-      if (n == hero_ && !mr::hero_unlocked(game_.save.record(), n)) {
+      if (n == hero_ && !mr::hero_unlocked(save_.record(), n)) {
         offer_hero();  // a second press on a locked hero
         return;
       }
@@ -279,17 +285,17 @@ void MainMenu::bind_all() {
   bind("btn_customize_noun", [this] { edit_word("noun", "Noun"); });
   bind("btn_customize_verbs", [this] { edit_word("verb", "Verbs"); });
   bind("btn_rainbow_unlock", [this] {
-    auto r = mr::unlock_rainbow(game_.save.record(), hero_);
+    auto r = mr::unlock_rainbow(save_.record(), hero_);
     after_purchase(int(r), "rainbow");
   });
   bind("btn_rainbow_enable", [this] {
-    SaveRecord sd = game_.save.record();
+    SaveRecord sd = save_.record();
     mr::set_rainbow(sd, hero_, !mr::rainbow_enabled(sd, hero_));
     save();
     refresh();
   });
   bind("btn_customize_defaults", [this] {
-    mr::restore_defaults(game_.save.record(), hero_);
+    mr::restore_defaults(save_.record(), hero_);
     save();
     refresh();
   });
@@ -299,9 +305,9 @@ void MainMenu::bind_all() {
   });
   // World page.
   bind("btn_p3_back", [this] { show_page(MenuPage::Hero); });
-  for (int w = 1; w <= game_.catalogue.worlds(); ++w)
+  for (int w = 1; w <= catalogue_.worlds(); ++w)
     bind("btn_world_" + std::to_string(w), [this, w] {
-      if (!mr::world_unlocked(game_.catalogue, game_.save.record(), w)) {
+      if (!mr::world_unlocked(catalogue_, save_.record(), w)) {
         say("World " + std::to_string(w), "Win the last level of world " + std::to_string(w - 1) +
                                                " to open this world.");
         return;
@@ -327,7 +333,7 @@ void MainMenu::show_page(MenuPage page, bool glide) {
   auto& f = frontend_;
   if (auto view = f.achievements_view.lock(); view && view == f.dialog->get_dialog_level()) f.dialog->close_dialog();
   const Point to = page_corner(page);
-  if (glide_) game_.engine.tweens.cancel(glide_);
+  if (glide_) engine_.tweens.cancel(glide_);
   glide_ = 0;
   target_ = page;
   if (!glide) {
@@ -345,7 +351,7 @@ void MainMenu::show_page(MenuPage page, bool glide) {
       page_ = page;
       glide_ = 0;
     };
-    glide_ = game_.engine.tweens.to(camera_, p);
+    glide_ = engine_.tweens.to(camera_, p);
   }
   if (page == MenuPage::Hero || page == MenuPage::Customize) show_hero();
   focus_page(page);
@@ -363,7 +369,7 @@ void MainMenu::focus_page(MenuPage page) {
       // The newest open level, where the player most likely goes on.
       int best = 0;
       for (int i = 0; i < int(level_buttons_.size()); ++i)
-        if (mr::level_unlocked(game_.catalogue, game_.save.record(), mr::first_level(game_.catalogue, world_) + i)) best = i;
+        if (mr::level_unlocked(catalogue_, save_.record(), mr::first_level(catalogue_, world_) + i)) best = i;
       if (!level_buttons_.empty()) first = Focusable(DisplayRef(level_buttons_[best]));
       break;
     }
@@ -379,11 +385,11 @@ void MainMenu::refresh() {
 }
 
 void MainMenu::save() {
-  game_.save.save();
+  save_.save();
 }
 
 void MainMenu::say(const std::string& title, const std::string& text) {
-  game_.log(LogArea::Flow, LogLevel::Info, "menu: " + title + ": " + text);
+  engine_.system.log(LogArea::Flow, LogLevel::Info, "menu: " + title + ": " + text);
   if (hooks_.message) {
     hooks_.message(title, text);
     return;
@@ -399,13 +405,13 @@ void MainMenu::say(const std::string& title, const std::string& text) {
 void MainMenu::select_hero(int hero) {
   if (!hero_record(hero)) return;
   hero_ = hero;
-  mr::choose_hero(game_.save.record(), hero);  // only an unlocked hero is kept
+  mr::choose_hero(save_.record(), hero);  // only an unlocked hero is kept
   refresh();
   show_hero();
 }
 
 void MainMenu::fill_hero_page() {
-  const SaveView sd = game_.save.record();
+  const SaveView sd = save_.record();
   const HeroRecord h = mr::hero_with_custom(sd, hero_);
   const bool owned = mr::hero_unlocked(sd, hero_);
   if (auto v = view("text_adjective")) v->text = h.adjective;
@@ -417,7 +423,7 @@ void MainMenu::fill_hero_page() {
   if (auto v = view("text_level_up")) v->text = owned ? (cost ? "Level Up" : "Top Level") : "Unlock";
   if (auto v = view("text_level_cost")) v->text = std::to_string(owned ? cost : h.cost);
   for (auto* s : {"text_adjective", "text_noun", "text_level", "text_level_up", "text_level_cost", "text_coins"})
-    if (auto v = view(s)) game_.engine.stage.measure_text(*v);
+    if (auto v = view(s)) engine_.stage.measure_text(*v);
   // Dark pictures over the heroes still to buy; badges show each hero's level.
   for (const auto& d : level_->objects_with_class("dark")) {
     const auto* rec = d->record;
@@ -440,12 +446,12 @@ void MainMenu::fill_hero_page() {
     std::string story = hero_story(h, h.adjective, h.noun);
     if (!owned) story = "Unlock for " + std::to_string(h.cost) + " coins: press the hero again.  " + story;
     if (!story_) {
-      story_ = game_.engine.stage.new_text(box->parent(), story, box->x, box->y, kFont, 17, box->width - 28);
+      story_ = engine_.stage.new_text(box->parent(), story, box->x, box->y, kFont, 17, box->width - 28);
       story_->fill.color = {1, 1, 1, 1};
       run_time_.push_back(story_);
     } else {
       story_->text = story;
-      game_.engine.stage.measure_text(*story_);
+      engine_.stage.measure_text(*story_);
     }
   }
 }
@@ -456,25 +462,25 @@ void MainMenu::show_hero() {
   if (!disc) return;
   if (hero_view_) hero_view_->remove();
   hero_view_ = nullptr;
-  if (!game_.systems.hero) {
+  if (!hooks_.draw_hero) {
     disc->isVisible = true;
     return;
   }
-  auto group = game_.engine.stage.new_group(disc->parent());
+  auto group = engine_.stage.new_group(disc->parent());
   group->x = disc->x;
   group->y = disc->y;
-  const HeroRecord rec = mr::hero_with_custom(game_.save.record(), hero_);
-  hero_view_ = avatar_create_from_data(game_, rec, group, false, false);
+  const HeroRecord rec = mr::hero_with_custom(save_.record(), hero_);
+  hero_view_ = hooks_.draw_hero(rec, group);
   if (!hero_view_) hero_view_ = group;
   hero_view_->xScale = hero_view_->yScale = 1.6;
-  if (!mr::hero_unlocked(game_.save.record(), hero_)) hero_view_->alpha = 0.45;
+  if (!mr::hero_unlocked(save_.record(), hero_)) hero_view_->alpha = 0.45;
   disc->isVisible = false;
   run_time_.push_back(hero_view_);
 }
 
 void MainMenu::offer_hero() {
   const HeroRecord* h = hero_record(hero_);
-  if (!h || mr::hero_unlocked(game_.save.record(), hero_)) return;
+  if (!h || mr::hero_unlocked(save_.record(), hero_)) return;
   const std::string name = h->adjective + " " + h->noun;
   const std::string q = "Unlock the " + name + " for " + std::to_string(h->cost) + " coins?";
   if (hooks_.ask) {
@@ -490,10 +496,10 @@ void MainMenu::offer_hero() {
 }
 
 bool MainMenu::buy_shown_hero() {
-  auto r = mr::buy_hero(game_.save.record(), hero_);
+  auto r = mr::buy_hero(save_.record(), hero_);
   after_purchase(int(r), "hero");
   if (r == mr::Purchase::Done) {
-    mr::choose_hero(game_.save.record(), hero_);
+    mr::choose_hero(save_.record(), hero_);
     save();
     show_hero();
   }
@@ -515,12 +521,12 @@ void MainMenu::after_purchase(int result, const std::string& what) {
 
 void MainMenu::free_coins() {
   const long today = local_day();
-  if (mr::free_coins_taken(game_.save.record(), today)) {
+  if (mr::free_coins_taken(save_.record(), today)) {
     say("Free coins", "Come back tomorrow for more free coins.");
     return;
   }
   auto grant = [this, today] {
-    mr::take_free_coins(game_.save.record(), today);
+    mr::take_free_coins(save_.record(), today);
     save();
     refresh();
   };
@@ -531,7 +537,7 @@ void MainMenu::free_coins() {
 // ---- customize page ----
 
 void MainMenu::edit_word(const std::string& field, const std::string& label) {
-  const HeroRecord h = mr::hero_with_custom(game_.save.record(), hero_);
+  const HeroRecord h = mr::hero_with_custom(save_.record(), hero_);
   const std::string value = field == "adjective" ? h.adjective : field == "noun" ? h.noun : h.verb;
   KeyboardOptions k;
   k.label = label;
@@ -539,7 +545,7 @@ void MainMenu::edit_word(const std::string& field, const std::string& label) {
   const int hero = hero_;
   k.on_accept = [this, hero, field](const std::string& text) {
     if (!is_open()) return;
-    mr::set_hero_word(game_.save.record(), hero, field, text);
+    mr::set_hero_word(save_.record(), hero, field, text);
     save();
     refresh();
   };
@@ -549,7 +555,7 @@ void MainMenu::edit_word(const std::string& field, const std::string& label) {
 void MainMenu::build_colour_row() {
   auto map = level_->find_layer("map");
   if (!map) return;
-  auto& st = game_.engine.stage;
+  auto& st = engine_.stage;
   auto label = st.new_text(map->view, "Colour", 1070, 990, kFont, 30);
   label->fill.color = kInk;
   label->embossed = true;
@@ -566,18 +572,18 @@ void MainMenu::build_colour_row() {
     run_time_.push_back(b);
     chips_.push_back(b);
     bind_view(b, b->name, [this, c] {
-      mr::set_hero_color(game_.save.record(), hero_, c[0] / 256.0, c[1] / 256.0, c[2] / 256.0);
+      mr::set_hero_color(save_.record(), hero_, c[0] / 256.0, c[1] / 256.0, c[2] / 256.0);
       save();
       show_hero();
     });
   }
   // Every colour, for a finger or the mouse: a touch that ends on a chip picks it.
-  picker_ = color_picker::create(game_.engine, map->view, 1110, 1100, 12, 234.0, 176.0);
+  picker_ = color_picker::create(engine_, map->view, 1110, 1100, 12, 234.0, 176.0);
   run_time_.push_back(picker_);
-  picker_listener_ = game_.engine.runtime.add(color_picker::kEvent, [this](Event& e) {
+  picker_listener_ = engine_.runtime.add(color_picker::kEvent, [this](Event& e) {
     if (e.phase != "ended" || !is_open() || target_ != MenuPage::Customize) return false;
     const auto c = color_picker::event_color(e);
-    mr::set_hero_color(game_.save.record(), hero_, c[0], c[1], c[2]);
+    mr::set_hero_color(save_.record(), hero_, c[0], c[1], c[2]);
     save();
     show_hero();
     return true;
@@ -585,13 +591,13 @@ void MainMenu::build_colour_row() {
 }
 
 void MainMenu::fill_customize_page() {
-  const SaveView sd = game_.save.record();
+  const SaveView sd = save_.record();
   const HeroRecord h = mr::hero_with_custom(sd, hero_);
   auto caption = [&](const char* name, const std::string& word) {
     auto o = object(name);
     if (o && o->button_label) {
       o->button_label->text = word.empty() ? "Customize" : word;
-      game_.engine.stage.measure_text(*o->button_label);
+      engine_.stage.measure_text(*o->button_label);
     }
   };
   caption("btn_customize_adjective", h.adjective);
@@ -610,8 +616,8 @@ void MainMenu::fill_customize_page() {
 // ---- world and level pages ----
 
 void MainMenu::fill_world_page() {
-  const SaveView sd = game_.save.record();
-  const auto& cat = game_.catalogue;
+  const SaveView sd = save_.record();
+  const auto& cat = catalogue_;
   for (int w = 1; w <= cat.worlds(); ++w) {
     const std::string n = std::to_string(w);
     const auto held = [&](int level) { return coins_held_.of(mr::level_name(cat, level)); };
@@ -622,11 +628,11 @@ void MainMenu::fill_world_page() {
 }
 
 void MainMenu::prepare() {
-  for (const auto& e : game_.catalogue.entries()) coins_held_.of(e.layout);
+  for (const auto& e : catalogue_.entries()) coins_held_.of(e.layout);
 }
 
 void MainMenu::select_world(int world) {
-  world_ = std::clamp(world, 1, std::max(1, game_.catalogue.worlds()));
+  world_ = std::clamp(world, 1, std::max(1, catalogue_.worlds()));
   drop_level_choice();
   build_level_choice();
 }
@@ -641,15 +647,15 @@ void MainMenu::build_level_choice() {
   }
   level_buttons_.clear();
   if (level_marks_) level_marks_->remove();
-  auto& st = game_.engine.stage;
+  auto& st = engine_.stage;
   level_marks_ = st.new_group(map->view);
   run_time_.push_back(level_marks_);
   if (auto v = view("text_world")) {
     v->text = "World " + std::to_string(world_);
     st.measure_text(*v);
   }
-  const SaveView sd = game_.save.record();
-  const auto& cat = game_.catalogue;
+  const SaveView sd = save_.record();
+  const auto& cat = catalogue_;
   std::vector<Focusable> focus;
   // The page has room for two rows of five.
   const int count = std::min(cat.levels_in_world(world_), kLevelButtons);
@@ -694,8 +700,8 @@ void MainMenu::build_level_choice() {
 }
 
 void MainMenu::choose_level(int level) {
-  if (mr::world_of(game_.catalogue, level) != world_) return;
-  if (!mr::level_unlocked(game_.catalogue, game_.save.record(), level)) {
+  if (mr::world_of(catalogue_, level) != world_) return;
+  if (!mr::level_unlocked(catalogue_, save_.record(), level)) {
     say("Level " + std::to_string(level), "Win level " + std::to_string(level - 1) + " to open this level.");
     return;
   }
@@ -721,7 +727,7 @@ void MainMenu::drop_level_choice() {
   for (auto* n : {"btn_level_start", "btn_level_cancel"})
     if (auto v = view(n)) v->alpha = 0;
   if (was && target_ == MenuPage::Level) {
-    const int i = was - mr::first_level(game_.catalogue, world_);
+    const int i = was - mr::first_level(catalogue_, world_);
     if (i >= 0 && i < int(level_buttons_.size()))
       frontend_.cursor->set_target(level_.get(), Focusable(DisplayRef(level_buttons_[i])));
   }

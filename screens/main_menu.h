@@ -29,8 +29,11 @@
 
 namespace wb {
 
-class Game;
+class Engine;
+class Save;
+class LevelCatalogue;
 struct FrontEnd;
+struct HeroRecord;
 class MenuCamera;
 
 enum class MenuPage { Title, Hero, Customize, World, Level };
@@ -46,6 +49,10 @@ struct MainMenuHooks {
   std::function<void(const std::string&, const std::string&)> message;
   // A yes/no question; `yes` runs on yes. Default: the dialog controller.
   std::function<void(const std::string&, const std::string&, std::function<void()>)> ask;
+  // Draws a hero as its record makes it into `group` (the hero module's
+  // drawing, without cage or name); returns the hero's group. Without it the
+  // hero pages show the layout's placeholder disc.
+  std::function<DisplayRef(const HeroRecord&, const DisplayRef& group)> draw_hero;
 };
 
 class MainMenu {
@@ -54,8 +61,11 @@ class MainMenu {
   static constexpr int kColourChips = 12;
   static constexpr int kLevelButtons = 10;  // two rows of five on the level page
 
-  // Its dialogs, keyboard, adverts and focus come from `frontend`.
-  MainMenu(Game& game, FrontEnd& frontend, MainMenuHooks hooks = {});
+  // It shows the save record's progress and writes the player's choices to
+  // it, lists the catalogue's worlds and levels, and takes its dialogs,
+  // keyboard, adverts and focus from `frontend`.
+  MainMenu(Engine& engine, Save& save, const LevelCatalogue& catalogue, FrontEnd& frontend,
+           MainMenuHooks hooks = {});
   ~MainMenu();
   MainMenu(const MainMenu&) = delete;
   MainMenu& operator=(const MainMenu&) = delete;
@@ -108,7 +118,9 @@ class MainMenu {
   void prepare();
 
  private:
-  Game& game_;
+  Engine& engine_;
+  Save& save_;
+  const LevelCatalogue& catalogue_;
   FrontEnd& frontend_;
   MainMenuHooks hooks_;
   std::shared_ptr<Layout> level_;

@@ -1,8 +1,7 @@
 #include "screens/modal.h"
 
 #include "engine/engine.h"
-#include "flow/game.h"
-#include "screens/frontend.h"
+#include "flow/services.h"
 
 namespace wb {
 
@@ -50,16 +49,16 @@ bool call_close_dialog(Layout& level) {
   return true;
 }
 
-void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms) {
+void fade_out_modal_shade(Engine& engine, DisplayRef& shade, double ms) {
   if (!shade) return;
   TweenParams fade;
   fade.to = {{"alpha", 0}};
   fade.time = ms;
   std::weak_ptr<DisplayObject> s = shade;
-  fade.onComplete = [&game, s] {
-    if (auto sh = s.lock()) game.removeRect(sh);
+  fade.onComplete = [s] {
+    if (auto sh = s.lock()) sh->remove();
   };
-  game.engine.tweens.to(shade, fade);
+  engine.tweens.to(shade, fade);
   shade.reset();
 }
 
@@ -96,11 +95,11 @@ void focus_modal(Cursor& cursor, const std::shared_ptr<Layout>& screen, const Fo
   cursor_offer_buttons(cursor, screen, first);
 }
 
-void slide_modal_away(Game& game, Cursor& cursor, const std::shared_ptr<Layout>& screen, DisplayRef& shade,
-                      double slide_ms, double shade_ms, std::function<void()> done) {
-  modal_slide_out(game.engine, screen->view, slide_ms, std::move(done));
-  fade_out_modal_shade(game, shade, shade_ms);
-  game.sounds.dlg_close();
+void slide_modal_away(Engine& engine, Sounds& sounds, Cursor& cursor, const std::shared_ptr<Layout>& screen,
+                      DisplayRef& shade, double slide_ms, double shade_ms, std::function<void()> done) {
+  modal_slide_out(engine, screen->view, slide_ms, std::move(done));
+  fade_out_modal_shade(engine, shade, shade_ms);
+  sounds.dlg_close();
   cursor.pop_level(screen.get());
 }
 

@@ -15,7 +15,7 @@
 namespace wb {
 
 class Engine;
-class Game;
+class Sounds;
 
 // A black rectangle over the whole content area, at `alpha`, in `parent`
 // (the stage root when null), whose touch handler claims every touch.
@@ -27,9 +27,10 @@ DisplayRef make_modal_shade(Engine& engine, const DisplayRef& parent, double alp
 void modal_drop_in(Engine& engine, const DisplayRef& view, double ms);
 void modal_slide_out(Engine& engine, const DisplayRef& view, double ms, std::function<void()> done);
 
-// Fades a shade out over `ms` and then removes it (through the game's
-// removeRect); `shade` is released at once.
-void fade_out_modal_shade(Game& game, DisplayRef& shade, double ms);
+// Fades a shade out over `ms` and then takes it off the stage; `shade` is
+// released at once. The fade holds only the shade, weakly: it may end after
+// the screen that started it is gone.
+void fade_out_modal_shade(Engine& engine, DisplayRef& shade, double ms);
 
 // Dims what lies behind a modal screen as it comes up: a fresh shade that
 // fades in from nothing to `alpha` over `ms`, the screen moved over it.
@@ -42,8 +43,8 @@ void focus_modal(Cursor& cursor, const std::shared_ptr<Layout>& screen, const Fo
 // Sends a modal screen away: it slides back up (then `done`), its shade
 // fades out over `shade_ms`, the closing sound plays and the focus cursor
 // leaves it at once.
-void slide_modal_away(Game& game, Cursor& cursor, const std::shared_ptr<Layout>& screen, DisplayRef& shade,
-                      double slide_ms, double shade_ms, std::function<void()> done);
+void slide_modal_away(Engine& engine, Sounds& sounds, Cursor& cursor, const std::shared_ptr<Layout>& screen,
+                      DisplayRef& shade, double slide_ms, double shade_ms, std::function<void()> done);
 
 // Takes a modal screen and its shade off the stage at once, with whatever
 // slide or fade still runs on them (the screen's owner is going away).

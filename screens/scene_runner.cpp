@@ -76,7 +76,7 @@ double vehicle_distance(double t_ms, double accel_time_ms, double top_speed) {
 
 // ---- the runner -------------------------------------------------------------------
 
-SceneRunner::SceneRunner(Game& game, Cursor& cursor) : game_(game), overlay_(game, cursor) {}
+SceneRunner::SceneRunner(Game& game, Cursor& cursor) : game_(game), overlay_(game.engine, cursor) {}
 
 SceneRunner::~SceneRunner() {
   // The game may be going away: only what outlives this runner is touched.
@@ -330,13 +330,13 @@ std::string story_scene_before_level(const LevelCatalogue& cat, int level_index)
   return e ? e->cutscene : "";
 }
 
-bool story_scene_seen(const Game& g, const std::string& scene) {
-  return g.save.record().flag({kSeenTable, scene}).value_or(false);
+bool story_scene_seen(const Save& save, const std::string& scene) {
+  return save.record().flag({kSeenTable, scene}).value_or(false);
 }
 
-void mark_story_scene_seen(Game& g, const std::string& scene) {
-  g.save.record().set_flag({kSeenTable, scene}, true);
-  g.save.save();
+void mark_story_scene_seen(Save& save, const std::string& scene) {
+  save.record().set_flag({kSeenTable, scene}, true);
+  save.save();
 }
 
 void Story::play_then(int level_index, int hero_index, std::function<void()> start_level) {
@@ -349,12 +349,12 @@ void Story::play_then(int level_index, int hero_index, std::function<void()> sta
     }
   };
   const std::string scene = story_scene_before_level(game_.catalogue, level_index);
-  if (scene.empty() || story_scene_seen(game_, scene)) {
+  if (scene.empty() || story_scene_seen(game_.save, scene)) {
     card();
     return;
   }
   const bool started = scenes.play(scene, [this, scene, card] {
-    mark_story_scene_seen(game_, scene);
+    mark_story_scene_seen(game_.save, scene);
     card();
   });
   if (!started) card();

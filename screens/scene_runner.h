@@ -43,6 +43,7 @@
 namespace wb {
 
 class Game;
+class Save;
 class Cursor;
 class Sprite;
 
@@ -75,7 +76,9 @@ class SceneRunner {
     double distance = 0;                     // px driven so far
   };
 
-  // The skip overlay's button is offered to `cursor`.
+  // The skip overlay's button is offered to `cursor`. The game itself, not
+  // its services: a scene plays as a level does, its actors flown by the
+  // NPC runtime in the physics world on the game's page.
   SceneRunner(Game& game, Cursor& cursor);
   ~SceneRunner();
   SceneRunner(const SceneRunner&) = delete;
@@ -151,8 +154,9 @@ class SceneRunner {
 // The scene the catalogue opens `level_index` with (the first level of each
 // world has one); "" for every other level.
 std::string story_scene_before_level(const LevelCatalogue& cat, int level_index);
-bool story_scene_seen(const Game& g, const std::string& scene);
-void mark_story_scene_seen(Game& g, const std::string& scene);
+// Whether the player has seen the scene, as the save record keeps it.
+bool story_scene_seen(const Save& save, const std::string& scene);
+void mark_story_scene_seen(Save& save, const std::string& scene);
 
 // The game's story players, owned by the screens' side.
 struct Story {

@@ -1,7 +1,6 @@
 #include "screens/skip_overlay.h"
 
 #include "engine/engine.h"
-#include "flow/game.h"
 #include "services/cursor.h"
 
 namespace wb {
@@ -11,7 +10,7 @@ constexpr const char* kLayout = "Cutscene UI";
 constexpr const char* kButton = "btn_skip";
 }  // namespace
 
-SkipOverlay::SkipOverlay(Game& game, Cursor& cursor) : game_(game), cursor_(cursor) {}
+SkipOverlay::SkipOverlay(Engine& engine, Cursor& cursor) : engine_(engine), cursor_(cursor) {}
 
 SkipOverlay::~SkipOverlay() { remove(); }
 
@@ -23,7 +22,7 @@ bool SkipOverlay::show(std::function<void()> on_skip, std::string* error) {
   // the scene's gravity alone.
   LoadOptions o;
   o.apply_gravity = false;
-  LoadResult r = load_layout(game_.engine, kLayout, o);
+  LoadResult r = load_layout(engine_, kLayout, o);
   if (!r) {
     if (error) *error = r.error;
     return false;

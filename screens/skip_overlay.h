@@ -12,12 +12,12 @@
 
 namespace wb {
 
-class Game;
+class Engine;
 class Cursor;
 
 class SkipOverlay {
  public:
-  SkipOverlay(Game& game, Cursor& cursor);
+  SkipOverlay(Engine& engine, Cursor& cursor);
   ~SkipOverlay();
   SkipOverlay(const SkipOverlay&) = delete;
   SkipOverlay& operator=(const SkipOverlay&) = delete;
@@ -34,7 +34,7 @@ class SkipOverlay {
   ObjectRef button() const;
 
  private:
-  Game& game_;
+  Engine& engine_;
   Cursor& cursor_;
   std::shared_ptr<Layout> layout_;
   std::function<void()> on_skip_;

@@ -249,5 +249,30 @@ TEST_F(DialogTest, SoundOptionSilencesBothSounds) {
   EXPECT_EQ(sounds("dlg_close"), 0);
 }
 
+// A closing dialog hands its shade to a fade that may outlast the front end
+// and the game (leaving for good mid-fade): the fade still takes the shade
+// off the stage, so nothing is left that blocks touches.
+TEST(DialogShade, FadesAwayAfterTheGameIsGone) {
+  Engine engine(engine_options());
+  engine.system.quiet = true;
+  auto game = std::make_unique<Game>(engine, game_options());
+  auto frontend = std::make_unique<FrontEnd>(*game);
+  frontend->install();
+  game->startup();
+  frontend->dialog->show_dialog({});
+  engine.run_frames(30);
+  frontend->dialog->close_dialog();
+  frontend.reset();
+  game.reset();
+  const auto shades = [&] {
+    int n = 0;
+    for (const auto& c : engine.stage.root()->children()) n += c->name == "modal shade" && !c->is_removed();
+    return n;
+  };
+  EXPECT_EQ(shades(), 1) << "the shade is still fading";
+  engine.run_frames(30);
+  EXPECT_EQ(shades(), 0);
+}
+
 }  // namespace
 }  // namespace wb

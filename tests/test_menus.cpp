@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
 #include "screens/frontend.h"
 #include "screens/main_menu.h"
@@ -267,7 +268,10 @@ class MenuPages : public ::testing::Test {
       messages.push_back("ask " + t);
       if (answer_yes) yes();
     };
-    menu = std::make_unique<MainMenu>(game, *frontend, h);
+    h.draw_hero = [this](const HeroRecord& rec, const DisplayRef& group) {
+      return avatar_create_from_data(game, rec, group, false, false);
+    };
+    menu = std::make_unique<MainMenu>(game.engine, game.save, game.catalogue, *frontend, h);
     EXPECT_TRUE(menu->open(MenuPage::Title));
   }
   Engine engine;

@@ -924,17 +924,17 @@ TEST_F(SceneTest, EachSceneOncePerSaveThenTheLevel) {
   EXPECT_TRUE(scenes.running());
   EXPECT_EQ(scenes.scene_name(), "Cutscene 1");
   EXPECT_EQ(game.globals.Game_page, Page::Scene);
-  EXPECT_FALSE(story_scene_seen(game, "Cutscene 1"));
+  EXPECT_FALSE(story_scene_seen(game.save, "Cutscene 1"));
   scenes.skip();
   EXPECT_EQ(started, 1);
-  EXPECT_TRUE(story_scene_seen(game, "Cutscene 1"));
+  EXPECT_TRUE(story_scene_seen(game.save, "Cutscene 1"));
   EXPECT_NE(game.globals.Game_page, Page::Scene);
   // Seen: straight to the level, and other levels of the world never play it.
   story.play_then(1, 17, [&] { ++started; });
   story.play_then(2, 17, [&] { ++started; });
   EXPECT_EQ(started, 3);
   EXPECT_FALSE(scenes.running());
-  EXPECT_FALSE(story_scene_seen(game, "Cutscene 2"));
+  EXPECT_FALSE(story_scene_seen(game.save, "Cutscene 2"));
 }
 
 TEST_F(SceneTest, BossLevelShowsItsCardFirst) {
@@ -959,7 +959,7 @@ TEST(StoryPlan, SeenScenesLastInTheSaveFile) {
     o.save_dir = dir.string();
     Game game(engine, o);
     game.startup();
-    mark_story_scene_seen(game, "Cutscene 2");
+    mark_story_scene_seen(game.save, "Cutscene 2");
   }
   Engine engine(engine_options());
   engine.system.quiet = true;
@@ -967,8 +967,8 @@ TEST(StoryPlan, SeenScenesLastInTheSaveFile) {
   o.save_dir = dir.string();
   Game game(engine, o);
   game.startup();
-  EXPECT_TRUE(story_scene_seen(game, "Cutscene 2"));
-  EXPECT_FALSE(story_scene_seen(game, "Cutscene 1"));
+  EXPECT_TRUE(story_scene_seen(game.save, "Cutscene 2"));
+  EXPECT_FALSE(story_scene_seen(game.save, "Cutscene 1"));
   fs::remove_all(dir);
 }
 

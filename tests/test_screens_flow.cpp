@@ -87,7 +87,7 @@ TEST_F(Flow, StartsAtTheLogoThenLoadingThenTheTitleWithItsDemo) {
 }
 
 TEST_F(Flow, StartUpScreensShowInOrderWithLightLines) {
-  LogoLoading s(game);
+  LogoLoading s(game.engine);
   bool done = false;
   std::vector<std::string> order, loaded_while;
   s.start([&] { done = true; }, [&] { loaded_while.push_back(s.showing()); });
@@ -299,7 +299,7 @@ TEST_F(Flow, Level1PlaysTheFirstSceneAtItsFirstStartOnly) {
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Game; }));
   EXPECT_EQ(game.level_name(), "Level1");
   EXPECT_EQ(scenes.end_count(), 1);
-  EXPECT_TRUE(story_scene_seen(game, "Cutscene 1"));
+  EXPECT_TRUE(story_scene_seen(game.save, "Cutscene 1"));
   EXPECT_EQ(game.avatar_state(), HeroState::Ready);
   key("space");
   EXPECT_NE(game.avatar_state(), HeroState::Ready);
