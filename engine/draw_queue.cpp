@@ -17,15 +17,10 @@ std::uint64_t span_mask(int wi, int x0, int x1) {
   return below_hi & (~0ull << lo);
 }
 
-// The first column in [x0, x1) whose bit is clear, or set; -1 for none.
+// The first column in [x0, x1) whose bit is clear; -1 for none.
 int first_clear(const std::uint64_t* row, int x0, int x1) {
   for (int wi = x0 >> 6; wi <= (x1 - 1) >> 6; ++wi)
     if (const std::uint64_t f = ~row[wi] & span_mask(wi, x0, x1)) return wi * 64 + std::countr_zero(f);
-  return -1;
-}
-int first_set(const std::uint64_t* row, int x0, int x1) {
-  for (int wi = x0 >> 6; wi <= (x1 - 1) >> 6; ++wi)
-    if (const std::uint64_t f = row[wi] & span_mask(wi, x0, x1)) return wi * 64 + std::countr_zero(f);
   return -1;
 }
 
@@ -76,7 +71,10 @@ void DrawQueue::begin(int w, int h, bool hold, bool straight) {
   sent_px_ = hidden_px_ = 0;
   if (!hold_) return;
   words_ = ((w_ + kCellSize - 1) / kCellSize + 63) / 64;
-  covered_.assign(static_cast<std::size_t>(words_) * static_cast<std::size_t>((h_ + kCellSize - 1) / kCellSize), 0);
+  const std::size_t rows = static_cast<std::size_t>((h_ + kCellSize - 1) / kCellSize);
+  covered_.assign(static_cast<std::size_t>(words_) * rows, 0);
+  row_id_.assign(rows, 0);
+  next_id_ = 0;
   dirty0_ = dirty1_ = 0;
 }
 
@@ -324,6 +322,8 @@ void DrawQueue::send() {
   parts_.clear();
   for (int y = dirty0_; y < dirty1_; ++y)
     std::fill_n(covered_.begin() + static_cast<std::ptrdiff_t>(y) * words_, words_, 0);
+  std::fill(row_id_.begin() + dirty0_, row_id_.begin() + dirty1_, 0);
+  next_id_ = 0;
   dirty0_ = dirty1_ = 0;
 }
 
@@ -407,6 +407,26 @@ std::uint32_t DrawQueue::uncovered(const SDL_Rect& box, bool whole_rows) {
   // The cells it touches.
   const int cx0 = x0 >> kCell, cx1 = (x1 + kCellSize - 1) >> kCell;
   const int cy0 = y0 >> kCell, cy1 = (y1 + kCellSize - 1) >> kCell;
+  // Rows no opaque draw has reached yet hold no covered cell.
+  if (std::min(cy1, dirty1_) <= std::max(cy0, dirty0_)) {
+    parts_.push_back(box);
+    return 1;
+  }
+  // The box's bits of a row, word by word.
+  const int w0 = cx0 >> 6, nw = ((cx1 - 1) >> 6) - w0 + 1;
+  mask_.resize(static_cast<std::size_t>(nw));
+  bits_.resize(mask_.size());
+  for (int k = 0; k < nw; ++k) mask_[static_cast<std::size_t>(k)] = span_mask(w0 + k, cx0, cx1);
+  // The first column in [c, cx1) whose bit is clear (set false) or set (true); -1 for none.
+  auto first = [&](int c, bool set) {
+    for (int k = (c >> 6) - w0; k < nw; ++k) {
+      const std::uint64_t b = bits_[static_cast<std::size_t>(k)];
+      const std::uint64_t from = ~0ull << std::max(c - (w0 + k) * 64, 0);
+      const std::uint64_t f = (set ? b : ~b) & mask_[static_cast<std::size_t>(k)] & from;
+      if (f) return (w0 + k) * 64 + std::countr_zero(f);
+    }
+    return -1;
+  };
   // Each row of cells as spans of uncovered cells; rows with the same spans
   // make one part per span.
   open_.clear();
@@ -418,18 +438,31 @@ std::uint32_t DrawQueue::uncovered(const SDL_Rect& box, bool whole_rows) {
     }
     open_.clear();
   };
-  for (int cy = cy0; cy < cy1; ++cy) {
-    row_.clear();
+  const std::uint32_t* const id = row_id_.data();
+  for (int cy = cy0, next = cy0; cy < cy1; cy = next) {
+    // The rows below it that are it again have its spans.
+    while (++next < cy1 && id[next] == id[cy]) {
+    }
+    bool none = true, all = true;
     if (cy >= dirty0_ && cy < dirty1_) {
-      const std::uint64_t* row = &covered_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(words_)];
+      const std::uint64_t* row = &covered_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(words_) + w0];
+      for (std::size_t k = 0; k < mask_.size(); ++k) {
+        const std::uint64_t b = row[k] & mask_[k];
+        bits_[k] = b;
+        none = none && b == 0, all = all && b == mask_[k];
+      }
+    } else {
+      std::fill(bits_.begin(), bits_.end(), 0);
+      all = false;
+    }
+    row_.clear();
+    if (none || (whole_rows && !all)) {
+      row_.push_back({cx0, cx1});
+    } else if (!all) {
       for (int c = cx0; c < cx1;) {
-        const int a = first_clear(row, c, cx1);
+        const int a = first(c, false);
         if (a < 0) break;
-        if (whole_rows) {
-          row_.push_back({cx0, cx1});
-          break;
-        }
-        int b = first_set(row, a, cx1);
+        int b = first(a, true);
         if (b < 0) b = cx1;
         // A narrow covered gap is drawn over: cheaper than another copy.
         if (!row_.empty() && a - row_.back().second < kBridge)
@@ -438,8 +471,6 @@ std::uint32_t DrawQueue::uncovered(const SDL_Rect& box, bool whole_rows) {
           row_.push_back({a, b});
         c = b;
       }
-    } else {
-      row_.push_back({cx0, cx1});
     }
     if (row_ == open_) continue;
     const int ry = std::max(cy << kCell, y0);
@@ -471,9 +502,20 @@ void DrawQueue::cover(const SDL_Rect& box) {
   } else {
     dirty0_ = std::min(dirty0_, cy0), dirty1_ = std::max(dirty1_, cy1);
   }
+  const int w0 = cx0 >> 6, nw = ((cx1 - 1) >> 6) - w0 + 1;
+  mask_.resize(static_cast<std::size_t>(nw));
+  for (int k = 0; k < nw; ++k) mask_[static_cast<std::size_t>(k)] = span_mask(w0 + k, cx0, cx1);
+  // Neighbouring rows that were alike stay alike.
+  std::uint32_t before = 0, after = 0;
   for (int cy = cy0; cy < cy1; ++cy) {
-    std::uint64_t* row = &covered_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(words_)];
-    for (int wi = cx0 >> 6; wi <= (cx1 - 1) >> 6; ++wi) row[wi] |= span_mask(wi, cx0, cx1);
+    std::uint64_t* row = &covered_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(words_) + w0];
+    if (nw == 1)
+      row[0] |= mask_[0];
+    else
+      for (std::size_t k = 0; k < mask_.size(); ++k) row[k] |= mask_[k];
+    std::uint32_t& id = row_id_[static_cast<std::size_t>(cy)];
+    if (cy == cy0 || id != before) before = id, after = ++next_id_;
+    id = after;
   }
 }
 

@@ -126,6 +126,7 @@ class DrawQueue {
   std::vector<LightShade> shades_;
   std::vector<TexState> states_;
   std::vector<std::pair<int, int>> row_, open_;  // spans of uncovered cells, while cutting
+  std::vector<std::uint64_t> mask_, bits_;  // a box's columns of a row of cells, and those covered
   // Covered cells of kCellSize by kCellSize pixels, a bit each, row after
   // row; rows [dirty0_, dirty1_) may hold some. A cell counts as covered
   // only when one opaque draw covers it whole: what is left out is then
@@ -136,6 +137,10 @@ class DrawQueue {
   int words_ = 0;
   std::vector<std::uint64_t> covered_;
   int dirty0_ = 0, dirty1_ = 0;
+  // Per row of cells, a number it shares with the row above only when
+  // their bits are the same: most rows of a box are passed by at a glance.
+  std::vector<std::uint32_t> row_id_;
+  std::uint32_t next_id_ = 0;
   std::uint64_t sent_px_ = 0, hidden_px_ = 0;
 
   // Its box to the target and the clip in force, which it keeps; false when nothing is left.

@@ -8,18 +8,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/play.h"
 #include "engine/backend.h"
 #include "engine/display.h"
+#include "engine/draw_queue.h"
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
 #include "flow/game.h"
 #include "tests/drawn_pixels.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
+#include "tests/software_target.h"
 
 namespace wb {
 namespace {
@@ -163,6 +166,82 @@ TEST_F(RenderCovered, SceneOfHiddenAndPartlyHiddenDrawsLooksTheSame) {
     EXPECT_EQ(got.differ, 0u) << "frame " << frame << ": first at " << got.first % 960 << "," << got.first / 960;
     EXPECT_GT(got.hidden, 30000u) << "frame " << frame;
   }
+}
+
+// Heaps of fills and copies, opaque and see-through, of every shape (tall,
+// flat, tiny, across the 256-pixel words of the covered cells' rows, on and
+// off their edges), held back and sent at the frame's end, leave what
+// sending each at once does; and they do hide one another.
+TEST(DrawQueueLeavesOut, HeapsOfRectanglesLookAsDrawnOneByOne) {
+  constexpr int kW = 700, kH = 300;
+  SoftwareTarget held(kW, kH), each(kW, kH);
+  ASSERT_NE(held.ren, nullptr);
+  ASSERT_NE(each.ren, nullptr);
+  // A picture with its colour changing pixel by pixel, so a copy from the wrong place shows.
+  auto texture = [](SDL_Renderer* r) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x)
+        static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = 0xFF000000u | Uint32(x) << 16 | Uint32(y) << 8 | 77u;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    SDL_FreeSurface(s);
+    return t;
+  };
+  SDL_Texture* const held_tex = texture(held.ren);
+  SDL_Texture* const each_tex = texture(each.ren);
+  std::mt19937 rng(5);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  struct Draw {
+    bool copy;
+    SDL_Rect r;
+    SDL_Color c;
+    bool opaque;
+  };
+  for (int scene = 0; scene < 40; ++scene) {
+    std::vector<Draw> draws;
+    const int n = pick(5, 120);
+    for (int i = 0; i < n; ++i) {
+      Draw d{};
+      d.copy = pick(0, 2) == 0;
+      // Widths and heights from a pixel to past the target, often a cell's
+      // multiple or one off it.
+      const int w = pick(0, 3) == 0 ? pick(1, 9) : pick(0, 1) ? 4 * pick(1, 70) + pick(-1, 1) : pick(1, kW + 40);
+      const int h = pick(0, 3) == 0 ? pick(1, 9) : pick(1, kH + 40);
+      d.r = {pick(-30, kW), pick(-30, kH), std::max(w, 1), std::max(h, 1)};
+      if (d.copy) d.r.w = std::min(d.r.w, 300 - 6), d.r.h = std::min(d.r.h, 200 - 4);  // inside the picture
+      d.opaque = pick(0, 1) == 0;
+      d.c = {Uint8(pick(0, 255)), Uint8(pick(0, 255)), Uint8(pick(0, 255)), Uint8(d.opaque ? 255 : pick(40, 220))};
+      draws.push_back(d);
+    }
+    std::uint64_t hidden = 0;
+    for (SoftwareTarget* t : {&held, &each}) {
+      SDL_SetRenderDrawColor(t->ren, 0, 0, 0, 255);
+      SDL_RenderClear(t->ren);
+      SDL_Texture* const tex = t == &held ? held_tex : each_tex;
+      DrawQueue q(t->ren);
+      q.begin(kW, kH, t == &held);
+      for (const Draw& d : draws) {
+        const SDL_BlendMode mode = d.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (d.copy)
+          q.copy(tex, {d.r.w % 7, d.r.h % 5, d.r.w, d.r.h}, d.r.x, d.r.y, d.c, mode);
+        else
+          q.fill(d.r, d.c, mode);
+      }
+      q.send();
+      if (t == &held) hidden += q.hidden_pixels();
+    }
+    const auto a = held.pixels(), b = each.pixels();
+    std::size_t differ = 0, first = 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k] && differ++ == 0) first = k;
+    EXPECT_EQ(differ, 0u) << "scene " << scene << " of " << n << " draws: first at " << first % kW << ","
+                          << first / kW;
+    if (n > 60) {
+      EXPECT_GT(hidden, 0u) << "scene " << scene;
+    }
+  }
+  SDL_DestroyTexture(held_tex);
+  SDL_DestroyTexture(each_tex);
 }
 
 }  // namespace
