@@ -28,11 +28,12 @@
 #include "engine/sprite_factory.h"
 #include "engine/value.h"
 #include "flow/ai_table.h"
+#include "flow/globals.h"
 #include "flow/hero_state.h"
 #include "flow/level_part.h"
 #include "flow/level_result.h"
-#include "flow/page.h"
 #include "flow/save.h"
+#include "flow/play_calls.h"
 #include "flow/play_listener.h"
 #include "flow/play_session.h"
 #include "flow/services.h"
@@ -46,54 +47,6 @@ namespace wb {
 class Engine;
 struct Tweak;        // flow/tweak.h: the tuning table
 struct Effects;      // gameplay/effects.h: the running effects' state
-
-// One entity of Sprite_info: the parts set_custom_color tints and the extra
-// size factor of a hero sprite.
-struct SpriteInfo {
-  std::vector<std::string> colors;
-  double scale = 1;
-};
-using SpriteInfoTable = std::map<std::string, SpriteInfo>;
-
-// The record whose restrict_x_pct places the hero on the screen (a fraction
-// of the content width). Tweenable so the bosses can glide it.
-class AvatarGlobals : public Tweenable {
- public:
-  double restrict_x_pct = 0.25;
-  PropStore fields;  // anything else the hero code keeps here
-  double get_number(std::string_view key) const override;
-  void set_number(std::string_view key, double v) override;
-};
-
-struct KeysDown {
-  bool up = false;
-  bool down = false;
-};
-
-// What the game draws its heroes, NPCs and effects with, read at start-up.
-struct GameArt {
-  explicit GameArt(Engine& engine) : Sprite_factory(engine) {}
-  SpriteFactory Sprite_factory;
-  SpriteInfoTable Sprite_info;
-  std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
-  // Particle-emitter parameters by effect name.
-  std::map<std::string, nlohmann::json> Emitter_params;
-};
-
-// The flow's globals that outlive a level, under the names the game gives
-// them (a level's own are its PlaySession's).
-struct FlowGlobals {
-  Page Game_page = Page::Start;  // Page::Game while a level is played
-  double Frametime = 0;             // seconds of the last frame
-  double Frametime_total_ms = 0;    // grows by the frame time every frame
-  // The layout behind the menus, scrolled while one comes in (flow/background.h).
-  std::shared_ptr<Layout> backLevel;
-  std::shared_ptr<AvatarGlobals> Avatar_globals = std::make_shared<AvatarGlobals>();
-  const std::vector<std::string> powerup_types{"size", "shield", "magnet", "control"};
-  KeysDown Keys_down;
-  bool Never_die = false;
-  bool Intro_is_playing = false;  // the title's demo plays (no play step runs)
-};
 
 // What a level set-up is asked for.
 struct LevelRequest {
@@ -122,12 +75,12 @@ struct GameOptions {
 // Asks for the flow alone, every system slot empty.
 struct NoModules {};
 
-class Game {
+class Game final : public PlayCalls {
  public:
   // The game with its modules' systems in their slots (defined in gameplay/modules.cpp).
   explicit Game(Engine& engine, GameOptions opts = {});
   Game(Engine& engine, GameOptions opts, NoModules);
-  ~Game();
+  ~Game() override;
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
@@ -158,19 +111,14 @@ class Game {
   // modules; each level's NPC runtime runs its views by them.
   AiTable& npc_behaviours() { return npc_behaviours_; }
 
-  // ---- callbacks the other modules call ----
-  void game_start();  // the first tap: the run has begun
-  void game_win();    // the victory sequence has ended
-  void game_die();    // the last hero has died
-  void game_on_boss_victory();
-  void removeRect(const DisplayRef& obj);      // a modal shade has faded out
-  void delayed_delete(const DisplayRef& obj);  // a laser shot and its body go
-  // A chest's burst coin flies on to the hero by itself; nothing more to do.
-  void coin_complete(const DisplayRef&) {}
-  // Puts a new object on the stage over the level and its darkness, just
-  // under the HUD (at the top without one): what play adds over the world
-  // (speed dust, coin bursts, a boss's rings) never covers the overlay.
-  void insert_under_hud(const DisplayRef& obj);
+  // ---- the calls play makes into the flow (flow/play_calls.h) ----
+  void game_start() override;
+  void game_win() override;
+  void game_die() override;
+  void game_on_boss_victory() override;
+  void removeRect(const DisplayRef& obj) override;
+  void delayed_delete(const DisplayRef& obj) override;
+  void insert_under_hud(const DisplayRef& obj) override;
   // Listeners hear of the callbacks above after the flow's own part. Not
   // owned: a listener removes itself before it goes.
   void add_listener(PlayListener& l);
@@ -223,8 +171,8 @@ class Game {
     return !session->run_started && session->Avatar && avatar_state() == HeroState::Ready;
   }
 
-  void log(const std::string& line);  // a warning of the game flow
-  void log(LogArea area, LogLevel level, const std::string& line);
+  void log(const std::string& line) override;
+  void log(LogArea area, LogLevel level, const std::string& line) override;
 
  private:
   bool started_ = false;

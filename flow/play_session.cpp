@@ -17,7 +17,18 @@ void collect(const DisplayRef& v, std::vector<std::weak_ptr<DisplayObject>>& out
 }  // namespace
 
 PlaySession::PlaySession(Game& game)
-    : score(game),
+    : engine(game.engine),
+      physics(game.physics),
+      ctrans(game.ctrans),
+      tweak(game.tweak),
+      sounds(game.sounds),
+      art(game.art),
+      globals(game.globals),
+      systems(game.systems),
+      save(game.save),
+      catalogue(game.catalogue),
+      flow(game),
+      score(game),
       save_point(game),
       trail(game),
       npc(std::make_shared<NpcRuntime>(game.npc_behaviours())),
@@ -41,6 +52,8 @@ PlaySession::~PlaySession() {
     l->reset();
   }
 }
+
+PlaySession& current_session(Game& game) { return *game.session; }
 
 std::vector<std::weak_ptr<DisplayObject>> PlaySession::objects_made() const {
   std::vector<std::weak_ptr<DisplayObject>> made;

@@ -11,6 +11,7 @@
 
 #include "engine/call_scope.h"
 #include "engine/display.h"
+#include "flow/globals.h"
 #include "flow/level_part.h"
 #include "flow/level_result.h"
 #include "flow/services.h"
@@ -18,8 +19,16 @@
 
 namespace wb {
 
+class Ctrans;
+class Engine;
 class Game;
+class LevelCatalogue;
+class PhysicsWorld;
+class PlayCalls;
+class Save;
 struct NpcRuntime;
+struct Systems;
+struct Tweak;
 
 // A coin ring made from a "CoinGenerator".
 struct CoinRing {
@@ -41,6 +50,20 @@ struct PlaySession {
   ~PlaySession();
   PlaySession(const PlaySession&) = delete;
   PlaySession& operator=(const PlaySession&) = delete;
+
+  // The game's services a level's code uses, bound from the game that plays
+  // it (which outlives every session it makes).
+  Engine& engine;
+  PhysicsWorld& physics;
+  Ctrans& ctrans;
+  const Tweak& tweak;
+  Sounds& sounds;
+  GameArt& art;
+  FlowGlobals& globals;
+  Systems& systems;
+  Save& save;
+  const LevelCatalogue& catalogue;
+  PlayCalls& flow;  // the calls play makes into the game's flow
 
   std::shared_ptr<Layout> myLevel, bgLevel, hudLevel;
   // The companion layout a level's reverse_level names, scrolled with it.
@@ -92,5 +115,10 @@ struct PlaySession {
  private:
   Game& game_;
 };
+
+// The session of the level being played by `game` (an empty one between
+// levels): how a system that lives for the program, called by the flow,
+// reaches the level without the game's header.
+PlaySession& current_session(Game& game);
 
 }  // namespace wb
