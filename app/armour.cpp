@@ -67,7 +67,7 @@ void Armour::update(Game& g, const Course& course) {
   armour_ms_ = big || blink ? std::max(big_ms_, armour_end_ - now) : 0;
 }
 
-ContactHarm unarmoured_harm(Game& g, const CourseBody& b) { return avatar_contact_harm(g, *b.obj, false); }
+ContactHarm unarmoured_harm(Game& g, const CourseBody& b) { return avatar_contact_harm(*g.session, *b.obj, false); }
 
 double unarmoured_reach(const Game& g, const FixtureShape& f) {
   double reach = 0;

@@ -388,7 +388,7 @@ bool Autopilot::wants_tap(Game& g) {
     // What each of its pieces says of the body, the same at every frame.
     const bool boss = g.session->Boss_npc == b.obj || b.obj->fields.string("ai").rfind("boss", 0) == 0;
     const double value = pickup ? pickup_value(b) : boss ? kBossStomp : 3;
-    const bool yields = (deadly || stomp) && avatar_contact_harm(g, *b.obj, true) != harm;
+    const bool yields = (deadly || stomp) && avatar_contact_harm(*g.session, *b.obj, true) != harm;
     const bool sure = static_cast<bool>(known) || moves_steadily(b) ||
                       (b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0 && b.fall == 0 &&
                        object_class(*b.obj) != ObjectClass::Ball);

@@ -110,7 +110,7 @@ void Course::update(Game& g) {
              (bounds_layer && inside(obj.get(), bounds_layer)))
       b.kind = "bound";
     else b.kind = "trigger";
-    b.harm = avatar_contact_harm(g, *obj, big);
+    b.harm = avatar_contact_harm(*g.session, *obj, big);
     b.stomp_above = obj->fields.string("stomp") != "below";
     for (const auto& f : b.fixtures)
       for (const auto& h : hero_.fixtures)

@@ -75,7 +75,7 @@ Forecast serpent_forecast(const Game& g, const CourseBody& b, const CameraRun& r
   SerpentPath path = *recorded;
   const double dist = &v == head.get() ? 0 : v.fields.number("segment_dist");
   const double dt = 1.0 / std::max(1, g.engine.clock.fps()), now = g.globals.Frametime_total_ms;
-  const double a = f.number("pattern_angle") * M_PI / 180, step = boss_detail::pct_w(g, 1), rot = head->rotation;
+  const double a = f.number("pattern_angle") * M_PI / 180, step = boss_detail::pct_w(*g.session, 1), rot = head->rotation;
   const double dx = f.number("desired_dx"), dy = f.number("desired_dy");
   double x = f.number("desired_x"), y = f.number("desired_y"), hx = head->x, hy = head->y;
   const double drift = layer_drift(g, v);
@@ -183,7 +183,7 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
     }
     tween_at.assign(n, std::nullopt);
     if (tweened.moves(*wave)) tweens.values_ahead(*wave, "hover_pct", swing_ms, tween_at);
-    ai_hover_ys_at(g, *wave, cameras, clocks, tween_at, hover_y);
+    ai_hover_ys_at(*g.session, *wave, cameras, clocks, tween_at, hover_y);
   }
   // The world moves a free body (a falling shot, a bouncing ball) whatever tweens its view.
   const auto body = PhysicsWorld::body_of(v);

@@ -35,7 +35,7 @@ class PlayersHeroes final : public HeroSystemWrapper {
     if (!r.group) return r.group;
     const int n = hero_record(r.hero_index) ? r.hero_index : 1;
     if (r.circle) r.group->fields.set("circle", r.circle);
-    return wb::avatar_create_from_data(game_, mr::hero_with_custom(game_.save.record(), n), r.group, r.cage,
+    return wb::avatar_create_from_data(*game_.session, mr::hero_with_custom(game_.save.record(), n), r.group, r.cage,
                                        r.show_name);
   }
 
@@ -100,7 +100,7 @@ ScreensFlow::ScreensFlow(Game& game)
   mh.open_settings = [this] { settings_->show(); };
   if (game_.systems.hero)
     mh.draw_hero = [this](const HeroRecord& rec, const DisplayRef& group) {
-      return avatar_create_from_data(game_, rec, group, false, false);
+      return avatar_create_from_data(*game_.session, rec, group, false, false);
     };
   menu_ = std::make_unique<MainMenu>(game_.engine, game_.save, game_.catalogue, *frontend_, mh);
   EndScreenHooks eh;

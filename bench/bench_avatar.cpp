@@ -55,13 +55,13 @@ struct Play {
     // Three followers: the caged hero and two more.
     const auto kids = game.session->Avatar_group->children();  // freeing moves the cage's bars in
     for (const auto& c : kids)
-      if (c->name == "rescue 1") wb::avatar_add_follower(game, c);
+      if (c->name == "rescue 1") wb::avatar_add_follower(*game.session, c);
     for (int i = 0; i < 2; ++i) {
       auto g = engine.stage.new_group(game.session->Avatar_group);
       g->x = game.session->Avatar->x - 100;
       g->y = 300;
-      wb::avatar_create_from_data(game, *wb::hero_record(3 + i), g, false, false);
-      wb::avatar_add_follower(game, g);
+      wb::avatar_create_from_data(*game.session, *wb::hero_record(3 + i), g, false, false);
+      wb::avatar_add_follower(*game.session, g);
     }
     for (int i = 0; i < 60; ++i) step();
   }
@@ -92,7 +92,7 @@ struct Play {
 void BM_AvatarDoFrame(benchmark::State& state) {
   Play p;
   for (auto _ : state) {
-    wb::avatar_do_frame(p.game, 1.0 / 30);
+    wb::avatar_do_frame(*p.game.session, 1.0 / 30);
     benchmark::ClobberMemory();
   }
 }

@@ -112,7 +112,7 @@ void BM_ChickenPhase(benchmark::State& state) {
   if (a.ready()) {
     for (int phase = 1; phase < state.range(0); ++phase) {
       a.fly_until([&] { return a.boss->fields.string("ai") == "boss2_normal"; }, 300);
-      wb::boss2_end_phase(*a.game, a.boss);
+      wb::boss2_end_phase(*a.game->session, a.boss);
     }
     a.fly_until([&] { return a.boss->fields.string("ai") == "boss2_normal"; }, 300);
     a.fly(90);  // volleys and lasers in the air

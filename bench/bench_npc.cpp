@@ -38,11 +38,11 @@ struct Level {
     game.physics.set_reference(layer);
     // Stand-ins of the cheap behaviours the levels name most.
     auto& ai = npc_runtime(game).ai;
-    ai.add("hover", [](Game& g, const DisplayRef& v) {
-      v->y = v->fields.number("start_y") + std::sin(g.globals.Frametime_total_ms * 0.006) * 12.8;
+    ai.add("hover", [](PlaySession& s, const DisplayRef& v) {
+      v->y = v->fields.number("start_y") + std::sin(s.globals.Frametime_total_ms * 0.006) * 12.8;
     });
-    ai.add("rotate", [](Game& g, const DisplayRef& v) {
-      v->rotation = g.globals.Frametime_total_ms / 1000 * v->fields.number("rotate_speed") + v->fields.number("rotate_base");
+    ai.add("rotate", [](PlaySession& s, const DisplayRef& v) {
+      v->rotation = s.globals.Frametime_total_ms / 1000 * v->fields.number("rotate_speed") + v->fields.number("rotate_base");
     });
     const int groups = objects / 4;
     for (int i = 0; i < groups; ++i) {

@@ -13,10 +13,10 @@
 
 namespace wb {
 
-class Game;
+struct PlaySession;
 
-// A behaviour: one per-frame step on one view.
-using AiFn = std::function<void(Game&, const DisplayRef&)>;
+// A behaviour: one per-frame step on one view of the level being played.
+using AiFn = std::function<void(PlaySession&, const DisplayRef&)>;
 
 // What a behaviour converted from a view's fields, to run its frames with.
 struct AiParams {
@@ -29,7 +29,7 @@ struct AiParams {
 // own writes (PropStore::set_seen); null when nobody keeps them.
 struct AiKept {
   std::unique_ptr<AiParams> (*read)(const DisplayObject& view) = nullptr;
-  void (*step)(Game&, const DisplayRef& view, AiParams& params, std::uint64_t* seen) = nullptr;
+  void (*step)(PlaySession&, const DisplayRef& view, AiParams& params, std::uint64_t* seen) = nullptr;
 };
 
 // The behaviour table `ai`: behaviour name to function. The behaviours and

@@ -174,10 +174,10 @@ void run_ai(Game& g, NpcRuntime& rt, const DisplayRef& v, const std::shared_ptr<
     // The behaviour may re-register itself or have its fields read again
     // while it runs: the step and its parameters are ours for the call.
     const std::shared_ptr<AiParams> params = f->params;
-    step(g, v, *params, &f->version);
+    step(*g.session, v, *params, &f->version);
   } else {
     AiFn call = b->fn;  // the behaviour may re-register itself while it runs
-    call(g, v);
+    call(*g.session, v);
   }
   if (pose && !v->is_removed()) hold_on_path(g, rt, v, *keep);
 }
@@ -319,7 +319,7 @@ bool is_active(Game& g, const DisplayObject& view, bool always_active) {
 void call_deinit_fn(Game& g, const DisplayRef& v) {
   const auto* d = v->data.find<NpcDeinit>();
   // A copy: the clean-up may drop the view's data.
-  if (NpcGameViewFn fn = d ? d->deinit_fn : nullptr) fn(g, v);
+  if (NpcGameViewFn fn = d ? d->deinit_fn : nullptr) fn(*g.session, v);
 }
 
 }  // namespace
@@ -333,10 +333,10 @@ void AiTable::add(std::string name, AiFn fn) {
 
 void AiTable::add(std::string name, AiKept kept) {
   // Called by name (tests, boss 2's sub-bosses), it reads the fields anew.
-  AiFn fn = [kept](Game& g, const DisplayRef& v) {
+  AiFn fn = [kept](PlaySession& s, const DisplayRef& v) {
     if (!kept.read || !kept.step || !v) return;
     const auto params = kept.read(*v);
-    if (params) kept.step(g, v, *params, nullptr);
+    if (params) kept.step(s, v, *params, nullptr);
   };
   fns_[std::move(name)] = Behaviour{std::move(fn), kept};
   ++version_;
@@ -690,7 +690,7 @@ std::unique_ptr<AiParams> read_bind(const DisplayObject& v) {
   return p;
 }
 
-void step_bind(Game&, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+void step_bind(PlaySession&, const DisplayRef& view, AiParams& params, std::uint64_t*) {
   const auto& p = static_cast<const BindParams&>(params);
   const DisplayObject* t = p.target.get();
   if (!t) return;
@@ -706,7 +706,7 @@ AiKept ai_bind_kept() { return {read_bind, step_bind}; }
 
 void ai_bind(Game& g, const DisplayRef& view) {
   const auto p = read_bind(*view);
-  step_bind(g, view, *p, nullptr);
+  step_bind(*g.session, view, *p, nullptr);
 }
 
 }  // namespace wb

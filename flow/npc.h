@@ -54,6 +54,7 @@
 namespace wb {
 
 class Game;
+struct PlaySession;
 
 // What the runtime reads of a view every frame, converted from its fields at
 // `version` (and the behaviour table at `table_version`).
@@ -83,7 +84,7 @@ struct NpcFacts {
 
 // A view's clean-up (`deinit_fn`), kept typed in its data: npc_deinit calls
 // it with the view, even when the view's layout is already gone.
-using NpcGameViewFn = std::function<void(Game&, const DisplayRef&)>;
+using NpcGameViewFn = std::function<void(PlaySession&, const DisplayRef&)>;
 struct NpcDeinit : ObjectData {
   NpcGameViewFn deinit_fn;
 };

@@ -37,16 +37,16 @@
 
 namespace wb {
 
-class Game;
+struct PlaySession;
 class AiTable;
 
-void ai_hover(Game& g, const DisplayRef& view);
-void ai_sin_rotate(Game& g, const DisplayRef& view);
-void ai_rotate(Game& g, const DisplayRef& view);
-void ai_flap(Game& g, const DisplayRef& view);
-void ai_follow(Game& g, const DisplayRef& view);
-void ai_pong(Game& g, const DisplayRef& view);
-void ai_orbit(Game& g, const DisplayRef& view);
+void ai_hover(PlaySession& s, const DisplayRef& view);
+void ai_sin_rotate(PlaySession& s, const DisplayRef& view);
+void ai_rotate(PlaySession& s, const DisplayRef& view);
+void ai_flap(PlaySession& s, const DisplayRef& view);
+void ai_follow(PlaySession& s, const DisplayRef& view);
+void ai_pong(PlaySession& s, const DisplayRef& view);
+void ai_orbit(PlaySession& s, const DisplayRef& view);
 // `bind` is the NPC runtime's ai_bind (flow/npc.h).
 
 // Where a hovering view's y will be with the camera at `camera_x` and the
@@ -54,14 +54,14 @@ void ai_orbit(Game& g, const DisplayRef& view);
 // planner sees its swing instead of its motion of the moment; `pct` is its
 // swing then when it changes (the dragon's grows as it starts an attack).
 // Nullopt for a view that does not hover (a hovering dragon does).
-std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms,
+std::optional<double> ai_hover_y_at(const PlaySession& s, const DisplayObject& view, double camera_x, double total_ms,
                                     std::optional<double> pct = std::nullopt);
 // Whether the view hovers: the two above give its height.
 bool ai_hovers(const DisplayObject& view);
 // The same at many places and clocks, camera_x[i] with total_ms[i] and the
 // swing pct[i] (where given) giving out[i], the hover's settings read once;
 // false (out untouched) for a view that does not hover.
-bool ai_hover_ys_at(const Game& g, const DisplayObject& view, std::span<const double> camera_x,
+bool ai_hover_ys_at(const PlaySession& s, const DisplayObject& view, std::span<const double> camera_x,
                     std::span<const double> total_ms, std::span<const std::optional<double>> pct,
                     std::span<double> out);
 
@@ -73,8 +73,8 @@ class Sprite;
 namespace boss_detail {
 
 // Screen units: percent of the content width or height.
-double pct_w(const Game& g, double pct);
-double pct_h(const Game& g, double pct);
+double pct_w(const PlaySession& s, double pct);
+double pct_h(const PlaySession& s, double pct);
 // The animated sprite a view shows (its `sprite` field), or the view itself
 // when it is one (the sub-bosses, the serpent's segments).
 std::shared_ptr<Sprite> sprite_of(const DisplayRef& view);
@@ -83,25 +83,25 @@ void loop(const std::shared_ptr<Sprite>& s, const std::string& name, const std::
 void play_once(const std::shared_ptr<Sprite>& s, const std::string& name);
 // The horizontal parallax speed of the layer "Flag" (0 stops the level's end
 // from approaching during a fight).
-void set_flag_speed(Game& g, double speed_x);
+void set_flag_speed(PlaySession& s, double speed_x);
 // restrict_x_pct of Avatar_globals glides to `to` on the pausable clock.
-CtransRef glide_hero(Game& g, double to, double ms, CtransEasing curve,
+CtransRef glide_hero(PlaySession& s, double to, double ms, CtransEasing curve,
                      std::optional<std::string> group = std::nullopt);
 // A pausable timer on `target` (cancelled with it by cancelItem).
-CtransRef timer_on(Game& g, const DisplayRef& target, double ms, std::optional<std::string> group,
+CtransRef timer_on(PlaySession& s, const DisplayRef& target, double ms, std::optional<std::string> group,
                    std::function<void()> fn);
 // A platform tween of the view's properties (no properties: a timer).
-TweenId tween(Game& g, const DisplayRef& target, std::map<std::string, double> to, double ms, double delay = 0,
+TweenId tween(PlaySession& s, const DisplayRef& target, std::map<std::string, double> to, double ms, double delay = 0,
               Easing curve = {}, std::string tag = "", std::function<void()> done = {}, int iterations = 1);
 // Every follower fades out (they keep following, unseen).
-void hide_followers(Game& g);
+void hide_followers(PlaySession& s);
 // A circular body: static or kinematic sensor, or dynamic.
-void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, std::uint16_t category,
+void round_body(PlaySession& s, const DisplayRef& view, BodyType type, double radius, std::uint16_t category,
                 std::uint16_t mask, bool sensor = false, double density = 1, double friction = 0.2,
                 double bounce = 0, double gravity_scale = 1);
 // Stores the clean-up npc_deinit calls with the view.
-void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&)> fn);
-void unlock(Game& g, const std::string& key);
+void set_deinit(DisplayObject& view, std::function<void(PlaySession&, const DisplayRef&)> fn);
+void unlock(PlaySession& s, const std::string& key);
 // A module's state kept on its boss's view, typed (so a fresh game starts with none).
 template <class T>
 struct BossStateSlot : ObjectData {

@@ -4,19 +4,22 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
-#include "flow/game.h"
 #include "flow/npc.h"
+#include "flow/play_calls.h"
+#include "flow/play_session.h"
+#include "flow/systems.h"
 #include "gameplay/ai.h"
 #include "layout/level_contract.h"
+#include "services/ctrans.h"
 
 namespace wb::boss_detail {
 
-double pct_w(const Game& g, double pct) { return g.engine.stage.content_width * pct / 100.0; }
-double pct_h(const Game& g, double pct) { return g.engine.stage.content_height * pct / 100.0; }
+double pct_w(const PlaySession& s, double pct) { return s.engine.stage.content_width * pct / 100.0; }
+double pct_h(const PlaySession& s, double pct) { return s.engine.stage.content_height * pct / 100.0; }
 
 std::shared_ptr<Sprite> sprite_of(const DisplayRef& view) {
   if (!view) return nullptr;
-  if (auto s = std::dynamic_pointer_cast<Sprite>(view->fields.object("sprite"))) return s;
+  if (auto spr = std::dynamic_pointer_cast<Sprite>(view->fields.object("sprite"))) return spr;
   return std::dynamic_pointer_cast<Sprite>(view);
 }
 
@@ -30,30 +33,30 @@ void play_once(const std::shared_ptr<Sprite>& s, const std::string& name) {
   if (s && s->has_action(name)) s->play_action(name);
 }
 
-void set_flag_speed(Game& g, double speed_x) {
-  if (!g.session->myLevel) return;
-  if (Layer* flag = g.session->myLevel->find_layer(layer_name::Flag)) flag->speed.x = speed_x;
+void set_flag_speed(PlaySession& s, double speed_x) {
+  if (!s.myLevel) return;
+  if (Layer* flag = s.myLevel->find_layer(layer_name::Flag)) flag->speed.x = speed_x;
 }
 
-CtransRef glide_hero(Game& g, double to, double ms, CtransEasing curve, std::optional<std::string> group) {
+CtransRef glide_hero(PlaySession& s, double to, double ms, CtransEasing curve, std::optional<std::string> group) {
   CtransParams p;
   p.to = {{"restrict_x_pct", to}};
   p.time = ms;
   p.transition = std::move(curve);
   p.group = std::move(group);
-  return g.ctrans.to(g.globals.Avatar_globals, p);
+  return s.ctrans.to(s.globals.Avatar_globals, p);
 }
 
-CtransRef timer_on(Game& g, const DisplayRef& target, double ms, std::optional<std::string> group,
+CtransRef timer_on(PlaySession& s, const DisplayRef& target, double ms, std::optional<std::string> group,
                    std::function<void()> fn) {
   CtransParams p;
   p.delay = ms;
   p.group = std::move(group);
   p.onComplete = CtransCallback(std::move(fn));
-  return g.ctrans.to(target, p);
+  return s.ctrans.to(target, p);
 }
 
-TweenId tween(Game& g, const DisplayRef& target, std::map<std::string, double> to, double ms, double delay,
+TweenId tween(PlaySession& s, const DisplayRef& target, std::map<std::string, double> to, double ms, double delay,
               Easing curve, std::string tag, std::function<void()> done, int iterations) {
   TweenParams p;
   p.to = std::move(to);
@@ -64,15 +67,15 @@ TweenId tween(Game& g, const DisplayRef& target, std::map<std::string, double> t
   p.onComplete = std::move(done);
   p.iterations = iterations;
   // The fight's tweens are the level's: none of their ends runs after it.
-  return g.session->calls.tween(target, std::move(p));
+  return s.calls.tween(target, std::move(p));
 }
 
-void hide_followers(Game& g) {
-  for (const auto& f : g.session->Followers)
-    if (f && !f->is_removed()) tween(g, f, {{"alpha", 0}}, 500);
+void hide_followers(PlaySession& s) {
+  for (const auto& f : s.Followers)
+    if (f && !f->is_removed()) tween(s, f, {{"alpha", 0}}, 500);
 }
 
-void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, std::uint16_t category,
+void round_body(PlaySession& s, const DisplayRef& view, BodyType type, double radius, std::uint16_t category,
                 std::uint16_t mask, bool sensor, double density, double friction, double bounce,
                 double gravity_scale) {
   if (!view || view->is_removed()) return;
@@ -90,16 +93,16 @@ void round_body(Game& g, const DisplayRef& view, BodyType type, double radius, s
   def.isSensor = sensor;
   def.gravityScale = gravity_scale;
   def.fixtures = {f};
-  auto r = g.physics.add_body(view, def);
-  for (const auto& e : r.errors) g.log("boss body: " + e);
+  auto r = s.physics.add_body(view, def);
+  for (const auto& e : r.errors) s.flow.log("boss body: " + e);
 }
 
-void set_deinit(DisplayObject& view, std::function<void(Game&, const DisplayRef&)> fn) {
+void set_deinit(DisplayObject& view, std::function<void(PlaySession&, const DisplayRef&)> fn) {
   view.data.get<NpcDeinit>().deinit_fn = std::move(fn);
 }
 
-void unlock(Game& g, const std::string& key) {
-  if (g.systems.achievements) g.systems.achievements->unlock(key);
+void unlock(PlaySession& s, const std::string& key) {
+  if (s.systems.achievements) s.systems.achievements->unlock(key);
 }
 
 }  // namespace wb::boss_detail

@@ -10,8 +10,9 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
-#include "flow/game.h"
+#include "flow/hero_state.h"
 #include "flow/npc.h"
+#include "flow/play_session.h"
 #include "gameplay/boss_chicken.h"
 #include "gameplay/boss_dragon.h"
 #include "gameplay/boss_snake.h"
@@ -22,25 +23,25 @@ namespace wb {
 
 namespace {
 
-double content_w(const Game& g) { return g.engine.stage.content_width; }
-double content_h(const Game& g) { return g.engine.stage.content_height; }
+double content_w(const PlaySession& s) { return s.engine.stage.content_width; }
+double content_h(const PlaySession& s) { return s.engine.stage.content_height; }
 
-double camera_x(const Game& g) { return g.session->myLevel ? g.session->myLevel->cameraPos.x : 0; }
+double camera_x(const PlaySession& s) { return s.myLevel ? s.myLevel->cameraPos.x : 0; }
 
 // Milliseconds since the playing hero died, or nullopt while it lives: the
 // camera stops at a death, so the waves that follow it run on with the time.
-std::optional<double> ms_since_death(const Game& g) {
-  const DisplayRef& hero = g.session->Avatar;
+std::optional<double> ms_since_death(const PlaySession& s) {
+  const DisplayRef& hero = s.Avatar;
   if (!hero || hero->is_removed() || hero_state(*hero) != HeroState::Dead) return std::nullopt;
-  return g.globals.Frametime_total_ms - hero->fields.number("death_time", g.globals.Frametime_total_ms);
+  return s.globals.Frametime_total_ms - hero->fields.number("death_time", s.globals.Frametime_total_ms);
 }
 
 // The phase of a camera-following wave: camera travel times per_unit, plus
 // the time since the hero's death times per_ms; the time alone otherwise.
-double wave_input(const Game& g, bool by_player, double per_unit, double per_ms) {
-  if (!by_player) return g.globals.Frametime_total_ms * per_ms;
-  double phase = camera_x(g) * per_unit;
-  if (auto dead = ms_since_death(g)) phase += *dead * per_ms;
+double wave_input(const PlaySession& s, bool by_player, double per_unit, double per_ms) {
+  if (!by_player) return s.globals.Frametime_total_ms * per_ms;
+  double phase = camera_x(s) * per_unit;
+  if (auto dead = ms_since_death(s)) phase += *dead * per_ms;
   return phase;
 }
 
@@ -68,7 +69,7 @@ std::unique_ptr<AiParams> read_hover(const DisplayObject& v) {
 }
 
 // The hover's height about start_y at a phase (radians, offset not yet added).
-double hover_lift(const Game& g, const Hover& p, double phase) {
+double hover_lift(const PlaySession& s, const Hover& p, double phase) {
   phase += p.offset;
   double w;
   if (p.linear) {
@@ -79,13 +80,13 @@ double hover_lift(const Game& g, const Hover& p, double phase) {
   } else {
     w = std::sin(phase);
   }
-  return w * content_h(g) * p.pct;
+  return w * content_h(s) * p.pct;
 }
 
-void step_hover(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+void step_hover(PlaySession& s, const DisplayRef& view, AiParams& params, std::uint64_t*) {
   const auto& p = static_cast<const Hover&>(params);
   DisplayObject& v = *view;
-  v.y = p.start_y.value_or(v.y) + hover_lift(g, p, wave_input(g, p.by_player, p.k * 4, p.k));
+  v.y = p.start_y.value_or(v.y) + hover_lift(s, p, wave_input(s, p.by_player, p.k * 4, p.k));
 }
 
 struct SinRotate : AiParams {
@@ -102,9 +103,9 @@ std::unique_ptr<AiParams> read_sin_rotate(const DisplayObject& v) {
   return p;
 }
 
-void step_sin_rotate(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+void step_sin_rotate(PlaySession& s, const DisplayRef& view, AiParams& params, std::uint64_t*) {
   const auto& p = static_cast<const SinRotate&>(params);
-  const double phase = wave_input(g, p.by_player, 0.005 * p.speed, 0.001 * p.speed);
+  const double phase = wave_input(s, p.by_player, 0.005 * p.speed, 0.001 * p.speed);
   view->rotation = std::sin(phase) * p.angle + p.base;
 }
 
@@ -121,9 +122,9 @@ std::unique_ptr<AiParams> read_rotate(const DisplayObject& v) {
   return p;
 }
 
-void step_rotate(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+void step_rotate(PlaySession& s, const DisplayRef& view, AiParams& params, std::uint64_t*) {
   const auto& p = static_cast<const Rotate&>(params);
-  const double t = wave_input(g, p.by_player, 1.0 / 300.0, 1.0 / 1000.0);
+  const double t = wave_input(s, p.by_player, 1.0 / 300.0, 1.0 / 1000.0);
   view->rotation = t * p.speed + p.base;
 }
 
@@ -149,7 +150,7 @@ std::unique_ptr<AiParams> read_flap(const DisplayObject& v) {
   return p;
 }
 
-void step_flap(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t* seen) {
+void step_flap(PlaySession& s, const DisplayRef& view, AiParams& params, std::uint64_t* seen) {
   auto& p = static_cast<Flap&>(params);
   DisplayObject& v = *view;
   std::uint64_t unkept = NpcFacts::kUnread;
@@ -159,14 +160,14 @@ void step_flap(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*
     v.fields.set_seen("next_flap_y", p.next_y_slot, version, y);
     p.next_y = y;
   };
-  const double H = content_h(g);
+  const double H = content_h(s);
   if (p.to_binder) {
     DisplayRef binder = p.binder;
     if (!usable(binder) || binder->x < v.x - 40) {
       binder = nullptr;
-      if (g.session->myLevel) {
+      if (s.myLevel) {
         double best = 9999999999.0;
-        for (const auto& o : g.session->myLevel->layer_objects_with_class(layer_name::NPCs, class_name::binder)) {
+        for (const auto& o : s.myLevel->layer_objects_with_class(layer_name::NPCs, class_name::binder)) {
           if (!o || !usable(o->view)) continue;
           const double dx = o->view->x - v.x;
           if (dx > 0 && dx < best) {
@@ -181,13 +182,13 @@ void step_flap(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*
     }
     if (binder) set_next_y(binder->y + 0.02 * H);
   }
-  if (p.to_player && usable(g.session->Avatar)) set_next_y(g.session->Avatar->y);
+  if (p.to_player && usable(s.Avatar)) set_next_y(s.Avatar->y);
 
   if (v.y > p.next_y.value_or(v.y)) {
-    const Point vel = g.physics.linear_velocity(v);
-    if (vel.y > 0) g.physics.set_linear_velocity(view, vel.x, -p.speed);
+    const Point vel = s.physics.linear_velocity(v);
+    if (vel.y > 0) s.physics.set_linear_velocity(view, vel.x, -p.speed);
     const int spread = checked_int(p.variance * H, 0, 1 << 20, 0);
-    const int r = spread > 0 ? g.engine.random.range(-spread, spread) : 0;
+    const int r = spread > 0 ? s.engine.random.range(-spread, spread) : 0;
     set_next_y(v.y + r);
     v.fields.erase("next_flap_binder");
     p.binder = nullptr;
@@ -207,15 +208,15 @@ std::unique_ptr<AiParams> read_follow(const DisplayObject& v) {
   return p;
 }
 
-void step_follow(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+void step_follow(PlaySession& s, const DisplayRef& view, AiParams& params, std::uint64_t*) {
   const auto& p = static_cast<const Follow&>(params);
-  const DisplayRef hero = g.session->Avatar;
+  const DisplayRef hero = s.Avatar;
   if (!usable(hero)) return;
   DisplayObject& v = *view;
   v.y = num_approach(v.y, hero->y, p.speed);
   if (p.no_rotate) return;
   const double target = vector_angle_between(v, *hero);
-  v.rotation = angle_approach(v.rotation, target, 40 * g.globals.Frametime);
+  v.rotation = angle_approach(v.rotation, target, 40 * s.globals.Frametime);
 }
 
 struct Pong : AiParams {
@@ -234,20 +235,20 @@ std::unique_ptr<AiParams> read_pong(const DisplayObject& v) {
   return p;
 }
 
-void step_pong(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t* seen) {
+void step_pong(PlaySession& s, const DisplayRef& view, AiParams& params, std::uint64_t* seen) {
   auto& p = static_cast<Pong&>(params);
   DisplayObject& v = *view;
   std::uint64_t unkept = NpcFacts::kUnread;
   std::uint64_t& version = seen ? *seen : unkept;
-  const double W = content_w(g), H = content_h(g);
-  const double now = g.globals.Frametime_total_ms;  // held by a pause, as the paddle is
+  const double W = content_w(s), H = content_h(s);
+  const double now = s.globals.Frametime_total_ms;  // held by a pause, as the paddle is
   if (!p.timer || *p.timer < now) {
     v.fields.set_seen("best_ball_timer", p.timer_slot, version, now + 150);
     p.timer = now + 150;
     DisplayRef best_ball;
     double best = 9999999;
-    if (g.session->myLevel) {
-      for (const auto& o : g.session->myLevel->objects_with_class(class_name::ball)) {
+    if (s.myLevel) {
+      for (const auto& o : s.myLevel->objects_with_class(class_name::ball)) {
         if (!o || !usable(o->view)) continue;
         const double d = std::fabs(o->view->x - v.x);
         if (d < 0.4 * W && d < best) {
@@ -283,32 +284,32 @@ std::unique_ptr<AiParams> read_orbit(const DisplayObject& v) {
   return p;
 }
 
-void step_orbit(Game& g, const DisplayRef& view, AiParams& params, std::uint64_t*) {
+void step_orbit(PlaySession& s, const DisplayRef& view, AiParams& params, std::uint64_t*) {
   const auto& p = static_cast<const Orbit&>(params);
   DisplayObject& v = *view;
   const DisplayObject* anchor = p.anchor.get();
   if (!anchor) return;
-  const double angle = p.speed * g.globals.Frametime_total_ms / 1000.0 + p.offset;  // a pause holds the orbit
+  const double angle = p.speed * s.globals.Frametime_total_ms / 1000.0 + p.offset;  // a pause holds the orbit
   v.x = anchor->x + std::cos(angle) * p.radius;
   v.y = anchor->y + std::sin(angle) * p.radius;
 }
 
 // A behaviour's plain form: what it reads, read now, then its step.
 template <std::unique_ptr<AiParams> (*Read)(const DisplayObject&),
-          void (*Step)(Game&, const DisplayRef&, AiParams&, std::uint64_t*)>
-void run_now(Game& g, const DisplayRef& view) {
+          void (*Step)(PlaySession&, const DisplayRef&, AiParams&, std::uint64_t*)>
+void run_now(PlaySession& s, const DisplayRef& view) {
   const auto p = Read(*view);
-  Step(g, view, *p, nullptr);
+  Step(s, view, *p, nullptr);
 }
 
 }  // namespace
 
-void ai_hover(Game& g, const DisplayRef& view) { run_now<read_hover, step_hover>(g, view); }
+void ai_hover(PlaySession& s, const DisplayRef& view) { run_now<read_hover, step_hover>(s, view); }
 
-std::optional<double> ai_hover_y_at(const Game& g, const DisplayObject& view, double camera_x, double total_ms,
+std::optional<double> ai_hover_y_at(const PlaySession& s, const DisplayObject& view, double camera_x, double total_ms,
                                     std::optional<double> pct) {
   double y = 0;
-  if (!ai_hover_ys_at(g, view, {&camera_x, 1}, {&total_ms, 1}, {&pct, 1}, {&y, 1})) return std::nullopt;
+  if (!ai_hover_ys_at(s, view, {&camera_x, 1}, {&total_ms, 1}, {&pct, 1}, {&y, 1})) return std::nullopt;
   return y;
 }
 
@@ -317,7 +318,7 @@ bool ai_hovers(const DisplayObject& view) {
   return (ai == "hover" || ai == to_string(DragonStage::Hover)) && view.fields.number_opt("start_y");
 }
 
-bool ai_hover_ys_at(const Game& g, const DisplayObject& view, std::span<const double> camera_x,
+bool ai_hover_ys_at(const PlaySession& s, const DisplayObject& view, std::span<const double> camera_x,
                     std::span<const double> total_ms, std::span<const std::optional<double>> pct,
                     std::span<double> out) {
   const std::string ai = view.fields.string("ai");
@@ -329,16 +330,16 @@ bool ai_hover_ys_at(const Game& g, const DisplayObject& view, std::span<const do
   for (std::size_t i = 0; i < out.size() && i < camera_x.size() && i < total_ms.size(); ++i) {
     h.pct = i < pct.size() && pct[i] ? *pct[i] : own;
     const double phase = h.by_player ? camera_x[i] * h.k * 4 : total_ms[i] * h.k;
-    out[i] = *h.start_y + hover_lift(g, h, phase);
+    out[i] = *h.start_y + hover_lift(s, h, phase);
   }
   return true;
 }
-void ai_sin_rotate(Game& g, const DisplayRef& view) { run_now<read_sin_rotate, step_sin_rotate>(g, view); }
-void ai_rotate(Game& g, const DisplayRef& view) { run_now<read_rotate, step_rotate>(g, view); }
-void ai_flap(Game& g, const DisplayRef& view) { run_now<read_flap, step_flap>(g, view); }
-void ai_follow(Game& g, const DisplayRef& view) { run_now<read_follow, step_follow>(g, view); }
-void ai_pong(Game& g, const DisplayRef& view) { run_now<read_pong, step_pong>(g, view); }
-void ai_orbit(Game& g, const DisplayRef& view) { run_now<read_orbit, step_orbit>(g, view); }
+void ai_sin_rotate(PlaySession& s, const DisplayRef& view) { run_now<read_sin_rotate, step_sin_rotate>(s, view); }
+void ai_rotate(PlaySession& s, const DisplayRef& view) { run_now<read_rotate, step_rotate>(s, view); }
+void ai_flap(PlaySession& s, const DisplayRef& view) { run_now<read_flap, step_flap>(s, view); }
+void ai_follow(PlaySession& s, const DisplayRef& view) { run_now<read_follow, step_follow>(s, view); }
+void ai_pong(PlaySession& s, const DisplayRef& view) { run_now<read_pong, step_pong>(s, view); }
+void ai_orbit(PlaySession& s, const DisplayRef& view) { run_now<read_orbit, step_orbit>(s, view); }
 
 void register_behaviours(AiTable& ai) {
   ai.add("bind", ai_bind_kept());

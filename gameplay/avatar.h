@@ -38,6 +38,7 @@
 #include "engine/sprite_sheet.h"
 #include "engine/tween.h"
 #include "engine/value.h"
+#include "flow/hero_state.h"
 #include "flow/level_part.h"
 #include "gameplay/contact_handlers.h"
 #include "gameplay/heroes.h"
@@ -47,6 +48,7 @@ namespace wb {
 
 class Game;
 class HeroSystem;
+struct PlaySession;
 
 // A power-up: any of these, in seconds. Only the shield and the steering
 // control take -1 as "no end"; any other duration <= 0 ends at once.
@@ -60,7 +62,7 @@ struct PowerupRecord {
 };
 
 // Plays a flap or death effect of a type other than "vfx" on a hero.
-using HeroEffectFn = std::function<void(Game&, const DisplayRef& hero, const EffectRecord&)>;
+using HeroEffectFn = std::function<void(PlaySession&, const DisplayRef& hero, const EffectRecord&)>;
 
 // What the hero's frame reads of a hero group (the playing hero or a
 // follower) every frame, converted from its fields at `version` and read
@@ -148,41 +150,40 @@ constexpr double kHeroTurnRate = 300;
 
 // The hero's run of the level being played (the session's hero part);
 // std::logic_error when no level has been set up for the hero.
-AvatarRun& avatar_run(Game& g);
+AvatarRun& avatar_run(PlaySession& s);
 // The same, or nullptr outside a level.
-AvatarRun* find_avatar_run(Game& g);
+AvatarRun* find_avatar_run(PlaySession& s);
 // A fresh run for the level about to be built.
-std::unique_ptr<AvatarRun> make_avatar_run(Game& g);
+std::unique_ptr<AvatarRun> make_avatar_run(PlaySession& s);
 
-// Puts the hero's functions into the game's hero slot.
-void avatar_install(Game& g);
-// The hero controller behind the game's hero slot (gameplay/avatar_system.cpp).
-std::shared_ptr<HeroSystem> make_avatar_system(Game& g);
+// The hero controller behind the game's hero slot (gameplay/avatar_system.cpp):
+// it reaches the level being played through the game's current session.
+std::shared_ptr<HeroSystem> make_avatar_system(Game& game);
 
 // ---- creation, bodies and power-ups ----
 
-DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const DisplayRef& group, bool with_cage,
+DisplayRef avatar_create_from_data(PlaySession& s, const HeroRecord& entry, const DisplayRef& group, bool with_cage,
                                    bool with_name);
 // mode "normal" or "invincible".
-void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& mode, double scale);
-void avatar_make_invincible(Game& g, const DisplayRef& hero);
+void avatar_create_physics(PlaySession& s, const DisplayRef& hero, const std::string& mode, double scale);
+void avatar_make_invincible(PlaySession& s, const DisplayRef& hero);
 // How long a hero made invincible blinks before hazards meet it again.
 constexpr double kInvincibleMs = 1000;
-void avatar_set_active(Game& g, const DisplayRef& hero);
-void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& p);
-std::string avatar_get_verb(Game& g, const DisplayRef& hero);
+void avatar_set_active(PlaySession& s, const DisplayRef& hero);
+void avatar_apply_powerup(PlaySession& s, const DisplayRef& hero, const PowerupRecord& p);
+std::string avatar_get_verb(PlaySession& s, const DisplayRef& hero);
 // The hero's reset before a level: the followers' line emptied and a fresh
 // run for the level returned, for its session to own.
-std::unique_ptr<AvatarRun> avatar_game_init(Game& g);
-void avatar_group_destroy(Game& g);
-void avatar_start_effects(Game& g, const DisplayRef& hero, bool active);
-void avatar_hide_name(Game& g, const DisplayRef& hero);
+std::unique_ptr<AvatarRun> avatar_game_init(PlaySession& s);
+void avatar_group_destroy(PlaySession& s);
+void avatar_start_effects(PlaySession& s, const DisplayRef& hero, bool active);
+void avatar_hide_name(PlaySession& s, const DisplayRef& hero);
 // Ends the shield now (timer or a hit): the picture fades, the ring's share ends.
-void avatar_end_shield(Game& g);
+void avatar_end_shield(PlaySession& s);
 
 // ---- contacts ----
 
-void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev);
+void avatar_on_collision(PlaySession& s, const DisplayRef& hero, Event& ev);
 
 // What a contact with `other` would do to the playing hero as it is now, by
 // the rules avatar_on_collision applies (whether the two fixtures meet at all
@@ -191,35 +192,35 @@ void avatar_on_collision(Game& g, const DisplayRef& hero, Event& ev);
 // floors and ceilings; Harmless covers the rest that does nothing (a dying
 // enemy, a save point, a knock-off while supersized, a collected coin).
 enum class ContactHarm { Harmless, Deadly, Stomp, Pickup, Cage, BoundDeadly, BoundSafe, Trigger };
-ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other);
+ContactHarm avatar_contact_harm(PlaySession& s, const DisplayObject& other);
 // The same as if the hero were, or were not, supersized, whatever it is now.
-ContactHarm avatar_contact_harm(Game& g, const DisplayObject& other, bool supersized);
+ContactHarm avatar_contact_harm(PlaySession& s, const DisplayObject& other, bool supersized);
 const char* contact_harm_name(ContactHarm h);
-void avatar_on_post_collision(Game& g, const DisplayRef& hero, Event& ev);
-void laser_pre_collision(Game& g, const DisplayRef& shot, Event& ev);
-void avatar_dislodge(Game& g, const DisplayRef& obj);
+void avatar_on_post_collision(PlaySession& s, const DisplayRef& hero, Event& ev);
+void laser_pre_collision(PlaySession& s, const DisplayRef& shot, Event& ev);
+void avatar_dislodge(PlaySession& s, const DisplayRef& obj);
 
 // ---- touch, frame, followers, death ----
 
 // True (handled) while Game_page is Page::Game; nullopt otherwise. A touch with
 // NaN coordinates counts as one without a position.
-std::optional<bool> avatar_on_touch(Game& g, const Event& ev);
-void avatar_do_frame(Game& g, double dt);
-void avatar_add_follower(Game& g, const DisplayRef& hero);
-void avatar_die(Game& g);
+std::optional<bool> avatar_on_touch(PlaySession& s, const Event& ev);
+void avatar_do_frame(PlaySession& s, double dt);
+void avatar_add_follower(PlaySession& s, const DisplayRef& hero);
+void avatar_die(PlaySession& s);
 // One laser shot from the hero now (the frame update's auto-fire).
-DisplayRef avatar_fire_laser(Game& g, const DisplayRef& hero);
+DisplayRef avatar_fire_laser(PlaySession& s, const DisplayRef& hero);
 
 // ---- victory ----
 
-void avatar_victory(Game& g);
+void avatar_victory(PlaySession& s);
 
 // ---- reading a hero group ----
 
 const HeroRecord* avatar_data(const DisplayObject& hero);
 std::shared_ptr<Sprite> avatar_sprite(const DisplayObject& hero);
 // What the frame reads of a hero group, current with its fields.
-HeroFacts& avatar_facts(Game& g, const DisplayRef& hero);
+HeroFacts& avatar_facts(PlaySession& s, const DisplayRef& hero);
 std::vector<std::shared_ptr<Emitter>>* avatar_emitters(DisplayObject& hero);
 std::vector<DisplayRef>* avatar_cage(DisplayObject& hero);
 HeroState avatar_state(const DisplayObject& hero);
@@ -227,25 +228,25 @@ HeroState avatar_state(const DisplayObject& hero);
 // ---- shared by the hero's files ----
 namespace avatar_detail {
 // The run's later and plain_later (AvatarRun) for the level being played.
-CtransRef later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn);
-void plain_later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn);
+CtransRef later(PlaySession& s, double ms, const DisplayRef& alive, std::function<void()> fn);
+void plain_later(PlaySession& s, double ms, const DisplayRef& alive, std::function<void()> fn);
 // Screen units (percent of the content width / height) in Avatar_group's frame.
-Point screen_to_group(Game& g, double x_pct, double y_pct);
+Point screen_to_group(PlaySession& s, double x_pct, double y_pct);
 // Where an object's anchor point shows on screen, and that point in a group's frame.
 Point content_of(const DisplayObject& obj);
 Point content_to(const DisplayObject& group, Point content);
-bool gravity_reverse(Game& g);
-void unlock(Game& g, const std::string& key);
+bool gravity_reverse(PlaySession& s);
+void unlock(PlaySession& s, const std::string& key);
 // Adds one to a statistic of the save record; returns the new count.
-double bump_stat(Game& g, const std::string& name);
+double bump_stat(PlaySession& s, const std::string& name);
 void remove_collision_handler(const DisplayRef& hero);
-void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool flap);
+void play_effect(PlaySession& s, const DisplayRef& hero, const EffectRecord& e, bool flap);
 // The hero and lightning sheets (read once, by the sprite factory), also
 // put where the game's drawing of their frames finds them.
-void ensure_sheets(Game& g);
-void ring_make(Game& g, const DisplayRef& hero);
+void ensure_sheets(PlaySession& s);
+void ring_make(PlaySession& s, const DisplayRef& hero);
 void install_supersize_pre_collision(const DisplayRef& hero);
-void ring_end(Game& g, const DisplayRef& hero);
+void ring_end(PlaySession& s, const DisplayRef& hero);
 }  // namespace avatar_detail
 
 }  // namespace wb

@@ -5,11 +5,16 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "flow/game.h"
+#include "flow/hero_state.h"
+#include "flow/play_calls.h"
+#include "flow/play_session.h"
+#include "flow/save.h"
+#include "flow/systems.h"
 #include "flow/tweak.h"
 #include "gameplay/avatar.h"
 #include "gameplay/effects.h"
 #include "layout/level_contract.h"
+#include "services/ctrans.h"
 
 namespace wb {
 
@@ -47,8 +52,8 @@ std::vector<DisplayRef>* avatar_cage(DisplayObject& hero) { return hero.fields.a
 
 HeroState avatar_state(const DisplayObject& hero) { return hero_state(hero); }
 
-HeroFacts& avatar_facts(Game& g, const DisplayRef& hero) {
-  auto& list = avatar_run(g).facts;
+HeroFacts& avatar_facts(PlaySession& s, const DisplayRef& hero) {
+  auto& list = avatar_run(s).facts;
   HeroFacts* f = nullptr;
   for (auto& x : list)
     if (x.hero == hero) {
@@ -114,25 +119,25 @@ void AvatarRun::plain_later(double ms, const DisplayRef& alive, std::function<vo
   tween(alive, std::move(p));
 }
 
-AvatarRun* find_avatar_run(Game& g) { return g.session ? dynamic_cast<AvatarRun*>(g.session->parts.hero.get()) : nullptr; }
+AvatarRun* find_avatar_run(PlaySession& s) { return dynamic_cast<AvatarRun*>(s.parts.hero.get()); }
 
-AvatarRun& avatar_run(Game& g) {
-  if (AvatarRun* r = find_avatar_run(g)) return *r;
+AvatarRun& avatar_run(PlaySession& s) {
+  if (AvatarRun* r = find_avatar_run(s)) return *r;
   throw std::logic_error("the hero has no run outside a level");
 }
 
-std::unique_ptr<AvatarRun> make_avatar_run(Game& g) { return std::make_unique<AvatarRun>(g.ctrans, g.session->calls); }
+std::unique_ptr<AvatarRun> make_avatar_run(PlaySession& s) { return std::make_unique<AvatarRun>(s.ctrans, s.calls); }
 
 // ---- shared helpers ----
 
 namespace avatar_detail {
 
-CtransRef later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn) {
-  return avatar_run(g).later(ms, alive, std::move(fn));
+CtransRef later(PlaySession& s, double ms, const DisplayRef& alive, std::function<void()> fn) {
+  return avatar_run(s).later(ms, alive, std::move(fn));
 }
 
-void plain_later(Game& g, double ms, const DisplayRef& alive, std::function<void()> fn) {
-  avatar_run(g).plain_later(ms, alive, std::move(fn));
+void plain_later(PlaySession& s, double ms, const DisplayRef& alive, std::function<void()> fn) {
+  avatar_run(s).plain_later(ms, alive, std::move(fn));
 }
 
 Point content_of(const DisplayObject& obj) {
@@ -142,31 +147,31 @@ Point content_of(const DisplayObject& obj) {
 
 Point content_to(const DisplayObject& group, Point c) { return group.content_to_local(c.x, c.y); }
 
-Point screen_to_group(Game& g, double x_pct, double y_pct) {
-  const double cx = g.engine.stage.content_width * x_pct / 100.0;
-  const double cy = g.engine.stage.content_height * y_pct / 100.0;
-  if (g.session->Avatar_group && !g.session->Avatar_group->is_removed()) return g.session->Avatar_group->content_to_local(cx, cy);
+Point screen_to_group(PlaySession& s, double x_pct, double y_pct) {
+  const double cx = s.engine.stage.content_width * x_pct / 100.0;
+  const double cy = s.engine.stage.content_height * y_pct / 100.0;
+  if (s.Avatar_group && !s.Avatar_group->is_removed()) return s.Avatar_group->content_to_local(cx, cy);
   return {cx, cy};
 }
 
-bool gravity_reverse(Game& g) { return g.session->myLevel && g.session->myLevel->flag("gravity_reverse"); }
+bool gravity_reverse(PlaySession& s) { return s.myLevel && s.myLevel->flag("gravity_reverse"); }
 
-void unlock(Game& g, const std::string& key) {
-  if (g.systems.achievements) g.systems.achievements->unlock(key);
+void unlock(PlaySession& s, const std::string& key) {
+  if (s.systems.achievements) s.systems.achievements->unlock(key);
 }
 
-double bump_stat(Game& g, const std::string& name) {
-  SaveRecord rec = g.save.record();
+double bump_stat(PlaySession& s, const std::string& name) {
+  SaveRecord rec = s.save.record();
   rec.add({"stats", name}, 1);
   return rec.number({"stats", name}).value_or(0);
 }
 
-void ensure_sheets(Game& g) {
-  if (!g.art.Sprite_image_sheet) g.art.Sprite_image_sheet = g.art.Sprite_factory.hero_sheet().getSheet();
-  if (!g.art.Lightning_image_sheet) g.art.Lightning_image_sheet = g.art.Sprite_factory.lightning_sheet().getSheet();
+void ensure_sheets(PlaySession& s) {
+  if (!s.art.Sprite_image_sheet) s.art.Sprite_image_sheet = s.art.Sprite_factory.hero_sheet().getSheet();
+  if (!s.art.Lightning_image_sheet) s.art.Lightning_image_sheet = s.art.Sprite_factory.lightning_sheet().getSheet();
 }
 
-void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool flap) {
+void play_effect(PlaySession& s, const DisplayRef& hero, const EffectRecord& e, bool flap) {
   const HeroRecord* rec = avatar_data(*hero);
   auto parent = hero->parent();
   if (!rec || !parent) return;
@@ -177,47 +182,37 @@ void play_effect(Game& g, const DisplayRef& hero, const EffectRecord& e, bool fl
       start = custom_color(e.particle_start_color, rec->color);
       finish = custom_color(e.particle_finish_color, rec->color);
     }
-    spawn_emitter(g, e.name, parent, hero->x, hero->y, start, finish, flap);
+    spawn_emitter(game_of(s), e.name, parent, hero->x, hero->y, start, finish, flap);
     return;
   }
-  if (e.type == "feather") effect_feather_play(g, *hero, e, rec->color);
+  if (e.type == "feather") effect_feather_play(game_of(s), *hero, e, rec->color);
 }
 
 }  // namespace avatar_detail
 
 using namespace avatar_detail;
 
-// ---- module load ----
-
-void avatar_install(Game& g) {
-  g.globals.Avatar_globals->restrict_x_pct = g.tweak.avatar.restrict_x_pct;
-  g.session->Avatar = nullptr;
-  g.session->Followers.clear();
-
-  g.systems.hero = make_avatar_system(g);
-}
-
 // ---- creation ----
 
-DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const DisplayRef& group, bool with_cage,
+DisplayRef avatar_create_from_data(PlaySession& s, const HeroRecord& entry, const DisplayRef& group, bool with_cage,
                                    bool with_name) {
   if (!group) return group;
-  ensure_sheets(g);
-  auto& stage = g.engine.stage;
+  ensure_sheets(s);
+  auto& stage = s.engine.stage;
 
   // 1. The sprite, tinted and sized so every hero flies at the same size.
-  auto sprite = g.art.Sprite_factory.new_sprite(entry.avatar_image);
+  auto sprite = s.art.Sprite_factory.new_sprite(entry.avatar_image);
   SpriteInfo info;
-  if (auto it = g.art.Sprite_info.find(entry.avatar_image); it != g.art.Sprite_info.end()) info = it->second;
+  if (auto it = s.art.Sprite_info.find(entry.avatar_image); it != s.art.Sprite_info.end()) info = it->second;
   sprite->color_map = info.colors;
   sprite->set_custom_color(entry.color.r, entry.color.g, entry.color.b, 1);
   sprite->set_state("idle");
   const double sw = sprite->width > 0 ? double(sprite->width) : 100.0;
-  sprite->xScale = sprite->yScale = g.tweak.avatar.size / sw * info.scale;
+  sprite->xScale = sprite->yScale = s.tweak.avatar.size / sw * info.scale;
   sprite->rotation = 0;
 
   // 2. Upside down in the reversed level.
-  if (gravity_reverse(g)) group->yScale = -group->yScale;
+  if (gravity_reverse(s)) group->yScale = -group->yScale;
 
   // 3. What the hero is.
   group->fields.set("avatar_data", std::any(std::make_shared<const HeroRecord>(entry)));
@@ -233,20 +228,20 @@ DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const Displ
   // 5. The sprite and the effects that ride with it from the start.
   group->insert(sprite);
   group->fields.set("emitters", std::any(std::vector<std::shared_ptr<Emitter>>{}));
-  if (!entry.constant_effects.empty()) avatar_start_effects(g, group, false);
+  if (!entry.constant_effects.empty()) avatar_start_effects(s, group, false);
 
   // 6. The cage: two rails and seven bars, the top rail drawn over all.
   if (with_cage) {
     std::vector<DisplayRef> cage;
-    const SheetData& sheet = g.art.Sprite_factory.hero_sheet();
+    const SheetData& sheet = s.art.Sprite_factory.hero_sheet();
     const int top = sheet.getFrameIndex("cage_top"), bar = sheet.getFrameIndex("cage_bar");
     for (double y : {-45.0, 45.0}) {
-      auto img = stage.new_sheet_image(nullptr, g.art.Sprite_image_sheet, top);
+      auto img = stage.new_sheet_image(nullptr, s.art.Sprite_image_sheet, top);
       img->y = y;
       cage.push_back(img);
     }
     for (int k = 0; k <= 6; ++k) {
-      auto img = stage.new_sheet_image(nullptr, g.art.Sprite_image_sheet, bar);
+      auto img = stage.new_sheet_image(nullptr, s.art.Sprite_image_sheet, bar);
       img->x = -35 + 70.0 * k / 6;
       img->yScale = 1.6;
       cage.push_back(img);
@@ -271,14 +266,14 @@ DisplayRef avatar_create_from_data(Game& g, const HeroRecord& entry, const Displ
   return group;
 }
 
-void avatar_start_effects(Game& g, const DisplayRef& hero, bool active) {
+void avatar_start_effects(PlaySession& s, const DisplayRef& hero, bool active) {
   const HeroRecord* rec = avatar_data(*hero);
   auto parent = hero->parent();
   auto* list = avatar_emitters(*hero);
   if (!rec || !parent || !list) return;
   for (const auto& c : rec->constant_effects) {
     if (c.active_only != active) continue;
-    auto e = spawn_emitter(g, c.name, parent, hero->x + c.x * hero->xScale, hero->y + c.y * hero->yScale,
+    auto e = spawn_emitter(game_of(s), c.name, parent, hero->x + c.x * hero->xScale, hero->y + c.y * hero->yScale,
                            std::nullopt, custom_color(c.particle_finish_color, rec->color));
     if (!e) continue;
     e->fields.set("vfx_x", c.x);
@@ -289,15 +284,15 @@ void avatar_start_effects(Game& g, const DisplayRef& hero, bool active) {
 
 // ---- bodies ----
 
-void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& mode, double scale) {
+void avatar_create_physics(PlaySession& s, const DisplayRef& hero, const std::string& mode, double scale) {
   if (!hero || hero->is_removed()) return;
-  const double size = g.tweak.avatar.size;
+  const double size = s.tweak.avatar.size;
   BodyDef def;
   def.type = BodyType::Dynamic;
   // The frame update turns the hero; contacts must not spin it.
   def.isFixedRotation = true;
   def.isSleepingAllowed = false;
-  def.gravityScale = g.tweak.avatar.gravity_scale;
+  def.gravityScale = s.tweak.avatar.gravity_scale;
   FixtureDef solid;
   solid.shape = FixtureDef::Shape::Round;
   solid.radius = scale * size / 2;
@@ -313,15 +308,15 @@ void avatar_create_physics(Game& g, const DisplayRef& hero, const std::string& m
   ring.categoryBits = category_sensor;
   ring.maskBits = mask::pickup_ring;
   def.fixtures = {solid, ring};
-  auto r = g.physics.add_body(hero, def);
-  for (const auto& e : r.errors) g.log("hero body: " + e);
-  g.physics.set_gravity_scale(hero, g.tweak.avatar.gravity_scale);
+  auto r = s.physics.add_body(hero, def);
+  for (const auto& e : r.errors) s.flow.log("hero body: " + e);
+  s.physics.set_gravity_scale(hero, s.tweak.avatar.gravity_scale);
 }
 
-void avatar_make_invincible(Game& g, const DisplayRef& hero) {
+void avatar_make_invincible(PlaySession& s, const DisplayRef& hero) {
   if (!hero || hero->is_removed()) return;
   hero->fields.set("invincible", true);
-  avatar_create_physics(g, hero, "invincible", 1);
+  avatar_create_physics(s, hero, "invincible", 1);
 
   // The blink: every 100 ms the alpha flips while the invincibility holds.
   std::weak_ptr<DisplayObject> w = hero;
@@ -330,14 +325,15 @@ void avatar_make_invincible(Game& g, const DisplayRef& hero) {
   auto blink = std::make_shared<std::function<void()>>();
   hero->fields.set("blink", std::any(blink));
   std::weak_ptr<std::function<void()>> self = blink;
-  *blink = [&g, w, self] {
+  Engine& engine = s.engine;
+  *blink = [&engine, w, self] {
     auto h = w.lock();
     if (!h || h->is_removed()) return;
     TweenParams p;
     p.time = 50;
     if (!h->fields.flag("invincible")) {
       p.to = {{"alpha", 1}};
-      g.engine.tweens.to(h, std::move(p));
+      engine.tweens.to(h, std::move(p));
       return;
     }
     p.delay = 50;
@@ -346,18 +342,18 @@ void avatar_make_invincible(Game& g, const DisplayRef& hero) {
     p.onComplete = [next] {
       if (auto n = next.lock(); n && *n) (*n)();
     };
-    g.engine.tweens.to(h, std::move(p));
+    engine.tweens.to(h, std::move(p));
   };
-  plain_later(g, 10, hero, [self] {
+  plain_later(s, 10, hero, [self] {
     if (auto b = self.lock(); b && *b) (*b)();
   });
 
-  plain_later(g, kInvincibleMs, hero, [&g, w] {
+  plain_later(s, kInvincibleMs, hero, [&s, w] {
     auto h = w.lock();
     if (!h || h->is_removed()) return;
-    const Point v = g.physics.linear_velocity(*h);
-    avatar_create_physics(g, h, "normal", 1);
-    g.physics.set_linear_velocity(h, v.x, v.y);
+    const Point v = s.physics.linear_velocity(*h);
+    avatar_create_physics(s, h, "normal", 1);
+    s.physics.set_linear_velocity(h, v.x, v.y);
     h->fields.erase("invincible");
     h->fields.erase("pending_invincibility");
   });
@@ -365,28 +361,28 @@ void avatar_make_invincible(Game& g, const DisplayRef& hero) {
 
 // ---- activation ----
 
-void avatar_set_active(Game& g, const DisplayRef& hero) {
+void avatar_set_active(PlaySession& s, const DisplayRef& hero) {
   assert(hero && avatar_data(*hero) && "avatar_set_active needs a hero made by avatar_create_from_data");
   if (!hero || !avatar_data(*hero)) return;
   const HeroRecord& rec = *avatar_data(*hero);
 
   // 1. The body.
-  avatar_create_physics(g, hero, "normal", 1);
-  g.physics.set_body_type(hero, BodyType::Dynamic);
+  avatar_create_physics(s, hero, "normal", 1);
+  s.physics.set_body_type(hero, BodyType::Dynamic);
 
   // 2. Contacts.
   std::weak_ptr<DisplayObject> w = hero;
   hero->listeners.add(
       "collision",
-      [&g, w](Event& ev) {
-        if (auto h = w.lock()) avatar_on_collision(g, h, ev);
+      [&s, w](Event& ev) {
+        if (auto h = w.lock()) avatar_on_collision(s, h, ev);
         return false;
       },
       &kCollisionKey);
   hero->listeners.add(
       "postCollision",
-      [&g, w](Event& ev) {
-        if (auto h = w.lock()) avatar_on_post_collision(g, h, ev);
+      [&s, w](Event& ev) {
+        if (auto h = w.lock()) avatar_on_post_collision(s, h, ev);
         return false;
       },
       &kPostCollisionKey);
@@ -394,13 +390,13 @@ void avatar_set_active(Game& g, const DisplayRef& hero) {
   hero->fields.erase("invincible");
 
   // 3. The effects of an active hero.
-  avatar_start_effects(g, hero, true);
-  if (rec.bubble_effect) effect_bubble_play(g, hero, *rec.bubble_effect);
-  if (rec.rainbow_effect) effect_rainbow_play(g, *hero);
+  avatar_start_effects(s, hero, true);
+  if (rec.bubble_effect) effect_bubble_play(game_of(s), hero, *rec.bubble_effect);
+  if (rec.rainbow_effect) effect_rainbow_play(game_of(s), *hero);
 
   // 4. Ready for the first tap.
   set_hero_state(*hero, HeroState::Ready);
-  g.session->Avatar = hero;
+  s.Avatar = hero;
 }
 
 void avatar_detail::remove_collision_handler(const DisplayRef& hero) {
@@ -409,17 +405,17 @@ void avatar_detail::remove_collision_handler(const DisplayRef& hero) {
 
 // ---- words, names, resets ----
 
-std::string avatar_get_verb(Game& g, const DisplayRef& hero) {
+std::string avatar_get_verb(PlaySession& s, const DisplayRef& hero) {
   assert(hero && "avatar_get_verb needs a hero");
   if (!hero) return "";
   const HeroRecord* rec = avatar_data(*hero);
   if (!rec) return "";
   const auto words = hero_verbs(rec->verb);
   if (words.empty()) return "";
-  return words[std::size_t(g.engine.random.range(0, int(words.size()) - 1))];
+  return words[std::size_t(s.engine.random.range(0, int(words.size()) - 1))];
 }
 
-void avatar_hide_name(Game& g, const DisplayRef& hero) {
+void avatar_hide_name(PlaySession& s, const DisplayRef& hero) {
   if (!hero) return;
   auto text = hero->fields.object("name_text");
   if (!text) return;
@@ -428,27 +424,27 @@ void avatar_hide_name(Game& g, const DisplayRef& hero) {
   p.to = {{"xScale", 0.0001}, {"yScale", 0.0001}};
   p.time = 400;
   p.onComplete = [text] { text->remove(); };
-  g.engine.tweens.to(text, std::move(p));
+  s.engine.tweens.to(text, std::move(p));
 }
 
-std::unique_ptr<AvatarRun> avatar_game_init(Game& g) {
-  g.session->Followers.clear();
-  if (g.session->Avatar) g.session->Avatar->fields.erase("fire_next_timer");
-  return make_avatar_run(g);
+std::unique_ptr<AvatarRun> avatar_game_init(PlaySession& s) {
+  s.Followers.clear();
+  if (s.Avatar) s.Avatar->fields.erase("fire_next_timer");
+  return make_avatar_run(s);
 }
 
-void avatar_group_destroy(Game& g) {
-  if (auto group = g.session->Avatar_group) {
+void avatar_group_destroy(PlaySession& s) {
+  if (auto group = s.Avatar_group) {
     // Nothing of the level's heroes runs on while the group fades.
-    for (const auto& child : group->children()) g.engine.tweens.cancel_target(child.get());
+    for (const auto& child : group->children()) s.engine.tweens.cancel_target(child.get());
     TweenParams p;
     p.to = {{"alpha", 0}};
     p.time = 200;
     p.onComplete = [group] { group->remove(); };
-    g.engine.tweens.to(group, std::move(p));
+    s.engine.tweens.to(group, std::move(p));
   }
-  g.session->Avatar_group = nullptr;
-  g.session->Avatar = nullptr;
+  s.Avatar_group = nullptr;
+  s.Avatar = nullptr;
 }
 
 }  // namespace wb

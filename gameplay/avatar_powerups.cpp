@@ -6,11 +6,12 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/sprite_sheet.h"
-#include "flow/game.h"
+#include "flow/play_session.h"
 #include "flow/tweak.h"
 #include "gameplay/avatar.h"
 #include "layout/level_contract.h"
 #include "layout/object_class.h"
+#include "services/ctrans.h"
 
 namespace wb {
 
@@ -24,8 +25,8 @@ std::string supersize_tag(const DisplayObject& hero) {
   return "supersize@" + std::to_string(reinterpret_cast<std::uintptr_t>(&hero));
 }
 
-void supersize(Game& g, const DisplayRef& hero, double d) {
-  auto& ctl = avatar_run(g);
+void supersize(PlaySession& s, const DisplayRef& hero, double d) {
+  auto& ctl = avatar_run(s);
   const unsigned serial = ++ctl.supersize_serial;
   hero->fields.set("grow_scale", 1.0);
   hero->fields.set("cur_grow_scale", 1.0);
@@ -35,9 +36,9 @@ void supersize(Game& g, const DisplayRef& hero, double d) {
   // A second supersize starts its own growth and shrink; the first one's
   // shrink would otherwise cut the second short.
   const std::string tag = supersize_tag(*hero);
-  g.engine.tweens.cancel_tag(tag);
+  s.engine.tweens.cancel_tag(tag);
 
-  const auto& ss = g.tweak.supersize;
+  const auto& ss = s.tweak.supersize;
   // Upside down in the reversed level, and it stays so.
   const double ysign = hero->yScale < 0 ? -1 : 1;
   TweenParams grow;
@@ -45,7 +46,7 @@ void supersize(Game& g, const DisplayRef& hero, double d) {
   grow.time = ss.grow_speed;
   grow.transition = easing::out_back;
   grow.tag = tag;
-  g.engine.tweens.to(hero, std::move(grow));
+  s.engine.tweens.to(hero, std::move(grow));
 
   std::weak_ptr<DisplayObject> w = hero;
   TweenParams shrink;
@@ -55,54 +56,54 @@ void supersize(Game& g, const DisplayRef& hero, double d) {
   shrink.transition = easing::out_back;
   shrink.tag = tag;
   // The run owns the shrink, so its end never reaches another level.
-  shrink.onComplete = [&g, w, serial] {
+  shrink.onComplete = [&s, w, serial] {
     auto h = w.lock();
-    if (!h || h->is_removed() || avatar_run(g).supersize_serial != serial) return;
+    if (!h || h->is_removed() || avatar_run(s).supersize_serial != serial) return;
     h->fields.erase("grow_scale");
     h->fields.erase("supersized");
     h->listeners.remove("preCollision", &kSupersizePreKey);
-    avatar_create_physics(g, h, "normal", 1);
-    if (g.session->Avatar) avatar_make_invincible(g, g.session->Avatar);
-    ring_end(g, h);
+    avatar_create_physics(s, h, "normal", 1);
+    if (s.Avatar) avatar_make_invincible(s, s.Avatar);
+    ring_end(s, h);
   };
   ctl.tween(hero, std::move(shrink));
-  ring_make(g, hero);
+  ring_make(s, hero);
 }
 
-void shield(Game& g, const DisplayRef& hero, double d) {
-  auto& ctl = avatar_run(g);
+void shield(PlaySession& s, const DisplayRef& hero, double d) {
+  auto& ctl = avatar_run(s);
   ctl.shield_on = true;
-  if (ctl.shield_timer && !ctl.shield_timer->completed) g.ctrans.cancel(ctl.shield_timer);
+  if (ctl.shield_timer && !ctl.shield_timer->completed) s.ctrans.cancel(ctl.shield_timer);
   ctl.shield_timer.reset();
-  if (d != -1) ctl.shield_timer = later(g, std::max(0.0, d * 1000), nullptr, [&g] { avatar_end_shield(g); });
-  DisplayRef holder = g.session->Avatar ? g.session->Avatar : hero;
+  if (d != -1) ctl.shield_timer = later(s, std::max(0.0, d * 1000), nullptr, [&s] { avatar_end_shield(s); });
+  DisplayRef holder = s.Avatar ? s.Avatar : hero;
   if (!ctl.shield_image || ctl.shield_image->is_removed()) {
     // A bubble a little wider than the hero.
-    const double side = 1.5 * g.tweak.avatar.size;
-    ctl.shield_image = g.engine.stage.new_image(
-        holder, g.engine.system.resource_path("images", "shield.png").value_or(""), side, side);
+    const double side = 1.5 * s.tweak.avatar.size;
+    ctl.shield_image = s.engine.stage.new_image(
+        holder, s.engine.system.resource_path("images", "shield.png").value_or(""), side, side);
   } else {
-    g.engine.tweens.cancel_target(ctl.shield_image.get());
+    s.engine.tweens.cancel_target(ctl.shield_image.get());
     ctl.shield_image->alpha = 1;
   }
-  ring_make(g, holder);
+  ring_make(s, holder);
 }
 
-void magnet(Game& g, const DisplayRef& hero, double d) {
-  auto& ctl = avatar_run(g);
+void magnet(PlaySession& s, const DisplayRef& hero, double d) {
+  auto& ctl = avatar_run(s);
   if (ctl.magnet_circle) {
-    g.physics.remove_body(ctl.magnet_circle);
+    s.physics.remove_body(ctl.magnet_circle);
     ctl.magnet_circle->remove();
   }
-  if (ctl.magnet_timer && !ctl.magnet_timer->completed) g.ctrans.cancel(ctl.magnet_timer);
+  if (ctl.magnet_timer && !ctl.magnet_timer->completed) s.ctrans.cancel(ctl.magnet_timer);
   ctl.magnet_timer.reset();
   if (d <= 0) {
     ctl.magnet_circle = nullptr;
     return;
   }
-  DisplayRef holder = g.session->Avatar ? g.session->Avatar : hero;
-  const double r = 0.4 * g.engine.stage.content_width;
-  auto circle = g.engine.stage.new_circle(holder, 0, 0, r);
+  DisplayRef holder = s.Avatar ? s.Avatar : hero;
+  const double r = 0.4 * s.engine.stage.content_width;
+  auto circle = s.engine.stage.new_circle(holder, 0, 0, r);
   circle->fill.color = {1, 1, 1, 0};
   BodyDef def;
   def.type = BodyType::Dynamic;
@@ -117,17 +118,17 @@ void magnet(Game& g, const DisplayRef& hero, double d) {
   f.categoryBits = category_sensor;
   f.maskBits = category_pickup;
   def.fixtures.push_back(f);
-  g.physics.add_body(circle, def);
-  g.physics.set_gravity_scale(circle, 0);
-  circle->listeners.add("collision", [&g](Event& ev) {
+  s.physics.add_body(circle, def);
+  s.physics.set_gravity_scale(circle, 0);
+  circle->listeners.add("collision", [&s](Event& ev) {
     // As if the playing hero had met the coin itself.
-    if (g.session->Avatar) avatar_on_collision(g, g.session->Avatar, ev);
+    if (s.Avatar) avatar_on_collision(s, s.Avatar, ev);
     return false;
   });
   ctl.magnet_circle = circle;
-  ctl.magnet_timer = later(g, d * 1000, nullptr, [&g, circle] {
-    auto& c = avatar_run(g);
-    g.physics.remove_body(circle);
+  ctl.magnet_timer = later(s, d * 1000, nullptr, [&s, circle] {
+    auto& c = avatar_run(s);
+    s.physics.remove_body(circle);
     circle->remove();
     if (c.magnet_circle == circle) c.magnet_circle = nullptr;
   });
@@ -171,16 +172,16 @@ void avatar_detail::install_supersize_pre_collision(const DisplayRef& hero) {
 
 // ---- the ring ----
 
-void avatar_detail::ring_make(Game& g, const DisplayRef& hero) {
-  ensure_sheets(g);
-  if (!hero || hero->fields.object("lightning_vfx") || !g.art.Lightning_image_sheet) return;
+void avatar_detail::ring_make(PlaySession& s, const DisplayRef& hero) {
+  ensure_sheets(s);
+  if (!hero || hero->fields.object("lightning_vfx") || !s.art.Lightning_image_sheet) return;
   SequenceRecord seq;
   seq.name = "default";
   seq.start = 1;
   seq.count = 18;
   seq.time = 50;
   seq.loopCount = 0;
-  auto ring = new_sequence_sprite(g.engine, hero, g.art.Lightning_image_sheet, {seq});
+  auto ring = new_sequence_sprite(s.engine, hero, s.art.Lightning_image_sheet, {seq});
   ring->set_sequence("default");
   ring->play();
   ring->xScale = ring->yScale = 1.2;
@@ -189,52 +190,52 @@ void avatar_detail::ring_make(Game& g, const DisplayRef& hero) {
   spin.delta = true;
   spin.time = 300;
   spin.iterations = 0;
-  g.engine.tweens.to(ring, std::move(spin));
+  s.engine.tweens.to(ring, std::move(spin));
   hero->fields.set("lightning_vfx", DisplayRef(ring));
 }
 
-void avatar_detail::ring_end(Game& g, const DisplayRef& hero) {
+void avatar_detail::ring_end(PlaySession& s, const DisplayRef& hero) {
   if (!hero) return;
   auto ring = hero->fields.object("lightning_vfx");
   if (!ring) return;
   // The other power-up still holds: the ring stays for it.
-  if (hero->fields.flag("supersized") || (avatar_run(g).shield_on && hero == g.session->Avatar)) return;
-  g.engine.tweens.cancel_target(ring.get());
+  if (hero->fields.flag("supersized") || (avatar_run(s).shield_on && hero == s.Avatar)) return;
+  s.engine.tweens.cancel_target(ring.get());
   ring->remove();
   hero->fields.erase("lightning_vfx");
 }
 
 // ---- applying ----
 
-void avatar_apply_powerup(Game& g, const DisplayRef& hero, const PowerupRecord& p) {
+void avatar_apply_powerup(PlaySession& s, const DisplayRef& hero, const PowerupRecord& p) {
   if (!hero || hero->is_removed()) return;
-  auto& ctl = avatar_run(g);
-  if (p.grow_duration) supersize(g, hero, *p.grow_duration);
+  auto& ctl = avatar_run(s);
+  if (p.grow_duration) supersize(s, hero, *p.grow_duration);
   if (p.laser_duration) {
-    if (ctl.laser_timer && !ctl.laser_timer->completed) g.ctrans.cancel(ctl.laser_timer);
+    if (ctl.laser_timer && !ctl.laser_timer->completed) s.ctrans.cancel(ctl.laser_timer);
     ctl.laser_timer.reset();
     ctl.laser_on = *p.laser_duration > 0;
     if (ctl.laser_on)
-      ctl.laser_timer = later(g, *p.laser_duration * 1000, nullptr, [&g] { avatar_run(g).laser_on = false; });
+      ctl.laser_timer = later(s, *p.laser_duration * 1000, nullptr, [&s] { avatar_run(s).laser_on = false; });
   }
-  if (p.shield_duration) shield(g, hero, *p.shield_duration);
+  if (p.shield_duration) shield(s, hero, *p.shield_duration);
   if (p.control_duration) {
-    if (ctl.control_timer && !ctl.control_timer->completed) g.ctrans.cancel(ctl.control_timer);
+    if (ctl.control_timer && !ctl.control_timer->completed) s.ctrans.cancel(ctl.control_timer);
     ctl.control_timer.reset();
     const double d = *p.control_duration;
     ctl.control_on = d == -1 || d > 0;
     if (d > 0)
-      ctl.control_timer = later(g, d * 1000, nullptr, [&g] { avatar_run(g).control_on = false; });
+      ctl.control_timer = later(s, d * 1000, nullptr, [&s] { avatar_run(s).control_on = false; });
   }
-  if (p.magnet_duration) magnet(g, hero, *p.magnet_duration);
+  if (p.magnet_duration) magnet(s, hero, *p.magnet_duration);
 }
 
-void avatar_end_shield(Game& g) {
-  auto& ctl = avatar_run(g);
+void avatar_end_shield(PlaySession& s) {
+  auto& ctl = avatar_run(s);
   ctl.shield_on = false;
-  if (ctl.shield_timer && !ctl.shield_timer->completed) g.ctrans.cancel(ctl.shield_timer);
+  if (ctl.shield_timer && !ctl.shield_timer->completed) s.ctrans.cancel(ctl.shield_timer);
   ctl.shield_timer.reset();
-  DisplayRef holder = g.session->Avatar;
+  DisplayRef holder = s.Avatar;
   if (auto img = ctl.shield_image) {
     ctl.shield_image = nullptr;
     if (auto parent = img->parent()) holder = parent;
@@ -242,9 +243,9 @@ void avatar_end_shield(Game& g) {
     p.to = {{"alpha", 0}};
     p.time = 400;
     p.onComplete = [img] { img->remove(); };
-    g.engine.tweens.to(img, std::move(p));
+    s.engine.tweens.to(img, std::move(p));
   }
-  ring_end(g, holder);
+  ring_end(s, holder);
 }
 
 }  // namespace wb

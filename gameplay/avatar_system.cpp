@@ -1,6 +1,7 @@
 // The hero controller as the game runs it: its functions behind the flow's
 // hero slot.
-#include "flow/game.h"
+#include "flow/play_session.h"
+#include "flow/systems.h"
 #include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
 
@@ -10,25 +11,26 @@ namespace {
 
 class HeroController final : public HeroSystem {
  public:
-  explicit HeroController(Game& game) : g_(game) {}
+  explicit HeroController(Game& game) : game_(game) {}
 
-  std::unique_ptr<LevelPart> avatar_game_init() override { return wb::avatar_game_init(g_); }
+  std::unique_ptr<LevelPart> avatar_game_init() override { return wb::avatar_game_init(session()); }
 
   DisplayRef avatar_create_from_data(const AvatarRequest& r) override {
     const HeroRecord* rec = hero_record(r.hero_index);
     if (!rec) rec = hero_record(1);
     if (!r.group || !rec) return r.group;
     if (r.circle) r.group->fields.set("circle", r.circle);
-    return wb::avatar_create_from_data(g_, *rec, r.group, r.cage, r.show_name);
+    return wb::avatar_create_from_data(session(), *rec, r.group, r.cage, r.show_name);
   }
 
-  void avatar_set_active(const DisplayRef& hero) override { wb::avatar_set_active(g_, hero); }
-  void avatar_do_frame(double dt) override { wb::avatar_do_frame(g_, dt); }
-  void avatar_group_destroy() override { wb::avatar_group_destroy(g_); }
-  bool avatar_on_touch(Event& ev) override { return wb::avatar_on_touch(g_, ev).value_or(false); }
+  void avatar_set_active(const DisplayRef& hero) override { wb::avatar_set_active(session(), hero); }
+  void avatar_do_frame(double dt) override { wb::avatar_do_frame(session(), dt); }
+  void avatar_group_destroy() override { wb::avatar_group_destroy(session()); }
+  bool avatar_on_touch(Event& ev) override { return wb::avatar_on_touch(session(), ev).value_or(false); }
 
   void avatar_apply_powerup(const std::string& kind, double seconds) override {
-    if (!g_.session->Avatar) return;
+    PlaySession& s = session();
+    if (!s.Avatar) return;
     PowerupRecord p;
     if (kind == "size" || kind == "grow_duration") p.grow_duration = seconds;
     else if (kind == "laser" || kind == "laser_duration") p.laser_duration = seconds;
@@ -36,7 +38,7 @@ class HeroController final : public HeroSystem {
     else if (kind == "control" || kind == "control_duration") p.control_duration = seconds;
     else if (kind == "magnet" || kind == "magnet_duration") p.magnet_duration = seconds;
     else return;
-    wb::avatar_apply_powerup(g_, g_.session->Avatar, p);
+    wb::avatar_apply_powerup(s, s.Avatar, p);
   }
 
   void avatar_join_line(const DisplayRef& hero) override {
@@ -51,15 +53,17 @@ class HeroController final : public HeroSystem {
       name->remove();
       hero->fields.erase("name_text");
     }
-    avatar_add_follower(g_, hero);
+    avatar_add_follower(session(), hero);
   }
 
  private:
-  Game& g_;
+  // The level being played: the game holds a new session for every run.
+  PlaySession& session() { return current_session(game_); }
+  Game& game_;
 };
 
 }  // namespace
 
-std::shared_ptr<HeroSystem> make_avatar_system(Game& g) { return std::make_shared<HeroController>(g); }
+std::shared_ptr<HeroSystem> make_avatar_system(Game& game) { return std::make_shared<HeroController>(game); }
 
 }  // namespace wb

@@ -9,15 +9,17 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
-#include "flow/game.h"
 #include "flow/npc.h"
+#include "flow/play_calls.h"
+#include "flow/play_session.h"
 #include "flow/tweak.h"
 #include "gameplay/ai.h"
-#include "gameplay/contact_handlers.h"
 #include "gameplay/avatar.h"
+#include "gameplay/contact_handlers.h"
 #include "gameplay/heroes.h"
 #include "layout/level_contract.h"
 #include "layout/object_class.h"
+#include "services/ctrans.h"
 
 namespace wb {
 
@@ -90,7 +92,7 @@ std::vector<DisplayRef>* list_field(const DisplayRef& v, const char* key) {
 }
 
 // The game's own clock, which a pause holds.
-double now(const Game& g) { return g.globals.Frametime_total_ms; }
+double now(const PlaySession& s) { return s.globals.Frametime_total_ms; }
 
 bool alive(const DisplayRef& v) { return v && !v->is_removed(); }
 
@@ -115,63 +117,63 @@ void copters_follow(const std::shared_ptr<ChickenState>& st) {
   }
 }
 
-DisplayRef make_copter(Game& g, const DisplayRef& owner, double offset_pct, double scale, bool animate) {
-  auto s = g.art.Sprite_factory.new_sprite("copter", owner->parent());
-  const double off = pct_h(g, offset_pct);
-  s->fields.set("offset_y", off);
-  s->x = owner->x;
-  s->y = owner->y + off;
-  s->xScale = s->yScale = scale;
-  if (animate) loop(s, "boss_idle");
-  owner->fields.set("copter", DisplayRef(s));
+DisplayRef make_copter(PlaySession& s, const DisplayRef& owner, double offset_pct, double scale, bool animate) {
+  auto spr = s.art.Sprite_factory.new_sprite("copter", owner->parent());
+  const double off = pct_h(s, offset_pct);
+  spr->fields.set("offset_y", off);
+  spr->x = owner->x;
+  spr->y = owner->y + off;
+  spr->xScale = spr->yScale = scale;
+  if (animate) loop(spr, "boss_idle");
+  owner->fields.set("copter", DisplayRef(spr));
   if (auto st = state(owner->fields.object("boss") ? owner->fields.object("boss") : owner))
-    st->copters.push_back({s, owner});
-  return s;
+    st->copters.push_back({spr, owner});
+  return spr;
 }
 
 // Fades the owner's rings out and removes them; `now_too` stops their
 // turning at once (the level is going).
-void remove_rings(Game& g, const DisplayRef& owner, bool now_too = false) {
+void remove_rings(PlaySession& s, const DisplayRef& owner, bool now_too = false) {
   auto* rings = list_field(owner, kRings);
   if (!rings) return;
   std::vector<DisplayRef> gone = std::move(*rings);
   rings->clear();
   for (const auto& r : gone) {
-    if (now_too) g.ctrans.cancelItem(r);
-    g.engine.tweens.cancel_target(r.get());
-    tween(g, r, {{"alpha", 0}}, 800, 0, {}, "", [&g, r] {
-      g.engine.tweens.cancel_target(r.get());
-      g.ctrans.cancelItem(r);
-      g.physics.remove_body(r);
+    if (now_too) s.ctrans.cancelItem(r);
+    s.engine.tweens.cancel_target(r.get());
+    tween(s, r, {{"alpha", 0}}, 800, 0, {}, "", [&s, r] {
+      s.engine.tweens.cancel_target(r.get());
+      s.ctrans.cancelItem(r);
+      s.physics.remove_body(r);
       r->remove();
     });
   }
 }
 
-void build_rings(Game& g, const DisplayRef& owner, const std::vector<RingDef>& defs) {
-  auto& stage = g.engine.stage;
+void build_rings(PlaySession& s, const DisplayRef& owner, const std::vector<RingDef>& defs) {
+  auto& stage = s.engine.stage;
   std::vector<DisplayRef> rings;
   for (const RingDef& def : defs) {
     DisplayRef grp = stage.new_group();
-    g.insert_under_hud(grp);
+    s.flow.insert_under_hud(grp);
     set_object_class(*grp, ObjectClass::StarCastle);
     const double brick = 2 * M_PI * def.radius / def.segments;
     grp->fields.set("info", std::any(def));
     grp->fields.set("brick_radius", brick);
     grp->fields.set("brick_radius_sq", brick * brick);
-    contact_handlers_of(*grp).on_star_castle_hit = [&g](const DisplayRef& r, Event& ev) {
-      return boss2_on_ring_hit(g, r, ev);
+    contact_handlers_of(*grp).on_star_castle_hit = [&s](const DisplayRef& r, Event& ev) {
+      return boss2_on_ring_hit(s, r, ev);
     };
     grp->alpha = 0;
-    tween(g, grp, {{"alpha", 1}}, 800);
-    round_body(g, grp, BodyType::Static, def.radius, category_hazard, category_hero, false, 3, 0.5, 0.3);
+    tween(s, grp, {{"alpha", 1}}, 800);
+    round_body(s, grp, BodyType::Static, def.radius, category_hazard, category_hero, false, 3, 0.5, 0.3);
     CtransParams turn;
     turn.to = {{"rotation", def.clockwise ? 360.0 : -360.0}};
     turn.delta = true;
     turn.time = def.rotate_time;
     turn.loops = 0;
-    g.ctrans.to(grp, turn);
-    const std::string path = g.engine.system.resource_path("images", ring_image(def.color)).value_or("");
+    s.ctrans.to(grp, turn);
+    const std::string path = s.engine.system.resource_path("images", ring_image(def.color)).value_or("");
     std::vector<DisplayRef> bricks;
     for (int k = 0; k < def.segments; ++k) {
       const double a = k * 360.0 / def.segments;
@@ -197,31 +199,31 @@ void track_bullet(const std::shared_ptr<ChickenState>& st, const DisplayRef& b) 
   st->bullets.push_back(b);
 }
 
-void kill_subboss(Game& g, const std::shared_ptr<ChickenState>& st, const DisplayRef& sub) {
+void kill_subboss(PlaySession& s, const std::shared_ptr<ChickenState>& st, const DisplayRef& sub) {
   const DisplayRef copter = sub->fields.object("copter");
   if (st) {
     auto it = std::find_if(st->copters.begin(), st->copters.end(), [&](const Copter& c) { return c.sprite == copter; });
     if (it != st->copters.end()) st->copters.erase(it);
   }
-  remove_rings(g, sub);
-  round_body(g, sub, BodyType::Dynamic, 10, 0, 0);
-  g.physics.apply_angular_impulse(sub, g.engine.random.range(-50, 50));
+  remove_rings(s, sub);
+  round_body(s, sub, BodyType::Dynamic, 10, 0, 0);
+  s.physics.apply_angular_impulse(sub, s.engine.random.range(-50, 50));
   sub->fields.erase("ai");
   sub->fields.erase("fire_mode");
   sub->fields.erase("boss");
   loop(sprite_of(sub), "boss_ko", "ko");
-  if (alive(copter)) round_body(g, copter, BodyType::Dynamic, 10, 0, 0, false, 1, 0.2, 0, -1);
+  if (alive(copter)) round_body(s, copter, BodyType::Dynamic, 10, 0, 0, false, 1, 0.2, 0, -1);
 }
 
-void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
+void add_subboss(PlaySession& s, const DisplayRef& c, const SubbossDef& d) {
   auto st = state(c);
-  auto s = g.art.Sprite_factory.new_sprite("enemy_chicken", c->parent());
-  if (auto it = g.art.Sprite_info.find("enemy_chicken"); it != g.art.Sprite_info.end()) s->color_map = it->second.colors;
-  loop(s, "boss_idle");
-  s->xScale = s->yScale = 0.3;
-  s->x = pct_w(g, d.x_pct);
-  s->y = pct_h(g, d.y_pct);
-  DisplayRef sub = s;
+  auto spr = s.art.Sprite_factory.new_sprite("enemy_chicken", c->parent());
+  if (auto it = s.art.Sprite_info.find("enemy_chicken"); it != s.art.Sprite_info.end()) spr->color_map = it->second.colors;
+  loop(spr, "boss_idle");
+  spr->xScale = spr->yScale = 0.3;
+  spr->x = pct_w(s, d.x_pct);
+  spr->y = pct_h(s, d.y_pct);
+  DisplayRef sub = spr;
   auto& f = sub->fields;
   f.set("fire_mode", std::string("left"));
   f.set("bullet_type", std::string("funny_monster"));
@@ -234,43 +236,43 @@ void add_subboss(Game& g, const DisplayRef& c, const SubbossDef& d) {
   set_object_class(*sub, ObjectClass::NPC);
   f.set("boss", c);
   sub->alpha = 0;
-  build_rings(g, sub, d.star_castle);
-  tween(g, sub, {{"alpha", 1}}, 700);
-  round_body(g, sub, BodyType::Static, 30, category_hazard, category_hero, false, 3, 0.5, 0.3);
+  build_rings(s, sub, d.star_castle);
+  tween(s, sub, {{"alpha", 1}}, 700);
+  round_body(s, sub, BodyType::Static, 30, category_hazard, category_hero, false, 3, 0.5, 0.3);
   CtransParams hp;
   hp.to = {{"hover_pct", d.hover_pct}};
   hp.time = 1000;
-  g.ctrans.to(sub, hp);
+  s.ctrans.to(sub, hp);
   Weak wc = c;
-  contact_handlers_of(*sub).on_laser_killed = [&g, wc](const DisplayRef& v) {
+  contact_handlers_of(*sub).on_laser_killed = [&s, wc](const DisplayRef& v) {
     auto chicken = wc.lock();
     auto st2 = state(chicken);
     if (!st2) return;
     auto it = std::find(st2->subbosses.begin(), st2->subbosses.end(), v);
     if (it == st2->subbosses.end()) return;  // dead already
     st2->subbosses.erase(it);
-    kill_subboss(g, st2, v);
+    kill_subboss(s, st2, v);
   };
-  make_copter(g, sub, -7, 0.3, false);
+  make_copter(s, sub, -7, 0.3, false);
   if (st) st->subbosses.push_back(sub);
 }
 
-void start_phase(Game& g, const DisplayRef& c) {
+void start_phase(PlaySession& s, const DisplayRef& c) {
   const ChickenPhase* p = chicken_phase(c->fields.number("boss_phase", 1));
   if (!p || !alive(c)) return;
   auto st = state(c);
   // 1-2. The hero's laser on; the volleys start anew, the first after the phase's refire delay.
-  g.session->Laser_active = true;
-  g.ctrans.cancelGroup(kFire);
-  g.engine.tweens.cancel_tag(kFire);
+  s.Laser_active = true;
+  s.ctrans.cancelGroup(kFire);
+  s.engine.tweens.cancel_tag(kFire);
   Weak w = c;
-  timer_on(g, c, p->initial_refire_delay, kFire, [&g, w] {
-    if (auto v = w.lock()) boss2_fire(g, v);
+  timer_on(s, c, p->initial_refire_delay, kFire, [&s, w] {
+    if (auto v = w.lock()) boss2_fire(s, v);
   });
   c->fields.set("boss_fire_angle_index", 1.0);
   // 3. Its body wakes; a laser kill ends the phase.
-  g.physics.set_active(c, true);
-  contact_handlers_of(*c).on_laser_killed = [&g](const DisplayRef& v) { boss2_end_phase(g, v); };
+  s.physics.set_active(c, true);
+  contact_handlers_of(*c).on_laser_killed = [&s](const DisplayRef& v) { boss2_end_phase(s, v); };
   // 4. The hover swells in over a second from where it stands.
   c->fields.set("hover_speed", p->hover_speed);
   c->fields.set("hover_pct", 0.0);
@@ -278,14 +280,14 @@ void start_phase(Game& g, const DisplayRef& c) {
   CtransParams hp;
   hp.to = {{"hover_pct", p->hover_pct}};
   hp.time = 1000;
-  g.ctrans.to(c, hp);
+  s.ctrans.to(c, hp);
   // 5-6. Hit points for the phases left, and this phase's rings of bricks.
-  g.session->Boss_enemy_hp = 3 - (c->fields.number("boss_phase", 1) - 1);
-  build_rings(g, c, p->star_castle);
+  s.Boss_enemy_hp = 3 - (c->fields.number("boss_phase", 1) - 1);
+  build_rings(s, c, p->star_castle);
   // 7. The last phase's sub-bosses go; this phase's come.
   if (st) {
     for (const auto& sub : st->subbosses) {
-      remove_rings(g, sub, true);
+      remove_rings(s, sub, true);
       if (auto copter = sub->fields.object("copter")) copter->remove();
       std::erase_if(st->copters, [&](const Copter& cp) { return cp.owner.lock() == sub; });
       sub->fields.erase("boss");
@@ -293,41 +295,41 @@ void start_phase(Game& g, const DisplayRef& c) {
     }
     st->subbosses.clear();
   }
-  for (const auto& d : p->subbosses) add_subboss(g, c, d);
+  for (const auto& d : p->subbosses) add_subboss(s, c, d);
   copters_follow(st);
   // 8. The fight proper.
   enter(c, ChickenStage::Normal);
 }
 
-void explode_near(Game& g, const DisplayRef& c, const std::shared_ptr<ChickenState>& st) {
-  auto boom = g.art.Sprite_factory.new_sprite("laser_explosion");
-  g.insert_under_hud(boom);
+void explode_near(PlaySession& s, const DisplayRef& c, const std::shared_ptr<ChickenState>& st) {
+  auto boom = s.art.Sprite_factory.new_sprite("laser_explosion");
+  s.flow.insert_under_hud(boom);
   const Point at = npc_content_position(*c);
-  boom->x = at.x + g.engine.random.range(-100, 100);
-  boom->y = at.y + g.engine.random.range(-100, 100);
-  boom->xScale = boom->yScale = 0.5 + g.engine.random.next() * 0.75;
+  boom->x = at.x + s.engine.random.range(-100, 100);
+  boom->y = at.y + s.engine.random.range(-100, 100);
+  boom->xScale = boom->yScale = 0.5 + s.engine.random.next() * 0.75;
   boom->play_action("explode");
   DisplayRef b = boom;
-  timer_on(g, b, 1000, std::nullopt, [b] { b->remove(); });
+  timer_on(s, b, 1000, std::nullopt, [b] { b->remove(); });
   if (st) {
     std::erase_if(st->explosions, [](const DisplayRef& x) { return !alive(x); });
     st->explosions.push_back(b);
   }
 }
 
-void deinit(Game& g, const DisplayRef& c) {
+void deinit(PlaySession& s, const DisplayRef& c) {
   auto st = state(c);
-  remove_rings(g, c, true);
-  g.ctrans.cancelItem(c);
-  g.ctrans.cancelGroup(kFire);
-  g.ctrans.cancelGroup(std::string("boss"));
-  g.engine.tweens.cancel_target(c.get());
-  g.engine.tweens.cancel_tag(kFire);
+  remove_rings(s, c, true);
+  s.ctrans.cancelItem(c);
+  s.ctrans.cancelGroup(kFire);
+  s.ctrans.cancelGroup(std::string("boss"));
+  s.engine.tweens.cancel_target(c.get());
+  s.engine.tweens.cancel_tag(kFire);
   if (auto* h = contact_handlers(*c)) h->on_laser_killed = nullptr;
   if (!st) return;
   for (const auto& sub : st->subbosses) {
-    remove_rings(g, sub, true);
-    g.ctrans.cancelItem(sub);
+    remove_rings(s, sub, true);
+    s.ctrans.cancelItem(sub);
     if (auto copter = sub->fields.object("copter")) copter->remove();
     sub->fields.erase("boss");
     sub->remove();
@@ -335,12 +337,12 @@ void deinit(Game& g, const DisplayRef& c) {
   st->subbosses.clear();
   for (auto* list : {&st->bullets, &st->explosions}) {
     for (const auto& b : *list) {
-      g.ctrans.cancelItem(b);
+      s.ctrans.cancelItem(b);
       b->remove();
     }
     list->clear();
   }
-  if (g.session->Boss_npc == c) g.session->Boss_npc = nullptr;
+  if (s.Boss_npc == c) s.Boss_npc = nullptr;
 }
 
 }  // namespace
@@ -372,82 +374,82 @@ const char* to_string(ChickenStage s) {
   return "";
 }
 
-void boss2_init(Game& g, const DisplayRef& c) {
-  const auto& t = g.tweak.boss2;
+void boss2_init(PlaySession& s, const DisplayRef& c) {
+  const auto& t = s.tweak.boss2;
   // 1. Three hit points and the fight's own state.
-  g.session->Boss_enemy_hp = 3;
+  s.Boss_enemy_hp = 3;
   auto st = std::make_shared<ChickenState>();
   set_state_of(*c, st);
   // 2. The flying machine under it.
-  make_copter(g, c, -15, 0.7, true);
+  make_copter(s, c, -15, 0.7, true);
   // 3-5. The fight's clock and boss, waiting to emerge; no laser, the flag stands still.
-  g.session->Boss_time = 0;
-  g.session->Boss_npc = c;
+  s.Boss_time = 0;
+  s.Boss_npc = c;
   enter(c, ChickenStage::Delay);
-  g.session->Laser_active = false;
+  s.Laser_active = false;
   c->fields.set("preserve_ai_state_on_death", true);
-  set_flag_speed(g, 0);
+  set_flag_speed(s, 0);
   c->fields.set("boss_phase", 1.0);
   set_deinit(*c, deinit);
   // 6-7. The hero glides aside while the chicken rises into view; then the first phase.
-  glide_hero(g, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
+  glide_hero(s, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
   Weak w = c;
-  tween(g, c, {{"y", pct_h(g, 50)}}, t.boss_emerge_time, 0, easing::linear, "", [&g, w] {
-    if (auto v = w.lock()) start_phase(g, v);
+  tween(s, c, {{"y", pct_h(s, 50)}}, t.boss_emerge_time, 0, easing::linear, "", [&s, w] {
+    if (auto v = w.lock()) start_phase(s, v);
   });
 }
 
-void boss2_delay(Game&, const DisplayRef& c) { copters_follow(state(c)); }
+void boss2_delay(PlaySession&, const DisplayRef& c) { copters_follow(state(c)); }
 
-void boss2_normal(Game& g, const DisplayRef& c) {
+void boss2_normal(PlaySession& s, const DisplayRef& c) {
   rings_follow(c);
-  ai_hover(g, c);
+  ai_hover(s, c);
   auto st = state(c);
   copters_follow(st);
   if (!st) return;
   const std::vector<DisplayRef> subs = st->subbosses;  // a kill may change the list
   for (const auto& sub : subs)
-    if (std::find(st->subbosses.begin(), st->subbosses.end(), sub) != st->subbosses.end()) npc_process_ai(g, sub);
+    if (std::find(st->subbosses.begin(), st->subbosses.end(), sub) != st->subbosses.end()) npc_process_ai(game_of(s), sub);
 }
 
-void boss2_subboss(Game& g, const DisplayRef& sub) {
+void boss2_subboss(PlaySession& s, const DisplayRef& sub) {
   rings_follow(sub);
-  ai_hover(g, sub);
+  ai_hover(s, sub);
 }
 
-void boss2_dying(Game& g, const DisplayRef& c) {
+void boss2_dying(PlaySession& s, const DisplayRef& c) {
   auto st = state(c);
-  const double t = now(g);
+  const double t = now(s);
   if (!c->fields.has("next_explosion_timer")) {
     c->fields.set("next_explosion_timer", t + 80);
-    tween(g, c, {{"x", pct_w(g, 50)}, {"y", pct_h(g, 50)}}, 3000, 0, easing::in_out_quad);
+    tween(s, c, {{"x", pct_w(s, 50)}, {"y", pct_h(s, 50)}}, 3000, 0, easing::in_out_quad);
     c->fields.set("next_state_timer", t + 3000);
-    g.ctrans.cancelGroup(std::string("laser"));
-    g.engine.tweens.cancel_tag("laser");
-    glide_hero(g, g.tweak.avatar.restrict_x_pct, 1000, ctrans_easing::linear);
+    s.ctrans.cancelGroup(std::string("laser"));
+    s.engine.tweens.cancel_tag("laser");
+    glide_hero(s, s.tweak.avatar.restrict_x_pct, 1000, ctrans_easing::linear);
     loop(sprite_of(c), "boss_ko", "ko");
     if (st && !st->victory_called) {
       st->victory_called = true;
-      g.game_on_boss_victory();
-      unlock(g, "chickenslayer");
-      if (g.session->Boss_time < 60000) unlock(g, "fast_chickenslayer");
+      s.flow.game_on_boss_victory();
+      unlock(s, "chickenslayer");
+      if (s.Boss_time < 60000) unlock(s, "fast_chickenslayer");
     }
   } else if (t > c->fields.number("next_explosion_timer")) {
     c->fields.set("next_explosion_timer", t + 80);
-    explode_near(g, c, st);
+    explode_near(s, c, st);
     if (t > c->fields.number("next_state_timer")) {
       enter(c, ChickenStage::Fallen);
-      round_body(g, c, BodyType::Dynamic, g.tweak.boss1.physics_body_radius, 0, 0);
-      g.physics.apply_angular_impulse(c, 100);
-      set_flag_speed(g, 1);
+      round_body(s, c, BodyType::Dynamic, s.tweak.boss1.physics_body_radius, 0, 0);
+      s.physics.apply_angular_impulse(c, 100);
+      set_flag_speed(s, 1);
       if (auto copter = c->fields.object("copter"); alive(copter))
-        round_body(g, copter, BodyType::Dynamic, 10, 0, 0, false, 1, 0.2, 0, -1);
+        round_body(s, copter, BodyType::Dynamic, 10, 0, 0, false, 1, 0.2, 0, -1);
     }
   }
   copters_follow(st);
 }
 
-bool boss2_on_ring_hit(Game& g, const DisplayRef& ring, const Event& ev) {
+bool boss2_on_ring_hit(PlaySession& s, const DisplayRef& ring, const Event& ev) {
   auto* bricks = list_field(ring, kBricks);
   if (!bricks) return false;
   const double reach = ring->fields.number("brick_radius_sq");
@@ -456,7 +458,7 @@ bool boss2_on_ring_hit(Game& g, const DisplayRef& ring, const Event& ev) {
     const Point at = ring->local_to_content(b->x, b->y);
     const double dx = at.x - ev.x, dy = at.y - ev.y;
     if (dx * dx + dy * dy < reach) {
-      tween(g, b, {{"alpha", 0}}, 100);
+      tween(s, b, {{"alpha", 0}}, 100);
       (*bricks)[i] = bricks->back();
       bricks->pop_back();
       return true;
@@ -465,36 +467,36 @@ bool boss2_on_ring_hit(Game& g, const DisplayRef& ring, const Event& ev) {
   return false;
 }
 
-void boss2_end_phase(Game& g, const DisplayRef& c) {
+void boss2_end_phase(PlaySession& s, const DisplayRef& c) {
   auto st = state(c);
   if (!st || st->stage != ChickenStage::Normal) return;
   const std::vector<DisplayRef> subs = std::move(st->subbosses);
   st->subbosses.clear();
-  for (const auto& sub : subs) kill_subboss(g, st, sub);
-  remove_rings(g, c);
+  for (const auto& sub : subs) kill_subboss(s, st, sub);
+  remove_rings(s, c);
   c->fields.set("boss_phase", c->fields.number("boss_phase", 1) + 1);
   if (auto* h = contact_handlers(*c)) h->on_laser_killed = nullptr;
-  g.ctrans.cancelGroup(kFire);
-  g.engine.tweens.cancel_tag(kFire);
-  g.session->Laser_active = false;
+  s.ctrans.cancelGroup(kFire);
+  s.engine.tweens.cancel_tag(kFire);
+  s.Laser_active = false;
   if (!chicken_phase(c->fields.number("boss_phase"))) {
     enter(c, ChickenStage::Dying);
-    g.session->Boss_enemy_hp = 0;
+    s.Boss_enemy_hp = 0;
     return;
   }
   enter(c, ChickenStage::Delay);
   Weak w = c;
-  tween(g, c, {}, 0, 1000, {}, "", [&g, w] {
-    if (auto v = w.lock()) start_phase(g, v);
+  tween(s, c, {}, 0, 1000, {}, "", [&s, w] {
+    if (auto v = w.lock()) start_phase(s, v);
   });
   play_once(sprite_of(c), "flinch");
 }
 
-void boss2_fire(Game& g, const DisplayRef& c) {
+void boss2_fire(PlaySession& s, const DisplayRef& c) {
   if (!alive(c) || !chicken_phase(c->fields.number("boss_phase"))) return;
   Weak w = c;
-  timer_on(g, c, kChickenRefireDelay, kFire, [&g, w] {
-    if (auto v = w.lock()) boss2_fire(g, v);
+  timer_on(s, c, kChickenRefireDelay, kFire, [&s, w] {
+    if (auto v = w.lock()) boss2_fire(s, v);
   });
   const auto& pattern = chicken_firing_pattern();
   const int n = static_cast<int>(pattern.size());
@@ -505,15 +507,15 @@ void boss2_fire(Game& g, const DisplayRef& c) {
   auto st = state(c);
   if (kind && parent) {
     for (double angle : pattern[index - 1]) {
-      auto s = g.art.Sprite_factory.new_sprite(kind->sprite, parent);
-      s->x = c->x;
-      s->y = c->y;
-      s->xScale = s->yScale = kind->scale;
-      loop(s, "boss_idle", "idle");
-      DisplayRef b = s;
-      round_body(g, b, BodyType::Kinematic, kind->radius, 7, category_hero, true);
-      g.physics.set_linear_velocity(b, std::cos(angle * kDeg) * kind->speed, std::sin(angle * kDeg) * kind->speed);
-      timer_on(g, b, kind->duration, std::nullopt, [b] {
+      auto spr = s.art.Sprite_factory.new_sprite(kind->sprite, parent);
+      spr->x = c->x;
+      spr->y = c->y;
+      spr->xScale = spr->yScale = kind->scale;
+      loop(spr, "boss_idle", "idle");
+      DisplayRef b = spr;
+      round_body(s, b, BodyType::Kinematic, kind->radius, 7, category_hero, true);
+      s.physics.set_linear_velocity(b, std::cos(angle * kDeg) * kind->speed, std::sin(angle * kDeg) * kind->speed);
+      timer_on(s, b, kind->duration, std::nullopt, [b] {
         if (!b->is_removed()) b->remove();
       });
       track_bullet(st, b);

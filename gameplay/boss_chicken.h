@@ -23,7 +23,7 @@
 
 namespace wb {
 
-class Game;
+struct PlaySession;
 class AiTable;
 
 struct RingDef {
@@ -60,17 +60,17 @@ const std::vector<std::vector<double>>& chicken_firing_pattern();
 // The brick picture of a ring colour ("" for an unknown colour).
 std::string ring_image(const std::string& color);
 
-void boss2_init(Game& g, const DisplayRef& chicken);
-void boss2_delay(Game& g, const DisplayRef& chicken);
-void boss2_normal(Game& g, const DisplayRef& chicken);
-void boss2_subboss(Game& g, const DisplayRef& sub);
-void boss2_dying(Game& g, const DisplayRef& chicken);
+void boss2_init(PlaySession& s, const DisplayRef& chicken);
+void boss2_delay(PlaySession& s, const DisplayRef& chicken);
+void boss2_normal(PlaySession& s, const DisplayRef& chicken);
+void boss2_subboss(PlaySession& s, const DisplayRef& sub);
+void boss2_dying(PlaySession& s, const DisplayRef& chicken);
 // The ring hit test: knocks out the first standing brick within one brick
 // length of the contact point (content coordinates); false lets the shot pass.
-bool boss2_on_ring_hit(Game& g, const DisplayRef& ring, const Event& contact);
+bool boss2_on_ring_hit(PlaySession& s, const DisplayRef& ring, const Event& contact);
 // A laser shot reached the chicken (its on_laser_killed while a phase runs).
-void boss2_end_phase(Game& g, const DisplayRef& chicken);
-void boss2_fire(Game& g, const DisplayRef& chicken);
+void boss2_end_phase(PlaySession& s, const DisplayRef& chicken);
+void boss2_fire(PlaySession& s, const DisplayRef& chicken);
 
 // Reading the fight: an owner's rings, a ring's standing bricks, the
 // chicken's live sub-bosses, the copters that follow their owners.

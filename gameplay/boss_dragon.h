@@ -20,7 +20,7 @@
 
 namespace wb {
 
-class Game;
+struct PlaySession;
 class AiTable;
 
 // The fight's stage; its text is the `ai` name the dragon is stepped by.
@@ -42,12 +42,12 @@ struct RiderOffset {
 };
 extern const std::array<RiderOffset, 4> kRiderOffsets;
 
-void boss1_init(Game& g, const DisplayRef& dragon);
-void boss1_hover(Game& g, const DisplayRef& dragon);
-void boss1_stagger(Game& g, const DisplayRef& dragon);
+void boss1_init(PlaySession& s, const DisplayRef& dragon);
+void boss1_hover(PlaySession& s, const DisplayRef& dragon);
+void boss1_stagger(PlaySession& s, const DisplayRef& dragon);
 // What a stomp from above does (the dragon's stomp_cb).
-void boss1_on_stomp(Game& g, const DisplayRef& dragon);
-void boss1_switch_sides(Game& g, const DisplayRef& dragon);
+void boss1_on_stomp(PlaySession& s, const DisplayRef& dragon);
+void boss1_switch_sides(PlaySession& s, const DisplayRef& dragon);
 
 // The rider views in order 1 to 4 (empty before the start); whether rider n
 // (from 1) has been knocked off.

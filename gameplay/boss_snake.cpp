@@ -11,14 +11,16 @@
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
 #include "flow/background.h"
-#include "flow/game.h"
 #include "flow/npc.h"
+#include "flow/play_calls.h"
+#include "flow/play_session.h"
 #include "flow/tweak.h"
 #include "gameplay/ai.h"
 #include "gameplay/contact_handlers.h"
 #include "gameplay/effects.h"
 #include "layout/level_contract.h"
 #include "layout/object_class.h"
+#include "services/ctrans.h"
 #include "services/helpers.h"
 
 namespace wb {
@@ -100,10 +102,10 @@ void set_pattern(const DisplayRef& h, SerpentState* st, PatternState p) {
 }
 
 // The game's own clock, which a pause holds.
-double now(const Game& g) { return g.globals.Frametime_total_ms; }
+double now(const PlaySession& s) { return s.globals.Frametime_total_ms; }
 
-double random_wait(Game& g, const SerpentPhase& r) {
-  return g.engine.random.range(static_cast<int>(r.powerup_time_min), static_cast<int>(r.powerup_time_max));
+double random_wait(PlaySession& s, const SerpentPhase& r) {
+  return s.engine.random.range(static_cast<int>(r.powerup_time_min), static_cast<int>(r.powerup_time_max));
 }
 
 const SerpentDash* current_dash(const DisplayObject& h) {
@@ -114,8 +116,8 @@ const SerpentDash* current_dash(const DisplayObject& h) {
   return &r->pattern[i - 1];
 }
 
-bool inside_box(const Game& g, const DisplayObject& v) {
-  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+bool inside_box(const PlaySession& s, const DisplayObject& v) {
+  const double W = s.engine.stage.content_width, H = s.engine.stage.content_height;
   return v.x > -0.1 * W && v.x < 1.1 * W && v.y > -0.1 * H && v.y < 1.1 * H;
 }
 
@@ -125,39 +127,39 @@ void place(const DisplayRef& e, double x, double y) {
   e->y = y;
 }
 
-void follow(Game& g, const DisplayRef& h) {
+void follow(PlaySession& s, const DisplayRef& h) {
   auto st = state(h);
   if (!st) return;
   const auto& n = st->path.newest();
-  if (std::hypot(h->x - n.x, h->y - n.y) > pct_w(g, 1)) st->path.record(h->x, h->y, h->rotation);
-  bool visible = inside_box(g, *h);
-  for (auto& s : st->segments) {
-    const auto p = st->path.behind(h->x, h->y, h->rotation, s.view->fields.number("segment_dist"));
-    s.view->x = p.x;
-    s.view->y = p.y;
-    s.view->rotation = p.rotation;
-    for (const auto& e : s.emitters) place(e, p.x, p.y);
-    visible = visible || inside_box(g, *s.view);
+  if (std::hypot(h->x - n.x, h->y - n.y) > pct_w(s, 1)) st->path.record(h->x, h->y, h->rotation);
+  bool visible = inside_box(s, *h);
+  for (auto& seg : st->segments) {
+    const auto p = st->path.behind(h->x, h->y, h->rotation, seg.view->fields.number("segment_dist"));
+    seg.view->x = p.x;
+    seg.view->y = p.y;
+    seg.view->rotation = p.rotation;
+    for (const auto& e : seg.emitters) place(e, p.x, p.y);
+    visible = visible || inside_box(s, *seg.view);
   }
   if (st->pattern == PatternState::InitialOffscreen && visible) set_pattern(h, st.get(), PatternState::Onscreen);
   else if (st->pattern == PatternState::Onscreen && !visible) set_pattern(h, st.get(), PatternState::Offscreen);
   place(st->emitter, h->x, h->y);
 }
 
-void forget_drop(Game& g, Drop& d) {
+void forget_drop(PlaySession& s, Drop& d) {
   if (d.gone) return;
   d.gone = true;
-  if (d.drift) g.engine.tweens.cancel(d.drift);
-  if (d.weave) g.engine.tweens.cancel(d.weave);
+  if (d.drift) s.engine.tweens.cancel(d.drift);
+  if (d.weave) s.engine.tweens.cancel(d.weave);
   if (d.view) {
-    g.engine.tweens.cancel_target(d.view.get());
+    s.engine.tweens.cancel_target(d.view.get());
     d.view->remove();
   }
 }
 
 // A power-up taken by the hero goes once its shrink has played; the list
 // keeps only those still drifting.
-void tend_drops(Game& g, const std::shared_ptr<SerpentState>& st) {
+void tend_drops(PlaySession& s, const std::shared_ptr<SerpentState>& st) {
   if (!st) return;
   for (auto& d : st->drops) {
     if (d->gone || !d->view || d->view->is_removed()) {
@@ -166,71 +168,71 @@ void tend_drops(Game& g, const std::shared_ptr<SerpentState>& st) {
     }
     if (d->view->fields.flag("powerup_awarded") && d->weave) {
       // The contact rules shrink it into the hero; stop the drift under it.
-      g.engine.tweens.cancel(d->drift);
-      g.engine.tweens.cancel(d->weave);
+      s.engine.tweens.cancel(d->drift);
+      s.engine.tweens.cancel(d->weave);
       d->drift = d->weave = 0;
       std::weak_ptr<Drop> w = d;
       TweenParams later;
       later.time = 0;
       later.delay = 300;
-      later.onComplete = [&g, w] {
-        if (auto dd = w.lock()) forget_drop(g, *dd);
+      later.onComplete = [&s, w] {
+        if (auto dd = w.lock()) forget_drop(s, *dd);
       };
-      g.engine.tweens.to(nullptr, std::move(later));
+      s.calls.tween(nullptr, std::move(later));
     }
   }
   std::erase_if(st->drops, [](const std::shared_ptr<Drop>& d) { return d->gone; });
 }
 
-void give_falling_body(Game& g, const DisplayRef& v) {
-  g.ctrans.cancelItem(v);
-  g.engine.tweens.cancel_target(v.get());
-  round_body(g, v, BodyType::Dynamic, 10, 0, 0);
-  auto& rnd = g.engine.random;
+void give_falling_body(PlaySession& s, const DisplayRef& v) {
+  s.ctrans.cancelItem(v);
+  s.engine.tweens.cancel_target(v.get());
+  round_body(s, v, BodyType::Dynamic, 10, 0, 0);
+  auto& rnd = s.engine.random;
   const double ix = -0.07 + rnd.next() * 0.14, iy = -0.07 + rnd.next() * 0.14;
-  const Point at = g.physics.body_position(*v);
-  g.physics.apply_linear_impulse(v, ix, iy, at.x, at.y);
+  const Point at = s.physics.body_position(*v);
+  s.physics.apply_linear_impulse(v, ix, iy, at.x, at.y);
 }
 
-void defeat(Game& g, const DisplayRef& h) {
+void defeat(PlaySession& s, const DisplayRef& h) {
   auto st = state(h);
   enter(h, SerpentStage::Dying);
   if (st)
-    for (auto& s : st->segments) give_falling_body(g, s.view);
-  give_falling_body(g, h);
-  set_flag_speed(g, 1);
+    for (auto& seg : st->segments) give_falling_body(s, seg.view);
+  give_falling_body(s, h);
+  set_flag_speed(s, 1);
   if (st && st->victory_called) return;
   if (st) st->victory_called = true;
-  g.game_on_boss_victory();
-  unlock(g, "serpentslayer");
-  if (g.session->Boss_time < 60000) unlock(g, "fast_serpentslayer");
+  s.flow.game_on_boss_victory();
+  unlock(s, "serpentslayer");
+  if (s.Boss_time < 60000) unlock(s, "fast_serpentslayer");
 }
 
-void fight_start(Game& g, const DisplayRef& h) {
+void fight_start(PlaySession& s, const DisplayRef& h) {
   h->fields.set("phase", 1.0);
   h->fields.set("pattern_index", 0.0);
   enter(h, SerpentStage::Normal);
-  boss3_next_dash(g, h);
-  h->fields.set("next_powerup_time", now(g) + random_wait(g, *serpent_phase(1)));
+  boss3_next_dash(s, h);
+  h->fields.set("next_powerup_time", now(s) + random_wait(s, *serpent_phase(1)));
 }
 
-void deinit(Game& g, const DisplayRef& h) {
+void deinit(PlaySession& s, const DisplayRef& h) {
   auto st = state(h);
-  g.ctrans.cancelItem(h);
-  g.ctrans.cancelGroup(std::string("boss"));
-  g.engine.tweens.cancel_target(h.get());
+  s.ctrans.cancelItem(h);
+  s.ctrans.cancelGroup(std::string("boss"));
+  s.engine.tweens.cancel_target(h.get());
   if (auto* handlers = contact_handlers(*h)) handlers->on_knockback = nullptr;
   h->fields.erase("snake_boss");
-  if (g.session->Boss_npc == h) g.session->Boss_npc = nullptr;
+  if (s.Boss_npc == h) s.Boss_npc = nullptr;
   if (!st) return;
-  for (auto& d : st->drops) forget_drop(g, *d);
+  for (auto& d : st->drops) forget_drop(s, *d);
   st->drops.clear();
-  for (auto& s : st->segments) {
-    g.ctrans.cancelItem(s.view);
-    g.engine.tweens.cancel_target(s.view.get());
-    for (const auto& e : s.emitters) e->remove();
-    s.view->fields.erase("snake_boss");
-    s.view->remove();
+  for (auto& seg : st->segments) {
+    s.ctrans.cancelItem(seg.view);
+    s.engine.tweens.cancel_target(seg.view.get());
+    for (const auto& e : seg.emitters) e->remove();
+    seg.view->fields.erase("snake_boss");
+    seg.view->remove();
   }
   st->segments.clear();
   if (st->emitter) st->emitter->remove();
@@ -307,8 +309,8 @@ const char* to_string(PatternState p) {
   return "offscreen";
 }
 
-void boss3_init(Game& g, const DisplayRef& h) {
-  const auto& t = g.tweak.boss3;
+void boss3_init(PlaySession& s, const DisplayRef& h) {
+  const auto& t = s.tweak.boss3;
   auto st = std::make_shared<SerpentState>();
   set_state_of(*h, st);
   // 1. Waiting, its path starting where it was placed.
@@ -317,23 +319,23 @@ void boss3_init(Game& g, const DisplayRef& h) {
   st->path.reset(h->x, h->y, h->rotation);
   // 2. The head's fire, its knock-back and its sensor body.
   const DisplayRef layer = h->parent();
-  st->emitter = spawn_emitter(g, "snake_head", layer, h->x, h->y);
+  st->emitter = spawn_emitter(game_of(s), "snake_head", layer, h->x, h->y);
   if (st->emitter) h->fields.set("emitter", st->emitter);
   h->fields.set("snake_boss", h);
-  contact_handlers_of(*h).on_knockback = [&g](const DisplayRef& part) { boss3_on_knockback(g, part); };
+  contact_handlers_of(*h).on_knockback = [&s](const DisplayRef& part) { boss3_on_knockback(s, part); };
   set_deinit(*h, deinit);
-  g.physics.set_sensor(h, true);
+  s.physics.set_sensor(h, true);
   // 3. The fight's clock, four hit points and the boss.
-  g.session->Boss_time = 0;
-  g.session->Boss_enemy_hp = 4;
-  g.session->Boss_npc = h;
+  s.Boss_time = 0;
+  s.Boss_enemy_hp = 4;
+  s.Boss_npc = h;
   // 4. The segments, each drawn over the one before.
-  const bool lite = lite_graphics_on(g);
+  const bool lite = lite_graphics_on(game_of(s));
   double unscaled_w = 120;
-  if (auto def = g.art.Sprite_factory.entity("boss_snake_segment"); def && def->width > 0) unscaled_w = def->width;
+  if (auto def = s.art.Sprite_factory.entity("boss_snake_segment"); def && def->width > 0) unscaled_w = def->width;
   for (const SegmentDef& d : kSerpentSegments) {
-    auto s = g.art.Sprite_factory.new_sprite("boss_snake_segment", layer);
-    DisplayRef v = s;
+    auto spr = s.art.Sprite_factory.new_sprite("boss_snake_segment", layer);
+    DisplayRef v = spr;
     v->x = h->x;
     v->y = h->y;
     v->xScale = v->yScale = d.scale;
@@ -341,38 +343,38 @@ void boss3_init(Game& g, const DisplayRef& h) {
     v->fields.set("segment_dist", d.segment_dist);
     v->fields.set("preserve_ai_state_on_death", true);
     v->fields.set("snake_boss", h);
-    loop(s, "idle");
+    loop(spr, "idle");
     Segment seg{v, {}};
     if (!lite) {
-      if (auto fire = spawn_emitter(g, "snake_fire", layer, v->x, v->y)) seg.emitters.push_back(fire);
-      if (auto trail = spawn_emitter(g, "snake_trail", layer, v->x, v->y, std::nullopt, std::nullopt, true))
+      if (auto fire = spawn_emitter(game_of(s), "snake_fire", layer, v->x, v->y)) seg.emitters.push_back(fire);
+      if (auto trail = spawn_emitter(game_of(s), "snake_trail", layer, v->x, v->y, std::nullopt, std::nullopt, true))
         seg.emitters.push_back(trail);
     }
-    round_body(g, v, BodyType::Static, unscaled_w / 2 * d.body_factor, category_hazard, category_hero, true);
+    round_body(s, v, BodyType::Static, unscaled_w / 2 * d.body_factor, category_hazard, category_hero, true);
     st->segments.push_back(std::move(seg));
   }
   // 5-7. The flag stands still, the hero glides aside, and the fight begins after the glide.
-  set_flag_speed(g, 0);
-  glide_hero(g, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
+  set_flag_speed(s, 0);
+  glide_hero(s, t.avatar_restrict_x_pct, t.avatar_transition_time, ctrans_easing::from(easing::in_out_quad), "boss");
   std::weak_ptr<DisplayObject> w = h;
-  timer_on(g, h, t.avatar_transition_time + 500, std::nullopt, [&g, w] {
-    if (auto v = w.lock(); v && !v->is_removed()) fight_start(g, v);
+  timer_on(s, h, t.avatar_transition_time + 500, std::nullopt, [&s, w] {
+    if (auto v = w.lock(); v && !v->is_removed()) fight_start(s, v);
   });
   // 8-9. The segments line up behind the head; the followers hide.
-  follow(g, h);
-  hide_followers(g);
+  follow(s, h);
+  hide_followers(s);
 }
 
-void boss3_delay(Game& g, const DisplayRef& h) {
-  follow(g, h);
-  tend_drops(g, state(h));
+void boss3_delay(PlaySession& s, const DisplayRef& h) {
+  follow(s, h);
+  tend_drops(s, state(h));
 }
 
-void boss3_next_dash(Game& g, const DisplayRef& h) {
+void boss3_next_dash(PlaySession& s, const DisplayRef& h) {
   const SerpentPhase* r = serpent_phase(h->fields.number("phase"));
   if (!r || r->pattern.empty()) return;
-  auto& rnd = g.engine.random;
-  const double W = g.engine.stage.content_width, H = g.engine.stage.content_height;
+  auto& rnd = s.engine.random;
+  const double W = s.engine.stage.content_width, H = s.engine.stage.content_height;
   // 1. The next dash of the phase's pattern, round again after the last.
   int index = checked_int(h->fields.number("pattern_index"), 0, 1 << 20, 0) + 1;
   if (index > static_cast<int>(r->pattern.size()) || index < 1) index = 1;
@@ -383,14 +385,14 @@ void boss3_next_dash(Game& g, const DisplayRef& h) {
   const int av = static_cast<int>(d.angle_var);
   const double angle = d.angle + rnd.range(-av, av);
   h->fields.set("pattern_angle", angle);
-  const double c = std::cos(angle * kDeg), s = std::sin(angle * kDeg);
+  const double c = std::cos(angle * kDeg), sn = std::sin(angle * kDeg);
   // 3. A shift across the screen, some of it random.
-  const int xs = static_cast<int>(std::fabs(d.lat_var * s)), ys = static_cast<int>(std::fabs(d.lat_var * c));
-  const double shift_x = rnd.range(-xs, xs) + d.lateral_offset * s;
+  const int xs = static_cast<int>(std::fabs(d.lat_var * sn)), ys = static_cast<int>(std::fabs(d.lat_var * c));
+  const double shift_x = rnd.range(-xs, xs) + d.lateral_offset * sn;
   const double shift_y = rnd.range(-ys, ys) + d.lateral_offset * c;
   // 4. Behind the centre along the dash, off the screen.
   const double x = 0.5 * W - c * 0.8 * W + shift_x;
-  const double y = 0.5 * H - s * 0.8 * W + shift_y;
+  const double y = 0.5 * H - sn * 0.8 * W + shift_y;
   // 5. It starts there, off the screen, heading along the dash.
   h->x = x;
   h->y = y;
@@ -400,15 +402,15 @@ void boss3_next_dash(Game& g, const DisplayRef& h) {
   h->fields.set("desired_x", x);
   h->fields.set("desired_y", y);
   h->fields.set("desired_dx", c * d.speed);
-  h->fields.set("desired_dy", s * d.speed);
+  h->fields.set("desired_dy", sn * d.speed);
   h->rotation = angle;
   h->fields.erase("next_pattern_timer");
   // 6. Its path starts anew from there.
   if (st) st->path.reset(h->x, h->y, h->rotation);
 }
 
-void boss3_normal(Game& g, const DisplayRef& h) {
-  const double dt = g.globals.Frametime;
+void boss3_normal(PlaySession& s, const DisplayRef& h) {
+  const double dt = s.globals.Frametime;
   auto& f = h->fields;
   double dx = f.number("desired_dx"), dy = f.number("desired_dy");
   const bool falling = f.flag("falling");
@@ -427,7 +429,7 @@ void boss3_normal(Game& g, const DisplayRef& h) {
   if (!falling) {
     if (const SerpentDash* d = current_dash(*h)) {
       const double a = f.number("pattern_angle") * kDeg;
-      const double k = d->wave_magnitude * std::sin(now(g) * d->wave_period);
+      const double k = d->wave_magnitude * std::sin(now(s) * d->wave_period);
       tx += -std::sin(a) * k;
       ty += std::cos(a) * k;
     }
@@ -441,81 +443,81 @@ void boss3_normal(Game& g, const DisplayRef& h) {
   // 5. The head goes there and the segments follow.
   h->x = tx;
   h->y = ty;
-  follow(g, h);
+  follow(s, h);
   // 6. Off the screen: the next dash once its wait is over.
   if (auto st = state(h); st && st->pattern == PatternState::Offscreen) {
     const auto wait = f.number_opt("next_pattern_timer");
-    if (!wait || now(g) > *wait) boss3_next_dash(g, h);
+    if (!wait || now(s) > *wait) boss3_next_dash(s, h);
   }
   // 7. A power-up drops when its time comes.
-  if (auto next = f.number_opt("next_powerup_time"); next && now(g) > *next) boss3_drop_powerup(g, h);
-  tend_drops(g, state(h));
+  if (auto next = f.number_opt("next_powerup_time"); next && now(s) > *next) boss3_drop_powerup(s, h);
+  tend_drops(s, state(h));
 }
 
-void boss3_dying(Game& g, const DisplayRef& h) {
+void boss3_dying(PlaySession& s, const DisplayRef& h) {
   auto st = state(h);
   if (!st) return;
-  for (auto& s : st->segments)
-    for (const auto& e : s.emitters) place(e, s.view->x, s.view->y);
+  for (auto& seg : st->segments)
+    for (const auto& e : seg.emitters) place(e, seg.view->x, seg.view->y);
   place(st->emitter, h->x, h->y);
-  tend_drops(g, st);
+  tend_drops(s, st);
 }
 
-void boss3_drop_powerup(Game& g, const DisplayRef& h) {
+void boss3_drop_powerup(PlaySession& s, const DisplayRef& h) {
   const SerpentPhase* r = serpent_phase(h->fields.number("phase"));
   auto st = state(h);
   if (!r || !st) return;
   const double m = r->powerup_wave_magnitude;
-  h->fields.set("next_powerup_time", now(g) + random_wait(g, *r));
-  auto s = g.art.Sprite_factory.new_sprite("powerup_size", h->parent());
-  loop(s, "idle");
-  DisplayRef v = s;
+  h->fields.set("next_powerup_time", now(s) + random_wait(s, *r));
+  auto spr = s.art.Sprite_factory.new_sprite("powerup_size", h->parent());
+  loop(spr, "idle");
+  DisplayRef v = spr;
   double w = 80;
-  if (auto def = g.art.Sprite_factory.entity("powerup_size"); def && def->width > 0) w = def->width;
+  if (auto def = s.art.Sprite_factory.entity("powerup_size"); def && def->width > 0) w = def->width;
   set_object_class(*v, ObjectClass::Powerup);
   v->fields.set("grow_duration", 2.0);
-  const double H = g.engine.stage.content_height;
-  v->x = pct_w(g, 120);
-  v->y = g.engine.random.range(static_cast<int>(0.2 * H), static_cast<int>(0.8 * H)) + m;
-  round_body(g, v, BodyType::Static, w / 2, category_pickup, category_hero, true);
+  const double H = s.engine.stage.content_height;
+  v->x = pct_w(s, 120);
+  v->y = s.engine.random.range(static_cast<int>(0.2 * H), static_cast<int>(0.8 * H)) + m;
+  round_body(s, v, BodyType::Static, w / 2, category_pickup, category_hero, true);
   auto drop = std::make_shared<Drop>();
   drop->view = v;
   std::weak_ptr<Drop> wd = drop;
   // Gone at the end of its drift, weave and all.
-  drop->drift = tween(g, v, {{"x", pct_w(g, -20)}}, 4000, 0, easing::linear, "", [&g, wd] {
+  drop->drift = tween(s, v, {{"x", pct_w(s, -20)}}, 4000, 0, easing::linear, "", [&s, wd] {
     if (auto d = wd.lock()) {
       d->drift = 0;
-      forget_drop(g, *d);
+      forget_drop(s, *d);
     }
   });
-  drop->weave = tween(g, v, {{"y", v->y - 2 * m}}, 2600, 0, easing::backnforth_sin, "", {}, 0);
+  drop->weave = tween(s, v, {{"y", v->y - 2 * m}}, 2600, 0, easing::backnforth_sin, "", {}, 0);
   st->drops.push_back(drop);
 }
 
-void boss3_on_knockback(Game& g, const DisplayRef& part) {
+void boss3_on_knockback(PlaySession& s, const DisplayRef& part) {
   if (!part) return;
   DisplayRef h = part->fields.object("snake_boss");
   if (!h) h = part;
   const auto st = state(h);
   if (h->fields.flag("falling") || (st && st->stage == SerpentStage::Dying)) return;
-  g.session->Boss_enemy_hp = std::max(0.0, g.session->Boss_enemy_hp - 1);
+  s.Boss_enemy_hp = std::max(0.0, s.Boss_enemy_hp - 1);
   h->fields.set("desired_dy", -500.0);
   const double phase = h->fields.number("phase") + 1;
   h->fields.set("phase", phase);
   if (const SerpentPhase* r = serpent_phase(phase)) {
-    const double delay = g.tweak.boss3.phase_delay;
-    h->fields.set("next_pattern_timer", now(g) + delay);
-    h->fields.set("next_powerup_time", now(g) + random_wait(g, *r) + delay);
+    const double delay = s.tweak.boss3.phase_delay;
+    h->fields.set("next_pattern_timer", now(s) + delay);
+    h->fields.set("next_powerup_time", now(s) + random_wait(s, *r) + delay);
     h->fields.set("falling", true);
   } else {
-    defeat(g, h);
+    defeat(s, h);
   }
 }
 
 std::vector<DisplayRef> boss3_segments(const DisplayRef& h) {
   std::vector<DisplayRef> out;
   if (auto st = state(h))
-    for (const auto& s : st->segments) out.push_back(s.view);
+    for (const auto& seg : st->segments) out.push_back(seg.view);
   return out;
 }
 

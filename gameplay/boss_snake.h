@@ -19,7 +19,7 @@
 
 namespace wb {
 
-class Game;
+struct PlaySession;
 class AiTable;
 
 struct SerpentDash {
@@ -70,14 +70,14 @@ class SerpentPath {
   int newest_ = kSize - 1;
 };
 
-void boss3_init(Game& g, const DisplayRef& head);
-void boss3_delay(Game& g, const DisplayRef& head);
-void boss3_normal(Game& g, const DisplayRef& head);
-void boss3_dying(Game& g, const DisplayRef& head);
+void boss3_init(PlaySession& s, const DisplayRef& head);
+void boss3_delay(PlaySession& s, const DisplayRef& head);
+void boss3_normal(PlaySession& s, const DisplayRef& head);
+void boss3_dying(PlaySession& s, const DisplayRef& head);
 // A supersized hero touched a part (the head's on_knockback, given the part).
-void boss3_on_knockback(Game& g, const DisplayRef& part);
-void boss3_next_dash(Game& g, const DisplayRef& head);
-void boss3_drop_powerup(Game& g, const DisplayRef& head);
+void boss3_on_knockback(PlaySession& s, const DisplayRef& part);
+void boss3_next_dash(PlaySession& s, const DisplayRef& head);
+void boss3_drop_powerup(PlaySession& s, const DisplayRef& head);
 
 // Reading the fight.
 std::vector<DisplayRef> boss3_segments(const DisplayRef& head);

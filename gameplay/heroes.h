@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flow/bullets.h"
-#include "flow/game.h"  // SpriteInfo, SpriteInfoTable
+#include "flow/globals.h"  // SpriteInfo, SpriteInfoTable
 #include "services/save_schema.h"  // kHeroCount
 
 namespace wb {

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "flow/game.h"
+#include "flow/play_calls.h"
+#include "flow/play_session.h"
+#include "flow/systems.h"
 #include "services/ctrans.h"
 #include "services/helpers.h"
 
@@ -17,19 +19,19 @@ constexpr double kTimerDelayMs = 800;
 // A little over eight turns across the whole level.
 constexpr double kMarkerSpin = 3000;
 
-void set_text(Game& g, const DisplayRef& t, const std::string& text) {
+void set_text(PlaySession& s, const DisplayRef& t, const std::string& text) {
   if (!t || t->text == text) return;
   t->text = text;
-  g.engine.stage.measure_text(*t);
+  s.engine.stage.measure_text(*t);
 }
 
-void fade(Game& g, const DisplayRef& obj, double alpha, double delay) {
+void fade(PlaySession& s, const DisplayRef& obj, double alpha, double delay) {
   if (!obj) return;
   CtransParams p;
   p.to = {{"alpha", alpha}};
   p.time = kFadeMs;
   p.delay = delay;
-  g.ctrans.to(obj, p);
+  s.ctrans.to(obj, p);
 }
 
 // The course passes behind the overlay's texts: dark caves, a red dragon,
@@ -51,16 +53,17 @@ void show_first(const std::array<DisplayRef, Hud::kMarks>& marks, double n) {
 
 }  // namespace
 
-Hud* level_hud(Game& game) { return game.session ? dynamic_cast<Hud*>(game.session->parts.hud.get()) : nullptr; }
+Hud* level_hud(PlaySession& s) { return dynamic_cast<Hud*>(s.parts.hud.get()); }
 
 namespace {
 
 class LevelHud final : public HudSystem {
  public:
   explicit LevelHud(Game& game) : game_(game) {}
-  std::unique_ptr<LevelPart> game_init() override { return hud_game_init(game_); }
+  std::unique_ptr<LevelPart> game_init() override { return hud_game_init(current_session(game_)); }
   void doframe() override {
-    if (Hud* hud = level_hud(game_)) hud_doframe(game_, *hud);
+    PlaySession& s = current_session(game_);
+    if (Hud* hud = level_hud(s)) hud_doframe(s, *hud);
   }
 
  private:
@@ -69,17 +72,15 @@ class LevelHud final : public HudSystem {
 
 }  // namespace
 
-void hud_install(Game& game) {
-  game.systems.hud = std::make_shared<LevelHud>(game);
-}
+std::shared_ptr<HudSystem> make_hud_system(Game& game) { return std::make_shared<LevelHud>(game); }
 
 namespace {
 
 // The level's own "score" on its layer "Hud" takes over from the HUD
 // layout's, which stands in the same corner.
-void bind_level_score(Game& game, Hud& hud) {
-  if (!game.session->myLevel) return;
-  auto own = game.session->myLevel->find_layer_object("Hud", "score");
+void bind_level_score(PlaySession& s, Hud& hud) {
+  if (!s.myLevel) return;
+  auto own = s.myLevel->find_layer_object("Hud", "score");
   if (!own || !own->view || own->view->kind != Kind::Text) return;
   hud.level_score = own->view;
   if (hud.score) hud.score->isVisible = false;
@@ -87,18 +88,18 @@ void bind_level_score(Game& game, Hud& hud) {
 
 }  // namespace
 
-std::unique_ptr<Hud> hud_game_init(Game& game) {
-  game.session->Boss_time = 0;
-  game.session->Boss_enemy_hp = 0;
-  if (!game.session->hudLevel) {
-    game.log("hud: no HUD layout for this level");
+std::unique_ptr<Hud> hud_game_init(PlaySession& s) {
+  s.Boss_time = 0;
+  s.Boss_enemy_hp = 0;
+  if (!s.hudLevel) {
+    s.flow.log("hud: no HUD layout for this level");
     return nullptr;
   }
   auto bound = std::make_unique<Hud>();
   Hud& hud = *bound;
   std::string missing;
   auto find = [&](const std::string& name) -> DisplayRef {
-    auto obj = game.session->hudLevel->find_layer_object("Hud", name);
+    auto obj = s.hudLevel->find_layer_object("Hud", name);
     if (obj && obj->view) return obj->view;
     missing += (missing.empty() ? "" : ", ") + name;
     return nullptr;
@@ -114,33 +115,33 @@ std::unique_ptr<Hud> hud_game_init(Game& game) {
     if (hud.enemy[i]) hud.enemy[i]->isVisible = false;
     if (hud.health[i]) hud.health[i]->isVisible = false;
   }
-  if (!missing.empty()) game.log("hud: layer Hud of " + game.session->hudLevel->name + " lacks " + missing);
-  bind_level_score(game, hud);
+  if (!missing.empty()) s.flow.log("hud: layer Hud of " + s.hudLevel->name + " lacks " + missing);
+  bind_level_score(s, hud);
   for (const DisplayRef& t : {hud.score, hud.coins, hud.text_boss_time, hud.level_score}) outline(t);
   return bound;
 }
 
-double hud_progress(const Game& game) {
-  if (!game.session->myLevel || !(game.session->Level_width > 0)) return 0;
-  return std::clamp(game.session->myLevel->cameraPos.x / game.session->Level_width, 0.0, 1.0);
+double hud_progress(const PlaySession& s) {
+  if (!s.myLevel || !(s.Level_width > 0)) return 0;
+  return std::clamp(s.myLevel->cameraPos.x / s.Level_width, 0.0, 1.0);
 }
 
-void hud_doframe(Game& game, Hud& hud) {
+void hud_doframe(PlaySession& s, Hud& hud) {
 
-  const std::string score = number_comma_format(std::floor(game.session->Score));
-  set_text(game, hud.score, score);
-  set_text(game, hud.level_score, score);
-  set_text(game, hud.coins, std::to_string(static_cast<long long>(game.session->Coins_collected)));
-  const double p = hud_progress(game);
+  const std::string score = number_comma_format(std::floor(s.Score));
+  set_text(s, hud.score, score);
+  set_text(s, hud.level_score, score);
+  set_text(s, hud.coins, std::to_string(static_cast<long long>(s.Coins_collected)));
+  const double p = hud_progress(s);
 
-  if (game.session->Boss_enemy_hp > 0) {
-    game.session->Boss_time += game.globals.Frametime * 1000;
-    set_text(game, hud.text_boss_time, time_countdown_format(game.session->Boss_time));
+  if (s.Boss_enemy_hp > 0) {
+    s.Boss_time += s.globals.Frametime * 1000;
+    set_text(s, hud.text_boss_time, time_countdown_format(s.Boss_time));
     if (hud.boss_switch_pending) {
       hud.boss_switch_pending = false;
-      fade(game, hud.map_player, 0, 0);
-      fade(game, hud.map, 0, 0);
-      fade(game, hud.text_boss_time, 1, kTimerDelayMs);
+      fade(s, hud.map_player, 0, 0);
+      fade(s, hud.map, 0, 0);
+      fade(s, hud.text_boss_time, 1, kTimerDelayMs);
     }
   } else if (hud.map && hud.map_player) {
     const double half = std::abs(hud.map->width * hud.map->xScale) / 2;
@@ -149,8 +150,8 @@ void hud_doframe(Game& game, Hud& hud) {
     hud.map_player->rotation = p * kMarkerSpin;
   }
 
-  show_first(hud.enemy, game.session->Boss_enemy_hp);
-  show_first(hud.health, game.session->Avatar ? game.session->Avatar->fields.number("hp") : 0);
+  show_first(hud.enemy, s.Boss_enemy_hp);
+  show_first(hud.health, s.Avatar ? s.Avatar->fields.number("hp") : 0);
 }
 
 }  // namespace wb

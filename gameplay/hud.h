@@ -1,15 +1,15 @@
 // The in-play overlay: score, coins picked up, the level-progress bar and
 // its spinning marker, the boss fight timer, the boss's hit-point marks and
 // the hero's hearts. The objects come from the layer "Hud" of the HUD
-// layout (game.session->hudLevel); this module only changes their texts, places,
+// layout (the session's hudLevel); this module only changes their texts, places,
 // visibility and opacity.
 //
 // A level may lay out a score text of its own ("score" on its own layer
 // "Hud"); the running score is written there too, and the HUD layout's score
 // is hidden so the number shows once.
 //
-// The rest of the gameplay writes game.session->Coins_collected and
-// game.session->Boss_enemy_hp; this module advances game.session->Boss_time during a fight.
+// The rest of the gameplay writes the session's Coins_collected and
+// Boss_enemy_hp; this module advances its Boss_time during a fight.
 #pragma once
 
 #include <array>
@@ -22,6 +22,8 @@
 namespace wb {
 
 class Game;
+class HudSystem;
+struct PlaySession;
 
 // The HUD's part of a level: the objects it writes, bound when the level starts.
 struct Hud final : LevelPart {
@@ -37,21 +39,22 @@ struct Hud final : LevelPart {
 
 // The HUD of the level being played (the session's HUD part); nullptr
 // outside a level or in one without a HUD layout.
-Hud* level_hud(Game& game);
+Hud* level_hud(PlaySession& s);
 
 // Binds the thirteen objects of the HUD layout by name, hides the marks and
 // hearts, and starts the boss fight bookkeeping afresh. Score and coins are
 // left alone. Missing objects are logged and skipped. Also binds the playing
 // level's own score text when it has one. Without a HUD layout, nothing.
-std::unique_ptr<Hud> hud_game_init(Game& game);
+std::unique_ptr<Hud> hud_game_init(PlaySession& s);
 // Brings the overlay up to date; once a frame of play.
-void hud_doframe(Game& game, Hud& hud);
+void hud_doframe(PlaySession& s, Hud& hud);
 
-// Puts the HUD into the game's HUD slot (idempotent).
-void hud_install(Game& game);
+// The HUD as the flow runs it, for the game's HUD slot: it reaches the
+// level being played through the game's current session.
+std::shared_ptr<HudSystem> make_hud_system(Game& game);
 
 // The progress along the level shown by the marker: camera x over the
 // level's width, held to 0..1.
-double hud_progress(const Game& game);
+double hud_progress(const PlaySession& s);
 
 }  // namespace wb

@@ -1,6 +1,9 @@
 // Which modules' systems the game puts into the flow's slots: the game's
 // constructor, kept here so the flow below never names the modules above it.
-// Tests may put a fake into any slot afterwards.
+// Tests may put a fake into any slot afterwards. The one gameplay file that
+// includes flow/game.h: the rest reach the level through its session
+// (flow/play_session.h) and the game's services through the session's
+// references to them.
 #include "flow/game.h"
 #include "flow/npc.h"
 #include "flow/npc_system.h"
@@ -24,8 +27,8 @@ void install_default_modules(Game& game) {
   game.options.hero_count = int(Hero_defaults().size());
   npc_install(game);
   effects_install(game);
-  hud_install(game);
-  avatar_install(game);
+  game.systems.hud = make_hud_system(game);
+  game.systems.hero = make_avatar_system(game);
 }
 
 }  // namespace

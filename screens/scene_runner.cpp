@@ -31,14 +31,14 @@ bool is_on(const DisplayObject& v, std::string_view key) {
 // behaviours module yet: when the actor has sunk below its next flap height
 // a falling body is kicked up by flap_speed, the next height is drawn about
 // the current one, and the figure flaps.
-void scene_flap(Game& g, const DisplayRef& v) {
+void scene_flap(PlaySession& s, const DisplayRef& v) {
   const double next = v->fields.number("next_flap_y", v->y);
   if (v->y <= next) return;
-  const Point vel = g.physics.linear_velocity(*v);
-  if (vel.y > 0) g.physics.set_linear_velocity(v, vel.x, -v->fields.number("flap_speed", 0));
-  const int spread = checked_int(std::floor(v->fields.number("flap_variance", 0) * g.engine.stage.content_height), 0, 1 << 20, 0);
-  v->fields.set("next_flap_y", v->y + (spread > 0 ? g.engine.random.range(-spread, spread) : 0));
-  if (auto s = std::dynamic_pointer_cast<Sprite>(v->fields.object("sprite"))) s->play_action("flap");
+  const Point vel = s.physics.linear_velocity(*v);
+  if (vel.y > 0) s.physics.set_linear_velocity(v, vel.x, -v->fields.number("flap_speed", 0));
+  const int spread = checked_int(std::floor(v->fields.number("flap_variance", 0) * s.engine.stage.content_height), 0, 1 << 20, 0);
+  v->fields.set("next_flap_y", v->y + (spread > 0 ? s.engine.random.range(-spread, spread) : 0));
+  if (auto spr = std::dynamic_pointer_cast<Sprite>(v->fields.object("sprite"))) spr->play_action("flap");
 }
 
 // The radius of an actor's round shape as the layout gives it.

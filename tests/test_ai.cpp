@@ -157,12 +157,12 @@ TEST_F(Behaviours, WavesAndTurnsFollowTheClockOrTheCamera) {
     EXPECT_NEAR(got, c.expect(game.globals.Frametime_total_ms, cam, start, H()), 1e-6);
     // The forecast a planner reads is the hover's own wave, now and later.
     if (std::string(c.field) == "y") {
-      ASSERT_TRUE(ai_hover_y_at(game, *v, cam, game.globals.Frametime_total_ms).has_value());
-      EXPECT_NEAR(*ai_hover_y_at(game, *v, cam, game.globals.Frametime_total_ms), got, 1e-6);
-      EXPECT_NEAR(*ai_hover_y_at(game, *v, cam + 500, game.globals.Frametime_total_ms + 700),
+      ASSERT_TRUE(ai_hover_y_at(*game.session, *v, cam, game.globals.Frametime_total_ms).has_value());
+      EXPECT_NEAR(*ai_hover_y_at(*game.session, *v, cam, game.globals.Frametime_total_ms), got, 1e-6);
+      EXPECT_NEAR(*ai_hover_y_at(*game.session, *v, cam + 500, game.globals.Frametime_total_ms + 700),
                   c.expect(game.globals.Frametime_total_ms + 700, cam + 500, start, H()), 1e-6);
     } else {
-      EXPECT_FALSE(ai_hover_y_at(game, *v, cam, game.globals.Frametime_total_ms).has_value());
+      EXPECT_FALSE(ai_hover_y_at(*game.session, *v, cam, game.globals.Frametime_total_ms).has_value());
     }
     v->fields.erase("ai");
   }
@@ -174,7 +174,7 @@ TEST_F(Behaviours, LinearHoverIsLowestAtPhaseOneAndAtItsStartAtHalves) {
   const std::vector<std::pair<double, double>> at = {{0, 1}, {500, 0}, {1000, -1}, {1500, 0}, {2000, 1}, {3000, -1}};
   for (const auto& [ms, w] : at) {
     game.globals.Frametime_total_ms = ms;  // phase = ms / 1000
-    ai_hover(game, v);
+    ai_hover(*game.session, v);
     EXPECT_NEAR(v->y, s + w * H() * 0.1, 1e-9) << ms;
   }
 }

@@ -51,7 +51,7 @@ TEST_F(ArmourWatch, ASupersizeTakenLastsItsGrowthHoldShrinkAndTheBlinkAfter) {
   auto v = engine.stage.new_circle(hero()->parent(), hero()->x + 40, hero()->y, 30);
   set_object_class(*v, ObjectClass::Powerup);
   v->fields.set("grow_duration", 2.0);
-  boss_detail::round_body(game, v, BodyType::Static, 30, category_pickup, category_hero, true);
+  boss_detail::round_body(*game.session, v, BodyType::Static, 30, category_pickup, category_hero, true);
   step();
   EXPECT_EQ(armour.armour_ms(), 0) << "not yet taken";
   for (int i = 0; i < 30 && !hero()->fields.flag("supersized"); ++i) step();
@@ -71,7 +71,7 @@ TEST_F(ArmourWatch, ASupersizeTakenLastsItsGrowthHoldShrinkAndTheBlinkAfter) {
 }
 
 TEST_F(ArmourWatch, ABlinkAloneLastsASecond) {
-  avatar_make_invincible(game, hero());
+  avatar_make_invincible(*game.session, hero());
   step();
   EXPECT_EQ(armour.big_ms(), 0);
   EXPECT_NEAR(armour.armour_ms(), kInvincibleMs, 40);

@@ -36,7 +36,7 @@ TEST_P(HeroFlap, GivesTheVerticalSpeedTheRulesSay) {
     e.phase = "began";
     e.x = 480;
     e.y = 320;
-    avatar_on_touch(game, e);
+    avatar_on_touch(*game.session, e);
   }
   EXPECT_NEAR(velocity().y, c.expect_in_j * J, 0.01 * J);
   EXPECT_NEAR(velocity().x, 0, 1e-9);
@@ -70,7 +70,7 @@ TEST_F(HeroPlay, TheFirstTapOnlyStartsTheRunAndAppliesThePendingPowerUps) {
 TEST_F(HeroPlay, UnderSteeringControlATapGivesNoFlapAndKeysStartATargetAtTheHero) {
   start();
   tap();
-  avatar_apply_powerup(game, hero(), PowerupRecord{.control_duration = -1});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.control_duration = -1});
   game.physics.set_linear_velocity(hero(), 0, 50);
   engine.touch("began", 480, 100);
   // Steering toward the finger, not a flap.
@@ -98,11 +98,11 @@ TEST_F(HeroPlay, ATouchOutsidePlayChangesNothing) {
   game.globals.Game_page = Page::Menu;
   Event e;
   e.phase = "began";
-  EXPECT_FALSE(avatar_on_touch(game, e).has_value());
+  EXPECT_FALSE(avatar_on_touch(*game.session, e).has_value());
   EXPECT_EQ(state(), HeroState::Ready);
   game.globals.Game_page = Page::Game;
   e.x = e.y = NAN;  // no coordinates: the target is the hero
-  EXPECT_EQ(avatar_on_touch(game, e), true);
+  EXPECT_EQ(avatar_on_touch(*game.session, e), true);
   ASSERT_TRUE(ctl().touch_target);
   EXPECT_DOUBLE_EQ(ctl().touch_target->y, hero()->y);
 }
@@ -120,9 +120,9 @@ TEST_F(HeroPlay, TheVerbIsOneOfTheRecordsWords) {
     SCOPED_TRACE(c.verb);
     rec.verb = c.verb;
     auto group = engine.stage.new_group(game.session->Avatar_group);
-    avatar_create_from_data(game, rec, group, false, false);
+    avatar_create_from_data(*game.session, rec, group, false, false);
     std::set<std::string> seen;
-    for (int i = 0; i < 40; ++i) seen.insert(avatar_get_verb(game, group));
+    for (int i = 0; i < 40; ++i) seen.insert(avatar_get_verb(*game.session, group));
     if (c.words.empty()) {
       EXPECT_EQ(seen, std::set<std::string>{""});
     } else {
@@ -130,7 +130,7 @@ TEST_F(HeroPlay, TheVerbIsOneOfTheRecordsWords) {
     }
   }
   auto bare = engine.stage.new_group(game.session->Avatar_group);
-  EXPECT_EQ(avatar_get_verb(game, bare), "");
+  EXPECT_EQ(avatar_get_verb(*game.session, bare), "");
 }
 
 TEST_F(HeroPlay, CreationPlacesNameCageAndSizeAsTheRecordSays) {
@@ -142,7 +142,7 @@ TEST_F(HeroPlay, CreationPlacesNameCageAndSizeAsTheRecordSays) {
     group->y = y;
     auto placeholder = engine.stage.new_circle(group, 0, 0, 48);
     group->fields.set("circle", placeholder);
-    avatar_create_from_data(game, rec, group, true, true);
+    avatar_create_from_data(*game.session, rec, group, true, true);
     EXPECT_TRUE(placeholder->is_removed());
     auto text = group->fields.object("name_text");
     ASSERT_TRUE(text);
@@ -168,11 +168,11 @@ TEST_F(HeroPlay, InTheReversedLevelHeroesAreUpsideDownAndASupersizeKeepsThemSo) 
   start();
   game.session->myLevel->fields.set("gravity_reverse", true);
   auto group = engine.stage.new_group(game.session->Avatar_group);
-  avatar_create_from_data(game, *hero_record(2), group, false, false);
+  avatar_create_from_data(*game.session, *hero_record(2), group, false, false);
   EXPECT_LT(group->yScale, 0);
-  avatar_set_active(game, group);
+  avatar_set_active(*game.session, group);
   tap();
-  avatar_apply_powerup(game, group, PowerupRecord{.grow_duration = 0.5});
+  avatar_apply_powerup(*game.session, group, PowerupRecord{.grow_duration = 0.5});
   for (int i = 0; i < 60; ++i) {
     frames(1);
     ASSERT_LT(group->yScale, 0) << "frame " << i;
@@ -187,14 +187,14 @@ TEST_F(HeroPlay, ShieldAndSupersizeShareOneRingThatStaysUntilTheLaterEnds) {
   start();
   tap();
   game.globals.Never_die = true;  // no hit uses the shield up
-  avatar_apply_powerup(game, hero(), PowerupRecord{.grow_duration = 1, .shield_duration = 3});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.grow_duration = 1, .shield_duration = 3});
   auto ring = hero()->fields.object("lightning_vfx");
   ASSERT_TRUE(ring);
   int rings = 0;
   for (const auto& k : hero()->children())
     if (k == ring) ++rings;
   EXPECT_EQ(rings, 1);
-  avatar_apply_powerup(game, hero(), PowerupRecord{.shield_duration = 3});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.shield_duration = 3});
   EXPECT_EQ(hero()->fields.object("lightning_vfx"), ring);  // none made while one exists
   // The supersize ends (500 + 1000 + 500 ms) first: the ring stays for the shield.
   frames(66);
@@ -212,9 +212,9 @@ TEST_F(HeroPlay, ASecondSupersizeRestartsTheShrink) {
   start();
   tap();
   game.globals.Never_die = true;
-  avatar_apply_powerup(game, hero(), PowerupRecord{.grow_duration = 1});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.grow_duration = 1});
   frames(30);  // 1000 ms: the first would shrink from 1500 ms and end at 2000 ms
-  avatar_apply_powerup(game, hero(), PowerupRecord{.grow_duration = 1});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.grow_duration = 1});
   frames(36);  // 2200 ms after the first
   EXPECT_TRUE(hero()->fields.flag("supersized"));
   frames(30);  // 3200 ms: the second has ended (1000 + 500 + 1000 + 500 = 3000)
@@ -225,7 +225,7 @@ TEST_F(HeroPlay, ASecondSupersizeRestartsTheShrink) {
 TEST_F(HeroPlay, DurationsOfMinusOneEndAtOnceButForShieldAndSteering) {
   start();
   tap();
-  avatar_apply_powerup(game, hero(), PowerupRecord{.laser_duration = -1, .shield_duration = -1,
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.laser_duration = -1, .shield_duration = -1,
                                                    .control_duration = -1, .magnet_duration = -1});
   frames(2);
   EXPECT_FALSE(ctl().laser_on);
@@ -245,7 +245,7 @@ TEST_F(HeroPlay, DurationsOfMinusOneEndAtOnceButForShieldAndSteering) {
 TEST_F(HeroPlay, TheMagnetTakesCoinsFarFromTheHero) {
   start();
   tap();
-  avatar_apply_powerup(game, hero(), PowerupRecord{.magnet_duration = 25});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.magnet_duration = 25});
   ASSERT_TRUE(ctl().magnet_circle);
   fly(3);
   DisplayRef coin = object("coin 2");
@@ -325,7 +325,7 @@ TEST_F(HeroPlay, WhatAScriptWritesOnTheHeroShowsInTheNextFrame) {
 TEST_F(HeroPlay, ANewLevelStartsWithoutTheLastOnesLaserShieldSteeringOrCombo) {
   start();
   tap();
-  avatar_apply_powerup(game, hero(), PowerupRecord{.laser_duration = 100, .shield_duration = -1,
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.laser_duration = 100, .shield_duration = -1,
                                                    .control_duration = -1, .magnet_duration = 25});
   ctl().stomp_combo = 4;
   fly(20);
@@ -349,7 +349,7 @@ TEST_F(HeroPlay, LaserShotsFireOnTheirDelayAndAreRemovedOnce) {
   start();
   tap();
   game.globals.Never_die = true;
-  avatar_apply_powerup(game, hero(), PowerupRecord{.laser_duration = 10});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.laser_duration = 10});
   std::vector<DisplayRef> shots;
   auto collect = [&] {
     for (const auto& k : game.session->Avatar_group->children())
@@ -402,7 +402,7 @@ TEST_F(HeroPlay, LaserShotsFlyRightOnScreenAtAnyLevelSpeed) {
     game.globals.Never_die = true;
     game.session->myLevel->fields.set("level_speed", level_speed);
     fly(2);
-    DisplayRef shot = avatar_fire_laser(game, hero());
+    DisplayRef shot = avatar_fire_laser(*game.session, hero());
     ASSERT_TRUE(shot);
     const double x0 = shot->local_to_content(0, 0).x, t0 = game.globals.Frametime_total_ms;
     fly(6);

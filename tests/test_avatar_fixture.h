@@ -127,7 +127,7 @@ class HeroPlay : public ::testing::Test {
   DisplayRef hero() const { return game.session->Avatar; }
   HeroState state() const { return game.avatar_state(); }
   Point velocity() const { return game.physics.linear_velocity(*game.session->Avatar); }
-  AvatarRun& ctl() { return avatar_run(game); }
+  AvatarRun& ctl() { return avatar_run(*game.session); }
   DisplayRef object(const std::string& name) const {
     auto o = game.session->myLevel ? game.session->myLevel->find_object(name) : nullptr;
     return o ? o->view : nullptr;

@@ -181,7 +181,7 @@ TEST_F(HeroPlay, APipeKills) {
 TEST_F(HeroPlay, AShieldTakesOneHitAndTheNextHitKills) {
   start();
   tap();
-  avatar_apply_powerup(game, hero(), PowerupRecord{.shield_duration = -1});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.shield_duration = -1});
   ASSERT_TRUE(ctl().shield_on);
   ASSERT_TRUE(hero()->fields.object("lightning_vfx"));
   DisplayRef pipe = loose("gate1 top");
@@ -203,7 +203,7 @@ TEST_F(HeroPlay, AShieldTakesOneHitAndTheNextHitKills) {
 TEST_F(HeroPlay, ASupersizedHeroBouncesOffTheFloorAndKnocksPipesOff) {
   start();
   tap();
-  avatar_apply_powerup(game, hero(), PowerupRecord{.grow_duration = 8});
+  avatar_apply_powerup(*game.session, hero(), PowerupRecord{.grow_duration = 8});
   EXPECT_TRUE(hero()->fields.flag("supersized"));
   // No taps: it falls onto the floor and bounces up again.
   double lowest_vy = 0;
@@ -323,7 +323,7 @@ TEST_F(HeroPlay, ABossStartsOncePerLevelEvenWhenItsTriggerIsMetAgain) {
   boss->fields.set("ai", std::string("boss1_fight"));
   game.session->myLevel->fields.set("level_speed", 100.0);
   trigger->x = hero()->x;
-  avatar_make_invincible(game, hero());
+  avatar_make_invincible(*game.session, hero());
   frames(20);
   EXPECT_EQ(boss->fields.string("ai"), "boss1_fight");
   EXPECT_NEAR(game.session->myLevel->fields.number("level_speed"), 360, 1e-6);

@@ -32,7 +32,7 @@ class ChickenFight : public test::BossFight {
   // A laser shot reached it: the hero's laser rule, as the contact leaves it.
   void laser_kill(const DisplayRef& v) {
     v->fields.set("laser_hit", true);
-    avatar_dislodge(game, v);
+    avatar_dislodge(*game.session, v);
   }
   // The chicken's own bullets on the screen, with their headings in degrees.
   std::vector<double> bullet_angles() {
@@ -155,23 +155,23 @@ TEST_F(ChickenFight, AShotKnocksOutTheFirstBrickWithinReachOrPassesThroughTheGap
     auto left = boss2_bricks(ring);
     return std::find(left.begin(), left.end(), b) != left.end();
   };
-  EXPECT_TRUE(boss2_on_ring_hit(game, ring, shot_at(bricks[0])));
+  EXPECT_TRUE(boss2_on_ring_hit(*game.session, ring, shot_at(bricks[0])));
   EXPECT_FALSE(standing(bricks[0]));
   EXPECT_EQ(boss2_bricks(ring)[0], bricks[23]);  // the last took its place
   frames(5);
   EXPECT_DOUBLE_EQ(bricks[0]->alpha, 0);
   // Neighbours lie within one brick length: the first in list order goes.
-  EXPECT_TRUE(boss2_on_ring_hit(game, ring, shot_at(bricks[1])));
+  EXPECT_TRUE(boss2_on_ring_hit(*game.session, ring, shot_at(bricks[1])));
   EXPECT_FALSE(standing(bricks[1]));
   EXPECT_TRUE(standing(bricks[2]));
-  EXPECT_TRUE(boss2_on_ring_hit(game, ring, shot_at(bricks[23])));
+  EXPECT_TRUE(boss2_on_ring_hit(*game.session, ring, shot_at(bricks[23])));
   EXPECT_FALSE(standing(bricks[23]));
   // Three in a row gone: a shot at the middle one passes.
-  EXPECT_FALSE(boss2_on_ring_hit(game, ring, shot_at(bricks[0])));
+  EXPECT_FALSE(boss2_on_ring_hit(*game.session, ring, shot_at(bricks[0])));
   EXPECT_EQ(boss2_bricks(ring).size(), 21u);
   // Emptied, the ring lets every shot through but keeps its body and turn.
-  while (!boss2_bricks(ring).empty()) ASSERT_TRUE(boss2_on_ring_hit(game, ring, shot_at(boss2_bricks(ring)[0])));
-  EXPECT_FALSE(boss2_on_ring_hit(game, ring, shot_at(bricks[7])));
+  while (!boss2_bricks(ring).empty()) ASSERT_TRUE(boss2_on_ring_hit(*game.session, ring, shot_at(boss2_bricks(ring)[0])));
+  EXPECT_FALSE(boss2_on_ring_hit(*game.session, ring, shot_at(bricks[7])));
   EXPECT_TRUE(game.physics.has_body(*ring));
   const double r = ring->rotation;
   frames(3);
@@ -180,7 +180,7 @@ TEST_F(ChickenFight, AShotKnocksOutTheFirstBrickWithinReachOrPassesThroughTheGap
 
 TEST_F(ChickenFight, ThreePhasesThenTheDefeatOnce) {
   // A kill while it emerges does nothing.
-  boss2_end_phase(game, boss);
+  boss2_end_phase(*game.session, boss);
   EXPECT_DOUBLE_EQ(boss->fields.number("boss_phase"), 1);
   to_phase();
   auto rings1 = boss2_rings(boss);
@@ -259,7 +259,7 @@ TEST_F(ChickenFight, AStompThrowsTheHeroBackAndNeverStopsTheFight) {
     Event ev;
     ev.phase = "began";
     ev.other = boss;
-    avatar_on_collision(game, hero(), ev);
+    avatar_on_collision(*game.session, hero(), ev);
     EXPECT_LT(velocity().y, -game.tweak.avatar.jump_lowest_speed + 0.01);
     frames(2);
     EXPECT_FALSE(boss->fields.flag("dying"));

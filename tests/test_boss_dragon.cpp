@@ -237,7 +237,7 @@ TEST_F(DragonFight, TheHerosDeathFadesTheDistantDragonAndNothingOfTheFightOutliv
   fly(frames_for(3200));
   ASSERT_TRUE(boss->fields.has("fire_mode"));
   game.globals.Never_die = false;
-  avatar_die(game);
+  avatar_die(*game.session);
   frames(frames_for(600));
   EXPECT_DOUBLE_EQ(distant->view->alpha, 0);
   npc_deinit(game);

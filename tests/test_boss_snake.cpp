@@ -112,11 +112,11 @@ TEST_F(SerpentFight, ThePhaseThreeLinesRepeatExactly) {
   boss->fields.set("pattern_index", 0.0);
   const double c = std::cos(30 * std::numbers::pi / 180), s = std::sin(30 * std::numbers::pi / 180);
   for (int round = 0; round < 2; ++round) {
-    boss3_next_dash(game, boss);
+    boss3_next_dash(*game.session, boss);
     EXPECT_NEAR(boss->x, 0.5 * W() - c * 0.8 * W() - 400 * s, 1e-9);
     EXPECT_NEAR(boss->y, 0.5 * H() - s * 0.8 * W() - 400 * c, 1e-9);
     EXPECT_DOUBLE_EQ(boss->rotation, 30);
-    for (int i = 0; i < 5; ++i) boss3_next_dash(game, boss);
+    for (int i = 0; i < 5; ++i) boss3_next_dash(*game.session, boss);
   }
   // After a reset every segment sits at the start point.
   for (const auto& seg : boss3_segments(boss)) {
@@ -154,7 +154,7 @@ TEST(SerpentPathTest, PointsBehindTheHeadFollowTheRecordedPath) {
 TEST_F(SerpentFight, AGrownHerosTouchKnocksItBackAndItFallsHarmlesslyOffTheScreen) {
   begin();
   to_dashing();
-  avatar_apply_powerup(game, game.session->Avatar, PowerupRecord::from_fields([] {
+  avatar_apply_powerup(*game.session, game.session->Avatar, PowerupRecord::from_fields([] {
                          PropStore f;
                          f.set("grow_duration", 10.0);
                          return f;
@@ -236,7 +236,7 @@ TEST_F(SerpentFight, PowerUpsDriftInAndGoWhenTakenOrAtTheEndOfTheirDrift) {
   ev.phase = "began";
   ev.target = game.session->Avatar;
   ev.other = p;
-  avatar_on_collision(game, game.session->Avatar, ev);
+  avatar_on_collision(*game.session, game.session->Avatar, ev);
   EXPECT_TRUE(game.session->Avatar->fields.flag("supersized") || p->fields.flag("powerup_awarded"));
   fly(frames_for(400));
   EXPECT_TRUE(p->is_removed());

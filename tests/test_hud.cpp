@@ -38,7 +38,7 @@ class HudTest : public ::testing::Test {
     game.session->myLevel = level.layout;
     game.session->Level_width = 10000;
     game.globals.Frametime = 1 / 30.0;
-    game.session->parts.hud = hud_game_init(game);
+    game.session->parts.hud = hud_game_init(*game.session);
   }
   DisplayRef obj(const std::string& name) const { return game.session->hudLevel->find_layer_object("Hud", name)->view; }
   std::vector<int> shown(const std::string& prefix) const {
@@ -60,8 +60,8 @@ class HudTest : public ::testing::Test {
 };
 
 TEST_F(HudTest, InitBindsAllThirteenHidesMarksAndStartsTheFightBookkeepingAfresh) {
-  ASSERT_TRUE(level_hud(game));
-  const Hud& hud = *level_hud(game);
+  ASSERT_TRUE(level_hud(*game.session));
+  const Hud& hud = *level_hud(*game.session);
   for (const auto& o : {hud.score, hud.coins, hud.map, hud.map_player, hud.text_boss_time}) EXPECT_TRUE(o);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(hud.enemy[i], obj("enemy" + std::to_string(i + 1)));
@@ -76,10 +76,10 @@ TEST_F(HudTest, InitBindsAllThirteenHidesMarksAndStartsTheFightBookkeepingAfresh
   game.session->Score = 420;
   game.session->Coins_collected = 9;
   game.systems.hud->frame(0);
-  game.session->parts.hud = hud_game_init(game);
+  game.session->parts.hud = hud_game_init(*game.session);
   EXPECT_EQ(game.session->Boss_enemy_hp, 0);
   EXPECT_EQ(game.session->Boss_time, 0);
-  EXPECT_TRUE(level_hud(game)->boss_switch_pending);
+  EXPECT_TRUE(level_hud(*game.session)->boss_switch_pending);
   EXPECT_EQ(game.session->Score, 420);  // the flow decides when these start again
   EXPECT_EQ(game.session->Coins_collected, 9);
 }
@@ -122,7 +122,7 @@ TEST_F(HudTest, MarkerRunsAlongTheBarAndSpinsWithProgress) {
     EXPECT_NEAR(marker->x, c.want_x, 1e-9);
     EXPECT_EQ(marker->y, bar->y);
     EXPECT_NEAR(marker->rotation, c.want_rotation, 1e-9);
-    EXPECT_NEAR(hud_progress(game), std::clamp(c.camera_x / 10000, 0.0, 1.0), 1e-12);
+    EXPECT_NEAR(hud_progress(*game.session), std::clamp(c.camera_x / 10000, 0.0, 1.0), 1e-12);
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(HudTest, FirstBossFrameSwapsTheBarForTheTimerOnce) {
   game.session->Boss_enemy_hp = 3;
   game.session->myLevel->cameraPos.x = 5000;
   game.systems.hud->frame(0);
-  EXPECT_FALSE(level_hud(game)->boss_switch_pending);
+  EXPECT_FALSE(level_hud(*game.session)->boss_switch_pending);
   const double marker_x = marker->x;
   EXPECT_EQ(timer->text, "00:00:03");  // written from the first boss frame on
 
@@ -226,7 +226,7 @@ TEST_F(HudTest, AHudMissingObjectsIsReportedAndTheRestStillUpdates) {
   auto partial = load_layout(engine, "Flow HUD");  // only the score
   ASSERT_TRUE(partial) << partial.error;
   game.session->hudLevel = partial.layout;
-  game.session->parts.hud = hud_game_init(game);
+  game.session->parts.hud = hud_game_init(*game.session);
   const auto& log = engine.system.log_lines();
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find("map_player"), std::string::npos) << log.back();
@@ -238,11 +238,11 @@ TEST_F(HudTest, AHudMissingObjectsIsReportedAndTheRestStillUpdates) {
 
   // No HUD at all, and a frame before any init: nothing to update, no crash.
   game.session->hudLevel = nullptr;
-  game.session->parts.hud = hud_game_init(game);
+  game.session->parts.hud = hud_game_init(*game.session);
   game.systems.hud->frame(0);
   Game fresh(engine);
   fresh.systems.hud->frame(0);
-  EXPECT_EQ(level_hud(fresh), nullptr);
+  EXPECT_EQ(level_hud(*fresh.session), nullptr);
 }
 
 TEST_F(HudTest, TheFlowCallsTheHudThroughItsSlot) {
@@ -284,7 +284,7 @@ TEST(HudInPlay, FramesOfPlayUpdateTheOverlay) {
   const auto text = [&](const char* name) { return game.session->hudLevel->find_layer_object("Hud", name)->view->text; };
   EXPECT_EQ(text("score"), "12,345");
   EXPECT_EQ(text("coins"), "3");
-  EXPECT_GT(level_hud(game)->map_player->rotation, 0);  // the camera has moved on
+  EXPECT_GT(level_hud(*game.session)->map_player->rotation, 0);  // the camera has moved on
   game.session->Boss_enemy_hp = 2;
   engine.run_frames(3);
   EXPECT_NEAR(game.session->Boss_time, 100, 1e-6);
@@ -323,7 +323,7 @@ TEST_F(HudOverTheLevel, DrawnOverTheDarknessAndWhatPlayAddsOverTheLevel) {
     EXPECT_LT(*at, *hud) << what << " is drawn over the HUD";
   }
 
-  const DisplayRef heart = level_hud(game)->health[0];
+  const DisplayRef heart = level_hud(*game.session)->health[0];
   ASSERT_TRUE(heart && heart->isVisible);
   const Point c = heart->local_to_content(0, 0);
   const auto dark = frame_pixels(engine, dir_ / "dark.png");

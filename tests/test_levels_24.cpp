@@ -234,7 +234,7 @@ TEST_F(Level24, AnInvincibleHeroSlowsDownButPassesTheFlagWithoutWinning) {
   engine.step_hooks.insert(engine.step_hooks.begin(), [this, shield, invincible_form](double) {
     if (!*shield || !game.session->Avatar || game.session->Avatar->is_removed() || invincible_form()) return;
     const Point v = game.physics.linear_velocity(*game.session->Avatar);
-    avatar_create_physics(game, game.session->Avatar, "invincible", 1);  // no timer: it stays so
+    avatar_create_physics(*game.session, game.session->Avatar, "invincible", 1);  // no timer: it stays so
     game.physics.set_linear_velocity(game.session->Avatar, v.x, v.y);
   });
   bool beaten = false, passed = false;

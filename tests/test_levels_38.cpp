@@ -258,7 +258,7 @@ TEST(Level01Prototypes, AFollowerTakingOverAtTheCeilingStaysUnderIt) {
       first = hero;
     }
     if (phase == Phase::Climb && top <= bottom + 8) {
-      avatar_die(game);  // the fall of the first hero, right there
+      avatar_die(*game.session);  // the fall of the first hero, right there
       EXPECT_NE(game.session->Avatar, first) << "a follower took over";
       phase = Phase::Hammer;
     }

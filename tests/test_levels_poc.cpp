@@ -180,7 +180,7 @@ TEST_F(Poc, TwoStompsInARowScoreTheEnemysPointsTimesTheCombo) {
       EXPECT_TRUE(enemy->fields.flag("dying")) << name;
       EXPECT_DOUBLE_EQ(game.session->Score, score + c.points * k) << name;
     }
-    EXPECT_EQ(avatar_run(game).stomp_combo, 3);
+    EXPECT_EQ(avatar_run(*game.session).stomp_combo, 3);
   }
 }
 
@@ -210,7 +210,7 @@ TEST_P(PocPlay, TheLevelsOwnScoreTextCountsFromStartToFlag) {
         if (!obj) return false;
         own = obj->view;
         shown.insert(own->text);
-        const Hud& hud = *level_hud(game);
+        const Hud& hud = *level_hud(*game.session);
         if (hud.score && hud.score->isVisible) hud_score_seen = true;
         return true;
       },

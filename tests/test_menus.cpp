@@ -269,7 +269,7 @@ class MenuPages : public ::testing::Test {
       if (answer_yes) yes();
     };
     h.draw_hero = [this](const HeroRecord& rec, const DisplayRef& group) {
-      return avatar_create_from_data(game, rec, group, false, false);
+      return avatar_create_from_data(*game.session, rec, group, false, false);
     };
     menu = std::make_unique<MainMenu>(game.engine, game.save, game.catalogue, *frontend, h);
     EXPECT_TRUE(menu->open(MenuPage::Title));

@@ -70,9 +70,9 @@ TEST_F(ShippedHud, HoldsFourteenObjectsAndTheUpdateFindsAndWritesItsThirteen) {
   EXPECT_EQ(obj("text_boss_time")->alpha, 0);
   EXPECT_EQ(obj("score")->text, "000000");
 
-  game.session->parts.hud = hud_game_init(game);
+  game.session->parts.hud = hud_game_init(*game.session);
   EXPECT_TRUE(engine.system.log_lines().empty());  // nothing missing
-  const Hud& h = *level_hud(game);
+  const Hud& h = *level_hud(*game.session);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(h.enemy[i], obj("enemy" + std::to_string(i + 1)));
     EXPECT_EQ(h.health[i], obj("health" + std::to_string(i + 1)));

@@ -454,11 +454,11 @@ TEST_F(Npc, PathBehavioursHoldADynamicBodyWhereTheyPutIt) {
 
 TEST_F(Npc, BehaviourNamesAreLookedUpEachFrame) {
   std::vector<std::string> ran;
-  rt().ai.add("start", [&](Game&, const DisplayRef& v) {
+  rt().ai.add("start", [&](PlaySession&, const DisplayRef& v) {
     ran.push_back("start");
     v->fields.set("ai", std::string("next"));  // a boss start step
   });
-  rt().ai.add("next", [&](Game&, const DisplayRef&) { ran.push_back("next"); });
+  rt().ai.add("next", [&](PlaySession&, const DisplayRef&) { ran.push_back("next"); });
   DisplayRef v = npc("boss", 400, 300, {{"ai", "start"}});
   DisplayRef u = npc("odd", 400, 300, {{"ai", "no_such_behaviour"}});
   npc_add(game, v);
@@ -480,7 +480,7 @@ TEST_F(Npc, BehaviourNamesAreLookedUpEachFrame) {
 
 TEST_F(Npc, BehavioursSetLaterStillGetTheirFields) {
   std::vector<double> seen;
-  rt().ai.add("flap", [&](Game&, const DisplayRef& v) {
+  rt().ai.add("flap", [&](PlaySession&, const DisplayRef& v) {
     seen.push_back(v->fields.number("next_flap_y", -1));
     seen.push_back(v->fields.number("flap_variance", -1));
   });
@@ -493,7 +493,7 @@ TEST_F(Npc, BehavioursSetLaterStillGetTheirFields) {
   EXPECT_DOUBLE_EQ(seen[1], game.tweak.npc.default_flap_variance);
   // bind without a target never runs
   int binds = 0;
-  rt().ai.add("bind", [&](Game&, const DisplayRef&) { ++binds; });
+  rt().ai.add("bind", [&](PlaySession&, const DisplayRef&) { ++binds; });
   DisplayRef w = npc("loose", 300, 250, {{"ai", "bind"}});
   npc_process_ai(game, w);
   EXPECT_EQ(binds, 0);
@@ -724,7 +724,7 @@ TEST_F(Npc, GravityBulletsFallAndStraightOnesDoNot) {
 
 TEST_F(Npc, UnregisteredViewsRunTheirBehaviourAndFire) {
   int runs = 0;
-  rt().ai.add("boss2_subboss", [&](Game&, const DisplayRef&) { ++runs; });
+  rt().ai.add("boss2_subboss", [&](PlaySession&, const DisplayRef&) { ++runs; });
   DisplayRef sub = npc("sub", 400, 300, {{"ai", "boss2_subboss"}, {"fire_mode", "left"},
                                          {"bullet_type", "funny_monster"}, {"refire_delay", "100"}});
   for (int i = 0; i < 4; ++i) {
@@ -827,10 +827,10 @@ TEST_F(Court, ABallPinnedBetweenAPaddleAndTheFloorKeepsItsBounce) {
 TEST_F(Npc, DeinitCallsDeinitFnsEvenAfterTheLayoutWent) {
   std::vector<std::string> called;
   DisplayRef boss = npc("boss2", 400, 300, {{"sprite", "enemy_chicken"}});
-  boss->data.get<NpcDeinit>().deinit_fn = [&](Game&, const DisplayRef& v) { called.push_back(v->name); };
+  boss->data.get<NpcDeinit>().deinit_fn = [&](PlaySession&, const DisplayRef& v) { called.push_back(v->name); };
   DisplayRef other = npc("other", 300, 300);
-  other->data.get<NpcDeinit>().deinit_fn = [&](Game& g, const DisplayRef& v) {
-    EXPECT_EQ(&g, &game);
+  other->data.get<NpcDeinit>().deinit_fn = [&](PlaySession& s, const DisplayRef& v) {
+    EXPECT_EQ(&s, game.session.get());
     called.push_back(v->name);
   };
   DisplayRef plain = npc("plain", 200, 300);

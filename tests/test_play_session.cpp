@@ -78,7 +78,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   ASSERT_TRUE(game.result() == LevelResult::None) << "the run is still going";
   ASSERT_EQ(game.avatar_state(), HeroState::Normal);
   {
-    const AvatarRun& hero_run = avatar_run(game);
+    const AvatarRun& hero_run = avatar_run(*game.session);
     EXPECT_TRUE(hero_run.shield_on);
     EXPECT_TRUE(hero_run.control_on);
     EXPECT_TRUE(hero_run.magnet_circle);
@@ -97,7 +97,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   engine.run_frames(10);  // the hero's group fades out for 200 ms
   EXPECT_EQ(engine.timers.active(), timers_before);
   EXPECT_EQ(engine.tweens.active(), tweens_before);
-  EXPECT_EQ(find_avatar_run(game), nullptr) << "the hero's run went with the level";
+  EXPECT_EQ(find_avatar_run(*game.session), nullptr) << "the hero's run went with the level";
   EXPECT_FALSE(game.session->Laser_active);
 
   LevelRequest two = one;
@@ -117,7 +117,7 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
   }
   EXPECT_EQ(survivors, 0);
   // The hero starts the new level plain.
-  const AvatarRun& hero_run = avatar_run(game);
+  const AvatarRun& hero_run = avatar_run(*game.session);
   EXPECT_FALSE(hero_run.shield_on || hero_run.control_on || hero_run.laser_on);
   EXPECT_FALSE(hero_run.magnet_circle);
   EXPECT_EQ(hero_run.stomp_combo, 1);

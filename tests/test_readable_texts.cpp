@@ -105,8 +105,8 @@ TEST(ReadableTexts, TheOverlaysFiguresAreOutlined) {
     auto hud = load_layout(engine, "HUD");
     ASSERT_TRUE(hud) << hud.error;
     game.session->hudLevel = hud.layout;
-    game.session->parts.hud = hud_game_init(game);
-    const Hud& h = *level_hud(game);
+    game.session->parts.hud = hud_game_init(*game.session);
+    const Hud& h = *level_hud(*game.session);
     expect_readable(h.score, "the score");
     expect_readable(h.coins, "the coin count");
     expect_readable(h.text_boss_time, "the fight timer");
