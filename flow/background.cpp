@@ -44,9 +44,9 @@ BackgroundLoad load_background(Engine& engine, const std::string& name, bool lit
   return out;
 }
 
-bool lite_graphics_on(const Game& g) {
-  return g.save.record().flag({"options", "lite_graphics"}).value_or(false);
-}
+bool lite_graphics_on(const Save& save) { return save.record().flag({"options", "lite_graphics"}).value_or(false); }
+
+bool lite_graphics_on(const Game& g) { return lite_graphics_on(g.save); }
 
 std::shared_ptr<Layout> show_background(Game& g, const std::string& name, std::string* error) {
   BackgroundLoad b = load_background(g.engine, name, lite_graphics_on(g));

@@ -21,6 +21,7 @@ namespace wb {
 
 class Engine;
 class Game;
+class Save;
 
 // False for the backgrounds that exist in one form only.
 bool background_has_lite_form(std::string_view name);
@@ -42,6 +43,7 @@ struct BackgroundLoad {
 BackgroundLoad load_background(Engine& engine, const std::string& name, bool lite);
 
 // The save option lite_graphics (set only by a true boolean).
+bool lite_graphics_on(const Save& save);
 bool lite_graphics_on(const Game& g);
 
 // Shows the named background as g.session->bgLevel, in place of the one shown before,

@@ -32,16 +32,16 @@ bool is_on(const DisplayObject& v, std::string_view key) {
 
 }  // namespace
 
-std::shared_ptr<Sprite> dress_placeholder(Game& g, const DisplayRef& view) {
+std::shared_ptr<Sprite> dress_placeholder(GameArt& art, const DisplayRef& view) {
   if (!view) return nullptr;
   DisplayObject& v = *view;
   const Value* val = v.fields.get("sprite");
   const auto* name = val ? std::get_if<std::string>(val) : nullptr;
   if (!name || name->empty()) return nullptr;
   const std::string entity = *name;
-  auto s = g.art.Sprite_factory.new_sprite(entity);
+  auto s = art.Sprite_factory.new_sprite(entity);
   double ew = 64, eh = 64;
-  if (auto def = g.art.Sprite_factory.entity(entity)) {
+  if (auto def = art.Sprite_factory.entity(entity)) {
     ew = def->width > 0 ? def->width : ew;
     eh = def->height > 0 ? def->height : eh;
   }
@@ -57,7 +57,7 @@ std::shared_ptr<Sprite> dress_placeholder(Game& g, const DisplayRef& view) {
   s->yScale = k;
   s->x = (0.5 - v.anchorX) * v.width;
   s->y = (0.5 - v.anchorY) * v.height;
-  if (auto it = g.art.Sprite_info.find(entity); it != g.art.Sprite_info.end()) s->color_map = it->second.colors;
+  if (auto it = art.Sprite_info.find(entity); it != art.Sprite_info.end()) s->color_map = it->second.colors;
   const std::string color = v.fields.string("sprite_color");
   if (!color.empty() && !s->set_variant(color)) {
     if (auto c = named_color(color)) s->set_custom_color(c->r, c->g, c->b, c->a);
@@ -73,5 +73,7 @@ std::shared_ptr<Sprite> dress_placeholder(Game& g, const DisplayRef& view) {
   if (entity == "save_point") v.fields.set("save_point", true);
   return s;
 }
+
+std::shared_ptr<Sprite> dress_placeholder(Game& g, const DisplayRef& view) { return dress_placeholder(g.art, view); }
 
 }  // namespace wb

@@ -11,6 +11,7 @@ namespace wb {
 
 class Game;
 class Sprite;
+struct GameArt;
 
 // Shows an animated sprite of the view's `sprite` entity in place of the
 // placeholder: a child of the view, so it follows every change of its place,
@@ -21,6 +22,7 @@ class Sprite;
 // `anim` when given (else the entity's default). The placeholder's own paint
 // is hidden, the field `sprite` then holds the figure, and a "save_point"
 // figure marks the view `save_point`. Null when `sprite` holds no entity name.
+std::shared_ptr<Sprite> dress_placeholder(GameArt& art, const DisplayRef& view);
 std::shared_ptr<Sprite> dress_placeholder(Game& g, const DisplayRef& view);
 
 }  // namespace wb

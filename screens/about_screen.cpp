@@ -1,7 +1,7 @@
 #include "screens/about_screen.h"
 
 #include "engine/engine.h"
-#include "flow/game.h"
+#include "flow/globals.h"
 #include "screens/modal.h"
 #include "services/cursor.h"
 

@@ -13,16 +13,16 @@ namespace wb {
 
 namespace {
 
-ServiceSettings settings_for(Game& game) {
+ServiceSettings settings_for(Engine& engine) {
   std::string problem;
-  ServiceSettings s = load_service_settings(game.engine.system, &problem);
-  if (!problem.empty()) game.log(problem);
+  ServiceSettings s = load_service_settings(engine.system, &problem);
+  if (!problem.empty()) engine.system.log(LogArea::Flow, LogLevel::Warn, problem);
   return s;
 }
 
 }  // namespace
 
-FrontEnd::FrontEnd(Game& game) : FrontEnd(game, detect_device(game.engine.system), settings_for(game)) {}
+FrontEnd::FrontEnd(Game& game) : FrontEnd(game, detect_device(game.engine.system), settings_for(game.engine)) {}
 
 FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
     : device(d),
