@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/armour.h"
+#include "app/field_text.h"
 #include "app/forecast.h"
 #include "app/grain.h"
 #include "app/key_index.h"
@@ -326,13 +327,14 @@ bool Autopilot::wants_tap(Game& g) {
     // the paths say where it goes next.
     int follow = -1;
     const bool near = b.box.x1 + body_reach + kNear >= xlo - r && b.box.x0 - body_reach - kNear <= xhi + r;
-    if (deadly && near && b.obj->fields.string("ai") == "follow" && b.obj->fields.flag("follow_no_rotate") &&
+    const std::string_view ai = field_text(b.obj->fields, "ai");
+    if (deadly && near && ai == "follow" && b.obj->fields.flag("follow_no_rotate") &&
         !b.obj->fields.flag("dying") && followers.size() < kFollowMax) {
       follow = int(followers.size());
       followers.push_back({b.pos.y, b.obj->fields.number("follow_speed", 0)});
     }
     // A pong paddle chases the height of the ball it chose, within its limits.
-    const bool pong = deadly && b.obj->fields.string("ai") == "pong" && !b.obj->fields.flag("dying");
+    const bool pong = deadly && ai == "pong" && !b.obj->fields.flag("dying");
     std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
     // A wave the camera or the clock drives, a tween, a flapping enemy's
     // rhythm: known all the way.
@@ -386,13 +388,13 @@ bool Autopilot::wants_tap(Game& g) {
     }
     const double reach_any = body_reach + kNear + drift;
     // What each of its pieces says of the body, the same at every frame.
-    const bool boss = g.session->Boss_npc == b.obj || b.obj->fields.string("ai").rfind("boss", 0) == 0;
+    const bool boss = g.session->Boss_npc == b.obj || ai.starts_with("boss");
     const double value = pickup ? pickup_value(b) : boss ? kBossStomp : 3;
     const bool yields = (deadly || stomp) && avatar_contact_harm(*g.session, *b.obj, true) != harm;
     const bool sure = static_cast<bool>(known) || moves_steadily(b) ||
                       (b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0 && b.fall == 0 &&
                        object_class(*b.obj) != ObjectClass::Ball);
-    const bool knock = static_cast<bool>(b.obj->fields.object("snake_boss"));
+    const bool knock = field_has_object(b.obj->fields, "snake_boss");
     const double grow_s = pickup && object_class(*b.obj) == ObjectClass::Powerup
                               ? std::max(0.0, b.obj->fields.number("grow_duration", 0))
                               : 0;
@@ -418,7 +420,7 @@ bool Autopilot::wants_tap(Game& g) {
       }
       if (fx1 + reach_any < xlo - r || fx0 - reach_any > xhi + r) continue;
       int slot = -1;
-      if ((pickup || stomp || b.obj->fields.object("snake_boss")) && slots < 64) {
+      if ((pickup || stomp || knock) && slots < 64) {
         auto [it, fresh] = slot_of.emplace(b.id, slots);
         if (fresh) ++slots;
         slot = it->second;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/field_text.h"
 #include "engine/engine.h"
 #include "flow/bullets.h"
 #include "flow/game.h"
@@ -111,7 +112,7 @@ void Course::update(Game& g) {
       b.kind = "bound";
     else b.kind = "trigger";
     b.harm = avatar_contact_harm(*g.session, *obj, big);
-    b.stomp_above = obj->fields.string("stomp") != "below";
+    b.stomp_above = field_text(obj->fields, "stomp") != "below";
     for (const auto& f : b.fixtures)
       for (const auto& h : hero_.fixtures)
         if (fixtures_meet(f.category, f.mask, h.category, h.mask)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/field_text.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "gameplay/ai.h"
@@ -107,11 +108,10 @@ CameraRun::CameraRun(const Game& g, int frames) : dt_(1.0 / std::max(1, g.engine
   // Each frame moves the camera at the speed the level had as it began.
   const double now = g.engine.clock.now_ms();
   double run = 0;
-  pace_ = g.session->myLevel->fields.number("level_speed", 0);
+  const double speed = g.session->myLevel->fields.number("level_speed", 0);
+  pace_ = speed;
   for (int k = 0; k < frames; ++k) {
-    if (k > 0)
-      pace_ = ctrans_value_ahead(g.ctrans, now, *g.session->myLevel, "level_speed", 1000 * dt_ * k)
-                  .value_or(g.session->myLevel->fields.number("level_speed", 0));
+    if (k > 0) pace_ = ctrans_value_ahead(g.ctrans, now, *g.session->myLevel, "level_speed", 1000 * dt_ * k).value_or(speed);
     run += pace_ * dt_;
     run_.push_back(run);
   }
@@ -145,15 +145,16 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
   Forecast known;
   if (!b.obj || !g.session->myLevel || b.obj->fields.flag("dying")) return known;
   const DisplayObject& v = *b.obj;
-  if (v.fields.object("snake_boss")) return serpent_forecast(g, b, run, times, shift);
-  if (v.fields.string("ai") == "flap" && !v.fields.flag("flap_to_binder")) {
+  if (field_has_object(v.fields, "snake_boss")) return serpent_forecast(g, b, run, times, shift);
+  const std::string_view ai = field_text(v.fields, "ai");
+  if (ai == "flap" && !v.fields.flag("flap_to_binder")) {
     const auto body = PhysicsWorld::body_of(v);
     if (body && body->type() == BodyType::Dynamic) return flap_forecast(g, b, times, shift);
   }
   // A hovering body, or one bound to a hovering binder (a gate's pipes): the
   // binder only rises and falls, so what it carries moves as it does.
   const DisplayObject* wave = &v;
-  if (v.fields.string("ai") == "bind") {
+  if (ai == "bind") {
     const DisplayRef t = v.fields.object("bind_target");
     if (!t || t->is_removed()) return known;
     wave = t.get();
