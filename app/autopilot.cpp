@@ -266,6 +266,14 @@ bool Autopilot::wants_tap(Game& g) {
   Paddles paddles;
   std::array<double, kHorizon> times{};
   for (int j = 0; j < kHorizon; ++j) times[j] = dt * (j + 1);
+  // A body forecast for the search is forecast at the look's times past the
+  // horizon in the same call, which the look then takes as it is.
+  std::array<double, kHorizon + kLookColumns> all_times{};
+  std::copy(times.begin(), times.end(), all_times.begin());
+  const std::array<double, kLookColumns> look_times = look_ahead_times(dt * kHorizon);
+  std::copy(look_times.begin(), look_times.end(), all_times.begin() + kHorizon);
+  static thread_local std::vector<BodyForecast> forecasts;
+  forecasts.assign(course_.bodies().size(), BodyForecast{});
 
   // Every ball's flight from now (at[0]) to the horizon: where the balls
   // go, and what the paddles chase.
@@ -338,7 +346,16 @@ bool Autopilot::wants_tap(Game& g) {
     std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
     // A wave the camera or the clock drives, a tween, a flapping enemy's
     // rhythm: known all the way.
-    const Forecast known = follow < 0 && !pong ? forecast_shift(g, tweened, b, camera, times, lift) : Forecast{};
+    Forecast known;
+    if (follow < 0 && !pong) {
+      std::array<Point, kHorizon + kLookColumns> shift{};
+      known = forecast_shift(g, tweened, b, camera, all_times, shift);
+      std::copy_n(shift.begin(), kHorizon, lift.begin());
+      BodyForecast& taken = forecasts[std::size_t(&b - course_.bodies().data())];
+      taken.asked = true;
+      taken.known = known;
+      std::copy_n(shift.begin() + kHorizon, kLookColumns, taken.shift.begin());
+    }
     CourseBody still;
     if (follow >= 0 || pong || known) {
       still = course_motion(b);
@@ -537,6 +554,7 @@ bool Autopilot::wants_tap(Game& g) {
   ahead.top = top;
   ahead.bottom = bottom;
   ahead.cap = cap;
+  ahead.forecasts = &forecasts;
   const WayAhead way = look_ahead(g, course_, ahead);
 
   // The search: every path alive at a frame, merged when alike, the best

@@ -12,7 +12,7 @@ namespace wb {
 
 namespace {
 
-constexpr int kColumns = 16;       // looked at ...
+constexpr int kColumns = kLookColumns;  // looked at ...
 constexpr double kStep = 0.1;      // ... this many seconds apart
 constexpr double kBin = 16;        // units: the heights are told apart this finely
 constexpr int kReach = 3;          // bins: how far a climb or a dive takes the hero in a step
@@ -65,6 +65,12 @@ bool WayAhead::leads_on(double y) const {
   return b >= 0 && b < long(open_.size()) && open_[std::size_t(b)];
 }
 
+std::array<double, kLookColumns> look_ahead_times(double t0) {
+  std::array<double, kLookColumns> times{};
+  for (int c = 0; c < kColumns; ++c) times[c] = t0 + kStep * c;
+  return times;
+}
+
 WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& spec) {
   WayAhead way;
   // The heights a path may take: below the ceiling, as far beyond the
@@ -74,12 +80,10 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
   const int bins = int(std::ceil((hi - lo) / kBin));
   way.top_ = lo;
   way.bin_ = kBin;
-  std::array<double, kColumns> times{}, xs{};
   // The first where the horizon ends: between it and the next lie some frames the search does not fly.
-  for (int c = 0; c < kColumns; ++c) {
-    times[c] = spec.t0 + kStep * c;
-    xs[c] = spec.x0 + spec.pace * kStep * c;
-  }
+  const std::array<double, kColumns> times = look_ahead_times(spec.t0);
+  std::array<double, kColumns> xs{};
+  for (int c = 0; c < kColumns; ++c) xs[c] = spec.x0 + spec.pace * kStep * c;
   const double x_first = std::min(spec.x0, xs[kColumns - 1]), x_last = std::max(spec.x0, xs[kColumns - 1]);
 
   // clear[c * bins + b]: the band b is clear of every shape at column c.
@@ -89,14 +93,18 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
   std::optional<TweenedNow> own;
   if (!spec.tweened) own.emplace(g.engine.tweens);
   const TweenedNow& tweened = spec.tweened ? *spec.tweened : *own;
-  for (const CourseBody& b : course.bodies()) {
+  for (std::size_t index = 0; index < course.bodies().size(); ++index) {
+    const CourseBody& b = course.bodies()[index];
     const bool stomp = b.harm == ContactHarm::Stomp;
     if (!(b.reach > 0) || (b.harm != ContactHarm::Deadly && b.harm != ContactHarm::BoundDeadly && !stomp)) continue;
     // Only what stands, turns in place, moves at a steady speed or by a
     // known rule: another mover's measured flight says little so far on.
     shift.fill({0, 0});
     CourseBody m = course_motion(b);
-    if (const Forecast f = forecast_shift(g, tweened, b, *spec.camera, times, shift)) {
+    const BodyForecast* taken =
+        spec.forecasts && index < spec.forecasts->size() && (*spec.forecasts)[index].asked ? &(*spec.forecasts)[index] : nullptr;
+    if (taken) shift = taken->shift;
+    if (const Forecast f = taken ? taken->known : forecast_shift(g, tweened, b, *spec.camera, times, shift)) {
       m.v.y = 0;
       if (f.x) m.v.x = 0;
       m.turn = 0;

@@ -7,6 +7,7 @@
 // the heights from which some climb or dive keeps clear of them all the way.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "app/course.h"
@@ -15,6 +16,20 @@
 namespace wb {
 
 class Game;
+
+// The look slices the way this many times, at these seconds from now when
+// the search's horizon ends t0 seconds from now.
+constexpr int kLookColumns = 16;
+std::array<double, kLookColumns> look_ahead_times(double t0);
+
+// A body's forecast at the look's times, taken by a caller that forecast it
+// anyway (a forecast's times are looked at one by one, so its answer at
+// these is the same whatever other times it was asked for beside them).
+struct BodyForecast {
+  bool asked = false;  // false: the look forecasts the body itself
+  Forecast known;
+  std::array<Point, kLookColumns> shift{};
+};
 
 struct LookaheadSpec {
   double t0 = 0;                // seconds from now: where the search's horizon ends
@@ -25,6 +40,8 @@ struct LookaheadSpec {
   double radius = 0;            // the hero's solid body
   double top = 0, bottom = 0;   // the screen's edges (world frame)
   double cap = -1e18;           // the lowest ceiling over the way
+  // Forecasts already taken, by the bodies' places in the course's list (null: none).
+  const std::vector<BodyForecast>* forecasts = nullptr;
 };
 
 class WayAhead {
