@@ -100,7 +100,8 @@ bool DrawQueue::cut(Item& it) const {
   return !clipping_ || meet(box, clip_.x, clip_.y, clip_.x + clip_.w, clip_.y + clip_.h);
 }
 
-void DrawQueue::copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, SDL_Color mod, SDL_BlendMode mode) {
+void DrawQueue::copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, SDL_Color mod, SDL_BlendMode mode,
+                     const TexturePixels* px) {
   Item it{};
   it.kind = Kind::Copy;
   it.mode = mode;
@@ -109,6 +110,11 @@ void DrawQueue::copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, SDL_Colo
   if (!cut(it)) return;
   it.from = {src.x + it.box.x - x, src.y + it.box.y - y};
   it.color = mod;
+  // Copied by us only from inside its pixels: SDL shrinks a copy reaching past them.
+  const bool inside = px && it.from.x >= 0 && it.from.y >= 0 && it.from.x + it.box.w <= px->w &&
+                      it.from.y + it.box.h <= px->h &&
+                      px->px.size() == static_cast<std::size_t>(px->w) * static_cast<std::size_t>(px->h);
+  if (writable_ && inside && copies_upright(mode)) it.px = px;
   add(it);
 }
 
@@ -332,6 +338,15 @@ void DrawQueue::play(const Item& it) {
   switch (it.kind) {
     case Kind::Copy: {
       if (it.pcount == 0) return;
+      if (it.px) {
+        auto* const px = static_cast<std::uint32_t*>(surface_->pixels);
+        for (std::uint32_t k = 0; k < it.pcount; ++k) {
+          const SDL_Rect& to = parts_[it.pfirst + k];
+          const SDL_Rect from{it.from.x + to.x - it.box.x, it.from.y + to.y - it.box.y, to.w, to.h};
+          copy_upright(px, surface_->pitch / 4, *it.px, from, to.x, to.y, it.color, it.mode);
+        }
+        return;
+      }
       SDL_SetTextureColorMod(it.tex, it.color.r, it.color.g, it.color.b);
       SDL_SetTextureAlphaMod(it.tex, it.color.a);
       SDL_SetTextureBlendMode(it.tex, it.mode);

@@ -20,6 +20,7 @@
 
 #include "engine/light_shade.h"
 #include "engine/picture_copy.h"
+#include "engine/upright_copy.h"
 
 namespace wb {
 
@@ -38,7 +39,11 @@ class DrawQueue {
 
   // Texture pixels `src` copied one to one with their top left at (x, y),
   // modulated by `mod`, in `mode`. Unblended, it hides what is under it.
-  void copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, SDL_Color mod, SDL_BlendMode mode);
+  // With the texture's pixels (`px`, which must outlive the frame like the
+  // texture), a frame drawn straight into a known ARGB surface copies them
+  // itself, as SDL would.
+  void copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, SDL_Color mod, SDL_BlendMode mode,
+            const TexturePixels* px = nullptr);
   // A filled rectangle; unblended, it hides what is under it.
   void fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
   // A scaled, turned or mirrored copy, with the texture's modulation,
@@ -83,6 +88,7 @@ class DrawQueue {
     SDL_Rect clip;
     SDL_BlendMode mode;
     SDL_Texture* tex;
+    const TexturePixels* px;  // a copy: the texture's pixels, when known
     SDL_Rect box;     // the pixels it may touch, cut to the target and clip
     SDL_Point from;   // a copy: the texture pixel for the box's top left
     SDL_Color color;  // a copy's modulation, a fill's colour

@@ -504,7 +504,7 @@ void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& sr
     px0 = std::max(px0, vx0), py0 = std::max(py0, vy0), px1 = std::min(px1, vx1), py1 = std::min(py1, vy1);
     if (px1 <= px0 || py1 <= py0) return;
     const SDL_Rect from{px0, py0, px1 - px0, py1 - py0};
-    queue_.copy(t.tex, from, x + px0 - src.x, y + py0 - src.y, mod, mode);
+    queue_.copy(t.tex, from, x + px0 - src.x, y + py0 - src.y, mod, mode, t.pixels.get());
   };
   if (!t.pieces) {
     const bool plain = t.opaque && alpha == 255;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include "engine/log.h"
 
@@ -118,14 +119,29 @@ std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stri
   return out;
 }
 
-std::shared_ptr<const Pieces> surface_pieces(SDL_Surface* s) {
+// A surface's pixels as ARGB8888, converted as SDL converts it into a texture.
+std::shared_ptr<TexturePixels> argb_pixels(SDL_Surface* s) {
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   if (!argb) return nullptr;
+  auto out = std::make_shared<TexturePixels>();
+  out->w = argb->w, out->h = argb->h;
+  out->px.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
   SDL_LockSurface(argb);
-  auto p = pieces_of(static_cast<const Uint32*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+  for (int y = 0; y < argb->h; ++y)
+    std::memcpy(out->px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->w),
+                static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch,
+                4 * static_cast<std::size_t>(argb->w));
   SDL_UnlockSurface(argb);
   SDL_FreeSurface(argb);
-  return p;
+  return out;
+}
+
+std::shared_ptr<const Pieces> pieces_of(const TexturePixels& p) { return pieces_of(p.px.data(), p.w, p.h, p.w); }
+
+// Whether SDL holds the texture's pixels as ARGB8888, as the ones kept for it.
+bool holds_argb(SDL_Texture* t) {
+  Uint32 format = 0;
+  return t && SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) == 0 && format == SDL_PIXELFORMAT_ARGB8888;
 }
 
 }  // namespace
@@ -249,7 +265,11 @@ const SdlResources::Texture& SdlResources::image(const std::string& path) {
       t.opaque = fully_opaque(s);
       SDL_Surface* bled = t.opaque ? nullptr : bled_edges(s);
       t.tex = SDL_CreateTextureFromSurface(renderer_, bled ? bled : s);
-      if (t.tex && software_ && !t.opaque) t.pieces = surface_pieces(bled ? bled : s);
+      if (t.tex && software_) {
+        auto px = argb_pixels(bled ? bled : s);
+        if (px && !t.opaque) t.pieces = pieces_of(*px);
+        if (holds_argb(t.tex)) t.pixels = std::move(px);
+      }
       if (bled) SDL_FreeSurface(bled);
       SDL_FreeSurface(s);
       if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -335,7 +355,11 @@ const SdlResources::Texture& SdlResources::text(const std::string& text, const s
       e.t.w = s->w;
       e.t.h = s->h;
       if (renderer_) e.t.tex = SDL_CreateTextureFromSurface(renderer_, s);
-      if (e.t.tex && software_) e.t.pieces = surface_pieces(s);
+      if (e.t.tex && software_) {
+        auto px = argb_pixels(s);
+        if (px) e.t.pieces = pieces_of(*px);
+        if (holds_argb(e.t.tex)) e.t.pixels = std::move(px);
+      }
       if (e.t.tex) SDL_SetTextureBlendMode(e.t.tex, SDL_BLENDMODE_BLEND);
       SDL_FreeSurface(s);
     }
@@ -387,6 +411,11 @@ const SdlResources::Texture& SdlResources::layered_text(const std::string& text,
         SDL_SetTextureBlendMode(e.t.tex, SDL_BLENDMODE_BLEND);
         e.t.w = c.w, e.t.h = c.h, e.t.margin = c.margin;
         if (software_) e.t.pieces = pieces_of(c.argb.data(), c.w, c.h, c.w);
+        if (software_ && holds_argb(e.t.tex)) {
+          auto kept = std::make_shared<TexturePixels>();
+          kept->w = tw, kept->h = c.h, kept->px = std::move(px);
+          e.t.pixels = std::move(kept);
+        }
       }
     }
     it = texts_.emplace(std::move(key), e).first;
@@ -509,7 +538,10 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
     const SDL_Rect whole{0, 0, w, h};
     SDL_RenderCopyEx(renderer_, from.tex, &src, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_BLEND);
-    if (software_ && !from.opaque) e.t.pieces = target_pieces(odd(w), h);
+    if (software_) {
+      e.t.pixels = target_pixels(odd(w), h);
+      if (e.t.pixels && !from.opaque) e.t.pieces = pieces_of(*e.t.pixels);
+    }
     SDL_SetRenderTarget(renderer_, before);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
@@ -549,10 +581,12 @@ void SdlResources::forget_made_from(SDL_Texture* from) {
   }
 }
 
-std::shared_ptr<const Pieces> SdlResources::target_pieces(int w, int h) {
-  std::vector<Uint32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) return nullptr;
-  return pieces_of(px.data(), w, h, w);
+std::shared_ptr<const TexturePixels> SdlResources::target_pixels(int w, int h) {
+  auto out = std::make_shared<TexturePixels>();
+  out->w = w, out->h = h;
+  out->px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->px.data(), w * 4) != 0) return nullptr;
+  return out;
 }
 
 std::size_t SdlResources::PictureHash::operator()(const PictureKey& k) const {
@@ -699,7 +733,10 @@ const SdlResources::Texture* SdlResources::turned(const Texture& from, const SDL
                         static_cast<float>(h)};
     SDL_RenderCopyExF(renderer_, from.tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
     SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_BLEND);
-    if (software_) made.e.t.pieces = target_pieces(odd(tw), th);
+    if (software_) {
+      made.e.t.pixels = target_pixels(odd(tw), th);
+      if (made.e.t.pixels) made.e.t.pieces = pieces_of(*made.e.t.pixels);
+    }
     SDL_SetRenderTarget(renderer_, before);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);

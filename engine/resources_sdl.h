@@ -20,6 +20,7 @@
 #include "engine/light_shade.h"
 #include "engine/picture_copy.h"
 #include "engine/text_layers.h"
+#include "engine/upright_copy.h"
 
 namespace wb {
 
@@ -51,6 +52,8 @@ class SdlResources : public ResourceProvider {
     // Software drawing only: copying a picture one to one, its opaque pieces
     // are copied without blending and what is fully see-through not at all.
     std::shared_ptr<const std::vector<Piece>> pieces;
+    // Software drawing only: its pixels as SDL holds them, for copying them one to one ourselves.
+    std::shared_ptr<const TexturePixels> pixels;
     int margin = 0;  // a layered text: pixels its layers reach past the plain text on each side
   };
   // The texture of an image file (relative paths resolve against data_dir);
@@ -220,8 +223,8 @@ class SdlResources : public ResourceProvider {
       }
     }
   }
-  // The pieces of what the renderer's current target holds (w by h).
-  std::shared_ptr<const std::vector<Piece>> target_pieces(int w, int h);
+  // The pixels the renderer's current target holds (w by h).
+  std::shared_ptr<const TexturePixels> target_pixels(int w, int h);
 };
 
 }  // namespace wb

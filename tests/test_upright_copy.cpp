@@ -1,0 +1,119 @@
+// Our one-to-one copy of a texture's pixels must leave exactly what SDL's
+// software renderer leaves copying that texture: every blend, modulation,
+// clip and size a frame's pieces of pictures come in.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/draw_queue.h"
+#include "engine/upright_copy.h"
+#include "tests/software_target.h"
+
+namespace wb {
+namespace {
+
+constexpr int kW = 300, kH = 200;
+
+// Pixels whose colour and alpha change from one to the next, so every
+// alpha and many colours meet every destination.
+TexturePixels pattern(int w, int h, bool opaque) {
+  TexturePixels p;
+  p.w = w, p.h = h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t a = opaque ? 255 : (x * 5 + y * 11) & 255;
+      p.px.push_back(a << 24 | std::uint32_t((x * 3 + y) & 255) << 16 | std::uint32_t((y * 7) & 255) << 8 |
+                     std::uint32_t((x ^ y) & 255));
+    }
+  return p;
+}
+
+SDL_Texture* texture_of(SDL_Renderer* r, const TexturePixels& p) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(p.px.data()), p.w, p.h, 32,
+                                                      p.w * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  SDL_FreeSurface(s);
+  return t;
+}
+
+struct Case {
+  std::string name;
+  int pw, ph;  // the texture
+  bool opaque;
+  SDL_Rect src;
+  int x, y;
+  SDL_Color mod;
+  SDL_BlendMode mode;
+  std::optional<SDL_Rect> clip = std::nullopt;
+};
+
+TEST(UprightCopy, LeavesWhatSdlsOwnCopyLeaves) {
+  constexpr SDL_Color kWhite{255, 255, 255, 255};
+  constexpr auto kBlend = SDL_BLENDMODE_BLEND, kNone = SDL_BLENDMODE_NONE;
+  const std::vector<Case> cases = {
+      {"blended, every alpha", 256, 64, false, {0, 0, 256, 64}, 20, 30, kWhite, kBlend},
+      {"blended, colour modulated", 256, 64, false, {0, 0, 256, 64}, 20, 30, {200, 120, 40, 255}, kBlend},
+      {"blended, alpha modulated", 256, 64, false, {0, 0, 256, 64}, 20, 30, {255, 255, 255, 99}, kBlend},
+      {"blended, both modulated", 256, 64, false, {0, 0, 256, 64}, 20, 30, {10, 250, 128, 200}, kBlend},
+      {"blended, modulated to nothing", 64, 64, false, {0, 0, 64, 64}, 5, 5, {0, 0, 0, 0}, kBlend},
+      {"blended opaque picture", 90, 40, true, {0, 0, 90, 40}, 100, 100, kWhite, kBlend},
+      {"unblended", 90, 40, false, {0, 0, 90, 40}, 100, 100, kWhite, kNone},
+      {"unblended, colour modulated", 90, 40, false, {0, 0, 90, 40}, 100, 100, {90, 180, 255, 255}, kNone},
+      {"unblended, alpha modulated", 90, 40, false, {0, 0, 90, 40}, 100, 100, {255, 255, 255, 128}, kNone},
+      {"past the right and bottom edges", 256, 64, false, {0, 0, 256, 64}, 200, 170, kWhite, kBlend},
+      {"past the left and top edges", 256, 64, false, {0, 0, 256, 64}, -37, -9, {200, 120, 40, 180}, kBlend},
+      {"inside a clip", 256, 64, false, {0, 0, 256, 64}, 20, 30, kWhite, kBlend, SDL_Rect{60, 41, 77, 13}},
+      {"a clip it misses", 64, 64, false, {0, 0, 64, 64}, 20, 30, kWhite, kBlend, SDL_Rect{200, 150, 30, 30}},
+      {"part of a picture", 120, 90, false, {17, 23, 61, 29}, 11, 13, kWhite, kBlend},
+      {"one pixel", 9, 9, false, {4, 4, 1, 1}, 150, 60, kWhite, kBlend},
+      {"odd sizes", 255, 7, false, {0, 0, 255, 7}, 3, 1, {77, 255, 255, 255}, kBlend},
+      {"one column", 3, 120, false, {1, 0, 1, 120}, 299, 10, kWhite, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TexturePixels pic = pattern(c.pw, c.ph, c.opaque);
+    SoftwareTarget sdl(kW, kH), ours(kW, kH);
+    ASSERT_NE(sdl.ren, nullptr);
+    ASSERT_NE(ours.ren, nullptr);
+    // Under it, colours and alphas of every kind, alike in both.
+    for (SoftwareTarget* t : {&sdl, &ours})
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          static_cast<std::uint32_t*>(t->surf->pixels)[y * t->surf->pitch / 4 + x] =
+              std::uint32_t((x * 7 + y * 3) & 255) << 24 | std::uint32_t(x & 255) << 16 |
+              std::uint32_t((x + y) & 255) << 8 | std::uint32_t((y * 5) & 255);
+    // SDL copies its texture of the pixels; ours is given them beside a
+    // texture of nothing, so a copy SDL made in its place would show.
+    const TexturePixels blank{c.pw, c.ph, std::vector<std::uint32_t>(pic.px.size(), 0)};
+    SDL_Texture* const real = texture_of(sdl.ren, pic);
+    SDL_Texture* const empty = texture_of(ours.ren, blank);
+    ASSERT_NE(real, nullptr);
+    ASSERT_NE(empty, nullptr);
+    for (SoftwareTarget* t : {&sdl, &ours}) {
+      DrawQueue q(t->ren);
+      q.set_surface(t->surf);
+      q.begin(kW, kH, true, true);
+      if (c.clip) q.clip(&*c.clip);
+      if (t == &sdl)
+        q.copy(real, c.src, c.x, c.y, c.mod, c.mode);
+      else
+        q.copy(empty, c.src, c.x, c.y, c.mod, c.mode, &pic);
+      q.send();
+    }
+    const std::vector<Uint32> want = sdl.pixels(), got = ours.pixels();
+    std::size_t differ = 0, first = 0;
+    for (std::size_t k = 0; k < want.size(); ++k)
+      if (want[k] != got[k] && differ++ == 0) first = k;
+    EXPECT_EQ(differ, 0u) << "first at " << first % kW << "," << first / kW << ": SDL " << std::hex << want[first]
+                          << ", ours " << got[first];
+    SDL_DestroyTexture(real);
+    SDL_DestroyTexture(empty);
+  }
+}
+
+}  // namespace
+}  // namespace wb
