@@ -376,7 +376,8 @@ const SdlResources::Texture& SdlResources::layered_text(const std::string& text,
   const int px = pixel_size(size * scale);
   const double wrap = box_width > 0 ? box_width * scale : 0;
   // Layers after the text's own key: the plain text's cache never meets it.
-  std::string key = text_key(text, font, px, wrap, align);
+  const std::string plain = text_key(text, font, px, wrap, align);
+  std::string key = plain;
   key += '\x1e';
   for (const TextLayer& l : layers) {
     key += std::to_string(l.dx) + ',' + std::to_string(l.dy) + ',';
@@ -386,15 +387,22 @@ const SdlResources::Texture& SdlResources::layered_text(const std::string& text,
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     TextEntry e;
-    SDL_Surface* s = render_text(text, font, px, wrap, align);
-    SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (s) SDL_FreeSurface(s);
-    ComposedText c;
-    if (argb && SDL_LockSurface(argb) == 0) {
-      c = compose_layers(static_cast<const Uint32*>(argb->pixels), argb->w, argb->h, argb->pitch / 4, layers);
-      SDL_UnlockSurface(argb);
+    // The text's own pixels are kept from its last composition while it shows.
+    GlyphsEntry& g = glyphs_[plain];
+    g.used = frame_;
+    if (!g.g) {
+      auto made = std::make_shared<TextGlyphs>();
+      SDL_Surface* s = render_text(text, font, px, wrap, align);
+      SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+      if (s) SDL_FreeSurface(s);
+      if (argb && SDL_LockSurface(argb) == 0) {
+        *made = glyphs_of(static_cast<const Uint32*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+        SDL_UnlockSurface(argb);
+      }
+      if (argb) SDL_FreeSurface(argb);
+      g.g = std::move(made);
     }
-    if (argb) SDL_FreeSurface(argb);
+    const ComposedText c = compose_layers(*g.g, layers);
     if (c.w > 0 && c.h > 0 && renderer_) {
       // One see-through column more when even: see odd().
       const int tw = odd(c.w);
@@ -474,6 +482,7 @@ void SdlResources::end_frame() {
   };
   sweep(texts_);
   sweep(lights_);
+  std::erase_if(glyphs_, [this](const auto& g) { return frame_ - g.second.used > kTextKeepFrames; });
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     if (frame_ - it->second.used > kTextKeepFrames) {
       forget_turned_from(it->second.t.tex);

@@ -135,6 +135,12 @@ class SdlResources : public ResourceProvider {
     std::uint64_t used = 0;
   };
   std::unordered_map<std::string, TextEntry> texts_;
+  // Layered texts' own pixels by the plain text's key, for composing them again.
+  struct GlyphsEntry {
+    std::shared_ptr<const TextGlyphs> g;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, GlyphsEntry> glyphs_;
   struct ScaledKey {
     SDL_Texture* from;
     int x, y, sw, sh, w, h, flip;

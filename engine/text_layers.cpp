@@ -6,10 +6,41 @@
 
 namespace wb {
 
+TextGlyphs glyphs_of(const std::uint32_t* coverage, int w, int h, int stride) {
+  TextGlyphs g;
+  if (!coverage || w <= 0 || h <= 0 || stride < w) return g;
+  g.w = w, g.h = h;
+  const std::size_t cn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  g.a.resize(cn), g.r.resize(cn), g.g.resize(cn), g.b.resize(cn);
+  g.rows.assign(static_cast<std::size_t>(h), {0, 0});
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = coverage + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    const std::size_t k0 = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    TextGlyphs::Span& shows = g.rows[static_cast<std::size_t>(y)];
+    shows.first = w;
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = row[x];
+      const std::size_t k = k0 + static_cast<std::size_t>(x);
+      g.a[k] = static_cast<float>(c >> 24) / 255.f;
+      g.r[k] = static_cast<float>((c >> 16) & 255) / 255.f;
+      g.g[k] = static_cast<float>((c >> 8) & 255) / 255.f;
+      g.b[k] = static_cast<float>(c & 255) / 255.f;
+      if (c >> 24) shows.first = std::min(shows.first, x), shows.past = x + 1;
+    }
+    if (shows.past == 0) shows.first = 0;
+  }
+  return g;
+}
+
 ComposedText compose_layers(const std::uint32_t* coverage, int w, int h, int stride,
                             const std::vector<TextLayer>& layers) {
+  return compose_layers(glyphs_of(coverage, w, h, stride), layers);
+}
+
+ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLayer>& layers) {
   ComposedText out;
-  if (!coverage || w <= 0 || h <= 0 || stride < w) return out;
+  const int w = glyphs.w, h = glyphs.h;
+  if (w <= 0 || h <= 0) return out;
   // Far-moved layers would only make a huge, mostly empty picture: none is made.
   constexpr int kMaxMove = 256;
   int m = 0;
@@ -21,29 +52,22 @@ ComposedText compose_layers(const std::uint32_t* coverage, int w, int h, int str
   out.w = w + 2 * m;
   out.h = h + 2 * m;
   const std::size_t n = static_cast<std::size_t>(out.w) * static_cast<std::size_t>(out.h);
-  // The text's own channels as fractions, once for every layer.
+  // The text's channels side by side, where the compiler sees they are its own.
   const std::size_t cn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   std::vector<float> cover(4 * cn);
   float* const ca = cover.data();
   float* const cr = ca + cn;
   float* const cg = cr + cn;
   float* const cb = cg + cn;
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* row = coverage + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-    const std::size_t k0 = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t c = row[x];
-      const std::size_t k = k0 + static_cast<std::size_t>(x);
-      ca[k] = static_cast<float>(c >> 24) / 255.f;
-      cr[k] = static_cast<float>((c >> 16) & 255) / 255.f;
-      cg[k] = static_cast<float>((c >> 8) & 255) / 255.f;
-      cb[k] = static_cast<float>(c & 255) / 255.f;
-    }
-  }
+  std::copy(glyphs.a.begin(), glyphs.a.end(), ca);
+  std::copy(glyphs.r.begin(), glyphs.r.end(), cr);
+  std::copy(glyphs.g.begin(), glyphs.g.end(), cg);
+  std::copy(glyphs.b.begin(), glyphs.b.end(), cb);
   // Colour multiplied by alpha while layers go over each other ("over" is
   // then a sum), divided back out at the end. Where a layer covers nothing
-  // the sums keep what they hold exactly, so no pixel is passed by: the
-  // rows go in the processor's lanes.
+  // the sums keep what they hold exactly, so within a row's covered columns
+  // no pixel is passed by: they go in the processor's lanes. Outside them
+  // nothing would change.
   std::vector<float> sums(4 * n, 0.f);
   float* const pr = sums.data();
   float* const pg = pr + n;
@@ -54,8 +78,13 @@ ComposedText compose_layers(const std::uint32_t* coverage, int w, int h, int str
     const int ox = m + l.dx, oy = m + l.dy;
     const float lr = l.r / 255.f, lg = l.g / 255.f, lb = l.b / 255.f, la = l.a / 255.f;
     for (int y = 0; y < h; ++y) {
-      const std::size_t from = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-      const std::size_t base = static_cast<std::size_t>(y + oy) * static_cast<std::size_t>(out.w) + ox;
+      const TextGlyphs::Span row = glyphs.rows[static_cast<std::size_t>(y)];
+      if (row.first == row.past) continue;
+      const int count = row.past - row.first;
+      const std::size_t from =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(row.first);
+      const std::size_t base = static_cast<std::size_t>(y + oy) * static_cast<std::size_t>(out.w) +
+                               static_cast<std::size_t>(ox + row.first);
       const float* __restrict sa = ca + from;
       const float* __restrict sr = cr + from;
       const float* __restrict sg = cg + from;
@@ -64,7 +93,7 @@ ComposedText compose_layers(const std::uint32_t* coverage, int w, int h, int str
       float* __restrict dg = pg + base;
       float* __restrict db = pb + base;
       float* __restrict da = pa + base;
-      for (int x = 0; x < w; ++x) {
+      for (int x = 0; x < count; ++x) {
         const float a = sa[x] * la, keep = 1 - a;
         dr[x] = sr[x] * lr * a + dr[x] * keep;
         dg[x] = sg[x] * lg * a + dg[x] * keep;

@@ -37,51 +37,63 @@ std::vector<std::uint32_t> mask(int w, int h) {
   return m;
 }
 
+// The same inside blank rows above and below and blank columns at either
+// side, as a text's box holds room for the letters it does not have.
+std::vector<std::uint32_t> framed(int w, int h) {
+  const auto inner = mask(w - 9, h - 7);
+  std::vector<std::uint32_t> m(static_cast<std::size_t>(w * h), 0xffffffu);
+  for (int y = 0; y < h - 7; ++y)
+    for (int x = 0; x < w - 9; ++x)
+      m[static_cast<std::size_t>((y + 3) * w + x + 5)] = inner[static_cast<std::size_t>(y * (w - 9) + x)];
+  return m;
+}
+
 }  // namespace
 
 TEST(TextLayers, BlendedOverABackgroundShowWhatTheLayersOneByOneWould) {
   constexpr int kW = 23, kH = 17;
-  const auto cover = mask(kW, kH);
-  struct Case {
-    const char* name;
-    std::vector<TextLayer> layers;
-  };
-  const std::vector<Case> cases = {
-      {"the fill alone", {{0, 0, 255, 230, 50, 255}}},
-      {"an outline all around under an opaque fill",
-       {{2, 0, 40, 20, 10, 255}, {1, 1, 40, 20, 10, 255}, {0, 2, 40, 20, 10, 255}, {-1, 1, 40, 20, 10, 255},
-        {-2, 0, 40, 20, 10, 255}, {-1, -1, 40, 20, 10, 255}, {0, -2, 40, 20, 10, 255}, {1, -1, 40, 20, 10, 255},
-        {0, 0, 255, 230, 50, 255}}},
-      {"emboss and a half see-through fill",
-       {{1, 1, 0, 0, 0, 255}, {-1, -1, 150, 255, 255, 255}, {0, 0, 0, 255, 255, 128}}},
-      {"every layer half see-through", {{3, -2, 200, 0, 0, 100}, {-1, 2, 0, 200, 0, 150}, {0, 0, 0, 0, 200, 60}}},
-      {"a layer that adds nothing", {{1, 0, 9, 9, 9, 0}, {0, 0, 255, 255, 255, 255}}},
-  };
-  const std::vector<Rgba> backgrounds = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0.3, 0.6, 0.9, 1}};
-  for (const Case& c : cases) {
-    const ComposedText made = compose_layers(cover.data(), kW, kH, kW, c.layers);
-    int m = 0;
-    for (const TextLayer& l : c.layers) m = std::max({m, std::abs(l.dx), std::abs(l.dy)});
-    ASSERT_EQ(made.margin, m) << c.name;
-    ASSERT_EQ(made.w, kW + 2 * m) << c.name;
-    ASSERT_EQ(made.h, kH + 2 * m) << c.name;
-    ASSERT_EQ(made.argb.size(), static_cast<std::size_t>(made.w * made.h)) << c.name;
-    for (const Rgba& bg : backgrounds) {
-      double worst = 0;
-      for (int y = 0; y < made.h; ++y)
-        for (int x = 0; x < made.w; ++x) {
-          Rgba want = bg;
-          for (const TextLayer& l : c.layers) {
-            const int sx = x - m - l.dx, sy = y - m - l.dy;
-            if (sx < 0 || sy < 0 || sx >= kW || sy >= kH) continue;
-            const Rgba k = unpack(cover[static_cast<std::size_t>(sy * kW + sx)]);
-            want = over({l.r / 255.0, l.g / 255.0, l.b / 255.0, k.a * l.a / 255.0}, want);
+  for (const auto& cover : {mask(kW, kH), framed(kW, kH)}) {
+    struct Case {
+      const char* name;
+      std::vector<TextLayer> layers;
+    };
+    const std::vector<Case> cases = {
+        {"the fill alone", {{0, 0, 255, 230, 50, 255}}},
+        {"an outline all around under an opaque fill",
+         {{2, 0, 40, 20, 10, 255}, {1, 1, 40, 20, 10, 255}, {0, 2, 40, 20, 10, 255}, {-1, 1, 40, 20, 10, 255},
+          {-2, 0, 40, 20, 10, 255}, {-1, -1, 40, 20, 10, 255}, {0, -2, 40, 20, 10, 255}, {1, -1, 40, 20, 10, 255},
+          {0, 0, 255, 230, 50, 255}}},
+        {"emboss and a half see-through fill",
+         {{1, 1, 0, 0, 0, 255}, {-1, -1, 150, 255, 255, 255}, {0, 0, 0, 255, 255, 128}}},
+        {"every layer half see-through", {{3, -2, 200, 0, 0, 100}, {-1, 2, 0, 200, 0, 150}, {0, 0, 0, 0, 200, 60}}},
+        {"a layer that adds nothing", {{1, 0, 9, 9, 9, 0}, {0, 0, 255, 255, 255, 255}}},
+    };
+    const std::vector<Rgba> backgrounds = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0.3, 0.6, 0.9, 1}};
+    for (const Case& c : cases) {
+      const ComposedText made = compose_layers(cover.data(), kW, kH, kW, c.layers);
+      int m = 0;
+      for (const TextLayer& l : c.layers) m = std::max({m, std::abs(l.dx), std::abs(l.dy)});
+      ASSERT_EQ(made.margin, m) << c.name;
+      ASSERT_EQ(made.w, kW + 2 * m) << c.name;
+      ASSERT_EQ(made.h, kH + 2 * m) << c.name;
+      ASSERT_EQ(made.argb.size(), static_cast<std::size_t>(made.w * made.h)) << c.name;
+      for (const Rgba& bg : backgrounds) {
+        double worst = 0;
+        for (int y = 0; y < made.h; ++y)
+          for (int x = 0; x < made.w; ++x) {
+            Rgba want = bg;
+            for (const TextLayer& l : c.layers) {
+              const int sx = x - m - l.dx, sy = y - m - l.dy;
+              if (sx < 0 || sy < 0 || sx >= kW || sy >= kH) continue;
+              const Rgba k = unpack(cover[static_cast<std::size_t>(sy * kW + sx)]);
+              want = over({l.r / 255.0, l.g / 255.0, l.b / 255.0, k.a * l.a / 255.0}, want);
+            }
+            const Rgba got = over(unpack(made.argb[static_cast<std::size_t>(y * made.w + x)]), bg);
+            worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
           }
-          const Rgba got = over(unpack(made.argb[static_cast<std::size_t>(y * made.w + x)]), bg);
-          worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
-        }
-      // Colour and alpha are each rounded to a byte once.
-      EXPECT_LE(worst * 255, 1.5) << c.name;
+        // Colour and alpha are each rounded to a byte once.
+        EXPECT_LE(worst * 255, 1.5) << c.name;
+      }
     }
   }
 }
