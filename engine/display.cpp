@@ -714,6 +714,12 @@ void collect_hits(const DisplayRef& o, double cx, double cy, const std::string& 
 
 }  // namespace
 
+void collect_tree(const DisplayRef& root, std::vector<std::weak_ptr<DisplayObject>>& out) {
+  if (!root) return;
+  out.push_back(root);
+  for (const auto& c : root->children()) collect_tree(c, out);
+}
+
 bool clip_rect(const DisplayObject& o, double& x, double& y, double& w, double& h) {
   const auto cw = o.fields.number_opt("clipW"), ch = o.fields.number_opt("clipH");
   if (!cw || !ch) return false;

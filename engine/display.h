@@ -240,6 +240,10 @@ using DisplayRef = std::shared_ptr<DisplayObject>;
 // when the object does not clip.
 bool clip_rect(const DisplayObject& o, double& x, double& y, double& w, double& h);
 
+// Adds `root` and everything under it to `out`, held weakly: what of a tree
+// is still alive once its owner has let it go.
+void collect_tree(const DisplayRef& root, std::vector<std::weak_ptr<DisplayObject>>& out);
+
 // Button: normal and pressed looks plus a caption. Children: [0] normal look,
 // [1] pressed look (may be absent), [last] label. Keeps its touch from
 // "began" to "ended" and calls onEvent for each phase, onRelease on "ended"

@@ -46,7 +46,6 @@ namespace wb {
 
 class Engine;
 struct Tweak;        // flow/tweak.h: the tuning table
-struct Effects;      // gameplay/effects.h: the running effects' state
 
 // What a level set-up is asked for.
 struct LevelRequest {
@@ -100,8 +99,6 @@ class Game final : public PlayCalls {
   Tweak& tweak;  // read-only after start-up
   // The levels in play order (levels/catalogue.jsonl), read once at construction.
   const LevelCatalogue catalogue;
-  // The running effects; made by their module.
-  std::shared_ptr<Effects> effects;
 
   Sounds sounds;
   GameArt art;

@@ -48,8 +48,10 @@ struct GameArt {
   SpriteFactory Sprite_factory;
   SpriteInfoTable Sprite_info;
   std::shared_ptr<ImageSheet> Sprite_image_sheet, Lightning_image_sheet;
-  // Particle-emitter parameters by effect name.
+  // Particle-emitter parameters by effect name, read once (a file that
+  // failed to read stays out of it).
   std::map<std::string, nlohmann::json> Emitter_params;
+  bool emitters_loaded = false;
 };
 
 // The flow's globals that outlive a level, under the names the game gives

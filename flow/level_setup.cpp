@@ -70,6 +70,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   session = std::make_unique<PlaySession>(*this);
   session->Level_index = req.level_index;
   if (systems.hero) session->parts.hero = systems.hero->avatar_game_init();
+  if (systems.effects) session->parts.effects = systems.effects->effects_game_init();
 
   // 2. The level, its background behind it, the HUD over it.
   std::string why;
@@ -187,8 +188,9 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   build_coin_rings();
 
   // 9. HUD, dust field, the power-ups for the first tap, the followers' slots.
-  // Each keeps its own part of the level in the session (the hero's run, made
-  // before the heroes, is kept unless its start makes another).
+  // Each keeps its own part of the level in the session (the hero's run and
+  // the running effects, made before the heroes, are kept unless a start
+  // makes another).
   const auto order = systems.play_order();
   const auto parts = Systems::play_parts(session->parts);
   for (std::size_t i = 0; i < order.size(); ++i)

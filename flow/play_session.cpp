@@ -6,16 +6,6 @@
 
 namespace wb {
 
-namespace {
-
-void collect(const DisplayRef& v, std::vector<std::weak_ptr<DisplayObject>>& out) {
-  if (!v) return;
-  out.push_back(v);
-  for (const auto& c : v->children()) collect(c, out);
-}
-
-}  // namespace
-
 PlaySession::PlaySession(Game& game)
     : engine(game.engine),
       physics(game.physics),
@@ -60,15 +50,15 @@ Game& game_of(PlaySession& s) { return s.game_; }
 std::vector<std::weak_ptr<DisplayObject>> PlaySession::objects_made() const {
   std::vector<std::weak_ptr<DisplayObject>> made;
   for (const auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel})
-    if (*l) collect((*l)->view, made);
-  collect(Avatar_group, made);
-  for (const auto& f : Followers) collect(f, made);
-  for (const auto& v : {Avatar, Boss_npc, start_prompt, start_prompt_fading, darkness_shade}) collect(v, made);
+    if (*l) collect_tree((*l)->view, made);
+  collect_tree(Avatar_group, made);
+  for (const auto& f : Followers) collect_tree(f, made);
+  for (const auto& v : {Avatar, Boss_npc, start_prompt, start_prompt_fading, darkness_shade}) collect_tree(v, made);
   for (const auto& e : npc->views) {
-    collect(e.view, made);
-    collect(e.sprite, made);
+    collect_tree(e.view, made);
+    collect_tree(e.sprite, made);
   }
-  for (const auto& b : npc->bullets) collect(b.view, made);
+  for (const auto& b : npc->bullets) collect_tree(b.view, made);
   return made;
 }
 

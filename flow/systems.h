@@ -119,10 +119,15 @@ class HudSystem : public FrameSystem {
 };
 
 // The effects that run with the level: the speed dust, the hero's bubbles
-// and its rainbow. When each is called is the flow's rule, kept here.
+// and its rainbow. When each is called is the flow's rule, kept here. The
+// playing hero starts its bubbles and lays its rainbow as it is made, so the
+// effects' reset (effects_game_init) comes with the hero's, before anything
+// else of a level's set-up; it returns the level's running effects, which
+// start then fills with the dust.
 class EffectsSystem : public FrameSystem {
  public:
   explicit EffectsSystem(Game& game) : game_(game) {}
+  virtual std::unique_ptr<LevelPart> effects_game_init() { return nullptr; }
   virtual void dustfield_create() {}
   virtual void dustfield_doframe(double dt) { (void)dt; }
   virtual void effect_bubble_move_camera(double speed) { (void)speed; }  // the level's speed

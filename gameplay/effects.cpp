@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/engine.h"
 #include "flow/game.h"
@@ -31,9 +32,9 @@ DisplayRef parent_or_root(Game& g, const DisplayObject& obj) {
 // The tween that ends an object: its other tweens go with it.
 std::function<void()> remove_when_done(Game& g, const DisplayRef& obj) {
   std::weak_ptr<DisplayObject> weak = obj;
-  return [&g, weak] {
+  return [&tweens = g.engine.tweens, weak] {
     if (auto o = weak.lock()) {
-      g.engine.tweens.cancel_target(o.get());
+      tweens.cancel_target(o.get());
       o->remove();
     }
   };
@@ -67,9 +68,17 @@ bool emitter_forces_absolute(const std::string& name) {
   return name == "fairy" || name == "pixeljump" || name == "snake_trail";
 }
 
-Effects& effects_of(Game& game) {
-  if (!game.effects) game.effects = std::make_shared<Effects>();
-  return *game.effects;
+RunningEffects::~RunningEffects() {
+  if (dust_group) dust_group->remove();
+}
+
+RunningEffects* find_running_effects(Game& game) {
+  return game.session ? dynamic_cast<RunningEffects*>(game.session->parts.effects.get()) : nullptr;
+}
+
+RunningEffects& running_effects(Game& game) {
+  if (RunningEffects* fx = find_running_effects(game)) return *fx;
+  throw std::logic_error("running_effects: no level is being played");
 }
 
 namespace {
@@ -77,6 +86,7 @@ namespace {
 class LevelEffects final : public EffectsSystem {
  public:
   using EffectsSystem::EffectsSystem;
+  std::unique_ptr<LevelPart> effects_game_init() override { return std::make_unique<RunningEffects>(); }
   void dustfield_create() override { wb::dustfield_create(game_); }
   void dustfield_doframe(double dt) override { wb::dustfield_doframe(game_, dt); }
   void effect_bubble_move_camera(double speed) override { wb::effect_bubble_move_camera(game_, speed); }
@@ -88,16 +98,14 @@ class LevelEffects final : public EffectsSystem {
 }  // namespace
 
 void effects_install(Game& game) {
-  effects_of(game);
   game.systems.effects = std::make_shared<LevelEffects>(game);
 }
 
 // ---- particle emitters ----
 
 void load_emitters(Game& game) {
-  Effects& fx = effects_of(game);
-  if (fx.emitters_loaded) return;
-  fx.emitters_loaded = true;
+  if (game.art.emitters_loaded) return;
+  game.art.emitters_loaded = true;
   for (const auto& name : emitter_effect_names()) {
     auto j = read_emitter_params(game.engine, name);  // logs what is wrong
     if (!j) continue;
@@ -184,12 +192,12 @@ namespace {
 void schedule_bubble(Game& game, const DisplayRef& hero) {
   TweenParams wait = tween({}, random_whole(game, 1200, 2500), 0, kBubbleTag);
   std::weak_ptr<DisplayObject> weak = hero;
-  Game* g = &game;
-  wait.onComplete = [g, weak] {
-    if (auto h = weak.lock()) effect_bubble_spawn(*g, h);
+  wait.onComplete = [&game, weak] {
+    if (auto h = weak.lock()) effect_bubble_spawn(game, h);
   };
-  // Held weakly: a hero removed before the wait runs out ends the chain.
-  game.engine.tweens.to(hero, std::move(wait));
+  // Held weakly: a hero removed before the wait runs out ends the chain; a
+  // call of the level's, so the chain also ends with the level.
+  game.session->calls.tween(hero, std::move(wait));
 }
 
 }  // namespace
@@ -204,7 +212,7 @@ void effect_bubble_play(Game& game, const DisplayRef& hero, const BubbleEffect& 
 
 void effect_bubble_spawn(Game& game, const DisplayRef& hero) {
   if (!hero || hero->is_removed()) return;
-  Effects& fx = effects_of(game);
+  RunningEffects& fx = running_effects(game);
   auto& stage = game.engine.stage;
   auto& tw = game.engine.tweens;
   const DisplayRef parent = parent_or_root(game, *hero);
@@ -228,30 +236,30 @@ void effect_bubble_spawn(Game& game, const DisplayRef& hero) {
   tw.to(b, tween({{"alpha", 1}}, 100, 0, kBubbleTag));
   TweenParams out = tween({{"alpha", 0}}, 300, d - 350, kBubbleTag);
   std::weak_ptr<DisplayObject> weak = b;
-  auto fx_ref = game.effects;
   auto gone = remove_when_done(game, b);
-  out.onComplete = [fx_ref, weak, gone] {
-    if (auto o = weak.lock()) fx_ref->hero_bubbles.erase(o);
+  // The level's call: it never runs once the level, and with it `fx`, is gone.
+  out.onComplete = [&fx, weak, gone] {
+    if (auto o = weak.lock()) fx.hero_bubbles.erase(o);
     gone();
   };
-  tw.to(b, std::move(out));
+  game.session->calls.tween(b, std::move(out));
   schedule_bubble(game, hero);
   fx.hero_bubbles.insert(b);
 }
 
 void effect_bubble_move_camera(Game& game, double speed) {
-  for (const auto& b : effects_of(game).hero_bubbles) b->x -= speed * game.globals.Frametime;
+  for (const auto& b : running_effects(game).hero_bubbles) b->x -= speed * game.globals.Frametime;
 }
 
 void effect_bubble_clear(Game& game) {
-  effects_of(game).hero_bubbles.clear();
+  running_effects(game).hero_bubbles.clear();
   game.engine.tweens.cancel_tag(kBubbleTag);
 }
 
 // ---- rainbow ----
 
 void effect_rainbow_play(Game& game, const DisplayObject& hero) {
-  Effects& fx = effects_of(game);
+  RunningEffects& fx = running_effects(game);
   const DisplayRef parent = parent_or_root(game, hero);
   for (int i = 1; i <= kRainbowStrips; ++i) {
     auto s = game.engine.stage.new_image(parent, "rainbow_effect.png", 2, 32);
@@ -267,7 +275,7 @@ void effect_rainbow_play(Game& game, const DisplayObject& hero) {
 void effect_rainbow_move_camera(Game& game, double head_x) {
   if (!game.session->Avatar) return;
   double x = head_x;
-  for (const auto& s : effects_of(game).rainbow) {
+  for (const auto& s : running_effects(game).rainbow) {
     s->x = x;
     s->y = game.session->trail.get_y(x).value_or(-100);  // no path here: park it above the screen
     x -= s->width;
@@ -275,7 +283,7 @@ void effect_rainbow_move_camera(Game& game, double head_x) {
 }
 
 void effect_rainbow_clear(Game& game) {
-  Effects& fx = effects_of(game);
+  RunningEffects& fx = running_effects(game);
   for (const auto& s : fx.rainbow) {
     TweenParams out = tween({{"alpha", 0}}, 200);
     out.onComplete = remove_when_done(game, s);
@@ -287,7 +295,7 @@ void effect_rainbow_clear(Game& game) {
 // ---- speed dust ----
 
 void dustfield_create(Game& game) {
-  Effects& fx = effects_of(game);
+  RunningEffects& fx = running_effects(game);
   if (fx.dust_group) fx.dust_group->remove();
   auto& stage = game.engine.stage;
   fx.dust_group = stage.new_group();
@@ -303,7 +311,7 @@ void dustfield_create(Game& game) {
 
 void dustfield_doframe(Game& game, double dt) {
   if (!game.session->myLevel) return;
-  Effects& fx = effects_of(game);
+  RunningEffects& fx = running_effects(game);
   const auto speed = game.session->myLevel->fields.number_opt("level_speed");
   if (!speed) {
     game.log("dustfield: the playing layout has no level_speed");
@@ -354,11 +362,10 @@ void decoration_rise(Game& game, const DisplayRef& obj) {
   tw.to(obj, tween({{"alpha", 0}}, 300, d - 350, kDecorationTag));
   TweenParams again = tween({}, d + random_whole(game, 500, 2000), 0, kDecorationTag);
   std::weak_ptr<DisplayObject> weak = obj;
-  Game* g = &game;
-  again.onComplete = [g, weak] {
-    if (auto o = weak.lock()) decoration_rise(*g, o);
+  again.onComplete = [&game, weak] {
+    if (auto o = weak.lock()) decoration_rise(game, o);
   };
-  tw.to(obj, std::move(again));
+  game.session->calls.tween(obj, std::move(again));
 }
 
 }  // namespace
@@ -368,11 +375,10 @@ void bubbles_add(Game& game, const DisplayRef& obj) {
   obj->fields.set("start_y", obj->y);
   TweenParams wait = tween({}, random_whole(game, 500, 2000), 0, kDecorationTag);
   std::weak_ptr<DisplayObject> weak = obj;
-  Game* g = &game;
-  wait.onComplete = [g, weak] {
-    if (auto o = weak.lock()) decoration_rise(*g, o);
+  wait.onComplete = [&game, weak] {
+    if (auto o = weak.lock()) decoration_rise(game, o);
   };
-  game.engine.tweens.to(obj, std::move(wait));
+  game.session->calls.tween(obj, std::move(wait));
 }
 
 void bubbles_clear(Game& game) { game.engine.tweens.cancel_tag(kDecorationTag); }
@@ -383,10 +389,9 @@ void coin_effect_play(Game& game, const DisplayRef& group, Point from, Point to,
   if (!group) return;
   const int n = std::min(count.value_or(kCoinShowerMax), kCoinShowerMax);
   if (n <= 0) return;
-  Effects& fx = effects_of(game);
-  if (!fx.hero_sheet) fx.hero_sheet = load_hero_sheet(game.engine);
-  const auto sheet = game.art.Sprite_image_sheet ? game.art.Sprite_image_sheet : fx.hero_sheet->getSheet();
-  const int frame = fx.hero_sheet->getFrameIndex("coin1");
+  const SheetData& hero_sheet = game.art.Sprite_factory.hero_sheet();
+  const auto sheet = game.art.Sprite_image_sheet ? game.art.Sprite_image_sheet : hero_sheet.getSheet();
+  const int frame = hero_sheet.getFrameIndex("coin1");
   auto& stage = game.engine.stage;
   auto& tw = game.engine.tweens;
   const int sx = int(std::lround(0.04 * stage.content_width));

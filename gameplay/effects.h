@@ -2,10 +2,11 @@
 // feathers, hero bubbles, the rainbow ribbon, the speed-dust field,
 // decoration bubbles and the coin shower.
 //
-// Every effect animates with the engine's tweens (not paused with the game)
-// and keeps its state in the game's `effects` record, so a fresh Game starts
-// with none running. Positions are in the coordinates of the group the
-// effect draws into.
+// Every effect animates with the engine's tweens (not paused with the game).
+// What runs for a level (bubbles in the air, the rainbow, the dust) is the
+// level's own part, owned by its session and gone with it; what lasts for
+// the program (the emitters' parameters) is the game's art. Positions are in
+// the coordinates of the group the effect draws into.
 #pragma once
 
 #include <map>
@@ -19,7 +20,7 @@
 
 #include "engine/display.h"
 #include "engine/emitter.h"
-#include "engine/sprite_sheet.h"
+#include "flow/level_part.h"
 #include "gameplay/heroes.h"
 
 namespace wb {
@@ -32,8 +33,12 @@ const std::vector<std::string>& emitter_effect_names();
 // moves on, whatever their file says.
 bool emitter_forces_absolute(const std::string& name);
 
-struct Effects {
-  bool emitters_loaded = false;
+// The effects running in a level, made by the effects' reset as the level
+// is set up and owned by its session (LevelParts::effects). Leaving the
+// level takes the dust off the stage; the bubbles and strips go with the
+// hero's group.
+struct RunningEffects final : LevelPart {
+  ~RunningEffects() override;
 
   // Hero bubbles in the air.
   std::set<DisplayRef> hero_bubbles;
@@ -43,17 +48,16 @@ struct Effects {
   DisplayRef dust_group;
   std::vector<DisplayRef> dust;
   bool dust_hidden = false;
-
-  // The hero sheet's frame names, for the coin shower's "coin1".
-  std::optional<SheetData> hero_sheet;
 };
 
-// The game's effect state, made on first use.
-Effects& effects_of(Game& game);
+// The running effects of the level being played; throws outside a level.
+RunningEffects& running_effects(Game& game);
+// The same, or null outside a level.
+RunningEffects* find_running_effects(Game& game);
 
-// Puts the dust field, hero bubbles and rainbow into the game's effects slot
-// (idempotent). Emitter parameters are read by load_emitters, at the latest
-// when the first emitter is asked for.
+// Puts the effects' system into the game's slot: its reset makes each
+// level's running effects. Emitter parameters are read by load_emitters, at
+// the latest when the first emitter is asked for.
 void effects_install(Game& game);
 
 // ---- particle emitters ----
@@ -93,7 +97,8 @@ inline void effect_feather_play(Game& game, const DisplayObject& hero, const Eff
 // ---- hero bubbles ----
 
 // Starts a chain of bubbles rising from the hero at `offset` (turned with
-// the hero). The chain ends by itself once the hero is removed.
+// the hero). The chain ends by itself once the hero is removed, and with the
+// level.
 void effect_bubble_play(Game& game, const DisplayRef& hero, const BubbleEffect& offset);
 void effect_bubble_spawn(Game& game, const DisplayRef& hero);
 // Scrolls the bubbles in the air left with the level (speed in units/s).

@@ -30,6 +30,8 @@ class EffectsTest : public ::testing::Test {
   explicit EffectsTest(const std::string& dir = WB_SOURCE_DIR) : engine(options_for(dir)), game(engine) {
     engine.system.quiet = true;
     group = engine.stage.new_group(engine.stage.root());
+    // The running effects of a level, as its set-up makes them.
+    game.session->parts.effects = game.systems.effects->effects_game_init();
   }
   // Frames of 1/30 s until `ms` have passed.
   void run_ms(double ms) { engine.run_frames(int(std::ceil(ms * 30 / 1000.0))); }
@@ -189,7 +191,7 @@ TEST_F(EffectsTest, HeroBubbleStartsAtTheTurnedOffsetAndRisesAway) {
   hero->rotation = 90;
   hero->fields.set("bubble_offset", std::any(Point{30, 0}));
   effect_bubble_spawn(game, hero);
-  auto& fx = effects_of(game);
+  auto& fx = running_effects(game);
   ASSERT_EQ(fx.hero_bubbles.size(), 1u);
   const DisplayRef b = *fx.hero_bubbles.begin();
   EXPECT_NEAR(b->x, 300, 1e-9);
@@ -213,7 +215,7 @@ TEST_F(EffectsTest, HeroBubbleStartsAtTheTurnedOffsetAndRisesAway) {
 }
 
 TEST_F(EffectsTest, BubbleChainKeepsGoingUntilClearedOrTheHeroIsRemoved) {
-  auto& fx = effects_of(game);
+  auto& fx = running_effects(game);
   auto hero = hero_at(300, 400);
   effect_bubble_play(game, hero, BubbleEffect{0, -20});
   EXPECT_TRUE(fx.hero_bubbles.empty());
@@ -244,7 +246,7 @@ TEST_F(EffectsTest, BubbleChainKeepsGoingUntilClearedOrTheHeroIsRemoved) {
 TEST_F(EffectsTest, RainbowStripsFadeInFollowTheTrailAndFadeOutOnClear) {
   auto hero = hero_at(300, 400);
   effect_rainbow_play(game, *hero);
-  auto& fx = effects_of(game);
+  auto& fx = running_effects(game);
   ASSERT_EQ(fx.rainbow.size(), std::size_t(kRainbowStrips));
   run_ms(800 + 34);
   const std::vector<std::pair<int, double>> want{{1, 0.1}, {5, 0.5}, {9, 0.9}, {10, 1}, {30, 0.5}, {50, 0}};
@@ -288,7 +290,7 @@ class DustTest : public EffectsTest {
 TEST_F(DustTest, ParticleCountComesFromTheTuningTableAndARebuildReplacesTheGroup) {
   game.tweak.dustfield.max_particles = 7;
   dustfield_create(game);
-  auto& fx = effects_of(game);
+  auto& fx = running_effects(game);
   ASSERT_EQ(fx.dust.size(), 7u);
   EXPECT_EQ(fx.dust_group->children().size(), 7u);
   EXPECT_EQ(engine.stage.root()->children().back(), fx.dust_group);
@@ -309,7 +311,7 @@ TEST_F(DustTest, ParticleCountComesFromTheTuningTableAndARebuildReplacesTheGroup
 
 TEST_F(DustTest, OpacityAndStretchFollowTheLevelSpeed) {
   dustfield_create(game);
-  auto& fx = effects_of(game);
+  auto& fx = running_effects(game);
   struct Case {
     double v, alpha, stretch;
   };
@@ -339,7 +341,7 @@ TEST_F(DustTest, OpacityAndStretchFollowTheLevelSpeed) {
 
 TEST_F(DustTest, ParticlesMoveLeftAndWrapToTheRightWithANewHeight) {
   dustfield_create(game);
-  auto& fx = effects_of(game);
+  auto& fx = running_effects(game);
   speed(600);
   const DisplayRef p = fx.dust[0], q = fx.dust[1];
   for (int i = 0; i < 20; ++i) {
@@ -359,7 +361,7 @@ TEST_F(DustTest, ParticlesMoveLeftAndWrapToTheRightWithANewHeight) {
 
 TEST_F(EffectsTest, DustWithoutAPlayingLayoutDoesNothing) {
   dustfield_create(game);
-  auto& fx = effects_of(game);
+  auto& fx = running_effects(game);
   const double x = fx.dust[0]->x;
   dustfield_doframe(game, 1);
   EXPECT_EQ(fx.dust[0]->x, x);
@@ -430,7 +432,7 @@ TEST_F(EffectsTest, CoinShowerCountsDelaysAndCleanup) {
 TEST_F(EffectsTest, TheFlowCallsTheDustBubbleAndRainbowModules) {
   ASSERT_TRUE(game.systems.effects);
   game.systems.effects->start();
-  EXPECT_EQ(effects_of(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
+  EXPECT_EQ(running_effects(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
   // The first emitter asked for reads all nine files, once.
   EXPECT_TRUE(game.art.Emitter_params.empty());
   ASSERT_TRUE(spawn_emitter(game, "fairy", group, 0, 0));

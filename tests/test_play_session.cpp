@@ -18,15 +18,9 @@
 namespace wb {
 namespace {
 
-void collect(const DisplayRef& v, std::vector<std::weak_ptr<DisplayObject>>& out) {
-  if (!v) return;
-  out.push_back(v);
-  for (const auto& c : v->children()) collect(c, out);
-}
-
 std::set<const DisplayObject*> live(const DisplayRef& root) {
   std::vector<std::weak_ptr<DisplayObject>> all;
-  collect(root, all);
+  collect_tree(root, all);
   std::set<const DisplayObject*> out;
   for (const auto& w : all)
     if (auto p = w.lock()) out.insert(p.get());
@@ -86,8 +80,8 @@ TEST(PlaySession, LeavingLevel1MidRunWithEveryPowerUpLeavesNothingForLevel2) {
 
   // Everything the run made, whether still on the stage or not.
   std::vector<std::weak_ptr<DisplayObject>> run;
-  collect(engine.stage.root(), run);
-  for (const auto& f : game.session->Followers) collect(f, run);
+  collect_tree(engine.stage.root(), run);
+  for (const auto& f : game.session->Followers) collect_tree(f, run);
   std::weak_ptr<NpcRuntime> npc = game.session->npc;
   std::weak_ptr<Layout> level = game.session->myLevel, bg = game.session->bgLevel, hud = game.session->hudLevel;
   ASSERT_GT(game.physics.body_count(), 0u);
@@ -199,9 +193,9 @@ TEST_P(LeavingALevel, LeavesNothingOfTheRunAliveAndNothingOfItCallsBack) {
 
   // Everything the run made, on the stage or not, and what it owns.
   std::vector<std::weak_ptr<DisplayObject>> made;
-  collect(engine.stage.root(), made);
-  for (const auto& f : run.Followers) collect(f, made);
-  for (const auto& e : game.session->npc->views) collect(e.view, made);
+  collect_tree(engine.stage.root(), made);
+  for (const auto& f : run.Followers) collect_tree(f, made);
+  for (const auto& e : game.session->npc->views) collect_tree(e.view, made);
   std::vector<std::weak_ptr<Layout>> layouts{run.myLevel, run.bgLevel, run.hudLevel};
   ASSERT_GT(made.size(), before.size());
   const double tweened_at_leaving = tweened->restrict_x_pct;
@@ -245,7 +239,8 @@ TEST_P(LeavingALevel, LeavesNothingOfTheRunAliveAndNothingOfItCallsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaySession, LeavingALevel,
-                         ::testing::Values(LeaveCase{"Retry", LeaveBy::Retry}, LeaveCase{"Continue", LeaveBy::Continue}),
+                         ::testing::Values(LeaveCase{"Menu", LeaveBy::Menu}, LeaveCase{"Retry", LeaveBy::Retry},
+                                           LeaveCase{"Continue", LeaveBy::Continue}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
