@@ -182,10 +182,10 @@ void play_effect(PlaySession& s, const DisplayRef& hero, const EffectRecord& e, 
       start = custom_color(e.particle_start_color, rec->color);
       finish = custom_color(e.particle_finish_color, rec->color);
     }
-    spawn_emitter(game_of(s), e.name, parent, hero->x, hero->y, start, finish, flap);
+    spawn_emitter(s.engine, s.art, e.name, parent, hero->x, hero->y, start, finish, flap);
     return;
   }
-  if (e.type == "feather") effect_feather_play(game_of(s), *hero, e, rec->color);
+  if (e.type == "feather") effect_feather_play(s.engine, s.art, *hero, e, rec->color);
 }
 
 }  // namespace avatar_detail
@@ -273,7 +273,7 @@ void avatar_start_effects(PlaySession& s, const DisplayRef& hero, bool active) {
   if (!rec || !parent || !list) return;
   for (const auto& c : rec->constant_effects) {
     if (c.active_only != active) continue;
-    auto e = spawn_emitter(game_of(s), c.name, parent, hero->x + c.x * hero->xScale, hero->y + c.y * hero->yScale,
+    auto e = spawn_emitter(s.engine, s.art, c.name, parent, hero->x + c.x * hero->xScale, hero->y + c.y * hero->yScale,
                            std::nullopt, custom_color(c.particle_finish_color, rec->color));
     if (!e) continue;
     e->fields.set("vfx_x", c.x);
@@ -391,8 +391,8 @@ void avatar_set_active(PlaySession& s, const DisplayRef& hero) {
 
   // 3. The effects of an active hero.
   avatar_start_effects(s, hero, true);
-  if (rec.bubble_effect) effect_bubble_play(game_of(s), hero, *rec.bubble_effect);
-  if (rec.rainbow_effect) effect_rainbow_play(game_of(s), *hero);
+  if (rec.bubble_effect) effect_bubble_play(s, hero, *rec.bubble_effect);
+  if (rec.rainbow_effect) effect_rainbow_play(s, *hero);
 
   // 4. Ready for the first tap.
   set_hero_state(*hero, HeroState::Ready);

@@ -415,7 +415,7 @@ void avatar_die(PlaySession& s) {
   if (!hero || hero->is_removed()) return;
   auto& ctl = avatar_run(s);
   const HeroRecord* rec = avatar_data(*hero);
-  if (rec && rec->rainbow_effect) effect_rainbow_clear(game_of(s));
+  if (rec && rec->rainbow_effect) effect_rainbow_clear(s);
   if (avatar_state(*hero) != HeroState::Normal) return;
 
   const double ls = level_speed(s);

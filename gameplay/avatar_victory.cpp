@@ -35,7 +35,7 @@ void firework(PlaySession& s, const DisplayRef& group, double delay) {
     if (!grp || grp->is_removed()) return;
     const Point at = grp->content_to_local(s.engine.stage.content_width * s.engine.random.range(20, 80) / 100.0,
                                            s.engine.stage.content_height * s.engine.random.range(20, 60) / 100.0);
-    spawn_emitter(game_of(s), "firework", grp, at.x, at.y);
+    spawn_emitter(s.engine, s.art, "firework", grp, at.x, at.y);
     firework(s, grp, s.engine.random.range(250, 800));
   };
   s.ctrans.to(group, p);
@@ -73,7 +73,7 @@ void avatar_victory(PlaySession& s) {
   }
 
   // 5. No rainbow past the flag.
-  if (const HeroRecord* rec = avatar_data(*hero); rec && rec->rainbow_effect) effect_rainbow_clear(game_of(s));
+  if (const HeroRecord* rec = avatar_data(*hero); rec && rec->rainbow_effect) effect_rainbow_clear(s);
 
   // 6. Right side up again.
   if (gravity_reverse(s)) {
@@ -130,7 +130,7 @@ void avatar_victory(PlaySession& s) {
       add.text_size = 0.06 * W;
       s.score.add(add);
       if (index == 0) {
-        if (auto fp = fv->parent()) spawn_emitter(game_of(s), "level_star", fp, fv->x, fv->y);
+        if (auto fp = fv->parent()) spawn_emitter(s.engine, s.art, "level_star", fp, fv->x, fv->y);
         const double n = bump_stat(s, "perfect_flags");
         if (n == 10) unlock(s, "perfect_flag10");
       }

@@ -319,7 +319,7 @@ void boss3_init(PlaySession& s, const DisplayRef& h) {
   st->path.reset(h->x, h->y, h->rotation);
   // 2. The head's fire, its knock-back and its sensor body.
   const DisplayRef layer = h->parent();
-  st->emitter = spawn_emitter(game_of(s), "snake_head", layer, h->x, h->y);
+  st->emitter = spawn_emitter(s.engine, s.art, "snake_head", layer, h->x, h->y);
   if (st->emitter) h->fields.set("emitter", st->emitter);
   h->fields.set("snake_boss", h);
   contact_handlers_of(*h).on_knockback = [&s](const DisplayRef& part) { boss3_on_knockback(s, part); };
@@ -346,8 +346,8 @@ void boss3_init(PlaySession& s, const DisplayRef& h) {
     loop(spr, "idle");
     Segment seg{v, {}};
     if (!lite) {
-      if (auto fire = spawn_emitter(game_of(s), "snake_fire", layer, v->x, v->y)) seg.emitters.push_back(fire);
-      if (auto trail = spawn_emitter(game_of(s), "snake_trail", layer, v->x, v->y, std::nullopt, std::nullopt, true))
+      if (auto fire = spawn_emitter(s.engine, s.art, "snake_fire", layer, v->x, v->y)) seg.emitters.push_back(fire);
+      if (auto trail = spawn_emitter(s.engine, s.art, "snake_trail", layer, v->x, v->y, std::nullopt, std::nullopt, true))
         seg.emitters.push_back(trail);
     }
     round_body(s, v, BodyType::Static, unscaled_w / 2 * d.body_factor, category_hazard, category_hero, true);

@@ -26,7 +26,7 @@ void install_default_modules(Game& game) {
   game.art.Sprite_info = make_sprite_info();
   game.options.hero_count = int(Hero_defaults().size());
   npc_install(game);
-  effects_install(game);
+  game.systems.effects = make_effects_system(game);
   game.systems.hud = make_hud_system(game);
   game.systems.hero = make_avatar_system(game);
 }

@@ -151,7 +151,7 @@ void DailyGiftScreen::collect() {
     fade.to = {{"alpha", 0}};
     fade.time = 400;
     e.tweens.to(v, fade);
-    if (auto parent = v->parent()) spawn_emitter(game_, "level_star", parent, v->x, v->y);
+    if (auto parent = v->parent()) spawn_emitter(game_.engine, game_.art, "level_star", parent, v->x, v->y);
   }
   const std::string suffix = "d" + std::to_string(day) + "_" + kind;
   for (const std::string& name : {"img_" + suffix, "text_" + suffix}) {

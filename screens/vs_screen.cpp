@@ -100,7 +100,7 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
     if (auto s = dress_placeholder(game_, obj->view)) bosses_.push_back(s);
     // In the placeholder, so the flames keep its place in the draw order.
     if (!effect.empty() && !lite)
-      if (auto em = spawn_emitter(game_, effect, obj->view, 0, 0)) emitters_.push_back(em);
+      if (auto em = spawn_emitter(game_.engine, game_.art, effect, obj->view, 0, 0)) emitters_.push_back(em);
   }
 
   if (layout_->properties.string("fire_effect") == "1") {
@@ -110,7 +110,7 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
       const double w = std::max<double>(text->width, 60.0) + 40;
       for (int i = 0; i < kFlamesUnderName; ++i) {
         const double x = text->x - w / 2 + w * (i + 0.5) / kFlamesUnderName;
-        auto em = spawn_emitter(game_, kFlame, parent, x, text->y + text->height * 0.3);
+        auto em = spawn_emitter(game_.engine, game_.art, kFlame, parent, x, text->y + text->height * 0.3);
         if (!em) continue;
         em->xScale = em->yScale = kFlameScale;
         const auto& kids = parent->children();

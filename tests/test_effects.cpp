@@ -51,7 +51,7 @@ class EffectsTest : public ::testing::Test {
 // ---- emitter parameters ----
 
 TEST_F(EffectsTest, LoadsTheNineEffectsWithColourKeysAndForcedAbsolutePosition) {
-  load_emitters(game);
+  load_emitters(engine, game.art);
   ASSERT_EQ(game.art.Emitter_params.size(), 9u);
   for (const auto& name : emitter_effect_names()) {
     SCOPED_TRACE(name);
@@ -72,16 +72,16 @@ TEST_F(EffectsTest, LoadsTheNineEffectsWithColourKeysAndForcedAbsolutePosition) 
 }
 
 TEST_F(EffectsTest, HeroColourGoesIntoACopyAndTheSharedTableStaysAsLoaded) {
-  const nlohmann::json before = *emitter_params(game, "fairy");
+  const nlohmann::json before = *emitter_params(engine, game.art, "fairy");
   const Color hero{0.25, 0.5, 0.75, 1};
-  const auto j = emitter_params_colored(game, "fairy", hero, std::nullopt);
+  const auto j = emitter_params_colored(engine, game.art, "fairy", hero, std::nullopt);
   EXPECT_DOUBLE_EQ(j["startColorRed"].get<double>(), 0.25);
   EXPECT_DOUBLE_EQ(j["startColorGreen"].get<double>(), 0.5);
   EXPECT_DOUBLE_EQ(j["startColorBlue"].get<double>(), 0.75);
   EXPECT_EQ(j["finishColorRed"], before["finishColorRed"]);
   EXPECT_EQ(game.art.Emitter_params.at("fairy"), before);
 
-  auto em = spawn_emitter(game, "fairy", group, 10, 20, std::nullopt, hero);
+  auto em = spawn_emitter(engine, game.art, "fairy", group, 10, 20, std::nullopt, hero);
   ASSERT_TRUE(em);
   EXPECT_EQ(em->params().finishColor.b, 0.75);
   EXPECT_TRUE(em->params().absolutePosition);
@@ -104,13 +104,13 @@ TEST(EffectsFiles, ForcedAbsoluteOverridesTheFileAndBadFilesAreLoggedNotFatal) {
   }
   Engine engine(options_for(dir.string()));
   engine.system.quiet = true;
-  Game game(engine);
-  load_emitters(game);
-  EXPECT_EQ(game.art.Emitter_params.size(), 7u);
-  EXPECT_TRUE(game.art.Emitter_params.at("snake_trail").at("absolutePosition").get<bool>());
-  EXPECT_FALSE(game.art.Emitter_params.count("phoenix"));
-  EXPECT_EQ(emitter_params(game, "explosion"), nullptr);
-  EXPECT_EQ(spawn_emitter(game, "explosion", nullptr, 0, 0), nullptr);
+  GameArt art(engine);  // what lasts for the program needs no game
+  load_emitters(engine, art);
+  EXPECT_EQ(art.Emitter_params.size(), 7u);
+  EXPECT_TRUE(art.Emitter_params.at("snake_trail").at("absolutePosition").get<bool>());
+  EXPECT_FALSE(art.Emitter_params.count("phoenix"));
+  EXPECT_EQ(emitter_params(engine, art, "explosion"), nullptr);
+  EXPECT_EQ(spawn_emitter(engine, art, "explosion", nullptr, 0, 0), nullptr);
   const auto& log = engine.system.log_lines();
   auto mentions = [&](const std::string& what) {
     return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(what) != l.npos; });
@@ -119,7 +119,7 @@ TEST(EffectsFiles, ForcedAbsoluteOverridesTheFileAndBadFilesAreLoggedNotFatal) {
   EXPECT_TRUE(mentions("vfx_explosion.rg"));
   // Loading happens once: a second call reads nothing again.
   const std::size_t lines = log.size();
-  load_emitters(game);
+  load_emitters(engine, art);
   EXPECT_EQ(engine.system.log_lines().size(), lines);
   fs::remove_all(dir);
 }
@@ -127,7 +127,7 @@ TEST(EffectsFiles, ForcedAbsoluteOverridesTheFileAndBadFilesAreLoggedNotFatal) {
 TEST_F(EffectsTest, OneShotEmittersEndAndFreeThemselvesWhileEndlessOnesKeepGoing) {
   for (const char* name : {"explosion", "pixeljump", "level_star", "firework"}) {
     SCOPED_TRACE(name);
-    auto em = spawn_emitter(game, name, group, 400, 300);
+    auto em = spawn_emitter(engine, game.art, name, group, 400, 300);
     ASSERT_TRUE(em);
     engine.run_frames(3);
     EXPECT_GT(em->particle_count(), 0u);
@@ -136,7 +136,7 @@ TEST_F(EffectsTest, OneShotEmittersEndAndFreeThemselvesWhileEndlessOnesKeepGoing
     EXPECT_TRUE(em->is_removed());
     EXPECT_EQ(live_children(), 0u);
   }
-  auto flame = spawn_emitter(game, "phoenix", group, 400, 300, std::nullopt, std::nullopt, true);
+  auto flame = spawn_emitter(engine, game.art, "phoenix", group, 400, 300, std::nullopt, std::nullopt, true);
   run_ms(3000);
   EXPECT_FALSE(flame->is_removed());
   EXPECT_TRUE(flame->is_emitting());
@@ -149,7 +149,7 @@ TEST_F(EffectsTest, FeatherBurstSizeTintAndAllGoneWithin1400ms) {
   const Color blue{0.1, 0.2, 0.9, 1};
   auto hero = hero_at(300, 200);
   for (int round = 0; round < 5; ++round) {
-    effect_feather_play(game, *hero, 4, 8, blue);
+    effect_feather_play(engine, game.art, *hero, 4, 8, blue);
     std::vector<std::shared_ptr<Sprite>> feathers;
     for (const auto& c : group->children())
       if (auto s = std::dynamic_pointer_cast<Sprite>(c)) feathers.push_back(s);
@@ -174,7 +174,7 @@ TEST_F(EffectsTest, FeathersWithoutSpriteInfoKeepTheirOwnColours) {
   game.art.Sprite_info.erase("effect_feather");
   auto hero = hero_at(300, 200);
   const Color blue{0.1, 0.2, 0.9, 1};
-  effect_feather_play(game, *hero, 3, 3, blue);
+  effect_feather_play(engine, game.art, *hero, 3, 3, blue);
   int n = 0;
   for (const auto& c : group->children())
     if (auto s = std::dynamic_pointer_cast<Sprite>(c)) {
@@ -190,8 +190,8 @@ TEST_F(EffectsTest, HeroBubbleStartsAtTheTurnedOffsetAndRisesAway) {
   auto hero = hero_at(300, 400);
   hero->rotation = 90;
   hero->fields.set("bubble_offset", std::any(Point{30, 0}));
-  effect_bubble_spawn(game, hero);
-  auto& fx = running_effects(game);
+  effect_bubble_spawn(*game.session, hero);
+  auto& fx = running_effects(*game.session);
   ASSERT_EQ(fx.hero_bubbles.size(), 1u);
   const DisplayRef b = *fx.hero_bubbles.begin();
   EXPECT_NEAR(b->x, 300, 1e-9);
@@ -202,7 +202,7 @@ TEST_F(EffectsTest, HeroBubbleStartsAtTheTurnedOffsetAndRisesAway) {
 
   // The level scrolls it left.
   game.globals.Frametime = 0.1;
-  effect_bubble_move_camera(game, 200);
+  effect_bubble_move_camera(*game.session, 200);
   EXPECT_NEAR(b->x, 280, 1e-9);
 
   // 80% of 640 at 70..130 units/s: gone between 3.9 and 7.3 s, 50 ms early.
@@ -215,16 +215,16 @@ TEST_F(EffectsTest, HeroBubbleStartsAtTheTurnedOffsetAndRisesAway) {
 }
 
 TEST_F(EffectsTest, BubbleChainKeepsGoingUntilClearedOrTheHeroIsRemoved) {
-  auto& fx = running_effects(game);
+  auto& fx = running_effects(*game.session);
   auto hero = hero_at(300, 400);
-  effect_bubble_play(game, hero, BubbleEffect{0, -20});
+  effect_bubble_play(*game.session, hero, BubbleEffect{0, -20});
   EXPECT_TRUE(fx.hero_bubbles.empty());
   run_ms(2500 + 34);
   EXPECT_GE(fx.hero_bubbles.size(), 1u);
   run_ms(5000);
   EXPECT_GE(fx.hero_bubbles.size(), 2u);
 
-  effect_bubble_clear(game);
+  effect_bubble_clear(*game.session);
   EXPECT_TRUE(fx.hero_bubbles.empty());
   const std::size_t shown = live_children();
   run_ms(6000);
@@ -232,10 +232,10 @@ TEST_F(EffectsTest, BubbleChainKeepsGoingUntilClearedOrTheHeroIsRemoved) {
 
   // A bubble due for a hero removed meanwhile makes nothing and ends the chain.
   auto other = hero_at(100, 100);
-  effect_bubble_play(game, other, BubbleEffect{});
+  effect_bubble_play(*game.session, other, BubbleEffect{});
   other->remove();
   const std::size_t tweens = engine.tweens.active();
-  effect_bubble_spawn(game, other);
+  effect_bubble_spawn(*game.session, other);
   EXPECT_EQ(engine.tweens.active(), tweens);
   run_ms(3000);
   EXPECT_TRUE(fx.hero_bubbles.empty());
@@ -245,8 +245,8 @@ TEST_F(EffectsTest, BubbleChainKeepsGoingUntilClearedOrTheHeroIsRemoved) {
 
 TEST_F(EffectsTest, RainbowStripsFadeInFollowTheTrailAndFadeOutOnClear) {
   auto hero = hero_at(300, 400);
-  effect_rainbow_play(game, *hero);
-  auto& fx = running_effects(game);
+  effect_rainbow_play(*game.session, *hero);
+  auto& fx = running_effects(*game.session);
   ASSERT_EQ(fx.rainbow.size(), std::size_t(kRainbowStrips));
   run_ms(800 + 34);
   const std::vector<std::pair<int, double>> want{{1, 0.1}, {5, 0.5}, {9, 0.9}, {10, 1}, {30, 0.5}, {50, 0}};
@@ -254,13 +254,13 @@ TEST_F(EffectsTest, RainbowStripsFadeInFollowTheTrailAndFadeOutOnClear) {
   for (const auto& s : fx.rainbow) EXPECT_EQ(s->parent(), group);
 
   // No playing hero: the ribbon stays where it is.
-  effect_rainbow_move_camera(game, 300);
+  effect_rainbow_move_camera(*game.session, 300);
   EXPECT_EQ(fx.rainbow[0]->x, 0);
 
   game.session->Avatar = hero;
   game.session->trail.add_point(220, 100);
   game.session->trail.add_point(320, 200);
-  effect_rainbow_move_camera(game, 300);
+  effect_rainbow_move_camera(*game.session, 300);
   EXPECT_EQ(fx.rainbow[0]->x, 300);
   EXPECT_NEAR(fx.rainbow[0]->y, 180, 1e-9);
   EXPECT_EQ(fx.rainbow[10]->x, 280);
@@ -269,7 +269,7 @@ TEST_F(EffectsTest, RainbowStripsFadeInFollowTheTrailAndFadeOutOnClear) {
   EXPECT_EQ(fx.rainbow[49]->y, -100);  // before the recorded path: parked above the screen
 
   const auto strips = fx.rainbow;
-  effect_rainbow_clear(game);
+  effect_rainbow_clear(*game.session);
   EXPECT_TRUE(fx.rainbow.empty());
   run_ms(200 + 34);
   for (const auto& s : strips) EXPECT_TRUE(s->is_removed());
@@ -289,8 +289,8 @@ class DustTest : public EffectsTest {
 
 TEST_F(DustTest, ParticleCountComesFromTheTuningTableAndARebuildReplacesTheGroup) {
   game.tweak.dustfield.max_particles = 7;
-  dustfield_create(game);
-  auto& fx = running_effects(game);
+  dustfield_create(*game.session);
+  auto& fx = running_effects(*game.session);
   ASSERT_EQ(fx.dust.size(), 7u);
   EXPECT_EQ(fx.dust_group->children().size(), 7u);
   EXPECT_EQ(engine.stage.root()->children().back(), fx.dust_group);
@@ -304,14 +304,14 @@ TEST_F(DustTest, ParticleCountComesFromTheTuningTableAndARebuildReplacesTheGroup
   }
   const DisplayRef first = fx.dust_group;
   game.tweak.dustfield.max_particles = 3;
-  dustfield_create(game);
+  dustfield_create(*game.session);
   EXPECT_TRUE(first->is_removed());
   EXPECT_EQ(fx.dust.size(), 3u);
 }
 
 TEST_F(DustTest, OpacityAndStretchFollowTheLevelSpeed) {
-  dustfield_create(game);
-  auto& fx = running_effects(game);
+  dustfield_create(*game.session);
+  auto& fx = running_effects(*game.session);
   struct Case {
     double v, alpha, stretch;
   };
@@ -320,7 +320,7 @@ TEST_F(DustTest, OpacityAndStretchFollowTheLevelSpeed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.v);
     speed(c.v);
-    dustfield_doframe(game, 0);
+    dustfield_doframe(*game.session, 0);
     EXPECT_FALSE(fx.dust_hidden);
     for (const auto& p : fx.dust) {
       EXPECT_NEAR(p->alpha, c.alpha, 1e-12);
@@ -331,7 +331,7 @@ TEST_F(DustTest, OpacityAndStretchFollowTheLevelSpeed) {
   speed(399);
   std::vector<double> xs;
   for (const auto& p : fx.dust) xs.push_back(p->x);
-  dustfield_doframe(game, 0.5);
+  dustfield_doframe(*game.session, 0.5);
   EXPECT_TRUE(fx.dust_hidden);
   for (std::size_t i = 0; i < fx.dust.size(); ++i) {
     EXPECT_EQ(fx.dust[i]->alpha, 0);
@@ -340,13 +340,13 @@ TEST_F(DustTest, OpacityAndStretchFollowTheLevelSpeed) {
 }
 
 TEST_F(DustTest, ParticlesMoveLeftAndWrapToTheRightWithANewHeight) {
-  dustfield_create(game);
-  auto& fx = running_effects(game);
+  dustfield_create(*game.session);
+  auto& fx = running_effects(*game.session);
   speed(600);
   const DisplayRef p = fx.dust[0], q = fx.dust[1];
   for (int i = 0; i < 20; ++i) {
     p->x = 10;
-    dustfield_doframe(game, 0.1);  // 60 units left: below 0
+    dustfield_doframe(*game.session, 0.1);  // 60 units left: below 0
     EXPECT_GE(p->x, -50 + 960);
     EXPECT_LE(p->x, -50 + 1440);
     EXPECT_GE(p->y, -640);
@@ -354,16 +354,16 @@ TEST_F(DustTest, ParticlesMoveLeftAndWrapToTheRightWithANewHeight) {
   }
   q->x = 500;
   const double qy = q->y;
-  dustfield_doframe(game, 0.1);
+  dustfield_doframe(*game.session, 0.1);
   EXPECT_NEAR(q->x, 440, 1e-9);
   EXPECT_EQ(q->y, qy);
 }
 
 TEST_F(EffectsTest, DustWithoutAPlayingLayoutDoesNothing) {
-  dustfield_create(game);
-  auto& fx = running_effects(game);
+  dustfield_create(*game.session);
+  auto& fx = running_effects(*game.session);
   const double x = fx.dust[0]->x;
-  dustfield_doframe(game, 1);
+  dustfield_doframe(*game.session, 1);
   EXPECT_EQ(fx.dust[0]->x, x);
 }
 
@@ -372,7 +372,7 @@ TEST_F(EffectsTest, DustWithoutAPlayingLayoutDoesNothing) {
 TEST_F(EffectsTest, DecorationBubbleRisesOverAndOverUntilCleared) {
   auto obj = engine.stage.new_image(group, "bubble.png");
   obj->y = 500;
-  bubbles_add(game, obj);
+  bubbles_add(*game.session, obj);
   EXPECT_EQ(obj->fields.number("start_y"), 500);
   run_ms(2000 + 34);
   EXPECT_LT(obj->y, 500);
@@ -386,7 +386,7 @@ TEST_F(EffectsTest, DecorationBubbleRisesOverAndOverUntilCleared) {
   EXPECT_TRUE(reset_seen);
   EXPECT_GE(lowest, 500 - 0.8 * 640 - 1e-9);
 
-  bubbles_clear(game);
+  bubbles_clear(*game.session);
   const double y = obj->y;
   run_ms(5000);
   EXPECT_EQ(obj->y, y);
@@ -403,7 +403,7 @@ TEST_F(EffectsTest, CoinShowerCountsDelaysAndCleanup) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count.value_or(-100));
     auto box = engine.stage.new_group(group);
-    coin_effect_play(game, box, {100, 500}, {800, 40}, c.count);
+    coin_effect_play(engine, game.art, box, {100, 500}, {800, 40}, c.count);
     ASSERT_EQ(box->children().size(), c.made);
     if (c.made == 0) continue;
     const auto coins = box->children();
@@ -432,10 +432,10 @@ TEST_F(EffectsTest, CoinShowerCountsDelaysAndCleanup) {
 TEST_F(EffectsTest, TheFlowCallsTheDustBubbleAndRainbowModules) {
   ASSERT_TRUE(game.systems.effects);
   game.systems.effects->start();
-  EXPECT_EQ(running_effects(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
+  EXPECT_EQ(running_effects(*game.session).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
   // The first emitter asked for reads all nine files, once.
   EXPECT_TRUE(game.art.Emitter_params.empty());
-  ASSERT_TRUE(spawn_emitter(game, "fairy", group, 0, 0));
+  ASSERT_TRUE(spawn_emitter(engine, game.art, "fairy", group, 0, 0));
   EXPECT_EQ(game.art.Emitter_params.size(), 9u);
 }
 
@@ -451,32 +451,32 @@ TEST_F(EffectsTest, Screenshot) {
   body->fill.color = {0.95, 0.8, 0.2, 1};
   game.session->Avatar = hero;
   for (int i = 0; i < 60; ++i) game.session->trail.add_point(200 - 150 + i * 2.5, 320 + 40 * std::sin(i / 8.0));
-  effect_rainbow_play(game, *hero);
-  effect_bubble_play(game, hero, BubbleEffect{-20, 10});
-  spawn_emitter(game, "phoenix", group, 520, 120);
-  spawn_emitter(game, "fairy", group, 680, 120);
-  spawn_emitter(game, "snake_fire", group, 840, 120);
-  spawn_emitter(game, "snake_head", group, 520, 300);
-  spawn_emitter(game, "snake_trail", group, 680, 300);
+  effect_rainbow_play(*game.session, *hero);
+  effect_bubble_play(*game.session, hero, BubbleEffect{-20, 10});
+  spawn_emitter(engine, game.art, "phoenix", group, 520, 120);
+  spawn_emitter(engine, game.art, "fairy", group, 680, 120);
+  spawn_emitter(engine, game.art, "snake_fire", group, 840, 120);
+  spawn_emitter(engine, game.art, "snake_head", group, 520, 300);
+  spawn_emitter(engine, game.art, "snake_trail", group, 680, 300);
   auto box = engine.stage.new_group(group);
-  coin_effect_play(game, box, {400, 560}, {900, 420}, 20);
+  coin_effect_play(engine, game.art, box, {400, 560}, {900, 420}, 20);
   auto r = load_layout(engine, "Level Template");
   ASSERT_TRUE(r);
   game.session->myLevel = r.layout;
   r.layout->view->isVisible = false;
   game.session->myLevel->fields.set("level_speed", 800.0);
-  dustfield_create(game);
+  dustfield_create(*game.session);
   for (int f = 0; f < 45; ++f) {
     engine.run_frames(1);
     game.globals.Frametime = 1 / 30.0;
-    effect_rainbow_move_camera(game, hero->x);
-    dustfield_doframe(game, game.globals.Frametime);
+    effect_rainbow_move_camera(*game.session, hero->x);
+    dustfield_doframe(*game.session, game.globals.Frametime);
     if (f == 36) {  // bursts caught in full flight
-      effect_feather_play(game, *hero, 6, 8, Color{0.9, 0.3, 0.3, 1});
-      spawn_emitter(game, "explosion", group, 840, 300);
-      spawn_emitter(game, "firework", group, 520, 470);
-      spawn_emitter(game, "level_star", group, 680, 470);
-      spawn_emitter(game, "pixeljump", group, 200, 360, std::nullopt, std::nullopt, true);
+      effect_feather_play(engine, game.art, *hero, 6, 8, Color{0.9, 0.3, 0.3, 1});
+      spawn_emitter(engine, game.art, "explosion", group, 840, 300);
+      spawn_emitter(engine, game.art, "firework", group, 520, 470);
+      spawn_emitter(engine, game.art, "level_star", group, 680, 470);
+      spawn_emitter(engine, game.art, "pixeljump", group, 200, 360, std::nullopt, std::nullopt, true);
     }
   }
   EXPECT_TRUE(engine.screenshot(path));

@@ -290,8 +290,8 @@ TEST(HudInPlay, FramesOfPlayUpdateTheOverlay) {
   EXPECT_NEAR(game.session->Boss_time, 100, 1e-6);
   EXPECT_EQ(text("text_boss_time"), "00:00:10");
   // The level was set up with its dust, hidden at this level's 260 units/s.
-  ASSERT_EQ(running_effects(game).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
-  EXPECT_TRUE(running_effects(game).dust_hidden);
+  ASSERT_EQ(running_effects(*game.session).dust.size(), std::size_t(game.tweak.dustfield.max_particles));
+  EXPECT_TRUE(running_effects(*game.session).dust_hidden);
 }
 
 
@@ -317,7 +317,7 @@ TEST_F(HudOverTheLevel, DrawnOverTheDarknessAndWhatPlayAddsOverTheLevel) {
   const auto hud = draw_place(root, game.session->hudLevel->view.get());
   ASSERT_TRUE(hud);
   for (const auto& [what, obj] : std::vector<std::pair<const char*, DisplayRef>>{
-           {"the shade", game.session->darkness_shade}, {"the dust", running_effects(game).dust_group}, {"a burst", burst}}) {
+           {"the shade", game.session->darkness_shade}, {"the dust", running_effects(*game.session).dust_group}, {"a burst", burst}}) {
     const auto at = draw_place(root, obj.get());
     ASSERT_TRUE(at) << what;
     EXPECT_LT(*at, *hud) << what << " is drawn over the HUD";
