@@ -330,7 +330,7 @@ void boss3_init(PlaySession& s, const DisplayRef& h) {
   s.Boss_enemy_hp = 4;
   s.Boss_npc = h;
   // 4. The segments, each drawn over the one before.
-  const bool lite = lite_graphics_on(game_of(s));
+  const bool lite = lite_graphics_on(s.save);
   double unscaled_w = 120;
   if (auto def = s.art.Sprite_factory.entity("boss_snake_segment"); def && def->width > 0) unscaled_w = def->width;
   for (const SegmentDef& d : kSerpentSegments) {
