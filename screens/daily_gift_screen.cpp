@@ -3,7 +3,8 @@
 #include <ctime>
 
 #include "engine/engine.h"
-#include "flow/game.h"
+#include "flow/globals.h"
+#include "flow/save.h"
 #include "gameplay/effects.h"
 #include "screens/modal.h"
 #include "services/cursor.h"
@@ -24,10 +25,17 @@ long days_from_civil(long y, unsigned m, unsigned d) {
 
 }  // namespace
 
-DailyGiftScreen::DailyGiftScreen(Game& game, Cursor& cursor, const std::shared_ptr<Layout>& menu_level)
-    : game_(game), cursor_(cursor), menu_level_(menu_level) {}
+DailyGiftScreen::DailyGiftScreen(Engine& engine, Cursor& cursor, Ctrans& ctrans, Save& save, GameArt& art,
+                                 const FlowGlobals& globals, const std::shared_ptr<Layout>& menu_level)
+    : engine_(engine),
+      cursor_(cursor),
+      ctrans_(ctrans),
+      save_(save),
+      art_(art),
+      globals_(globals),
+      menu_level_(menu_level) {}
 
-DailyGiftScreen::~DailyGiftScreen() { drop_modal_now(game_.engine, level_, shade_); }
+DailyGiftScreen::~DailyGiftScreen() { drop_modal_now(engine_, level_, shade_); }
 
 long DailyGiftScreen::today() const {
   if (today_override) return *today_override;
@@ -52,14 +60,14 @@ std::vector<std::string> DailyGiftScreen::kinds_of_day(int day) {
 
 void DailyGiftScreen::show() {
   if (level_) return;  // one screen at a time
-  Engine& e = game_.engine;
+  Engine& e = engine_;
 
   // Load first: a missing layout leaves nothing behind that swallows touches.
   LoadResult r = load_layout(e, "Daily Gift Screen");
   if (!r) return;
 
   // The streak, by calendar day.
-  const daily_gift::Visit visit = daily_gift::visit(game_.save.record(), today());
+  const daily_gift::Visit visit = daily_gift::visit(save_.record(), today());
   const bool collected_today = visit.collected_today;
   const std::vector<std::string>& gifts = visit.gifts;
 
@@ -110,7 +118,7 @@ void DailyGiftScreen::show() {
         p.time = kPulseMs;
         p.transition = ctrans_easing::backnforth_sin;
         p.loops = 0;
-        pulse_ = game_.ctrans.to(v, p);
+        pulse_ = ctrans_.to(v, p);
         v->listeners.add("touch", [this](Event& ev) {
           if (ev.phase == "ended") collect();
           return true;
@@ -131,7 +139,7 @@ void DailyGiftScreen::show() {
 void DailyGiftScreen::collect() {
   if (!level_ || closing_ || collect_started_ || offered_ == 0) return;
   collect_started_ = true;
-  Engine& e = game_.engine;
+  Engine& e = engine_;
 
   if (auto btn = level_->find_object("btn_collect")) {
     TweenParams fade;
@@ -145,13 +153,13 @@ void DailyGiftScreen::collect() {
 
   if (auto present = level_->find_object("img_gift" + std::to_string(day))) {
     DisplayRef v = present->view;
-    if (pulse_) game_.ctrans.cancel(pulse_);
+    if (pulse_) ctrans_.cancel(pulse_);
     pulse_.reset();
     TweenParams fade;
     fade.to = {{"alpha", 0}};
     fade.time = 400;
     e.tweens.to(v, fade);
-    if (auto parent = v->parent()) spawn_emitter(game_.engine, game_.art, "level_star", parent, v->x, v->y);
+    if (auto parent = v->parent()) spawn_emitter(engine_, art_, "level_star", parent, v->x, v->y);
   }
   const std::string suffix = "d" + std::to_string(day) + "_" + kind;
   for (const std::string& name : {"img_" + suffix, "text_" + suffix}) {
@@ -172,18 +180,18 @@ void DailyGiftScreen::collect() {
   }
 
   // The gift itself, and the streak: the gift joins the days collected, and today is marked.
-  daily_gift::collect(game_.save.record(), kind, day, today(), game_.globals.powerup_types);
+  daily_gift::collect(save_.record(), kind, day, today(), globals_.powerup_types);
   if (kind == "coin") {
     if (menu_level_)
       if (auto t = menu_level_->find_object("text_coins")) {
-        t->view->text = format_number(game_.save.get_coins());
+        t->view->text = format_number(save_.get_coins());
         e.stage.measure_text(*t->view);
       }
   }
 
-  reveal_ = game_.ctrans.timer(kRevealMs, [this] { reveal_complete_button(); });
+  reveal_ = ctrans_.timer(kRevealMs, [this] { reveal_complete_button(); });
 
-  game_.save.save();
+  save_.save();
 }
 
 void DailyGiftScreen::reveal_complete_button() {
@@ -191,7 +199,7 @@ void DailyGiftScreen::reveal_complete_button() {
   if (!level_ || closing_) return;
   auto btn = level_->find_object("btn_complete");
   if (!btn) return;
-  Engine& e = game_.engine;
+  Engine& e = engine_;
   btn->view->isVisible = true;
   btn->view->alpha = 0;
   TweenParams in;
@@ -212,12 +220,12 @@ void DailyGiftScreen::reveal_complete_button() {
 void DailyGiftScreen::close_dialog() {
   if (!level_ || closing_) return;
   closing_ = true;
-  Engine& e = game_.engine;
+  Engine& e = engine_;
   if (shade_) shade_->remove();
   shade_.reset();
   // Nothing pending may act on the screen once it goes.
-  if (pulse_) game_.ctrans.cancel(pulse_);
-  if (reveal_) game_.ctrans.cancel(reveal_);
+  if (pulse_) ctrans_.cancel(pulse_);
+  if (reveal_) ctrans_.cancel(reveal_);
   pulse_.reset();
   reveal_.reset();
   auto level = level_;

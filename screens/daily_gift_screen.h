@@ -22,8 +22,11 @@
 
 namespace wb {
 
-class Game;
+class Engine;
 class Cursor;
+class Save;
+struct GameArt;
+struct FlowGlobals;
 
 class DailyGiftScreen {
  public:
@@ -37,8 +40,11 @@ class DailyGiftScreen {
   static constexpr int kDays = daily_gift::kDays;
 
   // A coin gift shows at once on the counter of `menu_level`, the main
-  // menu's layout while it is up.
-  DailyGiftScreen(Game& game, Cursor& cursor, const std::shared_ptr<Layout>& menu_level);
+  // menu's layout while it is up. The streak and the gifts are kept in
+  // `save`, a power-up gift is one of `globals.powerup_types`, and the
+  // opened present sparkles with the game's art.
+  DailyGiftScreen(Engine& engine, Cursor& cursor, Ctrans& ctrans, Save& save, GameArt& art,
+                  const FlowGlobals& globals, const std::shared_ptr<Layout>& menu_level);
   ~DailyGiftScreen();
   DailyGiftScreen(const DailyGiftScreen&) = delete;
   DailyGiftScreen& operator=(const DailyGiftScreen&) = delete;
@@ -66,8 +72,12 @@ class DailyGiftScreen {
   static std::vector<std::string> kinds_of_day(int day);
 
  private:
-  Game& game_;
+  Engine& engine_;
   Cursor& cursor_;
+  Ctrans& ctrans_;
+  Save& save_;
+  GameArt& art_;
+  const FlowGlobals& globals_;
   const std::shared_ptr<Layout>& menu_level_;
   std::shared_ptr<Layout> level_;
   DisplayRef shade_;

@@ -32,7 +32,8 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
                                                        game.tweak.ads.events_between_interstatal_ads)),
       dialog(std::make_unique<Dialog>(game.engine, *cursor, game.sounds)),
       keyboard(std::make_unique<Keyboard>(game.engine, *cursor)),
-      daily_gift_screen(std::make_unique<DailyGiftScreen>(game, *cursor, menuLevel)),
+      daily_gift_screen(std::make_unique<DailyGiftScreen>(game.engine, *cursor, game.ctrans, game.save, game.art,
+                                                          game.globals, menuLevel)),
       about_screen(std::make_unique<AboutScreen>(game.engine, *cursor, game.sounds, game.globals)),
       intro_demo(std::make_unique<IntroDemo>(game)),
       game_(game) {

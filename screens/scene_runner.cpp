@@ -339,6 +339,9 @@ void mark_story_scene_seen(Save& save, const std::string& scene) {
   save.save();
 }
 
+Story::Story(Game& game, Cursor& cursor)
+    : scenes(game, cursor), cards(game.engine, game.save, game.sounds, game.art), game_(game) {}
+
 void Story::play_then(int level_index, int hero_index, std::function<void()> start_level) {
   // The scene's and the card's ends are kept by this story's own players,
   // so neither outlives it.

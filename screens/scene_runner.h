@@ -160,7 +160,7 @@ void mark_story_scene_seen(Save& save, const std::string& scene);
 
 // The game's story players, owned by the screens' side.
 struct Story {
-  Story(Game& game, Cursor& cursor) : scenes(game, cursor), cards(game), game_(game) {}
+  Story(Game& game, Cursor& cursor);
   SceneRunner scenes;
   VsScreen cards;
 

@@ -5,8 +5,10 @@
 #include "engine/engine.h"
 #include "engine/sprite_factory.h"
 #include "flow/background.h"
-#include "flow/game.h"
+#include "flow/globals.h"
 #include "flow/placeholder.h"
+#include "flow/save.h"
+#include "flow/services.h"
 #include "gameplay/effects.h"
 #include "gameplay/heroes.h"
 #include "screens/main_menu_rules.h"
@@ -22,8 +24,8 @@ constexpr const char* kFlame = "snake_fire";
 // strokes widened by `width` screen units: drawn under the hero it rings
 // the whole silhouette, so a red hero keeps its edge on the card's red half.
 // See-through parts (a glow) and pictures take no ring.
-std::shared_ptr<Sprite> outline_figure(Game& g, const Sprite& hero, const EntityDef& def, double width) {
-  auto ring = g.art.Sprite_factory.new_sprite(hero.entity());
+std::shared_ptr<Sprite> outline_figure(GameArt& art, const Sprite& hero, const EntityDef& def, double width) {
+  auto ring = art.Sprite_factory.new_sprite(hero.entity());
   ring->xScale = hero.xScale;
   ring->yScale = hero.yScale;
   ring->x = hero.x;
@@ -53,23 +55,24 @@ std::string vs_screen_for_level(const LevelCatalogue& cat, int level_index) {
   return e ? e->vs_card : "";
 }
 
-VsScreen::VsScreen(Game& game) : game_(game) {}
+VsScreen::VsScreen(Engine& engine, Save& save, Sounds& sounds, GameArt& art)
+    : engine_(engine), save_(save), sounds_(sounds), art_(art) {}
 
 VsScreen::~VsScreen() {
-  game_.engine.runtime.remove(frame_listener_);
+  engine_.runtime.remove(frame_listener_);
   if (layout_) remove_layout(*layout_);
 }
 
 bool VsScreen::show(const std::string& name, int hero_index, std::function<void()> done, std::string* error) {
   close();
-  Engine& e = game_.engine;
+  Engine& e = engine_;
   // No physics world: a card has no bodies, though its discs carry shapes.
   LoadOptions o;
   o.apply_gravity = false;
   LoadResult r = load_layout(e, name, o);
   if (!r) {
     if (error) *error = r.error;
-    game_.log("vs screen: " + r.error);
+    engine_.system.log(LogArea::Flow, LogLevel::Warn, "vs screen: " + r.error);
     return false;
   }
   layout_ = r.layout;
@@ -80,7 +83,7 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
   done_ = std::move(done);
 
   const std::string music = layout_->properties.string("music");
-  if (!music.empty()) game_.sounds.play_music(music, false, true);
+  if (!music.empty()) sounds_.play_music(music, false, true);
 
   place_hero(hero_index);
   // The card's panels are strong reds and blues, darkest behind the boss's
@@ -94,13 +97,13 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
       v.stroke = {1, 0.94, 0.78, 1};
     }
 
-  const bool lite = lite_graphics_on(game_);
+  const bool lite = lite_graphics_on(save_);
   for (const auto& obj : layout_->objects_with_class("sprite")) {
     const std::string effect = obj->view->fields.string("emitter");
-    if (auto s = dress_placeholder(game_, obj->view)) bosses_.push_back(s);
+    if (auto s = dress_placeholder(art_, obj->view)) bosses_.push_back(s);
     // In the placeholder, so the flames keep its place in the draw order.
     if (!effect.empty() && !lite)
-      if (auto em = spawn_emitter(game_.engine, game_.art, effect, obj->view, 0, 0)) emitters_.push_back(em);
+      if (auto em = spawn_emitter(engine_, art_, effect, obj->view, 0, 0)) emitters_.push_back(em);
   }
 
   if (layout_->properties.string("fire_effect") == "1") {
@@ -110,7 +113,7 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
       const double w = std::max<double>(text->width, 60.0) + 40;
       for (int i = 0; i < kFlamesUnderName; ++i) {
         const double x = text->x - w / 2 + w * (i + 0.5) / kFlamesUnderName;
-        auto em = spawn_emitter(game_.engine, game_.art, kFlame, parent, x, text->y + text->height * 0.3);
+        auto em = spawn_emitter(engine_, art_, kFlame, parent, x, text->y + text->height * 0.3);
         if (!em) continue;
         em->xScale = em->yScale = kFlameScale;
         const auto& kids = parent->children();
@@ -122,7 +125,7 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
   }
 
   frame_listener_ = e.runtime.add("enterFrame", [this](Event&) {
-    frame(game_.engine.clock.frame_seconds());
+    frame(engine_.clock.frame_seconds());
     return false;
   });
   return true;
@@ -131,25 +134,25 @@ bool VsScreen::show(const std::string& name, int hero_index, std::function<void(
 void VsScreen::place_hero(int hero_index) {
   if (!hero_record(hero_index)) hero_index = 1;
   // The hero as the player has made it: its words and its colour.
-  const HeroRecord hero = menu_rules::hero_with_custom(game_.save.record(), hero_index);
+  const HeroRecord hero = menu_rules::hero_with_custom(save_.record(), hero_index);
   const HeroRecord* rec = &hero;
   const std::string adjective = hero.adjective, noun = hero.noun;
   for (const auto& [key, words] : {std::pair{"text_adjective", adjective}, std::pair{"text_noun", noun}}) {
     auto t = layout_->find_object(key);
     if (!t || !t->view) continue;
     t->view->text = words;
-    game_.engine.stage.measure_text(*t->view);
+    engine_.stage.measure_text(*t->view);
   }
   auto circle = layout_->find_object("hero_circle");
   if (!circle || !circle->view) return;
-  auto s = game_.art.Sprite_factory.new_sprite(rec->avatar_image);
+  auto s = art_.Sprite_factory.new_sprite(rec->avatar_image);
   double ew = 100, eh = 100;
-  if (auto def = game_.art.Sprite_factory.entity(rec->avatar_image)) {
+  if (auto def = art_.Sprite_factory.entity(rec->avatar_image)) {
     if (def->width > 0) ew = def->width;
     if (def->height > 0) eh = def->height;
   }
   SpriteInfo info;
-  if (auto it = game_.art.Sprite_info.find(rec->avatar_image); it != game_.art.Sprite_info.end()) info = it->second;
+  if (auto it = art_.Sprite_info.find(rec->avatar_image); it != art_.Sprite_info.end()) info = it->second;
   s->color_map = info.colors;
   s->set_custom_color(rec->color.r, rec->color.g, rec->color.b, 1);
   s->set_state("idle");
@@ -160,8 +163,8 @@ void VsScreen::place_hero(int hero_index) {
   s->y = (0.5 - c.anchorY) * c.height;
   // The white disc stays: the hero stands in its spotlight, ringed in light
   // where it reaches past the disc onto the card's reds.
-  if (auto def = game_.art.Sprite_factory.entity(rec->avatar_image)) {
-    hero_outline_ = outline_figure(game_, *s, *def, kHeroOutlineWidth);
+  if (auto def = art_.Sprite_factory.entity(rec->avatar_image)) {
+    hero_outline_ = outline_figure(art_, *s, *def, kHeroOutlineWidth);
     circle->view->insert(hero_outline_);
   }
   circle->view->insert(s);
@@ -182,7 +185,7 @@ void VsScreen::finish() {
 }
 
 void VsScreen::close() {
-  game_.engine.runtime.remove(frame_listener_);
+  engine_.runtime.remove(frame_listener_);
   frame_listener_ = 0;
   done_ = nullptr;
   if (layout_) remove_layout(*layout_);

@@ -28,8 +28,11 @@
 
 namespace wb {
 
-class Game;
+class Engine;
+class Save;
+class Sounds;
 class Sprite;
+struct GameArt;
 
 // The versus card the catalogue gives the level (by layout or number); ""
 // for a level without one.
@@ -44,7 +47,9 @@ class VsScreen {
   static constexpr double kHeroOutlineWidth = 4;  // screen units of light ringing the hero
   static constexpr Color kHeroOutline{1, 0.97, 0.88, 1};
 
-  explicit VsScreen(Game& game);
+  // It draws the hero as the save record has it (its words, its colour) and
+  // the bosses and flames with the game's art, and plays the card's music.
+  VsScreen(Engine& engine, Save& save, Sounds& sounds, GameArt& art);
   ~VsScreen();
   VsScreen(const VsScreen&) = delete;
   VsScreen& operator=(const VsScreen&) = delete;
@@ -69,7 +74,10 @@ class VsScreen {
   const std::vector<std::shared_ptr<Emitter>>& flames() const { return flames_; }
 
  private:
-  Game& game_;
+  Engine& engine_;
+  Save& save_;
+  Sounds& sounds_;
+  GameArt& art_;
   std::shared_ptr<Layout> layout_;
   std::shared_ptr<Sprite> hero_, hero_outline_;
   std::vector<std::shared_ptr<Sprite>> bosses_;

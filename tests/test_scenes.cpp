@@ -805,7 +805,7 @@ TEST_F(SceneTest, MissingSceneIsRefusedAndLeavesNothing) {
 
 TEST_F(SceneTest, VsCardShowsTheHeroAndTheBossForItsDuration) {
   game.save.savedata["hero_data"]["17"] = {{"adjective", "Plucky"}};
-  VsScreen cards(game);
+  VsScreen cards(game.engine, game.save, game.sounds, game.art);
   int done = 0;
   ASSERT_TRUE(cards.show("Boss2 VS Screen", 17, [&] { ++done; }));
   EXPECT_EQ(game.sounds.current(), "sky_level_music");
@@ -846,7 +846,7 @@ class VsCardDrawn : public DrawnFramesTest {
 
 TEST_F(VsCardDrawn, ARedHeroIsRingedInLightOnTheRed) {
   game.save.savedata["hero_data"]["1"]["color"] = {{"r", 0.9}, {"g", 0.05}, {"b", 0.05}};
-  VsScreen cards(game);
+  VsScreen cards(game.engine, game.save, game.sounds, game.art);
   ASSERT_TRUE(cards.show("Boss1 VS Screen", 1));
   const auto hero = cards.hero_sprite(), ring = cards.hero_outline();
   ASSERT_TRUE(hero && ring);
@@ -883,7 +883,7 @@ TEST_F(VsCardDrawn, ARedHeroIsRingedInLightOnTheRed) {
 }
 
 TEST_F(SceneTest, VsCardBossFiguresPerCard) {
-  VsScreen cards(game);
+  VsScreen cards(game.engine, game.save, game.sounds, game.art);
   ASSERT_TRUE(cards.show("Boss3 VS Screen", 6));
   ASSERT_EQ(cards.boss_sprites().size(), 2u);
   EXPECT_EQ(cards.boss_sprites()[0]->state(), "boss_idle");
