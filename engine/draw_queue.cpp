@@ -400,9 +400,9 @@ void DrawQueue::play(const Item& it) {
     case Kind::Geometry:
       if (!it.shown) return;
       SDL_SetRenderDrawBlendMode(r_, it.mode);
-      if (straight_ && !it.tex && it.mode == SDL_BLENDMODE_NONE &&
-          fill_opaque_triangles(r_, surface_, it.clipped ? &it.clip : nullptr, &verts_[it.vfirst],
-                                static_cast<int>(it.vcount), &idx_[it.ifirst], static_cast<int>(it.icount)))
+      if (straight_ && !it.tex &&
+          fill_triangles(r_, surface_, it.clipped ? &it.clip : nullptr, &verts_[it.vfirst], static_cast<int>(it.vcount),
+                         &idx_[it.ifirst], static_cast<int>(it.icount), it.mode == SDL_BLENDMODE_BLEND))
         return;
       if (it.tex) {
         SDL_SetTextureColorMod(it.tex, it.color.r, it.color.g, it.color.b);

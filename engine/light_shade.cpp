@@ -6,8 +6,9 @@
 
 #include "engine/pixel_blend.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "engine/pixel_blend_lanes.h"
+
+#if defined(WB_BLEND_AVX2)
 #define WB_SHADE_X86 1
 #endif
 
@@ -81,33 +82,6 @@ void ring_plain(std::uint32_t* row, int x, int x1, const Ring& r, std::vector<st
 int column(double c, int lo, int hi) { return static_cast<int>(std::clamp(c, double(lo), double(hi))); }
 
 #if WB_SHADE_X86
-// Eight pixels of d under eight of s, as pixel_blend's "over": each channel
-// widened to 16 bits, times 256 less the alpha, shifted back, plus s.
-__attribute__((target("avx2"))) inline __m256i over8(__m256i s, __m256i d) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
-  const __m256i s_lo = _mm256_unpacklo_epi8(s, zero), s_hi = _mm256_unpackhi_epi8(s, zero);
-  const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
-  const __m256i a_lo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_lo, 0xFF), 0xFF);
-  const __m256i a_hi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_hi, 0xFF), 0xFF);
-  const __m256i r_lo =
-      _mm256_add_epi16(s_lo, _mm256_srli_epi16(_mm256_mullo_epi16(d_lo, _mm256_sub_epi16(full, a_lo)), 8));
-  const __m256i r_hi =
-      _mm256_add_epi16(s_hi, _mm256_srli_epi16(_mm256_mullo_epi16(d_hi, _mm256_sub_epi16(full, a_hi)), 8));
-  return _mm256_packus_epi16(r_lo, r_hi);
-}
-
-// Every pixel of a run under one colour.
-__attribute__((target("avx2"))) void dark_wide(std::uint32_t* d, std::uint32_t s, int n) {
-  if (n <= 0) return;
-  const __m256i sv = _mm256_set1_epi32(static_cast<int>(s));
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256i* p = reinterpret_cast<__m256i*>(d + i);
-    _mm256_storeu_si256(p, over8(sv, _mm256_loadu_si256(p)));
-  }
-  for (; i < n; ++i) d[i] = over(s, d[i]);
-}
-
 // Four columns' squared distances to their falloff entries, as 32-bit lanes:
 // a lit one (within the lit radius) takes entry -1, which `colours` clears.
 __attribute__((target("avx2"))) inline __m128i entries4(__m256d d2, __m256d lit2, __m128i last) {
@@ -137,18 +111,13 @@ __attribute__((target("avx2"))) void ring_wide(std::uint32_t* row, int x, int x1
   for (; x < x1; ++x)
     if (const std::uint32_t c = r.colour(x)) row[x] = over(c, row[x]);
 }
-
-bool has_wide_lanes() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
 #endif
 
 }  // namespace
 
 bool shade_has_wide_lanes() {
 #if WB_SHADE_X86
-  return has_wide_lanes();
+  return blend_has_avx2();
 #else
   return false;
 #endif
@@ -162,12 +131,7 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
   const double fade = std::max(s.fade, s.lit), lit = std::max(s.lit, 0.0);
   if (!std::isfinite(s.x + s.y + fade)) return;
   const bool wide = lanes == ShadeLanes::Widest && shade_has_wide_lanes();
-  auto darken = [&](std::uint32_t* d, int n) {
-#if WB_SHADE_X86
-    if (wide) return dark_wide(d, dark, n);
-#endif
-    over_all(d, dark, n);
-  };
+  auto darken = [&](std::uint32_t* d, int n) { over_all(d, dark, n); };
   const Falloff& f = falloff(s, fade);
   // Each column's squared distance across, indexed by column.
   static thread_local std::vector<double> across;

@@ -1,32 +1,14 @@
 #include "engine/pixel_blend.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define WB_BLEND_AVX2 1
-#endif
+#include <algorithm>
+
+#include "engine/pixel_blend_lanes.h"
 
 namespace wb {
 
 namespace {
 
 #if defined(__SSE2__)
-// Four pixels of d under four of s, each channel widened to 16 bits: a
-// channel times its keep (at most 255 * 256) fits, and so does the sum.
-inline __m128i over4(__m128i s, __m128i d) {
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-  const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
-  const __m128i d_lo = _mm_unpacklo_epi8(d, zero), d_hi = _mm_unpackhi_epi8(d, zero);
-  // Each pixel's alpha across its four channels.
-  const __m128i a_lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_lo, 0xFF), 0xFF);
-  const __m128i a_hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_hi, 0xFF), 0xFF);
-  const __m128i r_lo = _mm_add_epi16(s_lo, _mm_srli_epi16(_mm_mullo_epi16(d_lo, _mm_sub_epi16(full, a_lo)), 8));
-  const __m128i r_hi = _mm_add_epi16(s_hi, _mm_srli_epi16(_mm_mullo_epi16(d_hi, _mm_sub_epi16(full, a_hi)), 8));
-  return _mm_packus_epi16(r_lo, r_hi);
-}
-
 // Four at a time from i on; returns where it stopped.
 int over_each4(std::uint32_t* d, const std::uint32_t* s, int i, int n) {
   const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -44,32 +26,18 @@ int over_each4(std::uint32_t* d, const std::uint32_t* s, int i, int n) {
   return i;
 }
 
-int over_all4(std::uint32_t* d, std::uint32_t s, int i, int n) {
-  const __m128i sv = _mm_set1_epi32(static_cast<int>(s));
+// Every pixel from i on becomes add + d * keep / 256; returns where it stopped.
+int add_scaled_all4(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int i, int n) {
+  const __m128i av = _mm_set1_epi32(static_cast<int>(add)), kv = _mm_set1_epi16(static_cast<short>(keep));
   for (; i + 4 <= n; i += 4) {
     __m128i* dp = reinterpret_cast<__m128i*>(d + i);
-    _mm_storeu_si128(dp, over4(sv, _mm_loadu_si128(dp)));
+    _mm_storeu_si128(dp, add_scaled4(av, _mm_loadu_si128(dp), kv, kv));
   }
   return i;
 }
 #endif
 
 #if defined(WB_BLEND_AVX2)
-// Eight at a time where the processor has 256-bit integer lanes: the same
-// sums as over4() in each 128-bit half.
-__attribute__((target("avx2"))) inline __m256i over8(__m256i s, __m256i d) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
-  const __m256i s_lo = _mm256_unpacklo_epi8(s, zero), s_hi = _mm256_unpackhi_epi8(s, zero);
-  const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
-  const __m256i a_lo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_lo, 0xFF), 0xFF);
-  const __m256i a_hi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_hi, 0xFF), 0xFF);
-  const __m256i r_lo =
-      _mm256_add_epi16(s_lo, _mm256_srli_epi16(_mm256_mullo_epi16(d_lo, _mm256_sub_epi16(full, a_lo)), 8));
-  const __m256i r_hi =
-      _mm256_add_epi16(s_hi, _mm256_srli_epi16(_mm256_mullo_epi16(d_hi, _mm256_sub_epi16(full, a_hi)), 8));
-  return _mm256_packus_epi16(r_lo, r_hi);
-}
-
 __attribute__((target("avx2"))) int over_each8(std::uint32_t* d, const std::uint32_t* s, int n) {
   const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
@@ -86,17 +54,34 @@ __attribute__((target("avx2"))) int over_each8(std::uint32_t* d, const std::uint
   return i;
 }
 
-__attribute__((target("avx2"))) int over_all8(std::uint32_t* d, std::uint32_t s, int n) {
-  const __m256i sv = _mm256_set1_epi32(static_cast<int>(s));
+__attribute__((target("avx2"))) int add_scaled_all8(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int n) {
+  const __m256i av = _mm256_set1_epi32(static_cast<int>(add)), kv = _mm256_set1_epi16(static_cast<short>(keep));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i* dp = reinterpret_cast<__m256i*>(d + i);
-    _mm256_storeu_si256(dp, over8(sv, _mm256_loadu_si256(dp)));
+    _mm256_storeu_si256(dp, add_scaled8(av, _mm256_loadu_si256(dp), kv, kv));
   }
   return i;
 }
+#endif
 
-bool has_avx2() {
+// Every d[i] becomes add + d[i] * keep / 256, per channel.
+void add_scaled_all(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int n) {
+  constexpr std::uint32_t kLow = 0x00FF00FFu;
+  int i = 0;
+#if defined(WB_BLEND_AVX2)
+  if (n >= 8 && blend_has_avx2()) i = add_scaled_all8(d, add, keep, n);
+#endif
+#if defined(__SSE2__)
+  i = add_scaled_all4(d, add, keep, i, n);
+#endif
+  for (; i < n; ++i) d[i] = add + (((d[i] & kLow) * keep >> 8 & kLow) | ((d[i] >> 8 & kLow) * keep & ~kLow));
+}
+
+}  // namespace
+
+#if defined(WB_BLEND_AVX2)
+bool blend_has_avx2() {
   static const bool yes = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -105,12 +90,10 @@ bool has_avx2() {
 }
 #endif
 
-}  // namespace
-
 void over_each(std::uint32_t* d, const std::uint32_t* s, int n) {
   int i = 0;
 #if defined(WB_BLEND_AVX2)
-  if (n >= 8 && has_avx2()) i = over_each8(d, s, n);
+  if (n >= 8 && blend_has_avx2()) i = over_each8(d, s, n);
 #endif
 #if defined(__SSE2__)
   i = over_each4(d, s, i, n);
@@ -121,14 +104,20 @@ void over_each(std::uint32_t* d, const std::uint32_t* s, int n) {
 
 void over_all(std::uint32_t* d, std::uint32_t s, int n) {
   if (s == 0 || n <= 0) return;
-  int i = 0;
-#if defined(WB_BLEND_AVX2)
-  if (n >= 8 && has_avx2()) i = over_all8(d, s, n);
-#endif
-#if defined(__SSE2__)
-  i = over_all4(d, s, i, n);
-#endif
-  for (; i < n; ++i) d[i] = over(s, d[i]);
+  add_scaled_all(d, s, 256 - (s >> 24), n);
+}
+
+void blend_straight_all(std::uint32_t* d, std::uint32_t s, int n) {
+  const std::uint32_t a = s >> 24;
+  if (a == 0 || n <= 0) return;
+  if (a == 255) {
+    std::fill(d, d + n, s);
+    return;
+  }
+  // Each channel's share of s, and of d the 255 - a / 256 SDL keeps.
+  constexpr std::uint32_t kLow = 0x00FF00FFu;
+  const std::uint32_t f = s | 0xFF000000u;
+  add_scaled_all(d, ((f & kLow) * a >> 8 & kLow) | ((f >> 8 & kLow) * a & ~kLow), 255 - a, n);
 }
 
 }  // namespace wb

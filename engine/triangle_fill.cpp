@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/pixel_blend.h"
+
 namespace wb {
 
 namespace {
@@ -71,6 +73,19 @@ struct Edge {
   }
 };
 
+// How a triangle's pixels go down: written over what is there, or blended
+// over it as SDL blends a see-through triangle's scratch surface.
+struct Lay {
+  bool blend;
+  void run(Uint32* out, std::int64_t n, Uint32 c) const {
+    if (blend)
+      blend_straight_all(out, c, static_cast<int>(n));
+    else
+      std::fill(out, out + n, c);
+  }
+  void pixel(Uint32& d, Uint32 c) const { d = blend ? blend_straight(c, d) : c; }
+};
+
 std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 
 // `at`: w at column 0 of the first row.
@@ -92,7 +107,7 @@ Edge edge(std::int64_t at, int step, int row_step, int bias) {
 }
 
 void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, const SDL_Vertex& v1,
-              const SDL_Vertex& v2) {
+              const SDL_Vertex& v2, Lay lay) {
   const Fp d0 = corner(v0), d1 = corner(v1), d2 = corner(v2);
   std::int64_t area = cross(d0, d1, d2.x, d2.y);
   if (area == 0) return;
@@ -157,7 +172,7 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     const int lo = static_cast<int>(first), hi = static_cast<int>(last);
     Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (box.y + y) * s->pitch) + box.x;
     if (uniform) {
-      std::fill(out + lo, out + hi + 1, flat);
+      lay.run(out + lo, hi - lo + 1, flat);
       continue;
     }
     const std::int64_t a0 = row0 + static_cast<std::int64_t>(y) * step_y0;
@@ -181,7 +196,7 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
       for (int x = lo; x <= hi;) {
         std::int64_t n = hi - x + 1;
         for (const Channel& c : ch) n = std::min(n, c.left);
-        std::fill(out + x, out + x + n, colour());
+        lay.run(out + x, n, colour());
         x += static_cast<int>(n);
         // n pixels on: a channel whose run ends there takes its next value.
         for (Channel& c : ch) {
@@ -198,7 +213,7 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
       continue;
     }
     for (int x = lo; x <= hi; ++x) {
-      out[x] = colour();
+      lay.pixel(out[x], colour());
       for (Channel& c : ch) {
         c.q += c.dq, c.r += c.dr;
         if (c.r >= area) c.r -= area, ++c.q;
@@ -214,7 +229,7 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
 // left edge to its right one, where the triangles made a run each. False,
 // with nothing drawn, for corners that are not a convex polygon gone round
 // once in one direction.
-bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, Uint32 colour) {
+bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, Uint32 colour, Lay lay) {
   const int n = static_cast<int>(p.size());
   // Every turn one way (or straight on), and each way's direction changing
   // sign twice round the ring: convex, and gone round once.
@@ -292,7 +307,7 @@ bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, 
     const std::int64_t first = lo[static_cast<std::size_t>(r)], last = hi[static_cast<std::size_t>(r)];
     if (first > last) continue;
     Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (box.y + r) * s->pitch) + box.x;
-    std::fill(out + first, out + last + 1, colour);
+    lay.run(out + first, last - first + 1, colour);
   }
   return true;
 }
@@ -319,8 +334,8 @@ bool maybe_rectangle(const SDL_Vertex* v, const int* a, const int* b) {
 
 }  // namespace
 
-bool fill_opaque_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, const SDL_Vertex* v, int nv,
-                           const int* idx, int ni) {
+bool fill_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, const SDL_Vertex* v, int nv,
+                    const int* idx, int ni, bool blend) {
   if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target) || ni % 3 != 0)
     return false;
   for (int k = 0; k < ni; ++k) {
@@ -333,6 +348,7 @@ bool fill_opaque_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect*
   // SDL pairs each triangle with the one before it that it did not pair:
   // runs of possible pairs go to SDL whole, the others are filled here.
   const int n = ni / 3;
+  const Lay lay{blend};
   thread_local std::vector<Fp> ring;
   for (int i = 0; i < n;) {
     int j = i;
@@ -359,12 +375,13 @@ bool fill_opaque_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect*
       ring.push_back(corner(v[t[0]]));
       ring.push_back(corner(v[t[1]]));
       for (int k = i; k <= e; ++k) ring.push_back(corner(v[idx[3 * k + 2]]));
-      if (!fill_fan(target, bounds, ring, argb(c.r, c.g, c.b, c.a)))
-        for (int k = i; k <= e; ++k) fill_one(target, bounds, v[idx[3 * k]], v[idx[3 * k + 1]], v[idx[3 * k + 2]]);
+      if (!fill_fan(target, bounds, ring, argb(c.r, c.g, c.b, c.a), lay))
+        for (int k = i; k <= e; ++k)
+          fill_one(target, bounds, v[idx[3 * k]], v[idx[3 * k + 1]], v[idx[3 * k + 2]], lay);
       i = e + 1;
       continue;
     }
-    fill_one(target, bounds, v[t[0]], v[t[1]], v[t[2]]);
+    fill_one(target, bounds, v[t[0]], v[t[1]], v[t[2]], lay);
     ++i;
   }
   return true;

@@ -1,6 +1,7 @@
 // Runs of pixels blended eight or four at a time give what one pixel at a
 // time gives, whatever the run's length and wherever it starts, for
-// see-through, opaque and partly covered sources alike.
+// see-through, opaque and partly covered sources alike, premultiplied or
+// straight.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,6 +40,14 @@ TEST(PixelBlend, RunsMatchOnePixelAtATime) {
     for (int i = start; i < start + n; ++i) want[static_cast<std::size_t>(i)] = over(one, d[i]);
     over_all(got.data() + start, one, n);
     EXPECT_EQ(got, want) << "over_all, round " << round << ", " << n << " from " << start << " of " << std::hex << one;
+
+    // A straight colour, any alpha.
+    const std::uint32_t straight = static_cast<std::uint32_t>(rng());
+    want = d, got = d;
+    for (int i = start; i < start + n; ++i) want[static_cast<std::size_t>(i)] = blend_straight(straight, d[i]);
+    blend_straight_all(got.data() + start, straight, n);
+    EXPECT_EQ(got, want) << "blend_straight_all, round " << round << ", " << n << " from " << start << " of "
+                         << std::hex << straight;
   }
 }
 

@@ -1,5 +1,6 @@
-// Opaque triangles filled straight into the surface land on exactly the
-// pixels SDL's software renderer gives them, in exactly its colours.
+// Triangles filled straight into the surface, opaque or blended, land on
+// exactly the pixels SDL's software renderer gives them, in exactly its
+// colours.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,11 +18,22 @@
 namespace wb {
 namespace {
 
-// Cleared the same before each way of drawing, so only the drawing differs.
-void clear(SoftwareTarget& t) {
+// Cleared the same before each way of drawing, so only the drawing differs:
+// to one colour, or (under blended triangles) to bands of every colour,
+// some of them partly or wholly see-through.
+void clear(SoftwareTarget& t, bool banded = false) {
   SDL_SetRenderDrawBlendMode(t.ren, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(t.ren, 10, 20, 30, 255);
   SDL_RenderClear(t.ren);
+  if (!banded) return;
+  for (int y = 0; y < t.surf->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(t.surf->pixels) + y * t.surf->pitch);
+    for (int x = 0; x < t.surf->w; ++x) {
+      const Uint32 a = (x / 7 + y / 5) % 5 == 0 ? (x * 37 + y) % 256 : 255;
+      row[x] = a << 24 | static_cast<Uint32>(x * 3 % 256) << 16 | static_cast<Uint32>(y * 5 % 256) << 8 |
+               static_cast<Uint32>((x + y) % 256);
+    }
+  }
 }
 
 struct Batch {
@@ -38,17 +50,23 @@ const char* name(Shading s) { return s == Shading::Flat ? "flat" : s == Shading:
 SDL_Color near_colour(std::mt19937& rng, SDL_Color c) {
   std::uniform_int_distribution<int> off(-6, 6);
   auto near = [&](Uint8 v) { return static_cast<Uint8>(std::clamp(v + off(rng), 0, 255)); };
-  return {near(c.r), near(c.g), near(c.b), 255};
+  return {near(c.r), near(c.g), near(c.b), c.a == 255 ? Uint8{255} : near(c.a)};
 }
 
 // Shapes as the renderer sends them: fans of rings, strokes of upright
 // boxes (pairs SDL fills as rectangles), loose triangles with fractional,
 // negative and off-target corners, in each shading.
-Batch random_batch(std::mt19937& rng, Shading shading) {
+// See-through ones take every alpha, now and then none or a whole one.
+Batch random_batch(std::mt19937& rng, Shading shading, bool see_through = false) {
   std::uniform_real_distribution<float> pos(-40, 360), size(0.3f, 90), frac(0, 1);
   std::uniform_int_distribution<int> byte(0, 255);
+  auto alpha = [&] {
+    if (!see_through) return Uint8{255};
+    const int k = byte(rng);
+    return static_cast<Uint8>(k < 20 ? 0 : k < 40 ? 255 : byte(rng));
+  };
   auto colour = [&] { return SDL_Color{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
-                                       static_cast<Uint8>(byte(rng)), 255}; };
+                                       static_cast<Uint8>(byte(rng)), alpha()}; };
   Batch b;
   auto add = [&](float x, float y, SDL_Color c) {
     b.v.push_back({{x, y}, c, {0, 0}});
@@ -114,16 +132,20 @@ Batch random_batch(std::mt19937& rng, Shading shading) {
 }
 
 // Where the batch filled here differs from SDL's own fill of it under
-// `clip`: empty when not a pixel does, else the first that does.
-std::string differs_from_sdl(SoftwareTarget& t, const Batch& b, const SDL_Rect* clip) {
-  clear(t);
+// `clip`, unblended or blended: empty when not a pixel does, else the
+// first that does.
+std::string differs_from_sdl(SoftwareTarget& t, const Batch& b, const SDL_Rect* clip, bool blend = false) {
+  const SDL_BlendMode mode = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  clear(t, blend);
   SDL_RenderSetClipRect(t.ren, clip);
+  SDL_SetRenderDrawBlendMode(t.ren, mode);
   SDL_RenderGeometry(t.ren, nullptr, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
                      static_cast<int>(b.idx.size()));
   const auto want = t.pixels();
-  clear(t);
-  const bool filled = fill_opaque_triangles(t.ren, t.surf, clip, b.v.data(), static_cast<int>(b.v.size()),
-                                            b.idx.data(), static_cast<int>(b.idx.size()));
+  clear(t, blend);
+  SDL_SetRenderDrawBlendMode(t.ren, mode);
+  const bool filled = fill_triangles(t.ren, t.surf, clip, b.v.data(), static_cast<int>(b.v.size()), b.idx.data(),
+                                     static_cast<int>(b.idx.size()), blend);
   SDL_RenderSetClipRect(t.ren, nullptr);
   if (!filled) return "left to SDL";
   const auto got = t.pixels();
@@ -148,6 +170,23 @@ TEST(TriangleFill, LandsExactlyAsSdlFillsIt) {
     const SDL_Rect* clip = round / 3 % 3 == 2 ? &clips[1] : nullptr;
     EXPECT_EQ(differs_from_sdl(t, b, clip), "") << "round " << round << ", " << name(shading)
                                                 << (clip ? ", clipped" : "");
+  }
+}
+
+// See-through triangles of every shape, shading and alpha, clipped and
+// not, over pixels of every colour and alpha: each blended as SDL blends
+// it (through a scratch surface of its own), to the bit, alpha included.
+TEST(TriangleFill, SeeThroughLandsExactlyAsSdlBlendsIt) {
+  SoftwareTarget t(320, 240);
+  ASSERT_NE(t.ren, nullptr);
+  std::mt19937 rng(13);
+  const SDL_Rect clip{37, 21, 150, 101};
+  for (int round = 0; round < 300; ++round) {
+    const Shading shading = static_cast<Shading>(round % 3);
+    const Batch b = random_batch(rng, shading, true);
+    const bool clipped = round / 3 % 3 == 2;
+    EXPECT_EQ(differs_from_sdl(t, b, clipped ? &clip : nullptr, true), "")
+        << "round " << round << ", " << name(shading) << (clipped ? ", clipped" : "");
   }
 }
 
@@ -185,8 +224,9 @@ TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
 
 // One colour fanned from a ring's first corner, as an ellipse or a rounded
 // box is filled: the fan is filled row by row when its corners make a convex
-// ring gone round once, and triangle by triangle otherwise. Either way, and
-// under a clip, the pixels are SDL's.
+// ring gone round once, and triangle by triangle otherwise. Either way,
+// under a clip and see-through (each pixel blended once), the pixels are
+// SDL's.
 TEST(TriangleFill, FansOfEveryShapeLandAsSdlFillsThem) {
   SoftwareTarget t(320, 240);
   ASSERT_NE(t.ren, nullptr);
@@ -218,12 +258,15 @@ TEST(TriangleFill, FansOfEveryShapeLandAsSdlFillsThem) {
   };
   const SDL_Rect clip{37, 21, 150, 101};
   for (const Case& c : cases)
-    for (bool clipped : {false, true}) {
-      Batch b;
-      for (const SDL_FPoint& q : c.p) b.v.push_back({q, {200, 90, 40, 255}, {0, 0}});
-      for (int i = 1; i + 1 < static_cast<int>(c.p.size()); ++i) b.idx.insert(b.idx.end(), {0, i, i + 1});
-      EXPECT_EQ(differs_from_sdl(t, b, clipped ? &clip : nullptr), "") << c.what << (clipped ? ", clipped" : "");
-    }
+    for (bool clipped : {false, true})
+      for (bool blend : {false, true}) {
+        Batch b;
+        const SDL_Color colour{200, 90, 40, static_cast<Uint8>(blend ? 150 : 255)};
+        for (const SDL_FPoint& q : c.p) b.v.push_back({q, colour, {0, 0}});
+        for (int i = 1; i + 1 < static_cast<int>(c.p.size()); ++i) b.idx.insert(b.idx.end(), {0, i, i + 1});
+        EXPECT_EQ(differs_from_sdl(t, b, clipped ? &clip : nullptr, blend), "")
+            << c.what << (clipped ? ", clipped" : "") << (blend ? ", see-through" : "");
+      }
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The blends' sums in vector lanes, shared by the files that blend runs of
+// pixels: each channel widened to 16 bits becomes add + d * keep / 256,
+// rounded down (a channel times a keep of at most 256 fits, and so does
+// the sum). Four pixels go at a time in 128-bit lanes (every x86-64 has
+// them), eight in 256-bit ones where the processor has them.
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define WB_BLEND_AVX2 1
+#endif
+
+namespace wb {
+
+#if defined(__SSE2__)
+// Four pixels: `keep_lo` and `keep_hi` hold the keep of the low two and
+// the high two, in each channel's lane.
+inline __m128i add_scaled4(__m128i add, __m128i d, __m128i keep_lo, __m128i keep_hi) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i r_lo =
+      _mm_add_epi16(_mm_unpacklo_epi8(add, zero), _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep_lo), 8));
+  const __m128i r_hi =
+      _mm_add_epi16(_mm_unpackhi_epi8(add, zero), _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep_hi), 8));
+  return _mm_packus_epi16(r_lo, r_hi);
+}
+
+// Premultiplied "over": four pixels of d under four of s, each keeping 256
+// less the alpha of the s over it.
+inline __m128i over4(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
+  // Each pixel's alpha across its four channels.
+  const __m128i a_lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_lo, 0xFF), 0xFF);
+  const __m128i a_hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_hi, 0xFF), 0xFF);
+  return add_scaled4(s, d, _mm_sub_epi16(full, a_lo), _mm_sub_epi16(full, a_hi));
+}
+#endif
+
+#if defined(WB_BLEND_AVX2)
+// The same eight at a time, in each 128-bit half.
+__attribute__((target("avx2"))) inline __m256i add_scaled8(__m256i add, __m256i d, __m256i keep_lo,
+                                                           __m256i keep_hi) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i r_lo = _mm256_add_epi16(_mm256_unpacklo_epi8(add, zero),
+                                        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep_lo), 8));
+  const __m256i r_hi = _mm256_add_epi16(_mm256_unpackhi_epi8(add, zero),
+                                        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep_hi), 8));
+  return _mm256_packus_epi16(r_lo, r_hi);
+}
+
+__attribute__((target("avx2"))) inline __m256i over8(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  const __m256i s_lo = _mm256_unpacklo_epi8(s, zero), s_hi = _mm256_unpackhi_epi8(s, zero);
+  const __m256i a_lo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_lo, 0xFF), 0xFF);
+  const __m256i a_hi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s_hi, 0xFF), 0xFF);
+  return add_scaled8(s, d, _mm256_sub_epi16(full, a_lo), _mm256_sub_epi16(full, a_hi));
+}
+
+// Whether this processor has the 256-bit lanes.
+bool blend_has_avx2();
+#endif
+
+}  // namespace wb
