@@ -381,6 +381,29 @@ bool fill_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, 
       i = e + 1;
       continue;
     }
+    // Two triangles of one colour on either side of an edge they share (a
+    // stroke's side is such a quad), the second not paired with the next:
+    // filled together where they make a convex quad.
+    if (i + 1 < n && one_colour(t) && one_colour(t + 3)) {
+      const int* u = t + 3;
+      int shared = 0, own = -1;
+      for (int k = 0; k < 3; ++k) {
+        if (u[k] == t[1] || u[k] == t[2])
+          ++shared;
+        else
+          own = u[k];
+      }
+      if (shared == 2 && own != t[0] && t[0] != t[1] && t[1] != t[2] && t[2] != t[0] &&
+          !(i + 2 < n && maybe_rectangle(v, u, u + 3))) {
+        ring.assign({corner(v[t[0]]), corner(v[t[1]]), corner(v[own]), corner(v[t[2]])});
+        if (!fill_fan(target, bounds, ring, argb(c.r, c.g, c.b, c.a), lay)) {
+          fill_one(target, bounds, v[t[0]], v[t[1]], v[t[2]], lay);
+          fill_one(target, bounds, v[u[0]], v[u[1]], v[u[2]], lay);
+        }
+        i += 2;
+        continue;
+      }
+    }
     fill_one(target, bounds, v[t[0]], v[t[1]], v[t[2]], lay);
     ++i;
   }

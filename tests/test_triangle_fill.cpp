@@ -54,7 +54,8 @@ SDL_Color near_colour(std::mt19937& rng, SDL_Color c) {
 }
 
 // Shapes as the renderer sends them: fans of rings, strokes of upright
-// boxes (pairs SDL fills as rectangles), loose triangles with fractional,
+// boxes (pairs SDL fills as rectangles) and of turned rings (quads, thin and
+// thick, sharp corners folding over), loose triangles with fractional,
 // negative and off-target corners, in each shading.
 // See-through ones take every alpha, now and then none or a whole one.
 Batch random_batch(std::mt19937& rng, Shading shading, bool see_through = false) {
@@ -77,7 +78,7 @@ Batch random_batch(std::mt19937& rng, Shading shading, bool see_through = false)
     auto corner = [&] {
       return shading == Shading::Flat ? c : shading == Shading::Shaded ? colour() : near_colour(rng, c);
     };
-    const int kind = shape % 5;
+    const int kind = shape % 6;
     const float cx = pos(rng), cy = pos(rng) * 0.7f, s = size(rng);
     if (kind == 0) {  // a ring, fanned from its first point
       const int n = 8 + static_cast<int>(frac(rng) * 40);
@@ -119,6 +120,21 @@ Batch random_batch(std::mt19937& rng, Shading shading, bool see_through = false)
         if (lo <= hi) zig.push_back(first + hi--);
       }
       for (std::size_t k = 0; k + 2 < zig.size(); ++k) b.idx.insert(b.idx.end(), {zig[k], zig[k + 1], zig[k + 2]});
+    } else if (kind == 5) {  // a turned ring's stroke, a quad per side, as the renderer makes it
+      const int n = 3 + static_cast<int>(frac(rng) * 30);
+      const float t = 0.5f + frac(rng) * 4, turn = frac(rng) * 6.3f;
+      const int first = static_cast<int>(b.v.size());
+      for (int i = 0; i < n; ++i) {
+        const double a = turn + 2 * 3.14159265358979 * i / n;
+        const float ox = t * static_cast<float>(std::cos(a)), oy = t * static_cast<float>(std::sin(a));
+        const float px = cx + s * static_cast<float>(std::cos(a)), py = cy + 0.7f * s * static_cast<float>(std::sin(a));
+        add(px + ox, py + oy, c);
+        add(px - ox, py - oy, c);
+      }
+      for (int i = 0; i < n; ++i) {
+        const int a = first + 2 * i, q = first + 2 * ((i + 1) % n);
+        b.idx.insert(b.idx.end(), {a, q, a + 1, q, q + 1, a + 1});
+      }
     } else {  // loose triangles, either winding
       for (int k = 0; k < 3; ++k) {
         const int a = add(cx + frac(rng) * s, cy + frac(rng) * s, corner());
