@@ -22,6 +22,10 @@ constexpr int kFpBits = 1;
 // ours agree, however far off the target a corner lies.
 constexpr float kFar = 8192;
 
+// Rows of a gentle gradient at most this many pixels long go pixel by
+// pixel: the divisions that find its runs would cost more.
+constexpr int kShortRow = 16;
+
 struct Fp {
   int x, y;
 };
@@ -184,6 +188,12 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     Channel ch[4];
     for (int k = 0; k < 4; ++k) {
       const auto kv = value(k);
+      // One value at every corner: the weights sum to the area, so no
+      // division is needed for it.
+      if (kv[0] == kv[1] && kv[1] == kv[2]) {
+        ch[k] = {kv[0], 0, 0, 0, 0};
+        continue;
+      }
       const std::int64_t n = w0 * kv[0] + w1 * kv[1] + w2 * kv[2];
       ch[k] = {n / area, n % area, dq[k], dr[k], 0};
     }
@@ -191,7 +201,8 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
       return argb(static_cast<int>(ch[0].q), static_cast<int>(ch[1].q), static_cast<int>(ch[2].q),
                   static_cast<int>(ch[3].q));
     };
-    if (runs) {
+    // A short row is quicker stepped pixel by pixel than divided into runs.
+    if (runs && hi - lo >= kShortRow) {
       for (Channel& c : ch) c.left = run_of(c);
       for (int x = lo; x <= hi;) {
         std::int64_t n = hi - x + 1;
