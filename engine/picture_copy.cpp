@@ -252,25 +252,33 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
       const __m128i step_v = _mm_set1_epi16(static_cast<short>(dv & 0xFFFF));
       __m128i low_u = _mm_set1_epi16(static_cast<short>(u & 0xFFFF));
       __m128i low_v = _mm_set1_epi16(static_cast<short>(v & 0xFFFF));
+      // A picture shown larger than it is takes the same four texels for
+      // pixel after pixel: they are loaded and widened once for all of them.
+      const std::uint32_t* held = nullptr;
+      __m128i q = zero, q_lo = zero, q_hi = zero;
+      bool alike = false;
       for (; x <= in1;
            ++x, u += du, v += dv, low_u = _mm_add_epi16(low_u, step_u), low_v = _mm_add_epi16(low_v, step_v)) {
         const std::uint32_t* r0 =
             texel + static_cast<std::ptrdiff_t>(v >> 16) * stride + static_cast<std::ptrdiff_t>(u >> 16);
-        const __m128i q = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride)));
-        // All four texels alike (wholly see-through, or inside a flat
-        // colour, as most of a picture shown larger than it is): their mean
-        // is any of them.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_shuffle_epi32(q, 0))) == 0xFFFF) {
+        if (r0 != held) {
+          held = r0;
+          q = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)),
+                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + stride)));
+          // All four texels alike (wholly see-through, or inside a flat
+          // colour, as most of a picture shown larger than it is): their
+          // mean is any of them.
+          alike = _mm_movemask_epi8(_mm_cmpeq_epi32(q, _mm_shuffle_epi32(q, 0))) == 0xFFFF;
+          q_lo = _mm_unpacklo_epi8(q, zero), q_hi = _mm_unpackhi_epi8(q, zero);
+        }
+        if (alike) {
           out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(q));
           continue;
         }
         const __m128i wu = _mm_srli_epi16(low_u, 8), wv = _mm_srli_epi16(low_v, 8);
         // [t00 t01] and [t10 t11] -> [top, bottom] mixed across.
         const __m128i across = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), _mm_sub_epi16(full, wu)),
-                          _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wu)),
-            8);
+            _mm_add_epi16(_mm_mullo_epi16(q_lo, _mm_sub_epi16(full, wu)), _mm_mullo_epi16(q_hi, wu)), 8);
         const __m128i down = _mm_srli_epi16(
             _mm_add_epi16(_mm_mullo_epi16(across, _mm_sub_epi16(full, wv)),
                           _mm_mullo_epi16(_mm_srli_si128(across, 8), wv)),
