@@ -530,8 +530,9 @@ void npc_do_frame(Game& g, double dt) {
   }
 }
 
-void npc_process_ai(Game& g, const DisplayRef& view) {
+void npc_process_ai(PlaySession& s, const DisplayRef& view) {
   if (!view || view->is_removed()) return;
+  Game& g = s.game_;
   NpcRuntime& rt = npc_runtime(g);
   std::shared_ptr<NpcFacts> facts;
   for (const auto& e : rt.loose)

@@ -143,7 +143,7 @@ void npc_finalize(Game& g);
 void npc_do_frame(Game& g, double dt_seconds);
 // Steps 3 and 4 of a frame (behaviour, then firing) for a view that is not
 // registered (boss 2's sub-bosses).
-void npc_process_ai(Game& g, const DisplayRef& view);
+void npc_process_ai(PlaySession& s, const DisplayRef& view);
 void npc_deinit(Game& g);
 
 // Registering's first step alone (dress_placeholder, flow/placeholder.h):

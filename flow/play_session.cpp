@@ -45,8 +45,6 @@ PlaySession::~PlaySession() {
 
 PlaySession& current_session(Game& game) { return *game.session; }
 
-Game& game_of(PlaySession& s) { return s.game_; }
-
 std::vector<std::weak_ptr<DisplayObject>> PlaySession::objects_made() const {
   std::vector<std::weak_ptr<DisplayObject>> made;
   for (const auto* l : {&myLevel, &reverseLevel, &bgLevel, &hudLevel})

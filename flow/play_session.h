@@ -113,7 +113,8 @@ struct PlaySession {
   std::vector<std::weak_ptr<DisplayObject>> objects_made() const;
 
  private:
-  friend Game& game_of(PlaySession& s);
+  // The NPC runtime runs a boss's parts through the game's own NPC code.
+  friend void npc_process_ai(PlaySession& s, const DisplayRef& view);
   Game& game_;
 };
 
@@ -121,8 +122,5 @@ struct PlaySession {
 // levels): how a system that lives for the program, called by the flow,
 // reaches the level without the game's header.
 PlaySession& current_session(Game& game);
-// The game playing a session, for the calls of a level's code into the
-// running effects and the NPC runtime that still take the game.
-Game& game_of(PlaySession& s);
 
 }  // namespace wb

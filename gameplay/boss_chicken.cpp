@@ -409,7 +409,7 @@ void boss2_normal(PlaySession& s, const DisplayRef& c) {
   if (!st) return;
   const std::vector<DisplayRef> subs = st->subbosses;  // a kill may change the list
   for (const auto& sub : subs)
-    if (std::find(st->subbosses.begin(), st->subbosses.end(), sub) != st->subbosses.end()) npc_process_ai(game_of(s), sub);
+    if (std::find(st->subbosses.begin(), st->subbosses.end(), sub) != st->subbosses.end()) npc_process_ai(s, sub);
 }
 
 void boss2_subboss(PlaySession& s, const DisplayRef& sub) {

@@ -56,7 +56,7 @@ class Levels1011 : public ::testing::Test {
   // Runs every registered behaviour once at this camera x, as a frame would.
   void behave_at(Layout& L, double camera_x, const std::vector<DisplayRef>& views) {
     L.cameraPos.x = camera_x;
-    for (const auto& v : views) npc_process_ai(game, v);
+    for (const auto& v : views) npc_process_ai(*game.session, v);
   }
 
   Engine engine;
@@ -194,7 +194,7 @@ TEST_F(Levels1011, Level10BarsTurnWithTheCameraAndSlantedTowersStandStill) {
       EXPECT_TRUE(r.rotation == 45 || r.rotation == 135) << r.name;
     }
     const double rot = o->view->rotation;
-    npc_process_ai(game, o->view);
+    npc_process_ai(*game.session, o->view);
     EXPECT_EQ(o->view->rotation, rot);
   }
   EXPECT_EQ(slanted, 4);

@@ -50,7 +50,7 @@ class Levels141516 : public ::testing::Test {
   void behave_at(double camera_x) {
     game.session->myLevel->cameraPos.x = camera_x;
     for (const auto& o : npcs())
-      if (o->view->fields.has("ai")) npc_process_ai(game, o->view);
+      if (o->view->fields.has("ai")) npc_process_ai(*game.session, o->view);
   }
 
   Engine engine;

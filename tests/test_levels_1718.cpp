@@ -108,7 +108,7 @@ TEST_F(PipeCave, Level18PipesHoldToTheirOwnGateAndLeanAboutIt) {
   EXPECT_EQ(pipes, 84);
   game.session->myLevel->cameraPos.x = 0;
   for (const auto& o : npcs)
-    if (o->view->fields.has("ai")) npc_process_ai(game, o->view);
+    if (o->view->fields.has("ai")) npc_process_ai(*game.session, o->view);
   struct Want {
     const char* name;
     double x, y, rotation;

@@ -69,7 +69,7 @@ TEST_F(LevelSetUp, Level2FireBarsTurnTheirArmsAndTheLogAndPipesStayUnbound) {
     EXPECT_EQ(pv->fields.string("rotate_speed"), b.speed);
     EXPECT_EQ(pv->fields.string("rotate_base"), b.base);
     EXPECT_TRUE(pv->fields.flag("offset_by_player"));
-    npc_process_ai(game, pv);
+    npc_process_ai(*game.session, pv);
     std::vector<ObjectRef> arm;
     for (const auto& o : L.find_layer(layer_name::NPCs)->objects)
       if (o->view->fields.object("bind_target") == pv) arm.push_back(o);
@@ -79,7 +79,7 @@ TEST_F(LevelSetUp, Level2FireBarsTurnTheirArmsAndTheLogAndPipesStayUnbound) {
       const DisplayRef f = o->view;
       EXPECT_EQ(o->record->custom, (layout::Assignments{{"sprite", "fireball"}, {"ai", "bind"}}));
       dists.insert(std::lround(f->fields.number("bind_dist")));
-      npc_process_ai(game, f);
+      npc_process_ai(*game.session, f);
       const double d = f->fields.number("bind_dist");
       EXPECT_NEAR(f->x, b.px + b.dx * d, 1e-6);
       EXPECT_NEAR(f->y, b.py + b.dy * d, 1e-6);
@@ -104,7 +104,7 @@ TEST_F(LevelSetUp, Level2FireBarsTurnTheirArmsAndTheLogAndPipesStayUnbound) {
     EXPECT_EQ(v->cls, s.cls);
     EXPECT_FALSE(v->fields.has("ai"));
     EXPECT_FALSE(v->fields.object("bind_target"));
-    npc_process_ai(game, v);
+    npc_process_ai(*game.session, v);
     EXPECT_EQ(v->x, s.x);
     EXPECT_EQ(v->y, s.y);
     EXPECT_EQ(v->rotation, s.rotation);

@@ -184,7 +184,7 @@ TEST(RetroGates, Level27PipesHoldToTheBinderAtTheirX) {
   // Half a swing later (the camera moved on), both pipes moved with their binder.
   auto binder = game.session->myLevel->find_object("rect_105")->view;
   game.session->myLevel->cameraPos.x = 2000;
-  for (const char* n : {"rect_105", "img_1550", "img_1551"}) npc_process_ai(game, game.session->myLevel->find_object(n)->view);
+  for (const char* n : {"rect_105", "img_1550", "img_1551"}) npc_process_ai(*game.session, game.session->myLevel->find_object(n)->view);
   EXPECT_NE(binder->y, 384);
   EXPECT_NEAR(game.session->myLevel->find_object("img_1550")->view->y - binder->y, 336, 1e-6);
   EXPECT_NEAR(binder->y - game.session->myLevel->find_object("img_1551")->view->y, 352, 1e-6);

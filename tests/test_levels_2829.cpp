@@ -223,7 +223,7 @@ TEST_F(SetUp2829, Level29PastriesFromBehindSpinFromTheSetUpAndThePieTurnsOnTheCl
   EXPECT_TRUE(npc_is_active(game, *cookie->view));
   EXPECT_EQ(pie->view->fields.number("rotate_base"), 0);
   game.globals.Frametime_total_ms = 4500;
-  npc_process_ai(game, pie->view);
+  npc_process_ai(*game.session, pie->view);
   EXPECT_NEAR(pie->view->rotation, 90, 1e-9);  // 20 a second on the game clock
   // A forward pastry spins too; a cane has no class and is no NPC.
   EXPECT_NEAR(game.physics.angular_velocity(*game.session->myLevel->find_layer(layer_name::NPCs)->objects[3]->view), -20, 1e-6);

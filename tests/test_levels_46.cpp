@@ -48,7 +48,7 @@ class Levels46 : public ::testing::Test {
   // Runs the behaviours of `views` in order at camera x `cx`, as a frame would.
   void run_at(double cx, const std::vector<DisplayRef>& views) {
     game.session->myLevel->cameraPos.x = cx;
-    for (const auto& v : views) npc_process_ai(game, v);
+    for (const auto& v : views) npc_process_ai(*game.session, v);
   }
 
   Engine engine;

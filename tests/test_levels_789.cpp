@@ -103,7 +103,7 @@ TEST_F(Levels789, Level7PivotsTurnWithTheScrollAndHoldTheirPipesAsSpokes) {
       ASSERT_TRUE(pivot);
       EXPECT_EQ(pivot->view->cls, class_name::binder);
       EXPECT_EQ(pivot->view->fields.string("ag"), "2");
-      npc_process_ai(game, pivot->view);
+      npc_process_ai(*game.session, pivot->view);
       EXPECT_NEAR(pivot->view->rotation, cam == 0 ? p.at0 : p.at300, 1e-9);
       // Its pipe: the one NPC bound to it, a spoke as long as it was placed.
       std::vector<ObjectRef> pipes;
@@ -112,7 +112,7 @@ TEST_F(Levels789, Level7PivotsTurnWithTheScrollAndHoldTheirPipesAsSpokes) {
       ASSERT_EQ(pipes.size(), 1u);
       const DisplayRef pipe = pipes[0]->view;
       EXPECT_EQ(pipes[0]->record->assetName, "pipe_u_png");
-      npc_process_ai(game, pipe);
+      npc_process_ai(*game.session, pipe);
       const double placed = std::hypot(pipes[0]->record->x - p.x, pipes[0]->record->y - p.y);
       EXPECT_NEAR(std::hypot(pipe->x - p.x, pipe->y - p.y), placed, 1e-6);
       EXPECT_NEAR(pipe->rotation, pipes[0]->record->rotation + pivot->view->rotation, 1e-9);
@@ -123,8 +123,8 @@ TEST_F(Levels789, Level7PivotsTurnWithTheScrollAndHoldTheirPipesAsSpokes) {
   auto low = placed_at(L, 9264, 600);
   auto pipe = placed_at(L, 9272, 432);
   ASSERT_TRUE(low && pipe);
-  npc_process_ai(game, low->view);
-  npc_process_ai(game, pipe->view);
+  npc_process_ai(*game.session, low->view);
+  npc_process_ai(*game.session, pipe->view);
   EXPECT_NEAR(pipe->view->x, 9256, 1e-6);
   EXPECT_NEAR(pipe->view->y, 768, 1e-6);
   EXPECT_NEAR(pipe->view->rotation, 180, 1e-9);
@@ -209,10 +209,10 @@ TEST_F(Levels789, Level8GatesKeepTheirLastHoverOffsetAndMoveAsOnePiece) {
     std::vector<std::vector<double>> seen;
     for (double cam : {0.0, 400.0}) {
       L.cameraPos.x = cam;
-      npc_process_ai(game, binder->view);
+      npc_process_ai(*game.session, binder->view);
       std::vector<double> pose = {binder->view->y};
       for (const auto& c : canes) {
-        npc_process_ai(game, c);
+        npc_process_ai(*game.session, c);
         pose.insert(pose.end(), {c->x - binder->view->x, c->y - binder->view->y, c->rotation});
       }
       seen.push_back(pose);
@@ -269,7 +269,7 @@ TEST_F(Levels789, Level9CanesTurnWithTheCamera) {
     ASSERT_TRUE(o);
     for (double cam : {0.0, 960.0, 4500.0}) {
       L.cameraPos.x = cam;
-      npc_process_ai(game, o->view);
+      npc_process_ai(*game.session, o->view);
       EXPECT_NEAR(o->view->rotation, c.rotation + c.speed * cam / 300, 1e-9) << c.x << " at camera " << cam;
       EXPECT_EQ(o->view->x, c.x);
       EXPECT_EQ(o->view->y, c.y);

@@ -51,7 +51,7 @@ class Poc : public ::testing::Test {
   }
   void run_at(double cx, const std::vector<DisplayRef>& views) {
     game.session->myLevel->cameraPos.x = cx;
-    for (const auto& v : views) npc_process_ai(game, v);
+    for (const auto& v : views) npc_process_ai(*game.session, v);
   }
 
   Engine engine;

@@ -495,13 +495,13 @@ TEST_F(Npc, BehavioursSetLaterStillGetTheirFields) {
   int binds = 0;
   rt().ai.add("bind", [&](PlaySession&, const DisplayRef&) { ++binds; });
   DisplayRef w = npc("loose", 300, 250, {{"ai", "bind"}});
-  npc_process_ai(game, w);
+  npc_process_ai(*game.session, w);
   EXPECT_EQ(binds, 0);
   w->fields.set("bind_target", npc("b", 0, 0));
   w->fields.set("bind_dist", 1.0);
   w->fields.set("bind_revolution_angle", 0.0);
   w->fields.set("bind_rotation", 0.0);
-  npc_process_ai(game, w);
+  npc_process_ai(*game.session, w);
   EXPECT_EQ(binds, 1);
 }
 
@@ -729,7 +729,7 @@ TEST_F(Npc, UnregisteredViewsRunTheirBehaviourAndFire) {
                                          {"bullet_type", "funny_monster"}, {"refire_delay", "100"}});
   for (int i = 0; i < 4; ++i) {
     npc_do_frame(game, kDt);  // the runtime's clock runs on
-    npc_process_ai(game, sub);
+    npc_process_ai(*game.session, sub);
   }
   EXPECT_EQ(runs, 4);
   EXPECT_EQ(rt().bullets.size(), 1u);
