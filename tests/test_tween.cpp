@@ -410,7 +410,9 @@ TEST_F(TweenTest, ValueAheadIsWhatTheUpdatesWillMakeOfIt) {
     for (std::size_t i = 0; i < std::size(aheads); ++i) {
       const auto one = tm.value_ahead(*box, name, aheads[i]);
       ASSERT_EQ(all[i].has_value(), one.has_value()) << name;
-      if (one) EXPECT_EQ(*all[i], *one) << name << " " << aheads[i] << " ms ahead";
+      if (one) {
+        EXPECT_EQ(*all[i], *one) << name << " " << aheads[i] << " ms ahead";
+      }
     }
   }
   std::vector<const Tweenable*> moved;
