@@ -2,30 +2,17 @@
 
 #include <cstring>
 
+#include "engine/pixel_blend.h"
+
 namespace wb {
 
 namespace {
 
 using u32 = std::uint32_t;
 
-// Blended, unmodulated: each channel (the alpha too, against 255) becomes
-// s * a / 256 + d * (255 - a) / 256, each rounded down; a see-through pixel
-// leaves the destination and an opaque one replaces it.
+// Blended, unmodulated: as SDL blends straight colour (engine/pixel_blend.h).
 void blend_row(u32* d, const u32* s, int n) {
-  constexpr u32 kLow = 0x00FF00FFu;  // blue and red: two channels at a time, each within its 16 bits
-  for (int i = 0; i < n; ++i) {
-    const u32 p = s[i], a = p >> 24;
-    if (a == 0) continue;
-    if (a == 255) {
-      d[i] = p;
-      continue;
-    }
-    const u32 q = d[i], k = 255 - a;
-    const u32 rb = ((p & kLow) * a >> 8 & kLow) + ((q & kLow) * k >> 8 & kLow);
-    const u32 g = ((p >> 8 & 255) * a >> 8) + ((q >> 8 & 255) * k >> 8);
-    const u32 al = (255 * a >> 8) + ((q >> 24) * k >> 8);
-    d[i] = al << 24 | g << 8 | rb;
-  }
+  for (int i = 0; i < n; ++i) d[i] = blend_straight(s[i], d[i]);
 }
 
 // Modulated, in whole 255ths: the colour by `mod`, the alpha by its alpha,
