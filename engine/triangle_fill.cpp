@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "engine/pixel_blend.h"
+#include "engine/pixel_blend_lanes.h"
 
 namespace wb {
 
@@ -21,10 +21,6 @@ constexpr int kFpBits = 1;
 // batches reaching that far are left to it. Within that, its sums and
 // ours agree, however far off the target a corner lies.
 constexpr float kFar = 8192;
-
-// Rows of a gentle gradient at most this many pixels long go pixel by
-// pixel: the divisions that find its runs would cost more.
-constexpr int kShortRow = 16;
 
 struct Fp {
   int x, y;
@@ -110,6 +106,67 @@ Edge edge(std::int64_t at, int step, int row_step, int bias) {
   return e;
 }
 
+// A shaded row's channels (red, green, blue, alpha): each one's value plus
+// a half at the row's first pixel, and its step per pixel.
+struct Shade {
+  double at[4], step[4];
+};
+
+Uint32 shade_at(const Shade& sh, double j) {
+  return argb(static_cast<int>(sh.at[0] + j * sh.step[0]), static_cast<int>(sh.at[1] + j * sh.step[1]),
+              static_cast<int>(sh.at[2] + j * sh.step[2]), static_cast<int>(sh.at[3] + j * sh.step[3]));
+}
+
+#if defined(WB_BLEND_AVX2)
+// Eight pixels at a time, the last few of them too, with the very sums
+// shade_at makes (so the same to the bit).
+__attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade& sh, bool blend) {
+  __m256d at[4], step[4];
+  for (int k = 0; k < 4; ++k) at[k] = _mm256_set1_pd(sh.at[k]), step[k] = _mm256_set1_pd(sh.step[k]);
+  __m256d j_lo = _mm256_setr_pd(0, 1, 2, 3), j_hi = _mm256_setr_pd(4, 5, 6, 7);
+  const __m256d eight = _mm256_set1_pd(8);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int i = 0; i < n; i += 8) {
+    __m256i c[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128i lo = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_lo, step[k])));
+      const __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_hi, step[k])));
+      c[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+    const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[3], 24), _mm256_slli_epi32(c[0], 16)),
+                                       _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[2]));
+    const int left = std::min(8, n - i);
+    if (blend) {
+      alignas(32) Uint32 src[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(src), px);
+      for (int k = 0; k < left; ++k) out[i + k] = blend_straight(src[k], out[i + k]);
+    } else if (left == 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+    } else {
+      // Only the row's own pixels: the lanes past its end are left alone.
+      const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, px);
+    }
+    j_lo = _mm256_add_pd(j_lo, eight), j_hi = _mm256_add_pd(j_hi, eight);
+  }
+}
+#endif
+
+// `n` pixels of a shaded row, written or (`blend`) blended; rows of a
+// pixel or three go one by one.
+void shade_row(Uint32* out, int n, const Shade& sh, bool blend) {
+#if defined(WB_BLEND_AVX2)
+  if (n >= 4 && blend_has_avx2()) {
+    shade_row8(out, n, sh, blend);
+    return;
+  }
+#endif
+  for (int i = 0; i < n; ++i) {
+    const Uint32 c = shade_at(sh, i);
+    out[i] = blend ? blend_straight(c, out[i]) : c;
+  }
+}
+
 void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, const SDL_Vertex& v1,
               const SDL_Vertex& v2, Lay lay) {
   const Fp d0 = corner(v0), d1 = corner(v1), d2 = corner(v2);
@@ -138,34 +195,29 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   const Uint32 flat = argb(c0.r, c0.g, c0.b, c0.a);
   Edge edges[3] = {edge(row0, step_x0, step_y0, bias0), edge(row1, step_x1, step_y1, bias1),
                    edge(row2, step_x2, step_y2, bias2)};
-  // A shaded channel's value, (w0 c0 + w1 c1 + w2 c2) / area, stepped along
-  // a row as quotient and remainder: the same whole numbers SDL divides out.
-  struct Channel {
-    std::int64_t q, r, dq, dr;
-    std::int64_t left;  // in runs: the pixels from here on that keep q
-  };
+  // A shaded channel's value at a pixel is (w0 c0 + w1 c1 + w2 c2) / area,
+  // rounded down, as SDL divides it out. Each row takes it in doubles as
+  // (n + 1/2) / area at its first pixel plus a step per pixel: n is a whole
+  // number below 2^40 and the area one below 2^32, so the true value lies
+  // at least 1/2 / area (2^-33) from a whole number, and the doubles' error
+  // (a few parts in 2^45 of at most 255) never carries it across one.
+  const double inv = 1.0 / static_cast<double>(area);
   const SDL_Color cs[3] = {c0, c1, c2};
   auto value = [&](int k) {
     auto of = [k](SDL_Color c) { return k == 0 ? c.r : k == 1 ? c.g : k == 2 ? c.b : c.a; };
     return std::array<std::int64_t, 3>{of(cs[0]), of(cs[1]), of(cs[2])};
   };
-  // A channel's step along a row, as quotient and remainder (one colour: none).
-  std::int64_t dq[4], dr[4];
-  bool runs = true;
+  Shade sh{};
+  std::int64_t kvs[4][3];
+  bool flat_channel[4];
   for (int k = 0; k < 4 && !uniform; ++k) {
     const auto kv = value(k);
-    const std::int64_t dn = step_x0 * kv[0] + step_x1 * kv[1] + step_x2 * kv[2];
-    dq[k] = dn / area, dr[k] = dn % area;
-    if (dr[k] < 0) dr[k] += area, --dq[k];
-    runs = runs && (dq[k] == 0 || dq[k] == -1);
+    std::copy(kv.begin(), kv.end(), kvs[k]);
+    flat_channel[k] = kv[0] == kv[1] && kv[1] == kv[2];
+    // One value at every corner: the weights sum to the area, so that value it is.
+    sh.at[k] = static_cast<double>(kv[0]) + 0.5;
+    sh.step[k] = flat_channel[k] ? 0.0 : static_cast<double>(step_x0 * kv[0] + step_x1 * kv[1] + step_x2 * kv[2]) * inv;
   }
-  // Where every channel changes by less than a whole step a pixel (a
-  // gentle gradient, as on a cave wall), a row is runs of one colour: each
-  // channel's run is worked out once and filled at once.
-  auto run_of = [&](const Channel& c) -> std::int64_t {
-    if (c.dq == 0) return c.dr == 0 ? std::numeric_limits<std::int64_t>::max() : (area - c.r + c.dr - 1) / c.dr;
-    return c.r / (area - c.dr) + 1;  // falling by area - dr a pixel
-  };
   for (int y = 0; y < box.h; ++y) {
     std::int64_t first = 0, last = box.w - 1;
     for (Edge& e : edges) {
@@ -179,57 +231,13 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
       lay.run(out + lo, hi - lo + 1, flat);
       continue;
     }
-    const std::int64_t a0 = row0 + static_cast<std::int64_t>(y) * step_y0;
-    const std::int64_t a1 = row1 + static_cast<std::int64_t>(y) * step_y1;
-    const std::int64_t a2 = row2 + static_cast<std::int64_t>(y) * step_y2;
-    const std::int64_t w0 = a0 + static_cast<std::int64_t>(lo) * step_x0;
-    const std::int64_t w1 = a1 + static_cast<std::int64_t>(lo) * step_x1;
-    const std::int64_t w2 = a2 + static_cast<std::int64_t>(lo) * step_x2;
-    Channel ch[4];
-    for (int k = 0; k < 4; ++k) {
-      const auto kv = value(k);
-      // One value at every corner: the weights sum to the area, so no
-      // division is needed for it.
-      if (kv[0] == kv[1] && kv[1] == kv[2]) {
-        ch[k] = {kv[0], 0, 0, 0, 0};
-        continue;
-      }
-      const std::int64_t n = w0 * kv[0] + w1 * kv[1] + w2 * kv[2];
-      ch[k] = {n / area, n % area, dq[k], dr[k], 0};
-    }
-    auto colour = [&] {
-      return argb(static_cast<int>(ch[0].q), static_cast<int>(ch[1].q), static_cast<int>(ch[2].q),
-                  static_cast<int>(ch[3].q));
-    };
-    // A short row is quicker stepped pixel by pixel than divided into runs.
-    if (runs && hi - lo >= kShortRow) {
-      for (Channel& c : ch) c.left = run_of(c);
-      for (int x = lo; x <= hi;) {
-        std::int64_t n = hi - x + 1;
-        for (const Channel& c : ch) n = std::min(n, c.left);
-        lay.run(out + x, n, colour());
-        x += static_cast<int>(n);
-        // n pixels on: a channel whose run ends there takes its next value.
-        for (Channel& c : ch) {
-          if (c.dq == 0) {
-            c.r += n * c.dr;
-            if (c.r >= area) c.r -= area, ++c.q;
-          } else {
-            c.r -= n * (area - c.dr);
-            if (c.r < 0) c.r += area, --c.q;
-          }
-          c.left = c.left == n ? run_of(c) : c.left - n;
-        }
-      }
-      continue;
-    }
-    for (int x = lo; x <= hi; ++x) {
-      lay.pixel(out[x], colour());
-      for (Channel& c : ch) {
-        c.q += c.dq, c.r += c.dr;
-        if (c.r >= area) c.r -= area, ++c.q;
-      }
-    }
+    const std::int64_t w0 = row0 + static_cast<std::int64_t>(y) * step_y0 + static_cast<std::int64_t>(lo) * step_x0;
+    const std::int64_t w1 = row1 + static_cast<std::int64_t>(y) * step_y1 + static_cast<std::int64_t>(lo) * step_x1;
+    const std::int64_t w2 = row2 + static_cast<std::int64_t>(y) * step_y2 + static_cast<std::int64_t>(lo) * step_x2;
+    for (int k = 0; k < 4; ++k)
+      if (!flat_channel[k])
+        sh.at[k] = (static_cast<double>(w0 * kvs[k][0] + w1 * kvs[k][1] + w2 * kvs[k][2]) + 0.5) * inv;
+    shade_row(out + lo, hi - lo + 1, sh, lay.blend);
   }
 }
 

@@ -238,6 +238,52 @@ TEST(TriangleFill, FarCornersLandAsSdlFillsThem) {
   }
 }
 
+// Cave walls as the renderer sends them: an outline's triangles whose
+// corners take a gradient across the wall, left to right, top to bottom
+// or corner to corner, rounded to whole steps, on rows thousands of pixels
+// long (where a colour's step, summed pixel after pixel, must not drift),
+// opaque and see-through: each pixel takes SDL's colour.
+TEST(TriangleFill, WideGradientsLandAsSdlFillsThem) {
+  SoftwareTarget t(2400, 48);
+  ASSERT_NE(t.ren, nullptr);
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> down(-300, 340), frac(0, 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 60; ++round) {
+    const bool blend = round % 4 == 3;
+    const SDL_Color from{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                         static_cast<Uint8>(blend ? byte(rng) : 255)};
+    const SDL_Color to{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                       static_cast<Uint8>(blend ? byte(rng) : 255)};
+    const int direction = round % 3;
+    // Reaching past both sides of the target, at most as far as SDL's sums stay in range.
+    const float x0 = -7000 + frac(rng) * 6900, x1 = 2500 + frac(rng) * 5400, y0 = down(rng), y1 = y0 + 50 + frac(rng) * 300;
+    auto shade = [&](float x, float y) {
+      const float fx = (x - x0) / (x1 - x0), fy = (y - y0) / (y1 - y0);
+      const float k = std::clamp(direction == 0 ? fx : direction == 1 ? fy : (fx + fy) / 2, 0.0f, 1.0f);
+      auto mix = [k](Uint8 a, Uint8 b) { return static_cast<Uint8>(std::lround(a + (b - a) * k)); };
+      return SDL_Color{mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b), mix(from.a, to.a)};
+    };
+    // A jagged top edge over a straight bottom one, fanned from the bottom corners.
+    Batch b;
+    const int n = 4 + static_cast<int>(frac(rng) * 12);
+    for (int i = 0; i <= n; ++i) {
+      const float x = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n) + frac(rng) * 40;
+      const float y = y0 + frac(rng) * (y1 - y0) / 2;
+      b.v.push_back({{x, y}, shade(x, y), {0, 0}});
+    }
+    b.v.push_back({{x1, y1}, shade(x1, y1), {0, 0}});
+    b.v.push_back({{x0, y1}, shade(x0, y1), {0, 0}});
+    for (int i = 0; i < n; ++i) {
+      const int low = i < n / 2 ? n + 2 : n + 1;
+      b.idx.insert(b.idx.end(), {i, i + 1, low});
+    }
+    b.idx.insert(b.idx.end(), {n / 2, n + 1, n + 2});
+    EXPECT_EQ(differs_from_sdl(t, b, nullptr, blend), "") << "round " << round << ", direction " << direction
+                                                          << (blend ? ", see-through" : "");
+  }
+}
+
 // One colour fanned from a ring's first corner, as an ellipse or a rounded
 // box is filled: the fan is filled row by row when its corners make a convex
 // ring gone round once, and triangle by triangle otherwise. Either way,
