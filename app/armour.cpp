@@ -21,8 +21,8 @@ double taken_grow_duration(const Course& course) {
   double best = 1e18;
   const Point at = course.hero().pos;
   for (const CourseBody& b : course.bodies()) {
-    if (object_class(*b.obj) != ObjectClass::Powerup || !b.obj->fields.flag("powerup_awarded")) continue;
-    const auto d = b.obj->fields.number_opt("grow_duration");
+    if (object_class(*b.obj) != ObjectClass::Powerup || !b.facts.awarded) continue;
+    const auto d = b.facts.grow_duration;
     const double far = std::hypot(b.pos.x - at.x, b.pos.y - at.y);
     if (d && far < best) {
       best = far;
@@ -67,7 +67,7 @@ void Armour::update(Game& g, const Course& course) {
   armour_ms_ = big || blink ? std::max(big_ms_, armour_end_ - now) : 0;
 }
 
-ContactHarm unarmoured_harm(Game& g, const CourseBody& b) { return avatar_contact_harm(*g.session, *b.obj, false); }
+ContactHarm unarmoured_harm(const CourseBody& b) { return b.facts.harm; }
 
 double unarmoured_reach(const Game& g, const FixtureShape& f) {
   double reach = 0;

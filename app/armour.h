@@ -37,7 +37,7 @@ class Armour {
 // What touching the body would do to the hero out of its armour, and the
 // widest fixture of a hero in its plain body that would meet one of the
 // fixture's filters (0: none would).
-ContactHarm unarmoured_harm(Game& g, const CourseBody& b);
+ContactHarm unarmoured_harm(const CourseBody& b);
 double unarmoured_reach(const Game& g, const FixtureShape& f);
 
 }  // namespace wb

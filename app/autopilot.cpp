@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/armour.h"
-#include "app/field_text.h"
 #include "app/forecast.h"
 #include "app/grain.h"
 #include "app/key_index.h"
@@ -198,8 +197,7 @@ constexpr double kPongLookMs = 150;  // how often a paddle looks for its ball ag
 double pickup_value(const CourseBody& b) {
   if (b.harm == ContactHarm::Cage) return 12;
   if (object_class(*b.obj) == ObjectClass::Powerup) return 4;
-  const double n = b.obj->fields.number("coins", 1);
-  return std::isfinite(n) && n > 0 ? std::min(n, 20.0) : 1;
+  return b.facts.coins;
 }
 
 }  // namespace
@@ -296,7 +294,7 @@ bool Autopilot::wants_tap(Game& g) {
   // paths know until when they go through it.
   const bool armoured = armour0 > 0;
   for (const CourseBody& b : course_.bodies()) {
-    const ContactHarm harm = armoured ? unarmoured_harm(g, b) : b.harm;
+    const ContactHarm harm = armoured ? unarmoured_harm(b) : b.harm;
     double body_reach = b.reach;
     if (armoured)
       for (const FixtureShape& f : b.fixtures) body_reach = std::max(body_reach, unarmoured_reach(g, f));
@@ -335,14 +333,14 @@ bool Autopilot::wants_tap(Game& g) {
     // the paths say where it goes next.
     int follow = -1;
     const bool near = b.box.x1 + body_reach + kNear >= xlo - r && b.box.x0 - body_reach - kNear <= xhi + r;
-    const std::string_view ai = field_text(b.obj->fields, "ai");
-    if (deadly && near && ai == "follow" && b.obj->fields.flag("follow_no_rotate") &&
-        !b.obj->fields.flag("dying") && followers.size() < kFollowMax) {
+    const BodyFacts& facts = b.facts;
+    if (deadly && near && facts.ai == BodyFacts::Ai::Follow && facts.follow_no_rotate && !facts.dying &&
+        followers.size() < kFollowMax) {
       follow = int(followers.size());
-      followers.push_back({b.pos.y, b.obj->fields.number("follow_speed", 0)});
+      followers.push_back({b.pos.y, facts.follow_speed});
     }
     // A pong paddle chases the height of the ball it chose, within its limits.
-    const bool pong = deadly && ai == "pong" && !b.obj->fields.flag("dying");
+    const bool pong = deadly && facts.ai == BodyFacts::Ai::Pong && !facts.dying;
     std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
     // A wave the camera or the clock drives, a tween, a flapping enemy's
     // rhythm: known all the way.
@@ -405,16 +403,14 @@ bool Autopilot::wants_tap(Game& g) {
     }
     const double reach_any = body_reach + kNear + drift;
     // What each of its pieces says of the body, the same at every frame.
-    const bool boss = g.session->Boss_npc == b.obj || ai.starts_with("boss");
+    const bool boss = g.session->Boss_npc == b.obj || facts.boss;
     const double value = pickup ? pickup_value(b) : boss ? kBossStomp : 3;
-    const bool yields = (deadly || stomp) && avatar_contact_harm(*g.session, *b.obj, true) != harm;
+    const bool yields = (deadly || stomp) && facts.harm_big != harm;
     const bool sure = static_cast<bool>(known) || moves_steadily(b) ||
                       (b.v.x == 0 && b.v.y == 0 && b.spin == 0 && b.turn == 0 && b.fall == 0 &&
                        object_class(*b.obj) != ObjectClass::Ball);
-    const bool knock = field_has_object(b.obj->fields, "snake_boss");
-    const double grow_s = pickup && object_class(*b.obj) == ObjectClass::Powerup
-                              ? std::max(0.0, b.obj->fields.number("grow_duration", 0))
-                              : 0;
+    const bool knock = facts.head != nullptr;
+    const double grow_s = pickup && object_class(*b.obj) == ObjectClass::Powerup ? facts.grow : 0;
     for (const FixtureShape& f : b.fixtures) {
       // The body's reach is that of the widest hero fixture meeting any of its
       // fixtures; one fixture's own filter may meet only the solid one.

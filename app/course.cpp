@@ -6,7 +6,6 @@
 #include <limits>
 #include <vector>
 
-#include "app/field_text.h"
 #include "engine/engine.h"
 #include "flow/bullets.h"
 #include "flow/game.h"
@@ -111,8 +110,6 @@ void Course::update(Game& g) {
              (bounds_layer && inside(obj.get(), bounds_layer)))
       b.kind = "bound";
     else b.kind = "trigger";
-    b.harm = avatar_contact_harm(*g.session, *obj, big);
-    b.stomp_above = field_text(obj->fields, "stomp") != "below";
     for (const auto& f : b.fixtures)
       for (const auto& h : hero_.fixtures)
         if (fixtures_meet(f.category, f.mask, h.category, h.mask)) {
@@ -120,10 +117,21 @@ void Course::update(Game& g) {
           if (h.category & category_hero) b.solid_reach = std::max(b.solid_reach, h.radius);
         }
 
+    // What it was at the last call, found by its object's address; what its
+    // fields say, read again only when they were written since.
+    const std::int64_t key = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(obj.get()));
+    const std::size_t at = seen_at_.find(key);
+    const Seen* was = at == KeyIndex::npos ? nullptr : &seen_[at];
+    if (was && was->obj.lock() != obj) was = nullptr;
+    Seen s = was ? *was : Seen{};
+    b.facts = s.facts.get(*g.session, *obj);
+    b.harm = big ? b.facts.harm_big : b.facts.harm;
+    b.stomp_above = b.facts.stomp_above;
+
     // A free body no behaviour moves flies the world's pull (a shot falling
     // back): its bend is a fall, not an orbit.
     if (const auto body = PhysicsWorld::body_of(*obj); body && body->type() == BodyType::Dynamic) {
-      if (!obj->fields.has("ai")) {
+      if (b.facts.ai == BodyFacts::Ai::None) {
         b.fall = physics.gravity().y * kUnitsPerMetre * physics.gravity_scale(*obj);
         b.fall_step = 1 / fps;
       }
@@ -131,12 +139,7 @@ void Course::update(Game& g) {
 
     // Motion, measured since the last call; a tiled body's jump to its next
     // copy is no motion.
-    Seen s;
-    const std::int64_t key = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(obj.get()));
-    const std::size_t at = seen_at_.find(key);
-    const Seen* was = at == KeyIndex::npos ? nullptr : &seen_[at];
-    if (was && was->obj.lock() == obj && was->frame < frame) {
-      s = *was;
+    if (was && was->frame < frame) {
       const double dt = double(frame - s.frame) / fps;
       Point d{b.pos.x - s.pos.x, b.pos.y - s.pos.y};
       if (b.period > 0 && std::abs(d.x) > b.period / 2) d.x -= std::round(d.x / b.period) * b.period;
@@ -149,11 +152,9 @@ void Course::update(Game& g) {
         if (std::abs(a) < 0.5) b.turn = a / dt;
       }
       s.has_v = true;
-    } else if (was && was->obj.lock() == obj) {
-      s = *was;  // called twice in one frame: keep what was measured
-      b.v = s.v;
+    } else if (was) {
+      b.v = s.v;  // called twice in one frame: keep what was measured
     } else {
-      s = Seen{};
       s.obj = obj;
       s.id = next_id_++;
       b.v = physics.linear_velocity(*obj);

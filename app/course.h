@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/body_facts.h"
 #include "app/key_index.h"
 #include "engine/display.h"
 #include "engine/physics.h"
@@ -42,6 +43,7 @@ struct CourseBody {
   // fixtures (0: it never touches the hero as the filters stand).
   double reach = 0;
   double solid_reach = 0;    // the same for the hero's solid fixture only
+  BodyFacts facts;           // what its fields say, as of this call
 };
 
 // A shot a shooter is due to fire soon (see npc_upcoming_volleys), as it
@@ -96,6 +98,7 @@ class Course {
     Point v{0, 0};
     bool has_v = false;
     std::uint64_t frame = 0;
+    BodyFactsCache facts;
   };
   struct Shooter {
     std::weak_ptr<DisplayObject> obj;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/field_text.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "gameplay/ai.h"
@@ -143,26 +142,26 @@ Forecast forecast_shift(const Game& g, const CourseBody& b, const CameraRun& run
 Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBody& b, const CameraRun& run,
                         std::span<const double> times, std::span<Point> shift) {
   Forecast known;
-  if (!b.obj || !g.session->myLevel || b.obj->fields.flag("dying")) return known;
+  const BodyFacts& facts = b.facts;
+  if (!b.obj || !g.session->myLevel || facts.dying) return known;
   const DisplayObject& v = *b.obj;
-  if (field_has_object(v.fields, "snake_boss")) return serpent_forecast(g, b, run, times, shift);
-  const std::string_view ai = field_text(v.fields, "ai");
-  if (ai == "flap" && !v.fields.flag("flap_to_binder")) {
+  if (facts.head) return serpent_forecast(g, b, run, times, shift);
+  if (facts.ai == BodyFacts::Ai::Flap && !facts.flap_to_binder) {
     const auto body = PhysicsWorld::body_of(v);
     if (body && body->type() == BodyType::Dynamic) return flap_forecast(g, b, times, shift);
   }
   // A hovering body, or one bound to a hovering binder (a gate's pipes): the
   // binder only rises and falls, so what it carries moves as it does.
   const DisplayObject* wave = &v;
-  if (ai == "bind") {
-    const DisplayRef t = v.fields.object("bind_target");
-    if (!t || t->is_removed()) return known;
-    wave = t.get();
+  bool hovers = facts.hovers;
+  if (facts.ai == BodyFacts::Ai::Bind) {
+    if (!facts.binder || facts.binder->is_removed()) return known;
+    wave = facts.binder;
+    hovers = facts.binder_hovers;
   }
   const TweenManager& tweens = g.engine.tweens;
   const double camera = g.session->myLevel->cameraPos.x, now = g.globals.Frametime_total_ms;
   const std::size_t n = std::min(shift.size(), times.size());
-  const bool hovers = ai_hovers(*wave);
   static thread_local std::vector<double> ms, hover_y;
   static thread_local std::vector<std::optional<double>> tween_at;
   ms.resize(n);
@@ -210,8 +209,7 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
 }
 
 bool moves_steadily(const CourseBody& b) {
-  if (!b.obj || b.obj->fields.has("ai") || b.obj->fields.has("speed_dx")) return false;
-  if (!b.obj->fields.has("speed_x") && !b.obj->fields.has("speed_y")) return false;
+  if (!b.obj || !b.facts.steady) return false;
   const auto body = PhysicsWorld::body_of(*b.obj);
   return !body || body->type() != BodyType::Dynamic;
 }
