@@ -38,7 +38,16 @@ int add_scaled_all4(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int
 #endif
 
 #if defined(WB_BLEND_AVX2)
-__attribute__((target("avx2"))) int over_each8(std::uint32_t* d, const std::uint32_t* s, int n) {
+// The lanes of the first `n` (below eight) pixels.
+__attribute__((target("avx2"))) inline __m256i first_lanes(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// All n (eight or more), eight at a time, the last few through a mask: a
+// short row (a particle's, a picture's edge) costs one step more, not a
+// pixel's sums each. (Fewer than eight go four and one at a time, as
+// where there are no 256-bit lanes.)
+__attribute__((target("avx2"))) void over_each8(std::uint32_t* d, const std::uint32_t* s, int n) {
   const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -51,17 +60,26 @@ __attribute__((target("avx2"))) int over_each8(std::uint32_t* d, const std::uint
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sv, zero)) == -1) continue;
     _mm256_storeu_si256(dp, over8(sv, _mm256_loadu_si256(dp)));
   }
-  return i;
+  if (i < n) {
+    const __m256i mask = first_lanes(n - i);
+    int* dp = reinterpret_cast<int*>(d + i);
+    const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mask);
+    _mm256_maskstore_epi32(dp, mask, over8(sv, _mm256_maskload_epi32(dp, mask)));
+  }
 }
 
-__attribute__((target("avx2"))) int add_scaled_all8(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int n) {
+__attribute__((target("avx2"))) void add_scaled_all8(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int n) {
   const __m256i av = _mm256_set1_epi32(static_cast<int>(add)), kv = _mm256_set1_epi16(static_cast<short>(keep));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i* dp = reinterpret_cast<__m256i*>(d + i);
     _mm256_storeu_si256(dp, add_scaled8(av, _mm256_loadu_si256(dp), kv, kv));
   }
-  return i;
+  if (i < n) {
+    const __m256i mask = first_lanes(n - i);
+    int* dp = reinterpret_cast<int*>(d + i);
+    _mm256_maskstore_epi32(dp, mask, add_scaled8(av, _mm256_maskload_epi32(dp, mask), kv, kv));
+  }
 }
 #endif
 
@@ -70,7 +88,7 @@ void add_scaled_all(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int
   constexpr std::uint32_t kLow = 0x00FF00FFu;
   int i = 0;
 #if defined(WB_BLEND_AVX2)
-  if (n >= 8 && blend_has_avx2()) i = add_scaled_all8(d, add, keep, n);
+  if (n >= 8 && blend_has_avx2()) return add_scaled_all8(d, add, keep, n);
 #endif
 #if defined(__SSE2__)
   i = add_scaled_all4(d, add, keep, i, n);
@@ -93,7 +111,7 @@ bool blend_has_avx2() {
 void over_each(std::uint32_t* d, const std::uint32_t* s, int n) {
   int i = 0;
 #if defined(WB_BLEND_AVX2)
-  if (n >= 8 && blend_has_avx2()) i = over_each8(d, s, n);
+  if (n >= 8 && blend_has_avx2()) return over_each8(d, s, n);
 #endif
 #if defined(__SSE2__)
   i = over_each4(d, s, i, n);

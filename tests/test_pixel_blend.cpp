@@ -1,5 +1,6 @@
-// Runs of pixels blended eight or four at a time give what one pixel at a
-// time gives, whatever the run's length and wherever it starts, for
+// Runs of pixels blended eight or four at a time (the last few of eight
+// through a mask) give what one pixel at a time gives, and leave the
+// pixels either side alone, whatever the run's length and wherever it starts, for
 // see-through, opaque and partly covered sources alike, premultiplied or
 // straight.
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ TEST(PixelBlend, RunsMatchOnePixelAtATime) {
   std::mt19937 rng(5);
   for (int round = 0; round < 400; ++round) {
     const int n = static_cast<int>(rng() % 40), start = static_cast<int>(rng() % 4);
-    std::vector<std::uint32_t> s(static_cast<std::size_t>(start + n)), d(s.size());
+    // Pixels after the run too, which must stay as they are.
+    std::vector<std::uint32_t> s(static_cast<std::size_t>(start + n + 9)), d(s.size());
     for (auto& p : s) p = premultiplied(rng);
     for (auto& p : d) p = rng() % 2 ? rng() | 0xFF000000u : premultiplied(rng);
     std::vector<std::uint32_t> want = d, got = d;
