@@ -1,7 +1,11 @@
 #include "app/forecast.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "flow/game.h"
@@ -100,9 +104,64 @@ Forecast serpent_forecast(const Game& g, const CourseBody& b, const CameraRun& r
   return {true, true};
 }
 
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool same_bits(std::span<const double> a, std::span<const double> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!same_bits(a[i], b[i])) return false;
+  return true;
+}
+
+bool same_bits(std::span<const std::optional<double>> a, std::span<const std::optional<double>> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].has_value() != b[i].has_value() || (a[i] && !same_bits(*a[i], *b[i]))) return false;
+  return true;
+}
+
+// A wave's heights at the cameras and clocks given: the pipes one binder
+// carries ask for the same wave with the same times in a frame, and it is
+// worked out once for all of them, kept for the frame's camera run while
+// the wave's fields and every input stand as they were.
+std::span<const double> wave_ys(const Game& g, const CameraRun& run, const DisplayObject& wave, std::span<const double> cameras,
+                                std::span<const double> clocks, std::span<const std::optional<double>> pct) {
+  struct Kept {
+    std::uint64_t run = 0;
+    const PlaySession* session = nullptr;
+    const DisplayObject* wave = nullptr;
+    std::uint64_t version = 0;
+    double height = 0;
+    std::vector<double> cameras, clocks, ys;
+    std::vector<std::optional<double>> pct;
+  };
+  static thread_local std::array<Kept, 4> kept;
+  static thread_local std::size_t next = 0;
+  const double height = g.engine.stage.content_height;
+  for (const Kept& k : kept)
+    if (k.run == run.serial() && k.wave == &wave && k.session == g.session.get() && k.version == wave.fields.version() &&
+        same_bits(k.height, height) && same_bits(k.cameras, cameras) && same_bits(k.clocks, clocks) &&
+        same_bits(k.pct, pct))
+      return k.ys;
+  Kept& k = kept[next++ % kept.size()];
+  k.run = run.serial();
+  k.session = g.session.get();
+  k.wave = &wave;
+  k.version = wave.fields.version();
+  k.height = height;
+  k.cameras.assign(cameras.begin(), cameras.end());
+  k.clocks.assign(clocks.begin(), clocks.end());
+  k.pct.assign(pct.begin(), pct.end());
+  k.ys.resize(cameras.size());
+  ai_hover_ys_at(*g.session, wave, cameras, clocks, pct, k.ys);
+  return k.ys;
+}
+
 }  // namespace
 
 CameraRun::CameraRun(const Game& g, int frames) : dt_(1.0 / std::max(1, g.engine.clock.fps())) {
+  static std::atomic<std::uint64_t> runs{0};
+  serial_ = ++runs;
   if (!g.session->myLevel) return;
   // Each frame moves the camera at the speed the level had as it began.
   const double now = g.engine.clock.now_ms();
@@ -114,6 +173,15 @@ CameraRun::CameraRun(const Game& g, int frames) : dt_(1.0 / std::max(1, g.engine
     run += pace_ * dt_;
     run_.push_back(run);
   }
+}
+
+std::span<const double> CameraRun::at_each(std::span<const double> times) const {
+  if (!same_bits(times, asked_)) {
+    asked_.assign(times.begin(), times.end());
+    answers_.resize(times.size());
+    for (std::size_t j = 0; j < times.size(); ++j) answers_[j] = at(times[j]);
+  }
+  return answers_;
 }
 
 double CameraRun::at(double t) const {
@@ -162,12 +230,18 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
   const TweenManager& tweens = g.engine.tweens;
   const double camera = g.session->myLevel->cameraPos.x, now = g.globals.Frametime_total_ms;
   const std::size_t n = std::min(shift.size(), times.size());
-  static thread_local std::vector<double> ms, hover_y;
+  // The world moves a free body (a falling shot, a bouncing ball) whatever tweens its view.
+  const auto body = PhysicsWorld::body_of(v);
+  const bool scripted = (!body || body->type() != BodyType::Dynamic) && tweened.moves(v);
+  const bool tween_x = scripted && tweens.value_ahead(v, "x", 0).has_value();
+  const bool tween_y = scripted && !hovers && tweens.value_ahead(v, "y", 0).has_value();
+  if (!hovers && !tween_x && !tween_y) return known;
+  static thread_local std::vector<double> ms;
   static thread_local std::vector<std::optional<double>> tween_at;
   ms.resize(n);
-  hover_y.resize(n);
   tween_at.resize(n);
   for (std::size_t j = 0; j < n; ++j) ms[j] = 1000 * times[j];
+  std::span<const double> hover_y;
   if (hovers) {
     // A frame moves the camera, takes the wave's place (with its swing as the
     // tweens left it a frame before), then runs the tweens.
@@ -176,21 +250,16 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
     swing_ms.resize(n);
     cameras.resize(n);
     clocks.resize(n);
+    const std::span<const double> runs = run.at_each(times.first(n));
     for (std::size_t j = 0; j < n; ++j) {
       swing_ms[j] = std::max(0.0, ms[j] - frame_ms);
-      cameras[j] = camera + run.at(times[j]);
+      cameras[j] = camera + runs[j];
       clocks[j] = now + ms[j];
     }
     tween_at.assign(n, std::nullopt);
     if (tweened.moves(*wave)) tweens.values_ahead(*wave, "hover_pct", swing_ms, tween_at);
-    ai_hover_ys_at(*g.session, *wave, cameras, clocks, tween_at, hover_y);
+    hover_y = wave_ys(g, run, *wave, cameras, clocks, tween_at);
   }
-  // The world moves a free body (a falling shot, a bouncing ball) whatever tweens its view.
-  const auto body = PhysicsWorld::body_of(v);
-  const bool scripted = (!body || body->type() != BodyType::Dynamic) && tweened.moves(v);
-  const bool tween_x = scripted && tweens.value_ahead(v, "x", 0).has_value();
-  const bool tween_y = scripted && !hovers && tweens.value_ahead(v, "y", 0).has_value();
-  if (!hovers && !tween_x && !tween_y) return known;
   const double drift = tween_x ? layer_drift(g, v) : 0;
   for (std::size_t j = 0; j < n; ++j) shift[j] = {0, 0};
   if (tween_x) {

@@ -7,6 +7,7 @@
 // known.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -26,11 +27,19 @@ class CameraRun {
   CameraRun(const Game& g, int frames);
   // Units run `t` seconds from now (past the frames looked at, at the last pace).
   double at(double t) const;
+  // at() of each of the times, the last list asked kept: every body forecast
+  // in a frame asks for the same times.
+  std::span<const double> at_each(std::span<const double> times) const;
   double pace() const { return pace_; }  // units/s at the last frame looked at
+  // A number no other run has: what is worked out for one frame's run is
+  // kept for it alone.
+  std::uint64_t serial() const { return serial_; }
 
  private:
+  std::uint64_t serial_ = 0;
   double dt_ = 0, pace_ = 0;
   std::vector<double> run_;  // after each frame
+  mutable std::vector<double> asked_, answers_;
 };
 
 // Which of a body's coordinates a forecast gives outright.
