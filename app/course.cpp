@@ -166,15 +166,20 @@ void Course::update(Game& g) {
     s.v = b.v;
     s.frame = frame;
     const auto [i, fresh] = seen_now_at_.emplace(key, seen_now_.size());
-    if (fresh) seen_now_.push_back(s);
-    else seen_now_[i] = s;
+    if (fresh) seen_now_.push_back(std::move(s));
+    else seen_now_[i] = std::move(s);
     bodies_.push_back(std::move(b));
   });
   seen_.swap(seen_now_);
   std::swap(seen_at_, seen_now_at_);
   update_shots(g, frame, fps);
-  // The world's own order changes as bodies come and go: ids keep the list steady.
-  std::sort(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; });
+  // The world's own order changes as bodies come and go: ids keep the list
+  // steady. Mostly it comes in that order already.
+  const auto by_id = [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; };
+  if (std::adjacent_find(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) {
+        return a.id >= b.id;
+      }) != bodies_.end())
+    std::sort(bodies_.begin(), bodies_.end(), by_id);
 }
 
 void Course::update_shots(Game& g, std::uint64_t frame, double fps) {
