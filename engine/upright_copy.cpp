@@ -3,12 +3,121 @@
 #include <cstring>
 
 #include "engine/pixel_blend.h"
+#include "engine/pixel_blend_lanes.h"
 
 namespace wb {
 
 namespace {
 
 using u32 = std::uint32_t;
+
+#if defined(WB_BLEND_AVX2)
+// Eight pixels at a time, each channel widened to a 16-bit lane (the low
+// and high four channels of each 128-bit half apart, as the lanes unpack);
+// a row's last few go masked, so a short row costs one pass too.
+
+// The first `n` (0 to 8) of eight.
+__attribute__((target("avx2"))) inline __m256i first_of_eight(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Each pixel's alpha lane across its four.
+__attribute__((target("avx2"))) inline __m256i alpha_across(__m256i c) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+}
+
+// x / 255, rounded down, for any 16-bit x.
+__attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// 255 in each pixel's alpha lane, nothing in its colour lanes.
+__attribute__((target("avx2"))) inline __m256i alpha_lanes() {
+  return _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull));
+}
+
+// Half the lanes of straight8(): (s, alpha 255) * a / 256 + d * (255 - a) / 256.
+__attribute__((target("avx2"))) inline __m256i straight_half(__m256i sc, __m256i dc) {
+  const __m256i a = alpha_across(sc);
+  const __m256i add = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_or_si256(sc, alpha_lanes()), a), 8);
+  return _mm256_add_epi16(
+      add, _mm256_srli_epi16(_mm256_mullo_epi16(dc, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), 8));
+}
+
+// Blended, unmodulated: blend_straight() of eight.
+__attribute__((target("avx2"))) inline __m256i straight8(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i r = _mm256_packus_epi16(straight_half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                        straight_half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+  // Wholly see-through keeps d, opaque writes s.
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), sa = _mm256_and_si256(s, opaque);
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(r, d, _mm256_cmpeq_epi32(sa, zero)), s,
+                            _mm256_cmpeq_epi32(sa, opaque));
+}
+
+__attribute__((target("avx2"))) void blend_row8(u32* d, const u32* s, int n) {
+  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i* dp = reinterpret_cast<__m256i*>(d + i);
+    const __m256i sa = _mm256_and_si256(sv, opaque);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, opaque)) == -1) {
+      _mm256_storeu_si256(dp, sv);
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
+    _mm256_storeu_si256(dp, straight8(sv, _mm256_loadu_si256(dp)));
+  }
+  if (i == n) return;
+  const __m256i m = first_of_eight(n - i);
+  auto* const dp = reinterpret_cast<int*>(d + i);
+  const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), m);
+  _mm256_maskstore_epi32(dp, m, straight8(sv, _mm256_maskload_epi32(dp, m)));
+}
+
+// Modulated, as modulated_row() below, eight at a time: `mod` holds the
+// modulation in each pixel's four lanes.
+template <bool kBlend>
+__attribute__((target("avx2"))) inline __m256i modulated_half(__m256i sc, __m256i dc, __m256i mod) {
+  const __m256i c = div255(_mm256_mullo_epi16(sc, mod));
+  if constexpr (!kBlend) {
+    (void)dc;
+    return c;
+  } else {
+    // The colour over its alpha, the alpha kept (times 255 / 255), and
+    // the destination over 255 - alpha: a see-through pixel leaves it.
+    const __m256i top = alpha_lanes(), a = alpha_across(c);
+    const __m256i by = _mm256_or_si256(_mm256_andnot_si256(top, a), top);
+    return _mm256_add_epi16(div255(_mm256_mullo_epi16(c, by)),
+                            div255(_mm256_mullo_epi16(dc, _mm256_sub_epi16(_mm256_set1_epi16(255), a))));
+  }
+}
+
+template <bool kBlend>
+__attribute__((target("avx2"))) inline __m256i modulated8(__m256i s, __m256i d, __m256i mod) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packus_epi16(
+      modulated_half<kBlend>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), mod),
+      modulated_half<kBlend>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), mod));
+}
+
+template <bool kBlend>
+__attribute__((target("avx2"))) void modulated_row8(u32* d, const u32* s, int n, SDL_Color m) {
+  const __m256i mod = _mm256_setr_epi16(m.b, m.g, m.r, m.a, m.b, m.g, m.r, m.a, m.b, m.g, m.r, m.a, m.b, m.g, m.r, m.a);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i* dp = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(dp, modulated8<kBlend>(sv, kBlend ? _mm256_loadu_si256(dp) : sv, mod));
+  }
+  if (i == n) return;
+  const __m256i mk = first_of_eight(n - i);
+  auto* const dp = reinterpret_cast<int*>(d + i);
+  const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mk);
+  _mm256_maskstore_epi32(dp, mk, modulated8<kBlend>(sv, kBlend ? _mm256_maskload_epi32(dp, mk) : sv, mod));
+}
+#endif
 
 // Blended, unmodulated: as SDL blends straight colour (engine/pixel_blend.h).
 void blend_row(u32* d, const u32* s, int n) {
@@ -41,22 +150,30 @@ void modulated_row(u32* d, const u32* s, int n, SDL_Color mod) {
 }  // namespace
 
 void copy_upright(std::uint32_t* dst, int stride, const TexturePixels& from, const SDL_Rect& src, int x, int y,
-                  SDL_Color mod, SDL_BlendMode mode) {
+                  SDL_Color mod, SDL_BlendMode mode, CopyLanes lanes) {
   const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
-  for (int row = 0; row < src.h; ++row) {
-    u32* d = dst + static_cast<std::ptrdiff_t>(y + row) * stride + x;
-    const u32* s = from.px.data() + static_cast<std::ptrdiff_t>(src.y + row) * from.w + src.x;
-    if (mode == SDL_BLENDMODE_NONE) {
-      if (plain)
-        std::memcpy(d, s, sizeof(u32) * static_cast<std::size_t>(src.w));
-      else
-        modulated_row<false>(d, s, src.w, mod);
-    } else if (plain) {
-      blend_row(d, s, src.w);
-    } else {
-      modulated_row<true>(d, s, src.w, mod);
-    }
+  // The way is chosen once for all the rows.
+  auto rows = [&](auto&& row) {
+    for (int k = 0; k < src.h; ++k)
+      row(dst + static_cast<std::ptrdiff_t>(y + k) * stride + x,
+          from.px.data() + static_cast<std::ptrdiff_t>(src.y + k) * from.w + src.x, src.w);
+  };
+  if (mode == SDL_BLENDMODE_NONE && plain) {
+    const std::size_t bytes = sizeof(u32) * static_cast<std::size_t>(src.w);
+    return rows([bytes](u32* to, const u32* at, int) { std::memcpy(to, at, bytes); });
   }
+#if defined(WB_BLEND_AVX2)
+  if (lanes == CopyLanes::Widest && blend_has_avx2()) {
+    if (plain) return rows(blend_row8);
+    if (mode == SDL_BLENDMODE_NONE)
+      return rows([mod](u32* to, const u32* at, int n) { modulated_row8<false>(to, at, n, mod); });
+    return rows([mod](u32* to, const u32* at, int n) { modulated_row8<true>(to, at, n, mod); });
+  }
+#endif
+  if (plain) return rows(blend_row);
+  if (mode == SDL_BLENDMODE_NONE)
+    return rows([mod](u32* to, const u32* at, int n) { modulated_row<false>(to, at, n, mod); });
+  rows([mod](u32* to, const u32* at, int n) { modulated_row<true>(to, at, n, mod); });
 }
 
 }  // namespace wb

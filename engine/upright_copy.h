@@ -21,10 +21,15 @@ struct TexturePixels {
 // Whether copy_upright() copies in `mode` (no blending, or blending).
 inline bool copies_upright(SDL_BlendMode mode) { return mode == SDL_BLENDMODE_NONE || mode == SDL_BLENDMODE_BLEND; }
 
+// Blended or modulated rows go eight pixels at a time where the processor
+// has 256-bit integer lanes (Widest), else one by one (Plain, also there to
+// compare with); the pixels are the same to the bit either way.
+enum class CopyLanes { Widest, Plain };
+
 // The texture pixels `src` (inside `from`) with their top left at (x, y) of
 // `dst` (`stride` pixels a row; the caller keeps the copy inside it),
 // modulated by `mod`, in `mode` (one copies_upright() takes).
 void copy_upright(std::uint32_t* dst, int stride, const TexturePixels& from, const SDL_Rect& src, int x, int y,
-                  SDL_Color mod, SDL_BlendMode mode);
+                  SDL_Color mod, SDL_BlendMode mode, CopyLanes lanes = CopyLanes::Widest);
 
 }  // namespace wb

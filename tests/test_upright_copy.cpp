@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,39 @@ TEST(UprightCopy, LeavesWhatSdlsOwnCopyLeaves) {
     SDL_DestroyTexture(real);
     SDL_DestroyTexture(empty);
   }
+}
+
+// The wide lanes against the plain ones, over rows of every length up to a
+// few lanes and past, on pixels of every kind: wholly see-through, opaque
+// and between, in runs and alone, over destinations of every alpha.
+TEST(UprightCopy, WidestLanesLeaveWhatPlainOnesLeave) {
+  constexpr int kPw = 70, kPh = 9, kStride = 80, kRows = 12;
+  std::mt19937 rng(11);
+  auto pixel = [&] {
+    const std::uint32_t pick = rng() % 4, a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 255;
+    return a << 24 | (rng() & 0xFFFFFFu);
+  };
+  TexturePixels pic;
+  pic.w = kPw, pic.h = kPh;
+  for (int i = 0; i < kPw * kPh; ++i) pic.px.push_back(pixel());
+  // Runs of eight alike, so whole lanes that are opaque or see-through come too.
+  for (int x = 16; x < 24; ++x) pic.px[static_cast<std::size_t>(kPw + x)] = 0xFF102030u;
+  for (int x = 32; x < 48; ++x) pic.px[static_cast<std::size_t>(2 * kPw + x)] = 0x00FFFFFFu;
+  std::vector<std::uint32_t> under(static_cast<std::size_t>(kStride) * kRows);
+  for (std::uint32_t& p : under) p = pixel();
+  const SDL_Color mods[] = {{255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 99},
+                            {10, 250, 128, 200}, {0, 0, 0, 0},         {255, 255, 255, 0}};
+  for (const SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_NONE})
+    for (const SDL_Color& mod : mods)
+      for (int w = 1; w <= 40; ++w) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", mod " << int(mod.r) << "," << int(mod.g) << ","
+                                          << int(mod.b) << "," << int(mod.a) << ", width " << w);
+        const SDL_Rect src{w % 7, 0, w, kPh};
+        std::vector<std::uint32_t> wide = under, plain = under;
+        copy_upright(wide.data(), kStride, pic, src, 3, 1, mod, mode, CopyLanes::Widest);
+        copy_upright(plain.data(), kStride, pic, src, 3, 1, mod, mode, CopyLanes::Plain);
+        ASSERT_EQ(wide, plain);
+      }
 }
 
 }  // namespace
