@@ -144,6 +144,17 @@ bool holds_argb(SDL_Texture* t) {
   return t && SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) == 0 && format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// What is kept of `px` (the pixels texture `t` was made from, as ARGB8888)
+// for our copies of it: all of it where SDL holds the texture as ARGB8888,
+// marked converted where it holds it as ABGR8888 (as images load), nothing
+// where it holds it any other way.
+std::shared_ptr<TexturePixels> kept_for(SDL_Texture* t, std::shared_ptr<TexturePixels> px) {
+  Uint32 format = 0;
+  if (!px || !t || SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+  if (format == SDL_PIXELFORMAT_ABGR8888) px->converted = true;
+  return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888 ? px : nullptr;
+}
+
 }  // namespace
 
 SdlResources::SdlResources(SDL_Renderer* renderer, std::string data_dir)
@@ -268,7 +279,7 @@ const SdlResources::Texture& SdlResources::image(const std::string& path) {
       if (t.tex && software_) {
         auto px = argb_pixels(bled ? bled : s);
         if (px && !t.opaque) t.pieces = pieces_of(*px);
-        if (holds_argb(t.tex)) t.pixels = std::move(px);
+        t.pixels = kept_for(t.tex, std::move(px));
       }
       if (bled) SDL_FreeSurface(bled);
       SDL_FreeSurface(s);
@@ -358,7 +369,7 @@ const SdlResources::Texture& SdlResources::text(const std::string& text, const s
       if (e.t.tex && software_) {
         auto px = argb_pixels(s);
         if (px) e.t.pieces = pieces_of(*px);
-        if (holds_argb(e.t.tex)) e.t.pixels = std::move(px);
+        e.t.pixels = kept_for(e.t.tex, std::move(px));
       }
       if (e.t.tex) SDL_SetTextureBlendMode(e.t.tex, SDL_BLENDMODE_BLEND);
       SDL_FreeSurface(s);

@@ -36,6 +36,14 @@ __attribute__((target("avx2"))) inline __m256i alpha_lanes() {
   return _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull));
 }
 
+// The blend `r` of s over d, but d where s is wholly see-through and s
+// where it is opaque.
+__attribute__((target("avx2"))) inline __m256i keep_or_write(__m256i r, __m256i s, __m256i d) {
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), sa = _mm256_and_si256(s, opaque);
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(r, d, _mm256_cmpeq_epi32(sa, _mm256_setzero_si256())), s,
+                            _mm256_cmpeq_epi32(sa, opaque));
+}
+
 // Half the lanes of straight8(): (s, alpha 255) * a / 256 + d * (255 - a) / 256.
 __attribute__((target("avx2"))) inline __m256i straight_half(__m256i sc, __m256i dc) {
   const __m256i a = alpha_across(sc);
@@ -49,12 +57,37 @@ __attribute__((target("avx2"))) inline __m256i straight8(__m256i s, __m256i d) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i r = _mm256_packus_epi16(straight_half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
                                         straight_half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-  // Wholly see-through keeps d, opaque writes s.
-  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), sa = _mm256_and_si256(s, opaque);
-  return _mm256_blendv_epi8(_mm256_blendv_epi8(r, d, _mm256_cmpeq_epi32(sa, zero)), s,
-                            _mm256_cmpeq_epi32(sa, opaque));
+  return keep_or_write(r, s, d);
 }
 
+// Half the lanes of converted8(): each colour (s * a + d * (256 - a)) / 256,
+// the alpha (a * 256 + d * (255 - a)) / 256 (no sum passes 16 bits).
+__attribute__((target("avx2"))) inline __m256i converted_half(__m256i sc, __m256i dc) {
+  const __m256i a = alpha_across(sc);
+  const __m256i by = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes(), a),
+                                     _mm256_set1_epi64x(static_cast<long long>(0x0100000000000000ull)));
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi64x(static_cast<long long>(0x00FF010001000100ull)), a);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(sc, by), _mm256_mullo_epi16(dc, keep)), 8);
+}
+
+// Blended, unmodulated, converted: blend_converted() of eight.
+__attribute__((target("avx2"))) inline __m256i converted8(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i r =
+      _mm256_packus_epi16(converted_half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                          converted_half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+  return keep_or_write(r, s, d);
+}
+
+template <bool kConverted>
+__attribute__((target("avx2"))) inline __m256i blend8(__m256i s, __m256i d) {
+  if constexpr (kConverted)
+    return converted8(s, d);
+  else
+    return straight8(s, d);
+}
+
+template <bool kConverted>
 __attribute__((target("avx2"))) void blend_row8(u32* d, const u32* s, int n) {
   const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
@@ -67,13 +100,13 @@ __attribute__((target("avx2"))) void blend_row8(u32* d, const u32* s, int n) {
       continue;
     }
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
-    _mm256_storeu_si256(dp, straight8(sv, _mm256_loadu_si256(dp)));
+    _mm256_storeu_si256(dp, blend8<kConverted>(sv, _mm256_loadu_si256(dp)));
   }
   if (i == n) return;
   const __m256i m = first_of_eight(n - i);
   auto* const dp = reinterpret_cast<int*>(d + i);
   const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), m);
-  _mm256_maskstore_epi32(dp, m, straight8(sv, _mm256_maskload_epi32(dp, m)));
+  _mm256_maskstore_epi32(dp, m, blend8<kConverted>(sv, _mm256_maskload_epi32(dp, m)));
 }
 
 // Modulated, as modulated_row() below, eight at a time: `mod` holds the
@@ -119,9 +152,24 @@ __attribute__((target("avx2"))) void modulated_row8(u32* d, const u32* s, int n,
 }
 #endif
 
-// Blended, unmodulated: as SDL blends straight colour (engine/pixel_blend.h).
+// Converted s blended over d as SDL blends it: each colour
+// (s * a + d * (256 - a)) / 256, the alpha a + d * (255 - a) / 256, rounded
+// down; an opaque s is written as it is, a wholly see-through one leaves d.
+u32 blend_converted(u32 s, u32 d) {
+  const u32 a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  const u32 r = ((s >> 16 & 255) * a + (d >> 16 & 255) * (256 - a)) >> 8;
+  const u32 g = ((s >> 8 & 255) * a + (d >> 8 & 255) * (256 - a)) >> 8;
+  const u32 b = ((s & 255) * a + (d & 255) * (256 - a)) >> 8;
+  return (a + ((d >> 24) * (255 - a) >> 8)) << 24 | r << 16 | g << 8 | b;
+}
+
+// Blended, unmodulated: as SDL blends straight colour (engine/pixel_blend.h),
+// or converted pixels.
+template <bool kConverted>
 void blend_row(u32* d, const u32* s, int n) {
-  for (int i = 0; i < n; ++i) d[i] = blend_straight(s[i], d[i]);
+  for (int i = 0; i < n; ++i) d[i] = kConverted ? blend_converted(s[i], d[i]) : blend_straight(s[i], d[i]);
 }
 
 // Modulated, in whole 255ths: the colour by `mod`, the alpha by its alpha,
@@ -152,6 +200,7 @@ void modulated_row(u32* d, const u32* s, int n, SDL_Color mod) {
 void copy_upright(std::uint32_t* dst, int stride, const TexturePixels& from, const SDL_Rect& src, int x, int y,
                   SDL_Color mod, SDL_BlendMode mode, CopyLanes lanes) {
   const bool plain = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
+  const bool converted = from.converted;
   // The way is chosen once for all the rows.
   auto rows = [&](auto&& row) {
     for (int k = 0; k < src.h; ++k)
@@ -164,13 +213,13 @@ void copy_upright(std::uint32_t* dst, int stride, const TexturePixels& from, con
   }
 #if defined(WB_BLEND_AVX2)
   if (lanes == CopyLanes::Widest && blend_has_avx2()) {
-    if (plain) return rows(blend_row8);
+    if (plain) return converted ? rows(blend_row8<true>) : rows(blend_row8<false>);
     if (mode == SDL_BLENDMODE_NONE)
       return rows([mod](u32* to, const u32* at, int n) { modulated_row8<false>(to, at, n, mod); });
     return rows([mod](u32* to, const u32* at, int n) { modulated_row8<true>(to, at, n, mod); });
   }
 #endif
-  if (plain) return rows(blend_row);
+  if (plain) return converted ? rows(blend_row<true>) : rows(blend_row<false>);
   if (mode == SDL_BLENDMODE_NONE)
     return rows([mod](u32* to, const u32* at, int n) { modulated_row<false>(to, at, n, mod); });
   rows([mod](u32* to, const u32* at, int n) { modulated_row<true>(to, at, n, mod); });

@@ -12,10 +12,13 @@
 
 namespace wb {
 
-// A texture's pixels as SDL holds them: ARGB8888, w by h, row after row.
+// A texture's pixels as ARGB8888, w by h, row after row. SDL holds them so,
+// or, `converted`, in the other order of colours (ABGR8888, as images load),
+// which it blends by other sums as it converts them.
 struct TexturePixels {
   int w = 0, h = 0;
   std::vector<std::uint32_t> px;
+  bool converted = false;
 };
 
 // Whether copy_upright() copies in `mode` (no blending, or blending).

@@ -33,10 +33,19 @@ TexturePixels pattern(int w, int h, bool opaque) {
   return p;
 }
 
-SDL_Texture* texture_of(SDL_Renderer* r, const TexturePixels& p) {
+// A texture of the pixels, held by SDL in `held` (ARGB8888 as given, or
+// ABGR8888 as images load).
+SDL_Texture* texture_of(SDL_Renderer* r, const TexturePixels& p, Uint32 held) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(p.px.data()), p.w, p.h, 32,
                                                       p.w * 4, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  SDL_Surface* as = s && held != SDL_PIXELFORMAT_ARGB8888 ? SDL_ConvertSurfaceFormat(s, held, 0) : nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, as ? as : s);
+  Uint32 format = 0;
+  if (t && (SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr) != 0 || format != held)) {
+    SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  if (as) SDL_FreeSurface(as);
   SDL_FreeSurface(s);
   return t;
 }
@@ -50,11 +59,13 @@ struct Case {
   SDL_Color mod;
   SDL_BlendMode mode;
   std::optional<SDL_Rect> clip = std::nullopt;
+  Uint32 held = SDL_PIXELFORMAT_ARGB8888;
 };
 
 TEST(UprightCopy, LeavesWhatSdlsOwnCopyLeaves) {
   constexpr SDL_Color kWhite{255, 255, 255, 255};
   constexpr auto kBlend = SDL_BLENDMODE_BLEND, kNone = SDL_BLENDMODE_NONE;
+  constexpr Uint32 kAbgr = SDL_PIXELFORMAT_ABGR8888;
   const std::vector<Case> cases = {
       {"blended, every alpha", 256, 64, false, {0, 0, 256, 64}, 20, 30, kWhite, kBlend},
       {"blended, colour modulated", 256, 64, false, {0, 0, 256, 64}, 20, 30, {200, 120, 40, 255}, kBlend},
@@ -73,10 +84,23 @@ TEST(UprightCopy, LeavesWhatSdlsOwnCopyLeaves) {
       {"one pixel", 9, 9, false, {4, 4, 1, 1}, 150, 60, kWhite, kBlend},
       {"odd sizes", 255, 7, false, {0, 0, 255, 7}, 3, 1, {77, 255, 255, 255}, kBlend},
       {"one column", 3, 120, false, {1, 0, 1, 120}, 299, 10, kWhite, kNone},
+      // Held in the other order of colours, as images load.
+      {"image, blended", 256, 64, false, {0, 0, 256, 64}, 20, 30, kWhite, kBlend, std::nullopt, kAbgr},
+      {"image, blended, modulated", 256, 64, false, {0, 0, 256, 64}, 20, 30, {10, 250, 128, 200}, kBlend,
+       std::nullopt, kAbgr},
+      {"image, blended opaque", 90, 40, true, {0, 0, 90, 40}, 100, 100, kWhite, kBlend, std::nullopt, kAbgr},
+      {"image, unblended", 90, 40, false, {0, 0, 90, 40}, 100, 100, kWhite, kNone, std::nullopt, kAbgr},
+      {"image, unblended, modulated", 90, 40, false, {0, 0, 90, 40}, 100, 100, {90, 180, 255, 128}, kNone,
+       std::nullopt, kAbgr},
+      {"image, part, past the edges", 120, 90, false, {17, 23, 61, 29}, -5, 180, {200, 120, 40, 180}, kBlend,
+       std::nullopt, kAbgr},
+      {"image, odd sizes in a clip", 255, 7, false, {0, 0, 255, 7}, 3, 1, kWhite, kBlend, SDL_Rect{2, 0, 37, 5},
+       kAbgr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TexturePixels pic = pattern(c.pw, c.ph, c.opaque);
+    TexturePixels pic = pattern(c.pw, c.ph, c.opaque);
+    pic.converted = c.held != SDL_PIXELFORMAT_ARGB8888;
     SoftwareTarget sdl(kW, kH), ours(kW, kH);
     ASSERT_NE(sdl.ren, nullptr);
     ASSERT_NE(ours.ren, nullptr);
@@ -90,8 +114,8 @@ TEST(UprightCopy, LeavesWhatSdlsOwnCopyLeaves) {
     // SDL copies its texture of the pixels; ours is given them beside a
     // texture of nothing, so a copy SDL made in its place would show.
     const TexturePixels blank{c.pw, c.ph, std::vector<std::uint32_t>(pic.px.size(), 0)};
-    SDL_Texture* const real = texture_of(sdl.ren, pic);
-    SDL_Texture* const empty = texture_of(ours.ren, blank);
+    SDL_Texture* const real = texture_of(sdl.ren, pic, c.held);
+    SDL_Texture* const empty = texture_of(ours.ren, blank, c.held);
     ASSERT_NE(real, nullptr);
     ASSERT_NE(empty, nullptr);
     for (SoftwareTarget* t : {&sdl, &ours}) {
@@ -136,17 +160,20 @@ TEST(UprightCopy, WidestLanesLeaveWhatPlainOnesLeave) {
   for (std::uint32_t& p : under) p = pixel();
   const SDL_Color mods[] = {{255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 99},
                             {10, 250, 128, 200}, {0, 0, 0, 0},         {255, 255, 255, 0}};
-  for (const SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_NONE})
-    for (const SDL_Color& mod : mods)
-      for (int w = 1; w <= 40; ++w) {
-        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", mod " << int(mod.r) << "," << int(mod.g) << ","
-                                          << int(mod.b) << "," << int(mod.a) << ", width " << w);
-        const SDL_Rect src{w % 7, 0, w, kPh};
-        std::vector<std::uint32_t> wide = under, plain = under;
-        copy_upright(wide.data(), kStride, pic, src, 3, 1, mod, mode, CopyLanes::Widest);
-        copy_upright(plain.data(), kStride, pic, src, 3, 1, mod, mode, CopyLanes::Plain);
-        ASSERT_EQ(wide, plain);
-      }
+  for (const bool converted : {false, true})
+    for (const SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_NONE})
+      for (const SDL_Color& mod : mods)
+        for (int w = 1; w <= 40; ++w) {
+          SCOPED_TRACE(::testing::Message() << (converted ? "converted, " : "") << "mode " << mode << ", mod "
+                                            << int(mod.r) << "," << int(mod.g) << "," << int(mod.b) << ","
+                                            << int(mod.a) << ", width " << w);
+          pic.converted = converted;
+          const SDL_Rect src{w % 7, 0, w, kPh};
+          std::vector<std::uint32_t> wide = under, plain = under;
+          copy_upright(wide.data(), kStride, pic, src, 3, 1, mod, mode, CopyLanes::Widest);
+          copy_upright(plain.data(), kStride, pic, src, 3, 1, mod, mode, CopyLanes::Plain);
+          ASSERT_EQ(wide, plain);
+        }
 }
 
 }  // namespace
