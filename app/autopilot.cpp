@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,18 @@ struct Shape {
   std::uint32_t first = 0, count = 0;  // the polygon's points
 };
 
+// An upright box around a shape.
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // Whether p lies further than `far` from the box, and so from all it holds
+  // (by more than any rounding of the distance to the shape itself).
+  bool beyond(Point p, double far) const {
+    const double gx = std::max(std::max(x0 - p.x, p.x - x1), 0.0), gy = std::max(std::max(y0 - p.y, p.y - y1), 0.0);
+    const double f = far + 1e-3;
+    return gx * gx + gy * gy > f * f;
+  }
+};
+
 // One fixture the hero may meet in the horizon, at each frame it is near.
 struct Piece {
   ContactHarm harm;
@@ -80,6 +93,7 @@ struct Piece {
   Shape shape;         // where it is at that frame
   double anchor_y;     // the body's anchor then (stomps: above or below it)
   double y0, y1;       // the hero's y range that can reach it then
+  Box box;             // the shape's box then
   int follow = -1;     // a follower: its index; the shape stands at anchor_y, moved to the path's follower
   bool yields = false; // a hazard an armoured hero goes through (a floor hurts a blinking one still)
   bool knock = false;  // the serpent: a supersized hero's touch knocks it back
@@ -106,6 +120,16 @@ struct Node {
   std::uint64_t taken;  // slots taken on this path
   std::array<double, kFollowMax> fy{};  // the followers' anchors on this path
   int armour = 0, big = 0;  // frames until the hero on this path can be hurt again, and until it shrinks
+};
+
+// A path one frame on, as the search first meets it: the path of the frame
+// it comes from, whether it tapped, and what the frame's step changed. All
+// else is its parent's, so a step is a few words until it is kept, and only
+// the paths kept are written out whole.
+struct Step {
+  double score, y, vy;
+  std::uint32_t parent;  // in the frame's paths
+  bool tap;
 
   // A step that ran into a safe bound: the hero stops at it and is thrown
   // back. Meeting it is no death, but it leaves no room to dodge what comes
@@ -444,7 +468,7 @@ bool Autopilot::wants_tap(Game& g) {
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
         Piece p{harm, reach, value, b.id, slot, b.stomp_above,
-                Shape{f.circle, f.sensor, f.centre, f.radius, std::uint32_t(pool.size()), 0}, 0, 0, 0};
+                Shape{f.circle, f.sensor, f.centre, f.radius, std::uint32_t(pool.size()), 0}, 0, 0, 0, {}};
         p.boss = boss;
         p.yields = yields;
         p.sure = sure;
@@ -487,6 +511,7 @@ bool Autopilot::wants_tap(Game& g) {
         p.anchor_y = course_predict(m, b.pos, t).y + lift[j].y;
         p.y0 = y0 - pad;
         p.y1 = y1 + pad;
+        p.box = {px0, y0, px1, y1};
         if (follow >= 0) {
           p.follow = follow;
           p.y0 = -1e18, p.y1 = 1e18;  // anywhere its chase takes it
@@ -510,10 +535,11 @@ bool Autopilot::wants_tap(Game& g) {
         const Point c = course_shot_at(s, age);
         const double rad = course_shot_reach(s, age);
         if (c.x + rad + shot_reach + kNear < hxs[j] || c.x - rad - shot_reach - kNear > hxs[j]) continue;
-        Piece p{ContactHarm::Deadly, shot_reach, 3, s.shooter, -1, true, Shape{}, c.y, 0, 0};
+        Piece p{ContactHarm::Deadly, shot_reach, 3, s.shooter, -1, true, Shape{}, c.y, 0, 0, {}};
         p.shape.circle = true;
         p.shape.centre = c;
         p.shape.radius = rad;
+        p.box = {c.x - rad, c.y - rad, c.x + rad, c.y + rad};
         p.y0 = c.y - rad - shot_reach - kNear;
         p.y1 = c.y + rad + shot_reach + kNear;
         at[j].push_back(std::move(p));
@@ -575,7 +601,8 @@ bool Autopilot::wants_tap(Game& g) {
     double score;
     std::uint32_t at;  // in next
   };
-  static thread_local std::vector<Node> beam, next, kept;
+  static thread_local std::vector<Node> beam, later;
+  static thread_local std::vector<Step> next, kept;
   static thread_local std::vector<Ranked> order;
   static thread_local std::vector<double> lo, hi;
   static thread_local std::vector<std::uint32_t> strikes;
@@ -585,14 +612,23 @@ bool Autopilot::wants_tap(Game& g) {
     const Grain y_grain(y_bucket);
     beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}, armour0, big0});
     for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
-    Node best_dead{};
+    double dead_score = 0;
+    bool dead_tap = false;
     Outcome out;
-    auto died = [&](const Node& n, int j) {
-      if (j > out.dead_frame || (j == out.dead_frame && n.score > best_dead.score)) {
-        best_dead = n;
+    auto died = [&](double score, bool first_tap, int j) {
+      if (j > out.dead_frame || (j == out.dead_frame && score > dead_score)) {
+        dead_score = score;
+        dead_tap = first_tap;
         out.dead_frame = j;
       }
     };
+    // What every path's step reads, held in locals: a write to a path could
+    // otherwise alias what the search captures, and each be read again for
+    // every path.
+    const double above = top - r, below = bottom + r, middle = mid, height = bottom - top, pull_scale = mid_pull;
+    const double flap = jump, fall = gy * dt, step_dt = dt, radius = r;
+    const bool upward = reversed;
+    const double grow_by = big0 == 0 ? g.tweak.supersize.size_scale - 1 : 0;
     for (int j = 0; j < kHorizon; ++j) {
       const double hx = hxs[j];
       const double margin = kMarginBase + kMarginGrowth * j, sure_margin = kMarginBase + kSureGrowth * j;
@@ -608,51 +644,70 @@ bool Autopilot::wants_tap(Game& g) {
       // The heights each piece of the frame may be met from, margin
       // included, side by side so a path skips those far off at a glance;
       // and the pieces a step's move may strike.
-      const std::vector<Piece>& pieces = at[j];
-      lo.resize(pieces.size());
-      hi.resize(pieces.size());
+      // The frame's lists are read through plain pointers: the loops below
+      // write the paths, which the compiler cannot tell from the lists' own
+      // fields, and would otherwise read their sizes again at every step.
+      const std::span<const Piece> pieces = at[j];
+      const std::span<const Span> spans = walls[j];
+      const std::size_t count = pieces.size();
+      lo.resize(count);
+      hi.resize(count);
+      double* const low = lo.data();
+      double* const high = hi.data();
       strikes.clear();
-      for (std::size_t i = 0; i < pieces.size(); ++i) {
+      for (std::size_t i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
-        lo[i] = p.y0 - margin;
-        hi[i] = p.y1 + margin;
+        low[i] = p.y0 - margin;
+        high[i] = p.y1 + margin;
         if (p.follow < 0 && !p.shape.sensor && (p.harm == ContactHarm::Deadly || p.harm == ContactHarm::BoundDeadly))
           strikes.push_back(std::uint32_t(i));
       }
-      auto swept_into = [&](const Node& n) {
+      const std::span<const std::uint32_t> strike = strikes;
+      // A step from path n to height y.
+      auto swept_into = [&](const Node& n, double y) {
         if (j >= kSweptFrames) return false;
-        const double y = n.y;
-        for (const std::uint32_t i : strikes) {
+        for (const std::uint32_t i : strike) {
           const Piece& p = pieces[i];
           if (goes_through(n, p)) continue;
-          if (y < lo[i] || y > hi[i]) continue;
+          if (y < low[i] || y > high[i]) continue;
+          if (p.box.beyond({hx, y}, p.reach)) continue;
           if (shape_distance(p.shape, pool, {hx, y}, 0, shifted) < p.reach) return true;
         }
         return false;
       };
       next.clear();
       merged.clear();
-      for (Node n : beam) {
+      const std::size_t chasers = followers.size();
+      for (std::uint32_t at = 0; at < beam.size(); ++at) {
+        Node n = beam[at];
         // The followers take this frame's step toward the hero's height.
-        for (std::size_t k = 0; k < followers.size(); ++k) {
+        for (std::size_t k = 0; k < chasers; ++k) {
           const double s = followers[k].speed;
           n.fy[k] = n.fy[k] < n.y ? std::min(n.fy[k] + s, n.y) : std::max(n.fy[k] - s, n.y);
         }
+        // Its pull toward the middle, taken now so the division runs beside the contacts.
+        const double pull = std::abs(n.y - middle) / height * pull_scale;
         // Contacts are tested where the hero stands as the frame's step begins.
         bool dead = false;
         // Grown on this path (not yet when the frame was read), it reaches further.
-        const double grown = j < n.big && big0 == 0 ? g.tweak.supersize.size_scale - 1 : 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const double grown = j < n.big ? grow_by : 0;
+        for (std::size_t i = 0;; ++i) {
           double wider = 0;
-          if (grown != 0) {
+          if (grown == 0) {
+            const double y = n.y;
+            while (i < count && (y < low[i] || y > high[i])) ++i;
+            if (i == count) break;
+          } else {
+            if (i == count) break;
             wider = grown * pieces[i].reach;
             if (n.y < pieces[i].y0 - margin - wider || n.y > pieces[i].y1 + margin + wider) continue;
-          } else if (n.y < lo[i] || n.y > hi[i]) {
-            continue;
           }
           const Piece& p = pieces[i];
           const bool taken = p.slot >= 0 && (n.taken >> p.slot & 1);
           if (taken && !p.boss) continue;  // taken, or stomped and falling
+          // Beyond kNear from its shape a piece neither harms, gives nor
+          // costs a path anything.
+          if (p.follow < 0 && p.box.beyond({hx, n.y}, kNear + p.reach + wider)) continue;
           const double dy = p.follow >= 0 ? n.fy[p.follow] - p.anchor_y : 0;
           double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted) - p.reach;
           d -= wider;
@@ -676,14 +731,14 @@ bool Autopilot::wants_tap(Game& g) {
           }
           if (p.harm == ContactHarm::Stomp) {
             // Higher on the screen than its middle is above, whichever way gravity pulls.
-            const bool from_side = p.stomp_above ? n.y < p.anchor_y - r / 2 : n.y > p.anchor_y + r / 2;
+            const bool from_side = p.stomp_above ? n.y < p.anchor_y - radius / 2 : n.y > p.anchor_y + radius / 2;
             if (from_side && p.slot >= 0) {
               if (d < 0) {
                 if (!taken) n.score += 60 * p.value;
                 n.taken |= std::uint64_t(1) << p.slot;
                 double vy = n.vy + (p.stomp_above ? -bounce : bounce);
                 if (p.stomp_above) vy = std::min(vy, -lowest);
-                n.vy = reversed ? -vy : vy;
+                n.vy = upward ? -vy : vy;
               }
               continue;
             }
@@ -695,34 +750,34 @@ bool Autopilot::wants_tap(Game& g) {
           if (d < kNear) n.score -= (kNear - d) * 0.4;
         }
         // Above the screen nothing is seen; below it the fall ends.
-        if (n.y < top - r || n.y > bottom + r) dead = true;
+        if (n.y < above || n.y > below) dead = true;
         if (dead) {
-          died(n, j);
+          died(n.score, n.first_tap, j);
           continue;
         }
-        n.score -= std::abs(n.y - mid) / (bottom - top) * mid_pull;
+        n.score -= pull;
+        beam[at] = n;  // what its steps go on from
         for (int tap = 0; tap < 2; ++tap) {
           if (tap && n.since_tap < kTapGap) continue;
-          Node c = n;
+          Step c{n.score, n.y, n.vy, at, tap != 0};
           if (tap) {
-            c.vy = reversed ? std::max(c.vy + jump, jump) : std::min(c.vy - jump, -jump);
-            c.since_tap = 0;
+            c.vy = upward ? std::max(c.vy + flap, flap) : std::min(c.vy - flap, -flap);
             c.score -= 0.5;
           }
-          if (j == 0) c.first_tap = tap;
-          ++c.since_tap;
-          c.vy += gy * dt;
-          c.y += c.vy * dt;
-          for (const Span& w : walls[j]) c.bump(w, n.y, r);
-          if (swept_into(c)) {
-            died(c, j);
+          const int since_tap = (tap ? 0 : n.since_tap) + 1;
+          const bool first_tap = j == 0 ? c.tap : n.first_tap;
+          c.vy += fall;
+          c.y += c.vy * step_dt;
+          for (const Span& w : spans) c.bump(w, n.y, radius);
+          if (swept_into(n, c.y)) {
+            died(c.score, first_tap, j);
             continue;
           }
           long long key = (y_grain.of(c.y) * 4096 + v_grain.of(c.vy)) * 4 +
-                          std::min(c.since_tap, kTapGap) * 2 + (c.first_tap ? 1 : 0);
-          key = key * 4 + (c.armour > j ? 2 : 0) + (c.big > j ? 1 : 0);
-          if (!followers.empty())
-            key = key * 64 + std::clamp(follow_grain.of(c.fy[0] - c.y), -31LL, 31LL) + 32;
+                          std::min(since_tap, kTapGap) * 2 + (first_tap ? 1 : 0);
+          key = key * 4 + (n.armour > j ? 2 : 0) + (n.big > j ? 1 : 0);
+          if (chasers != 0)
+            key = key * 64 + std::clamp(follow_grain.of(n.fy[0] - c.y), -31LL, 31LL) + 32;
           const auto [i, fresh] = merged.emplace(key, next.size());
           if (fresh) next.push_back(c);
           else if (c.score > next[i].score) next[i] = c;
@@ -741,7 +796,7 @@ bool Autopilot::wants_tap(Game& g) {
           for (int i = 0; i < kBeam; ++i) kept.push_back(next[order[i].at]);
         } else {
           std::stable_sort(order.begin(), order.end(), better);
-          auto band = [&](const Node& c) { return band_grain.of(c.y); };
+          auto band = [&](const Step& c) { return band_grain.of(c.y); };
           seen.clear();
           for (int i = 0; i < kBeam; ++i) {
             kept.push_back(next[order[i].at]);
@@ -752,7 +807,18 @@ bool Autopilot::wants_tap(Game& g) {
         }
         next.swap(kept);
       }
-      beam.swap(next);
+      // The steps kept become the next frame's paths.
+      later.clear();
+      for (const Step& c : next) {
+        Node m = beam[c.parent];
+        m.y = c.y;
+        m.vy = c.vy;
+        m.score = c.score;
+        m.since_tap = (c.tap ? 0 : m.since_tap) + 1;
+        if (j == 0) m.first_tap = c.tap;
+        later.push_back(m);
+      }
+      beam.swap(later);
       if (j == kHorizon - 1) out.survived = true;
     }
     if (out.survived) {
@@ -767,7 +833,7 @@ bool Autopilot::wants_tap(Game& g) {
         }
       }
     } else {
-      out.tap = best_dead.first_tap;  // nothing lives through the horizon: last the longest
+      out.tap = dead_tap;  // nothing lives through the horizon: last the longest
     }
     return out;
   };

@@ -29,9 +29,12 @@ struct Grain {
   long long of(double v) const {
     const double q = v * inverse;
     if (std::abs(q) < 1e6) {
-      const long long k = floor_whole(q);
-      const double frac = q - static_cast<double>(k);
-      if (frac > 1e-9 && frac < 1 - 1e-9) return k;
+      // floor_whole(q), in range: no bounds to test, one conversion back.
+      const auto i = static_cast<long long>(q);
+      const double whole = static_cast<double>(i);
+      const bool below = q < whole;
+      const double frac = q - (below ? whole - 1 : whole);
+      if (frac > 1e-9 && frac < 1 - 1e-9) return i - below;
     }
     return floor_whole(v / width);
   }
