@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/pixel_blend.h"
+#include "engine/pixel_blend_lanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -110,6 +111,49 @@ PlacedQuad place_quad(const std::array<Point, 4>& q) {
 }
 
 namespace {
+
+#if defined(WB_BLEND_AVX2)
+// The inside of an unmodulated, opaque row two pixels at a time, from x to
+// `last`, each in its own 128-bit lane by the very sums of the one-pixel
+// form below; u and v step on with it. Returns where it stopped (one
+// pixel may be left).
+__attribute__((target("avx2"))) int texel_means2(std::uint32_t* out, const std::uint32_t* texel, std::ptrdiff_t stride,
+                                                 int x, int last, std::int64_t& u_at, std::int64_t& v_at,
+                                                 std::int64_t du, std::int64_t dv) {
+  std::int64_t u = u_at, v = v_at;  // kept in registers: the stores might alias them
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  // Each lane's pixel's weights across and down, as below.
+  __m256i low_u = _mm256_setr_m128i(_mm_set1_epi16(static_cast<short>(u & 0xFFFF)),
+                                    _mm_set1_epi16(static_cast<short>((u + du) & 0xFFFF)));
+  __m256i low_v = _mm256_setr_m128i(_mm_set1_epi16(static_cast<short>(v & 0xFFFF)),
+                                    _mm_set1_epi16(static_cast<short>((v + dv) & 0xFFFF)));
+  const __m256i step_u = _mm256_set1_epi16(static_cast<short>(2 * du & 0xFFFF));
+  const __m256i step_v = _mm256_set1_epi16(static_cast<short>(2 * dv & 0xFFFF));
+  for (; x < last; x += 2, u += 2 * du, v += 2 * dv, low_u = _mm256_add_epi16(low_u, step_u),
+                   low_v = _mm256_add_epi16(low_v, step_v)) {
+    const std::uint32_t* a = texel + static_cast<std::ptrdiff_t>(v >> 16) * stride + static_cast<std::ptrdiff_t>(u >> 16);
+    const std::uint32_t* b =
+        texel + static_cast<std::ptrdiff_t>((v + dv) >> 16) * stride + static_cast<std::ptrdiff_t>((u + du) >> 16);
+    const __m128i qa = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + stride)));
+    const __m128i qb = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + stride)));
+    const __m256i q = _mm256_setr_m128i(qa, qb);
+    const __m256i q_lo = _mm256_unpacklo_epi8(q, zero), q_hi = _mm256_unpackhi_epi8(q, zero);
+    const __m256i wu = _mm256_srli_epi16(low_u, 8), wv = _mm256_srli_epi16(low_v, 8);
+    const __m256i across = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(q_lo, _mm256_sub_epi16(full, wu)), _mm256_mullo_epi16(q_hi, wu)), 8);
+    const __m256i down = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(across, _mm256_sub_epi16(full, wv)),
+                                                            _mm256_mullo_epi16(_mm256_srli_si256(across, 8), wv)),
+                                           8);
+    const __m256i px = _mm256_packus_epi16(down, down);
+    out[x] = static_cast<std::uint32_t>(_mm256_extract_epi32(px, 0));
+    out[x + 1] = static_cast<std::uint32_t>(_mm256_extract_epi32(px, 4));
+  }
+  u_at = u, v_at = v;
+  return x;
+}
+#endif
 
 // Every pixel of the placed picture's box inside [lx0, lx1) x [ly0, ly1)
 // (box pixels) that shows, as `put(x, y, premultiplied colour)`, or runs of
@@ -244,6 +288,9 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
       const int first = x;
       std::uint32_t* out = run.data() - first;
       const std::ptrdiff_t stride = src.w;  // kept in a register: the stores might alias it
+#if defined(WB_BLEND_AVX2)
+      if (blend_has_avx2()) x = texel_means2(out, texel, stride, x, in1, u, v, du, dv);
+#endif
       // Each pixel's weights across and down, the 8 bits below a texel in
       // u and v, kept in every lane: the low 16 bits of u and v stepped on
       // as they are.

@@ -1,0 +1,64 @@
+// A picture turned or scaled by the filtered copier lands on the same
+// pixels in the same colours however much of it is drawn at once: drawn
+// whole, where the inside of each row goes several pixels at a time, or
+// in strips a pixel or a few wide, where it goes one by one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/picture_copy.h"
+
+namespace wb {
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+std::vector<std::uint32_t> draw(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int strip) {
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(kW) * kH);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  for (int x0 = 0; x0 < kW; x0 += strip) {
+    PixelTarget to{px.data(), kW, x0, 0, std::min(kW, x0 + strip), kH};
+    draw_picture(to, pic, at, mod);
+  }
+  return px;
+}
+
+TEST(PictureCopy, LandsTheSameDrawnWholeOrInStrips) {
+  // A small picture of every colour, opaque but for a see-through corner
+  // and a half-clear column.
+  std::mt19937 rng(3);
+  constexpr int pw = 9, ph = 7;
+  std::vector<std::uint32_t> argb(pw * ph);
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      const std::uint32_t a = x == 0 && y == 0 ? 0 : x == 5 ? 128 : 255;
+      argb[static_cast<std::size_t>(y * pw + x)] = a << 24 | (rng() & 0xFFFFFFu);
+    }
+  const auto pic = PmPicture::from_argb(argb.data(), pw, ph, pw);
+  struct Case {
+    const char* what;
+    double scale, degrees, x, y;
+    std::uint32_t mod;
+  };
+  const Case cases[] = {
+      {"shown larger, upright", 11.3, 0, 20.3, 10.6, 0xFFFFFFFFu},
+      {"shown larger, turned a little", 10.1, 17, 60.7, 5.2, 0xFFFFFFFFu},
+      {"shown larger, turned past a half", 9.4, 203, 120.1, 100.9, 0xFFFFFFFFu},
+      {"shown larger, tinted and see-through", 10.7, 31, 55.5, 12.25, 0x9080C0FFu},
+      {"shown smaller, turned", 0.6, 58, 70.2, 50.8, 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    const double r = c.degrees * 3.14159265358979 / 180, cs = std::cos(r) * c.scale, sn = std::sin(r) * c.scale;
+    auto corner = [&](double u, double v) { return Point{c.x + u * cs - v * sn, c.y + u * sn + v * cs}; };
+    const PlacedQuad at = place_quad({corner(0, 0), corner(pw, 0), corner(pw, ph), corner(0, ph)});
+    ASSERT_GT(at.w, 0) << c.what;
+    const std::vector<std::uint32_t> whole = draw(*pic, at, c.mod, kW);
+    for (int strip : {1, 2, 3, 7}) EXPECT_EQ(draw(*pic, at, c.mod, strip), whole) << c.what << ", strips " << strip;
+  }
+}
+
+}  // namespace
+}  // namespace wb
