@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/field_text.h"
 #include "engine/engine.h"
 #include "flow/bullets.h"
 #include "flow/game.h"
@@ -174,12 +175,21 @@ void Course::update(Game& g) {
   std::swap(seen_at_, seen_now_at_);
   update_shots(g, frame, fps);
   // The world's own order changes as bodies come and go: ids keep the list
-  // steady. Mostly it comes in that order already.
-  const auto by_id = [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; };
-  if (std::adjacent_find(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) {
-        return a.id >= b.id;
-      }) != bodies_.end())
-    std::sort(bodies_.begin(), bodies_.end(), by_id);
+  // steady. The ids are sorted, and each record then moved once to its place.
+  order_.clear();
+  for (std::size_t i = 0; i < bodies_.size(); ++i) order_.push_back({bodies_[i].id, std::uint32_t(i)});
+  std::sort(order_.begin(), order_.end());
+  const bool unique = std::adjacent_find(order_.begin(), order_.end(), [](const auto& a, const auto& b) {
+                        return a.first == b.first;
+                      }) == order_.end();
+  if (!unique) {
+    // One object met twice: the records sort as they always did.
+    std::sort(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; });
+  } else if (!std::is_sorted(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.second < b.second; })) {
+    sorted_.clear();
+    for (const auto& [id, i] : order_) sorted_.push_back(std::move(bodies_[i]));
+    bodies_.swap(sorted_);
+  }
 }
 
 void Course::update_shots(Game& g, std::uint64_t frame, double fps) {
@@ -190,7 +200,7 @@ void Course::update_shots(Game& g, std::uint64_t frame, double fps) {
     const double pull = physics.gravity().y * kUnitsPerMetre;
     for (const auto& e : g.session->npc->views) {
       const DisplayRef& v = e.view;
-      if (!v || v->is_removed() || v->fields.string("fire_mode").empty()) continue;
+      if (!v || v->is_removed() || field_blank(v->fields, "fire_mode")) continue;
       // Only a paced turret's rhythm says where its shots will fly; a boss's
       // bursts, aimed or falling shots are seen once they fly.
       if (!npc_is_active(g, *v) || !npc_is_paced_turret(g, *v)) continue;

@@ -107,7 +107,8 @@ class Course {
     Point v{0, 0};
   };
   void update_shots(Game& g, std::uint64_t frame, double fps);
-  std::vector<CourseBody> bodies_;
+  std::vector<CourseBody> bodies_, sorted_;  // sorted_: room for the next call's sort
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // ids and places, to sort
   std::vector<std::vector<FixtureShape>> room_;  // fixture lists kept for the next call
   std::vector<CourseShot> shots_;
   std::unordered_map<const DisplayObject*, Shooter> shooters_;

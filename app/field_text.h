@@ -19,6 +19,15 @@ inline std::string_view field_text(const PropStore& f, std::string_view key) {
   return s ? std::string_view(*s) : std::string_view();
 }
 
+// Whether PropStore::string gives "" for the field (absent, an empty
+// string, or a value no text, number or flag), without making the text.
+inline bool field_blank(const PropStore& f, std::string_view key) {
+  const Value* v = f.get(key);
+  if (!v) return true;
+  if (const auto* s = std::get_if<std::string>(v)) return s->empty();
+  return !std::holds_alternative<double>(*v) && !std::holds_alternative<bool>(*v);
+}
+
 // Whether a field holds an object (PropStore::object's answer is not null).
 inline bool field_has_object(const PropStore& f, std::string_view key) {
   const Value* v = f.get(key);
