@@ -218,6 +218,24 @@ struct BallFlight {
 
 constexpr double kPongLookMs = 150;  // how often a paddle looks for its ball again
 
+// The largest of the shifts' lengths, as the largest of their hypots: hypot,
+// which is dear, is taken only of those whose squares come within rounding
+// of the largest square (all of them when a square is not finite).
+double longest(std::span<const Point> shifts) {
+  double most = 0;
+  bool finite = true;
+  for (const Point& d : shifts) {
+    const double sq = d.x * d.x + d.y * d.y;
+    finite = finite && std::isfinite(sq);
+    most = std::max(most, sq);
+  }
+  const double within = finite ? most * (1 - 1e-9) : -1;
+  double best = 0;
+  for (const Point& d : shifts)
+    if (!finite || d.x * d.x + d.y * d.y >= within) best = std::max(best, std::hypot(d.x, d.y));
+  return best;
+}
+
 double pickup_value(const CourseBody& b) {
   if (b.harm == ContactHarm::Cage) return 12;
   if (object_class(*b.obj) == ObjectClass::Powerup) return 4;
@@ -296,6 +314,7 @@ bool Autopilot::wants_tap(Game& g) {
   std::copy(look_times.begin(), look_times.end(), all_times.begin() + kHorizon);
   static thread_local std::vector<BodyForecast> forecasts;
   forecasts.assign(course_.bodies().size(), BodyForecast{});
+  std::array<Point, kHorizon + kLookColumns> shift{};
 
   // Every ball's flight from now (at[0]) to the horizon: where the balls
   // go, and what the paddles chase.
@@ -370,25 +389,28 @@ bool Autopilot::wants_tap(Game& g) {
     // rhythm: known all the way.
     Forecast known;
     if (follow < 0 && !pong) {
-      std::array<Point, kHorizon + kLookColumns> shift{};
+      // A forecast leaves the shifts of a body it does not know as they
+      // were (all nought), so they are cleared only after one it knew.
       known = forecast_shift(g, tweened, b, camera, all_times, shift);
-      std::copy_n(shift.begin(), kHorizon, lift.begin());
       BodyForecast& taken = forecasts[std::size_t(&b - course_.bodies().data())];
       taken.asked = true;
       taken.known = known;
-      std::copy_n(shift.begin() + kHorizon, kLookColumns, taken.shift.begin());
+      if (known) {
+        std::copy_n(shift.begin(), kHorizon, lift.begin());
+        std::copy_n(shift.begin() + kHorizon, kLookColumns, taken.shift.begin());
+        shift.fill({0, 0});
+      }
     }
-    CourseBody still;
+    std::optional<CourseBody> still;
     if (follow >= 0 || pong || known) {
       still = course_motion(b);
-      still.v.y = 0;  // it may drift along x as it goes
-      if (known.x) still.v.x = 0;
-      still.turn = 0;
+      still->v.y = 0;  // it may drift along x as it goes
+      if (known.x) still->v.x = 0;
+      still->turn = 0;
     }
-    const CourseBody& m = follow >= 0 || pong || known ? still : b;
+    const CourseBody& m = still ? *still : b;
     double drift = std::hypot(m.v.x, m.v.y) * dt * (kHorizon + 1);
-    if (known)
-      for (const Point& d : lift) drift = std::max(drift, std::hypot(d.x, d.y));
+    if (known) drift = std::max(drift, longest(lift));
     if (object_class(*b.obj) == ObjectClass::Ball) {
       for (const BallFlight& f : balls)
         if (f.ball == &b)
