@@ -697,11 +697,18 @@ bool Autopilot::wants_tap(Game& g) {
         }
         return false;
       };
-      next.clear();
+      // The frame's paths and their steps through plain pointers too; the
+      // steps' list is made long enough for every path's two before they
+      // are written.
+      const std::size_t paths = beam.size();
+      Node* const path = beam.data();
+      if (next.size() < 2 * paths) next.resize(2 * paths);
+      Step* const step = next.data();
+      std::size_t steps = 0;
       merged.clear();
       const std::size_t chasers = followers.size();
-      for (std::uint32_t at = 0; at < beam.size(); ++at) {
-        Node n = beam[at];
+      for (std::uint32_t at = 0; at < paths; ++at) {
+        Node& n = path[at];  // its steps go on from what the frame makes of it
         // The followers take this frame's step toward the hero's height.
         for (std::size_t k = 0; k < chasers; ++k) {
           const double s = followers[k].speed;
@@ -778,7 +785,6 @@ bool Autopilot::wants_tap(Game& g) {
           continue;
         }
         n.score -= pull;
-        beam[at] = n;  // what its steps go on from
         for (int tap = 0; tap < 2; ++tap) {
           if (tap && n.since_tap < kTapGap) continue;
           Step c{n.score, n.y, n.vy, at, tap != 0};
@@ -800,39 +806,40 @@ bool Autopilot::wants_tap(Game& g) {
           key = key * 4 + (n.armour > j ? 2 : 0) + (n.big > j ? 1 : 0);
           if (chasers != 0)
             key = key * 64 + std::clamp(follow_grain.of(n.fy[0] - c.y), -31LL, 31LL) + 32;
-          const auto [i, fresh] = merged.emplace(key, next.size());
-          if (fresh) next.push_back(c);
-          else if (c.score > next[i].score) next[i] = c;
+          const auto [i, fresh] = merged.emplace(key, steps);
+          if (fresh) step[steps++] = c;
+          else if (c.score > step[i].score) step[i] = c;
         }
       }
-      if (next.empty()) break;
-      if (next.size() > static_cast<std::size_t>(kBeam)) {
+      if (steps == 0) break;
+      std::span<const Step> chosen(step, steps);
+      if (steps > static_cast<std::size_t>(kBeam)) {
         // Ranked by score alone, the paths' places move as the paths
         // themselves would: the same comparisons, the same order.
-        order.resize(next.size());
-        for (std::size_t i = 0; i < next.size(); ++i) order[i] = {next[i].score, std::uint32_t(i)};
+        order.resize(steps);
+        for (std::size_t i = 0; i < steps; ++i) order[i] = {step[i].score, std::uint32_t(i)};
         const auto better = [](const Ranked& a, const Ranked& b) { return a.score > b.score; };
         kept.clear();
         if (!bands) {
           std::nth_element(order.begin(), order.begin() + kBeam, order.end(), better);
-          for (int i = 0; i < kBeam; ++i) kept.push_back(next[order[i].at]);
+          for (int i = 0; i < kBeam; ++i) kept.push_back(step[order[i].at]);
         } else {
           std::stable_sort(order.begin(), order.end(), better);
           auto band = [&](const Step& c) { return band_grain.of(c.y); };
           seen.clear();
           for (int i = 0; i < kBeam; ++i) {
-            kept.push_back(next[order[i].at]);
+            kept.push_back(step[order[i].at]);
             seen.emplace(band(kept.back()), 0);
           }
           for (std::size_t i = kBeam; i < order.size(); ++i)
-            if (seen.emplace(band(next[order[i].at]), 0).second) kept.push_back(next[order[i].at]);
+            if (seen.emplace(band(step[order[i].at]), 0).second) kept.push_back(step[order[i].at]);
         }
-        next.swap(kept);
+        chosen = kept;
       }
       // The steps kept become the next frame's paths.
       later.clear();
-      for (const Step& c : next) {
-        Node m = beam[c.parent];
+      for (const Step& c : chosen) {
+        Node m = path[c.parent];
         m.y = c.y;
         m.vy = c.vy;
         m.score = c.score;
