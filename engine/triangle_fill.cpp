@@ -208,15 +208,20 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     return std::array<std::int64_t, 3>{of(cs[0]), of(cs[1]), of(cs[2])};
   };
   Shade sh{};
-  std::int64_t kvs[4][3];
-  bool flat_channel[4];
+  // Each shaded channel's n at column 0 of the row, and its steps along a
+  // row and down to the next.
+  std::int64_t n_row[4], n_x[4], n_y[4];
+  int shaded[4], count = 0;
   for (int k = 0; k < 4 && !uniform; ++k) {
     const auto kv = value(k);
-    std::copy(kv.begin(), kv.end(), kvs[k]);
-    flat_channel[k] = kv[0] == kv[1] && kv[1] == kv[2];
     // One value at every corner: the weights sum to the area, so that value it is.
     sh.at[k] = static_cast<double>(kv[0]) + 0.5;
-    sh.step[k] = flat_channel[k] ? 0.0 : static_cast<double>(step_x0 * kv[0] + step_x1 * kv[1] + step_x2 * kv[2]) * inv;
+    if (kv[0] == kv[1] && kv[1] == kv[2]) continue;
+    n_row[count] = row0 * kv[0] + row1 * kv[1] + row2 * kv[2];
+    n_x[count] = step_x0 * kv[0] + step_x1 * kv[1] + step_x2 * kv[2];
+    n_y[count] = step_y0 * kv[0] + step_y1 * kv[1] + step_y2 * kv[2];
+    sh.step[k] = static_cast<double>(n_x[count]) * inv;
+    shaded[count++] = k;
   }
   for (int y = 0; y < box.h; ++y) {
     std::int64_t first = 0, last = box.w - 1;
@@ -224,19 +229,20 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
       e.limit(first, last);
       e.next();
     }
-    if (first > last) continue;
+    if (first > last) {
+      for (int c = 0; c < count; ++c) n_row[c] += n_y[c];
+      continue;
+    }
     const int lo = static_cast<int>(first), hi = static_cast<int>(last);
     Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (box.y + y) * s->pitch) + box.x;
     if (uniform) {
       lay.run(out + lo, hi - lo + 1, flat);
       continue;
     }
-    const std::int64_t w0 = row0 + static_cast<std::int64_t>(y) * step_y0 + static_cast<std::int64_t>(lo) * step_x0;
-    const std::int64_t w1 = row1 + static_cast<std::int64_t>(y) * step_y1 + static_cast<std::int64_t>(lo) * step_x1;
-    const std::int64_t w2 = row2 + static_cast<std::int64_t>(y) * step_y2 + static_cast<std::int64_t>(lo) * step_x2;
-    for (int k = 0; k < 4; ++k)
-      if (!flat_channel[k])
-        sh.at[k] = (static_cast<double>(w0 * kvs[k][0] + w1 * kvs[k][1] + w2 * kvs[k][2]) + 0.5) * inv;
+    for (int c = 0; c < count; ++c) {
+      sh.at[shaded[c]] = (static_cast<double>(n_row[c] + lo * n_x[c]) + 0.5) * inv;
+      n_row[c] += n_y[c];
+    }
     shade_row(out + lo, hi - lo + 1, sh, lay.blend);
   }
 }
