@@ -112,15 +112,19 @@ struct Span {
   double y0, y1;
 };
 
+// A path the search follows. Where the followers would be on it is kept
+// beside it (Chase), only in a level that has them.
 struct Node {
   double y, vy;
   int since_tap;
   bool first_tap;
   double score;
   std::uint64_t taken;  // slots taken on this path
-  std::array<double, kFollowMax> fy{};  // the followers' anchors on this path
   int armour = 0, big = 0;  // frames until the hero on this path can be hurt again, and until it shrinks
 };
+
+// The followers' anchors on a path.
+using Chase = std::array<double, kFollowMax>;
 
 // A path one frame on, as the search first meets it: the path of the frame
 // it comes from, whether it tapped, and what the frame's step changed. All
@@ -624,6 +628,7 @@ bool Autopilot::wants_tap(Game& g) {
     std::uint32_t at;  // in next
   };
   static thread_local std::vector<Node> beam, later;
+  static thread_local std::vector<Chase> chase, chase_later;  // beside beam and later
   static thread_local std::vector<Step> next, kept;
   static thread_local std::vector<Ranked> order;
   static thread_local std::vector<double> lo, hi;
@@ -632,8 +637,9 @@ bool Autopilot::wants_tap(Game& g) {
   const Grain v_grain(kVBucket), follow_grain(kFollowBucket), band_grain(kBand);
   auto search = [&](bool bands, double y_bucket) {
     const Grain y_grain(y_bucket);
-    beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, {}, armour0, big0});
-    for (std::size_t k = 0; k < followers.size(); ++k) beam[0].fy[k] = followers[k].y;
+    beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, armour0, big0});
+    chase.assign(1, Chase{});
+    for (std::size_t k = 0; k < followers.size(); ++k) chase[0][k] = followers[k].y;
     double dead_score = 0;
     bool dead_tap = false;
     Outcome out;
@@ -710,9 +716,10 @@ bool Autopilot::wants_tap(Game& g) {
       for (std::uint32_t at = 0; at < paths; ++at) {
         Node& n = path[at];  // its steps go on from what the frame makes of it
         // The followers take this frame's step toward the hero's height.
+        Chase* const fy = chasers != 0 ? &chase[at] : nullptr;
         for (std::size_t k = 0; k < chasers; ++k) {
           const double s = followers[k].speed;
-          n.fy[k] = n.fy[k] < n.y ? std::min(n.fy[k] + s, n.y) : std::max(n.fy[k] - s, n.y);
+          (*fy)[k] = (*fy)[k] < n.y ? std::min((*fy)[k] + s, n.y) : std::max((*fy)[k] - s, n.y);
         }
         // Its pull toward the middle, taken now so the division runs beside the contacts.
         const double pull = std::abs(n.y - middle) / height * pull_scale;
@@ -737,7 +744,7 @@ bool Autopilot::wants_tap(Game& g) {
           // Beyond kNear from its shape a piece neither harms, gives nor
           // costs a path anything.
           if (p.follow < 0 && p.box.beyond({hx, n.y}, kNear + p.reach + wider)) continue;
-          const double dy = p.follow >= 0 ? n.fy[p.follow] - p.anchor_y : 0;
+          const double dy = p.follow >= 0 ? (*fy)[p.follow] - p.anchor_y : 0;
           double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted) - p.reach;
           d -= wider;
           if (goes_through(n, p)) {
@@ -805,7 +812,7 @@ bool Autopilot::wants_tap(Game& g) {
                           std::min(since_tap, kTapGap) * 2 + (first_tap ? 1 : 0);
           key = key * 4 + (n.armour > j ? 2 : 0) + (n.big > j ? 1 : 0);
           if (chasers != 0)
-            key = key * 64 + std::clamp(follow_grain.of(n.fy[0] - c.y), -31LL, 31LL) + 32;
+            key = key * 64 + std::clamp(follow_grain.of((*fy)[0] - c.y), -31LL, 31LL) + 32;
           const auto [i, fresh] = merged.emplace(key, steps);
           if (fresh) step[steps++] = c;
           else if (c.score > step[i].score) step[i] = c;
@@ -838,7 +845,9 @@ bool Autopilot::wants_tap(Game& g) {
       }
       // The steps kept become the next frame's paths.
       later.clear();
+      chase_later.clear();
       for (const Step& c : chosen) {
+        if (chasers != 0) chase_later.push_back(chase[c.parent]);
         Node m = path[c.parent];
         m.y = c.y;
         m.vy = c.vy;
@@ -848,6 +857,7 @@ bool Autopilot::wants_tap(Game& g) {
         later.push_back(m);
       }
       beam.swap(later);
+      chase.swap(chase_later);
       if (j == kHorizon - 1) out.survived = true;
     }
     if (out.survived) {
