@@ -14,11 +14,29 @@ using u32 = std::uint32_t;
 #if defined(WB_BLEND_AVX2)
 // Eight pixels at a time, each channel widened to a 16-bit lane (the low
 // and high four channels of each 128-bit half apart, as the lanes unpack);
-// a row's last few go masked, so a short row costs one pass too.
+// a row's last few are read masked and go through the lanes too, so a short
+// row costs one pass.
 
 // The first `n` (0 to 8) of eight.
 __attribute__((target("avx2"))) inline __m256i first_of_eight(int n) {
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The first `n` (0 to 7) of the eight pixels `v` written to d: four, two
+// and one at a time, as a masked store costs far more on some processors.
+__attribute__((target("avx2"))) inline void store_first(std::uint32_t* d, __m256i v, int n) {
+  __m128i part = _mm256_castsi256_si128(v);
+  if (n & 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), part);
+    part = _mm256_extracti128_si256(v, 1);
+    d += 4;
+  }
+  if (n & 2) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), part);
+    part = _mm_srli_si128(part, 8);
+    d += 2;
+  }
+  if (n & 1) *d = static_cast<std::uint32_t>(_mm_cvtsi128_si32(part));
 }
 
 // Each pixel's alpha lane across its four.
@@ -104,9 +122,8 @@ __attribute__((target("avx2"))) void blend_row8(u32* d, const u32* s, int n) {
   }
   if (i == n) return;
   const __m256i m = first_of_eight(n - i);
-  auto* const dp = reinterpret_cast<int*>(d + i);
   const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), m);
-  _mm256_maskstore_epi32(dp, m, blend8<kConverted>(sv, _mm256_maskload_epi32(dp, m)));
+  store_first(d + i, blend8<kConverted>(sv, _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m)), n - i);
 }
 
 // Modulated, as modulated_row() below, eight at a time: `mod` holds the
@@ -146,9 +163,9 @@ __attribute__((target("avx2"))) void modulated_row8(u32* d, const u32* s, int n,
   }
   if (i == n) return;
   const __m256i mk = first_of_eight(n - i);
-  auto* const dp = reinterpret_cast<int*>(d + i);
   const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mk);
-  _mm256_maskstore_epi32(dp, mk, modulated8<kBlend>(sv, kBlend ? _mm256_maskload_epi32(dp, mk) : sv, mod));
+  const __m256i dv = kBlend ? _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), mk) : sv;
+  store_first(d + i, modulated8<kBlend>(sv, dv, mod), n - i);
 }
 #endif
 
