@@ -17,8 +17,7 @@
 #include "flow/game.h"
 #include "layout/object_class.h"
 #include "layout/runtime.h"
-#include "tests/shipped_data.h"
-#include "tests/shipped_game.h"
+#include "tests/shipped_course.h"
 
 namespace wb {
 namespace {
@@ -37,35 +36,14 @@ std::ostream& operator<<(std::ostream& os, const Sight& s) {
             << (s.foreseen ? " foreseen" : "");
 }
 
-class BodyFactsPlay : public ::testing::Test {
+class BodyFactsPlay : public ShippedCourse {
  protected:
-  BodyFactsPlay() : engine(source_options()), game(engine, no_save()) {
-    engine.system.quiet = true;
-    game.startup();
-    LevelRequest r;
-    r.layout = "Level24";
-    r.level_index = level_index_of("Level24");
-    r.hero_index = 1;
-    std::string error;
-    EXPECT_TRUE(game.setup_level(r, &error)) << error;
-    game.globals.Never_die = true;
-    tap();
-  }
-  void tap() {
-    engine.touch("began", 480, 320);
-    engine.touch("ended", 480, 320);
-  }
-  // One frame, the hero kept about the middle of the screen, the course read before it.
-  void frame() {
+  BodyFactsPlay() { play("Level24"); }
+  // Each frame with the course read before it, as the autopilot reads it.
+  void frame() override {
     course.update(game);
-    if (game.session->Avatar && game.session->Avatar->y > 320 && game.physics.linear_velocity(*game.session->Avatar).y > 0)
-      tap();
-    engine.run_frames(1);
+    ShippedCourse::frame();
   }
-  void until_camera(double x) {
-    for (int i = 0; i < 3000 && game.session->myLevel->cameraPos.x < x; ++i) frame();
-  }
-  DisplayRef object(const std::string& name) const { return game.session->myLevel->find_object(name)->view; }
   // The course's look before the next frame (a second look in one frame
   // reads the same way as the first).
   Sight sight(const DisplayRef& obj) {
@@ -84,8 +62,6 @@ class BodyFactsPlay : public ::testing::Test {
     return s;
   }
 
-  Engine engine;
-  Game game;
   Course course;
 };
 

@@ -21,6 +21,7 @@
 #include "layout/runtime.h"
 #include "services/ctrans.h"
 #include "test_boss_fixture.h"
+#include "tests/shipped_course.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
 
@@ -70,40 +71,6 @@ Watch watch(Game& g, const DisplayRef& obj, Step step) {
   }
   return w;
 }
-
-class ShippedCourse : public ::testing::Test {
- protected:
-  ShippedCourse() : engine(source_options()), game(engine, no_save()) {
-    engine.system.quiet = true;
-    game.startup();
-  }
-  void play(const std::string& layout) {
-    LevelRequest r;
-    r.layout = layout;
-    r.level_index = level_index_of(layout);
-    r.hero_index = 1;
-    std::string error;
-    ASSERT_TRUE(game.setup_level(r, &error)) << error;
-    game.globals.Never_die = true;
-    tap();
-  }
-  void tap() {
-    engine.touch("began", 480, 320);
-    engine.touch("ended", 480, 320);
-  }
-  // One frame, the hero kept about the middle of the screen.
-  void frame() {
-    if (game.session->Avatar && game.session->Avatar->y > 320 && game.physics.linear_velocity(*game.session->Avatar).y > 0) tap();
-    engine.run_frames(1);
-  }
-  DisplayRef object(const std::string& name) const { return game.session->myLevel->find_object(name)->view; }
-  void until_camera(double x) {
-    for (int i = 0; i < 3000 && game.session->myLevel->cameraPos.x < x; ++i) frame();
-  }
-
-  Engine engine;
-  Game game;
-};
 
 struct RuleCase {
   const char* layout;
