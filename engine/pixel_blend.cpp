@@ -38,11 +38,6 @@ int add_scaled_all4(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int
 #endif
 
 #if defined(WB_BLEND_AVX2)
-// The lanes of the first `n` (below eight) pixels.
-__attribute__((target("avx2"))) inline __m256i first_lanes(int n) {
-  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
 // All n (eight or more), eight at a time, the last few through a mask: a
 // short row (a particle's, a picture's edge) costs one step more, not a
 // pixel's sums each. (Fewer than eight go four and one at a time, as

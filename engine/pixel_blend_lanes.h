@@ -59,6 +59,11 @@ __attribute__((target("avx2"))) inline __m256i over8(__m256i s, __m256i d) {
   return add_scaled8(s, d, _mm256_sub_epi16(full, a_lo), _mm256_sub_epi16(full, a_hi));
 }
 
+// The lanes of the first `n` (0 to 8) of eight pixels, for a run's last few.
+__attribute__((target("avx2"))) inline __m256i first_lanes(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 // Whether this processor has the 256-bit lanes.
 bool blend_has_avx2();
 #endif

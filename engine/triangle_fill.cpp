@@ -125,7 +125,6 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
   for (int k = 0; k < 4; ++k) at[k] = _mm256_set1_pd(sh.at[k]), step[k] = _mm256_set1_pd(sh.step[k]);
   __m256d j_lo = _mm256_setr_pd(0, 1, 2, 3), j_hi = _mm256_setr_pd(4, 5, 6, 7);
   const __m256d eight = _mm256_set1_pd(8);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (int i = 0; i < n; i += 8) {
     __m256i c[4];
     for (int k = 0; k < 4; ++k) {
@@ -144,7 +143,7 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
     } else {
       // Only the row's own pixels: the lanes past its end are left alone.
-      const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+      const __m256i mask = first_lanes(left);
       _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, px);
     }
     j_lo = _mm256_add_pd(j_lo, eight), j_hi = _mm256_add_pd(j_hi, eight);

@@ -17,11 +17,6 @@ using u32 = std::uint32_t;
 // a row's last few are read masked and go through the lanes too, so a short
 // row costs one pass.
 
-// The first `n` (0 to 8) of eight.
-__attribute__((target("avx2"))) inline __m256i first_of_eight(int n) {
-  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
 // The first `n` (0 to 7) of the eight pixels `v` written to d: four, two
 // and one at a time, as a masked store costs far more on some processors.
 __attribute__((target("avx2"))) inline void store_first(std::uint32_t* d, __m256i v, int n) {
@@ -121,7 +116,7 @@ __attribute__((target("avx2"))) void blend_row8(u32* d, const u32* s, int n) {
     _mm256_storeu_si256(dp, blend8<kConverted>(sv, _mm256_loadu_si256(dp)));
   }
   if (i == n) return;
-  const __m256i m = first_of_eight(n - i);
+  const __m256i m = first_lanes(n - i);
   const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), m);
   store_first(d + i, blend8<kConverted>(sv, _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m)), n - i);
 }
@@ -162,7 +157,7 @@ __attribute__((target("avx2"))) void modulated_row8(u32* d, const u32* s, int n,
     _mm256_storeu_si256(dp, modulated8<kBlend>(sv, kBlend ? _mm256_loadu_si256(dp) : sv, mod));
   }
   if (i == n) return;
-  const __m256i mk = first_of_eight(n - i);
+  const __m256i mk = first_lanes(n - i);
   const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mk);
   const __m256i dv = kBlend ? _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), mk) : sv;
   store_first(d + i, modulated8<kBlend>(sv, dv, mod), n - i);
