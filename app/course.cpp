@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/field_text.h"
 #include "engine/engine.h"
 #include "flow/bullets.h"
@@ -293,42 +297,84 @@ double fixture_distance(const FixtureShape& f, Point p) {
 double outline_distance(std::span<const Point> points, Point p) {
   const std::size_t n = points.size();
   if (n == 0) return 1e18;
-  // From p to the nearest point of each edge, each edge taken once (a
-  // body's polygons have a few points; a longer outline goes to the heap).
-  Point near[16];
-  std::vector<Point> more;
-  Point* gaps = near;
-  if (n > std::size(near)) {
-    more.resize(n);
-    gaps = more.data();
+  // The corners' coordinates apart, the first again after the last, and the
+  // gap from p to each edge's nearest point with its square (a body's
+  // polygons have a few points; a longer outline goes to the heap).
+  constexpr std::size_t kKept = 16;
+  double kept[5 * kKept + 2];
+  std::vector<double> more;
+  double* xs = kept;
+  if (n > kKept) {
+    more.resize(5 * n + 2);
+    xs = more.data();
+  }
+  double* const ys = xs + n + 1;
+  double* const gx = ys + n + 1;
+  double* const gy = gx + n;
+  double* const g2 = gy + n;
+  for (std::size_t i = 0; i < n; ++i) {
+    xs[i] = points[i].x;
+    ys[i] = points[i].y;
+  }
+  xs[n] = xs[0];
+  ys[n] = ys[0];
+  // p lies inside when no two edges see it on opposite sides.
+  bool left = false, right = false;
+  double least = std::numeric_limits<double>::infinity();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Two edges at a time, each in a lane of its own, by the very sums of one
+  // at a time below (a clamp as max and min, a zero length as a mask).
+  {
+    const __m128d px = _mm_set1_pd(p.x), py = _mm_set1_pd(p.y), zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
+    __m128d lefts = zero, rights = zero, least2 = _mm_set1_pd(least);
+    for (; i + 2 <= n; i += 2) {
+      const __m128d ax = _mm_loadu_pd(xs + i), ay = _mm_loadu_pd(ys + i);
+      const __m128d ex = _mm_sub_pd(_mm_loadu_pd(xs + i + 1), ax), ey = _mm_sub_pd(_mm_loadu_pd(ys + i + 1), ay);
+      const __m128d len2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+      const __m128d wx = _mm_sub_pd(px, ax), wy = _mm_sub_pd(py, ay);
+      __m128d k = _mm_div_pd(_mm_add_pd(_mm_mul_pd(wx, ex), _mm_mul_pd(wy, ey)), len2);
+      k = _mm_and_pd(k, _mm_cmpgt_pd(len2, zero));
+      k = _mm_min_pd(one, _mm_max_pd(zero, k));  // 0 > k ? 0 : k, then 1 < k ? 1 : k
+      const __m128d dx = _mm_sub_pd(px, _mm_add_pd(ax, _mm_mul_pd(k, ex)));
+      const __m128d dy = _mm_sub_pd(py, _mm_add_pd(ay, _mm_mul_pd(k, ey)));
+      const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+      _mm_storeu_pd(gx + i, dx);
+      _mm_storeu_pd(gy + i, dy);
+      _mm_storeu_pd(g2 + i, d2);
+      least2 = _mm_min_pd(d2, least2);
+      const __m128d cross = _mm_sub_pd(_mm_mul_pd(ex, wy), _mm_mul_pd(ey, wx));
+      const __m128d pos = _mm_cmpgt_pd(cross, zero);
+      lefts = _mm_or_pd(lefts, pos);
+      rights = _mm_or_pd(rights, _mm_andnot_pd(pos, _mm_cmpneq_pd(cross, zero)));
+    }
+    left = _mm_movemask_pd(lefts) != 0;
+    right = _mm_movemask_pd(rights) != 0;
+    least = std::min(least, std::min(_mm_cvtsd_f64(least2), _mm_cvtsd_f64(_mm_unpackhi_pd(least2, least2))));
+  }
+#endif
+  for (; i < n; ++i) {
+    const double ex = xs[i + 1] - xs[i], ey = ys[i + 1] - ys[i], len2 = ex * ex + ey * ey;
+    const double wx = p.x - xs[i], wy = p.y - ys[i];
+    double k = len2 > 0 ? (wx * ex + wy * ey) / len2 : 0;
+    k = std::clamp(k, 0.0, 1.0);
+    const double dx = p.x - (xs[i] + k * ex), dy = p.y - (ys[i] + k * ey);
+    gx[i] = dx;
+    gy[i] = dy;
+    g2[i] = dx * dx + dy * dy;
+    least = std::min(least, g2[i]);
+    const double cross = ex * wy - ey * wx;
+    left = left || cross > 0;
+    right = right || (cross != 0 && !(cross > 0));
   }
   // The edges are ranked by their squared gaps; hypot, which is dear, is
   // taken only of those whose squares come within rounding of the least, so
   // the least of the hypots is the one every edge's would give.
-  bool in = n >= 3;
-  double sign = 0, least = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point a = points[i], b = points[i + 1 == n ? 0 : i + 1];
-    const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
-    double k = len2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0;
-    k = std::clamp(k, 0.0, 1.0);
-    const Point d{p.x - (a.x + k * ex), p.y - (a.y + k * ey)};
-    gaps[i] = d;
-    least = std::min(least, d.x * d.x + d.y * d.y);
-    const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-    if (cross != 0) {
-      if (sign == 0) sign = cross;
-      else if ((cross > 0) != (sign > 0)) in = false;
-    }
-  }
   const double within = least * (1 + 1e-9) + 1e-300;
   double best = 1e18;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point d = gaps[i];
-    if (!(d.x * d.x + d.y * d.y <= within)) continue;
-    best = std::min(best, std::hypot(d.x, d.y));
-  }
-  return in ? -best : best;
+  for (std::size_t e = 0; e < n; ++e)
+    if (g2[e] <= within) best = std::min(best, std::hypot(gx[e], gy[e]));
+  return n >= 3 && !(left && right) ? -best : best;
 }
 
 }  // namespace wb

@@ -74,6 +74,21 @@ TEST(OutlineDistance, IsToTheBitTheLeastOfEveryEdge) {
     if (i % 4 == 2) p = {q[2].x + std::abs(u(rng)), q[2].y + std::abs(u(rng))};
     ASSERT_EQ(outline_distance(q, p), every_edge(q, p)) << "case " << i;
   }
+
+  // Outlines of every length from a triangle to more corners than are kept
+  // on the stack, odd and even, and points inside, outside and on them.
+  for (int i = 0; i < 4000; ++i) {
+    const int n = 3 + i % 20;
+    const double cx = u(rng) * 30, cy = u(rng), rad = std::abs(u(rng)) + 1e-3, a0 = u(rng);
+    std::vector<Point> q;
+    for (int k = 0; k < n; ++k) {
+      const double a = a0 + 2 * M_PI * k / n;
+      q.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
+    }
+    Point p{cx + u(rng) * rad / 150, cy + u(rng) * rad / 150};
+    if (i % 3 == 1) p = q[std::size_t(i) % q.size()];
+    ASSERT_EQ(outline_distance(q, p), every_edge(q, p)) << "case " << i << ", " << n << " corners";
+  }
 }
 
 }  // namespace
