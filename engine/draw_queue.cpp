@@ -300,8 +300,9 @@ void DrawQueue::send() {
     }
     it->pfirst = static_cast<std::uint32_t>(parts_.size());
     // SDL writes unblended fills past the cache, fast for whole rows of the
-    // screen only, slow for any part of a row: such fills lose whole rows only.
-    it->pcount = uncovered(it->box, it->kind == Kind::Fill && it->mode == SDL_BLENDMODE_NONE);
+    // screen only, slow for any part of a row: such fills lose whole rows
+    // only, unless they are written here.
+    it->pcount = uncovered(it->box, it->kind == Kind::Fill && it->mode == SDL_BLENDMODE_NONE && !writable_);
     std::uint64_t shown = 0;
     for (std::uint32_t k = 0; k < it->pcount; ++k) shown += area(parts_[it->pfirst + k]);
     sent_px_ += shown;
@@ -359,6 +360,18 @@ void DrawQueue::play(const Item& it) {
     }
     case Kind::Fill: {
       if (it.pcount == 0) return;
+      if (it.mode == SDL_BLENDMODE_NONE && writable_) {
+        // Plain stores: the frame stays in the cache for the draws over it.
+        const std::uint32_t c = SDL_MapRGBA(surface_->format, it.color.r, it.color.g, it.color.b, it.color.a);
+        auto* const px = static_cast<std::uint32_t*>(surface_->pixels);
+        const int stride = surface_->pitch / 4;
+        for (std::uint32_t k = 0; k < it.pcount; ++k) {
+          const SDL_Rect& to = parts_[it.pfirst + k];
+          for (int y = to.y; y < to.y + to.h; ++y)
+            std::fill_n(px + static_cast<std::ptrdiff_t>(y) * stride + to.x, to.w, c);
+        }
+        return;
+      }
       SDL_SetRenderDrawBlendMode(r_, it.mode);
       SDL_SetRenderDrawColor(r_, it.color.r, it.color.g, it.color.b, it.color.a);
       if (it.mode != SDL_BLENDMODE_NONE) {

@@ -112,7 +112,7 @@ class DrawQueue {
   SDL_Surface* surface_ = nullptr;
   bool hold_ = false;
   bool straight_ = false;  // triangles go straight into surface_ this frame
-  bool writable_ = false;  // pictures may be written into surface_ this frame
+  bool writable_ = false;  // pictures and unblended fills may be written into surface_ this frame
   int w_ = 0, h_ = 0;
   bool clipping_ = false;  // draws that come are cut to clip_
   SDL_Rect clip_{};

@@ -171,12 +171,15 @@ TEST_F(RenderCovered, SceneOfHiddenAndPartlyHiddenDrawsLooksTheSame) {
 // Heaps of fills and copies, opaque and see-through, of every shape (tall,
 // flat, tiny, across the 256-pixel words of the covered cells' rows, on and
 // off their edges), held back and sent at the frame's end, leave what
-// sending each at once does; and they do hide one another.
+// sending each at once does, and so do they when the queue writes its
+// unblended fills into the known surface itself (cut to what is left
+// uncovered, not to whole rows); and they do hide one another.
 TEST(DrawQueueLeavesOut, HeapsOfRectanglesLookAsDrawnOneByOne) {
   constexpr int kW = 700, kH = 300;
-  SoftwareTarget held(kW, kH), each(kW, kH);
+  SoftwareTarget held(kW, kH), each(kW, kH), written(kW, kH);
   ASSERT_NE(held.ren, nullptr);
   ASSERT_NE(each.ren, nullptr);
+  ASSERT_NE(written.ren, nullptr);
   // A picture with its colour changing pixel by pixel, so a copy from the wrong place shows.
   auto texture = [](SDL_Renderer* r) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -189,6 +192,7 @@ TEST(DrawQueueLeavesOut, HeapsOfRectanglesLookAsDrawnOneByOne) {
   };
   SDL_Texture* const held_tex = texture(held.ren);
   SDL_Texture* const each_tex = texture(each.ren);
+  SDL_Texture* const written_tex = texture(written.ren);
   std::mt19937 rng(5);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   struct Draw {
@@ -213,13 +217,14 @@ TEST(DrawQueueLeavesOut, HeapsOfRectanglesLookAsDrawnOneByOne) {
       d.c = {Uint8(pick(0, 255)), Uint8(pick(0, 255)), Uint8(pick(0, 255)), Uint8(d.opaque ? 255 : pick(40, 220))};
       draws.push_back(d);
     }
-    std::uint64_t hidden = 0;
-    for (SoftwareTarget* t : {&held, &each}) {
+    std::uint64_t hidden = 0, hidden_written = 0;
+    for (SoftwareTarget* t : {&held, &each, &written}) {
       SDL_SetRenderDrawColor(t->ren, 0, 0, 0, 255);
       SDL_RenderClear(t->ren);
-      SDL_Texture* const tex = t == &held ? held_tex : each_tex;
+      SDL_Texture* const tex = t == &held ? held_tex : t == &each ? each_tex : written_tex;
       DrawQueue q(t->ren);
-      q.begin(kW, kH, t == &held);
+      if (t == &written) q.set_surface(t->surf);
+      q.begin(kW, kH, t != &each, t == &written);
       for (const Draw& d : draws) {
         const SDL_BlendMode mode = d.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (d.copy)
@@ -229,19 +234,25 @@ TEST(DrawQueueLeavesOut, HeapsOfRectanglesLookAsDrawnOneByOne) {
       }
       q.send();
       if (t == &held) hidden += q.hidden_pixels();
+      if (t == &written) hidden_written += q.hidden_pixels();
     }
-    const auto a = held.pixels(), b = each.pixels();
-    std::size_t differ = 0, first = 0;
-    for (std::size_t k = 0; k < a.size(); ++k)
-      if (a[k] != b[k] && differ++ == 0) first = k;
-    EXPECT_EQ(differ, 0u) << "scene " << scene << " of " << n << " draws: first at " << first % kW << ","
-                          << first / kW;
+    const auto b = each.pixels();
+    for (const SoftwareTarget* t : {&held, &written}) {
+      const auto a = t->pixels();
+      std::size_t differ = 0, first = 0;
+      for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k] && differ++ == 0) first = k;
+      EXPECT_EQ(differ, 0u) << (t == &held ? "held" : "written") << ", scene " << scene << " of " << n
+                            << " draws: first at " << first % kW << "," << first / kW;
+    }
     if (n > 60) {
       EXPECT_GT(hidden, 0u) << "scene " << scene;
+      EXPECT_GE(hidden_written, hidden) << "scene " << scene;
     }
   }
   SDL_DestroyTexture(held_tex);
   SDL_DestroyTexture(each_tex);
+  SDL_DestroyTexture(written_tex);
 }
 
 }  // namespace
