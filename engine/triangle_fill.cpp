@@ -120,7 +120,8 @@ Uint32 shade_at(const Shade& sh, double j) {
 #if defined(WB_BLEND_AVX2)
 // Eight pixels at a time, the last few of them too, with the very sums
 // shade_at makes (so the same to the bit).
-__attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade& sh, bool blend) {
+template <bool kBlend>
+__attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade& sh) {
   __m256d at[4], step[4];
   for (int k = 0; k < 4; ++k) at[k] = _mm256_set1_pd(sh.at[k]), step[k] = _mm256_set1_pd(sh.step[k]);
   __m256d j_lo = _mm256_setr_pd(0, 1, 2, 3), j_hi = _mm256_setr_pd(4, 5, 6, 7);
@@ -134,17 +135,18 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
     }
     const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[3], 24), _mm256_slli_epi32(c[0], 16)),
                                        _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[2]));
-    const int left = std::min(8, n - i);
-    if (blend) {
+    const int left = n - i;
+    Uint32* o = out + i;
+    if (left >= 8) {
+      __m256i* op = reinterpret_cast<__m256i*>(o);
+      _mm256_storeu_si256(op, kBlend ? straight8(px, _mm256_loadu_si256(op)) : px);
+    } else if (kBlend) {
       alignas(32) Uint32 src[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(src), px);
-      for (int k = 0; k < left; ++k) out[i + k] = blend_straight(src[k], out[i + k]);
-    } else if (left == 8) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
+      for (int k = 0; k < left; ++k) o[k] = blend_straight(src[k], o[k]);
     } else {
       // Only the row's own pixels: the lanes past its end are left alone.
-      const __m256i mask = first_lanes(left);
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, px);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(o), first_lanes(left), px);
     }
     j_lo = _mm256_add_pd(j_lo, eight), j_hi = _mm256_add_pd(j_hi, eight);
   }
@@ -156,7 +158,10 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
 void shade_row(Uint32* out, int n, const Shade& sh, bool blend) {
 #if defined(WB_BLEND_AVX2)
   if (n >= 4 && blend_has_avx2()) {
-    shade_row8(out, n, sh, blend);
+    if (blend)
+      shade_row8<true>(out, n, sh);
+    else
+      shade_row8<false>(out, n, sh);
     return;
   }
 #endif
@@ -340,19 +345,24 @@ bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, 
 // upright rectangle (which it fills as one): their corners make at most
 // two columns and two rows of whole pixels.
 bool maybe_rectangle(const SDL_Vertex* v, const int* a, const int* b) {
-  int xs[2], ys[2], nx = 0, ny = 0;
-  for (const int* t : {a, b})
-    for (int k = 0; k < 3; ++k) {
-      const int x = static_cast<int>(v[t[k]].position.x), y = static_cast<int>(v[t[k]].position.y);
-      if (!std::count(xs, xs + nx, x)) {
-        if (nx == 2) return false;
-        xs[nx++] = x;
-      }
-      if (!std::count(ys, ys + ny, y)) {
-        if (ny == 2) return false;
-        ys[ny++] = y;
-      }
+  const int ids[6] = {a[0], a[1], a[2], b[0], b[1], b[2]};
+  const int x0 = static_cast<int>(v[ids[0]].position.x), y0 = static_cast<int>(v[ids[0]].position.y);
+  int x1 = x0, y1 = y0;  // the other column and row, once one is met
+  for (int k = 1; k < 6; ++k) {
+    const int x = static_cast<int>(v[ids[k]].position.x), y = static_cast<int>(v[ids[k]].position.y);
+    if (x != x0) {
+      if (x1 == x0)
+        x1 = x;
+      else if (x != x1)
+        return false;
     }
+    if (y != y0) {
+      if (y1 == y0)
+        y1 = y;
+      else if (y != y1)
+        return false;
+    }
+  }
   return true;
 }
 
@@ -374,9 +384,15 @@ bool fill_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, 
   const int n = ni / 3;
   const Lay lay{blend};
   thread_local std::vector<Fp> ring;
+  // Whether triangle k might pair with k + 1, asked of each pair once.
+  thread_local std::vector<char> pairs;
+  pairs.resize(static_cast<std::size_t>(n));
+  for (int k = 0; k + 1 < n; ++k) pairs[static_cast<std::size_t>(k)] = maybe_rectangle(v, idx + 3 * k, idx + 3 * (k + 1));
+  if (n > 0) pairs[static_cast<std::size_t>(n - 1)] = false;
+  auto paired = [&](int k) { return pairs[static_cast<std::size_t>(k)] != 0; };
   for (int i = 0; i < n;) {
     int j = i;
-    while (j + 1 < n && maybe_rectangle(v, idx + 3 * j, idx + 3 * (j + 1))) ++j;
+    while (paired(j)) ++j;
     if (j > i) {
       SDL_RenderGeometry(r, nullptr, v, nv, idx + 3 * i, 3 * (j + 1 - i));
       i = j + 1;
@@ -392,7 +408,7 @@ bool fill_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, 
     int e = i;
     if (one_colour(t))
       while (e + 1 < n && idx[3 * (e + 1)] == t[0] && idx[3 * (e + 1) + 1] == idx[3 * e + 2] &&
-             one_colour(idx + 3 * (e + 1)) && !(e + 2 < n && maybe_rectangle(v, idx + 3 * (e + 1), idx + 3 * (e + 2))))
+             one_colour(idx + 3 * (e + 1)) && !paired(e + 1))
         ++e;
     if (e > i) {
       ring.clear();
@@ -418,7 +434,7 @@ bool fill_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, 
           own = u[k];
       }
       if (shared == 2 && own != t[0] && t[0] != t[1] && t[1] != t[2] && t[2] != t[0] &&
-          !(i + 2 < n && maybe_rectangle(v, u, u + 3))) {
+          !paired(i + 1)) {
         ring.assign({corner(v[t[0]]), corner(v[t[1]]), corner(v[own]), corner(v[t[2]])});
         if (!fill_fan(target, bounds, ring, argb(c.r, c.g, c.b, c.a), lay)) {
           fill_one(target, bounds, v[t[0]], v[t[1]], v[t[2]], lay);

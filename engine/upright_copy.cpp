@@ -17,60 +17,9 @@ using u32 = std::uint32_t;
 // a row's last few are read masked and go through the lanes too, so a short
 // row costs one pass.
 
-// The first `n` (0 to 7) of the eight pixels `v` written to d: four, two
-// and one at a time, as a masked store costs far more on some processors.
-__attribute__((target("avx2"))) inline void store_first(std::uint32_t* d, __m256i v, int n) {
-  __m128i part = _mm256_castsi256_si128(v);
-  if (n & 4) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), part);
-    part = _mm256_extracti128_si256(v, 1);
-    d += 4;
-  }
-  if (n & 2) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), part);
-    part = _mm_srli_si128(part, 8);
-    d += 2;
-  }
-  if (n & 1) *d = static_cast<std::uint32_t>(_mm_cvtsi128_si32(part));
-}
-
-// Each pixel's alpha lane across its four.
-__attribute__((target("avx2"))) inline __m256i alpha_across(__m256i c) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
-}
-
 // x / 255, rounded down, for any 16-bit x.
 __attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
-// 255 in each pixel's alpha lane, nothing in its colour lanes.
-__attribute__((target("avx2"))) inline __m256i alpha_lanes() {
-  return _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull));
-}
-
-// The blend `r` of s over d, but d where s is wholly see-through and s
-// where it is opaque.
-__attribute__((target("avx2"))) inline __m256i keep_or_write(__m256i r, __m256i s, __m256i d) {
-  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), sa = _mm256_and_si256(s, opaque);
-  return _mm256_blendv_epi8(_mm256_blendv_epi8(r, d, _mm256_cmpeq_epi32(sa, _mm256_setzero_si256())), s,
-                            _mm256_cmpeq_epi32(sa, opaque));
-}
-
-// Half the lanes of straight8(): (s, alpha 255) * a / 256 + d * (255 - a) / 256.
-__attribute__((target("avx2"))) inline __m256i straight_half(__m256i sc, __m256i dc) {
-  const __m256i a = alpha_across(sc);
-  const __m256i add = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_or_si256(sc, alpha_lanes()), a), 8);
-  return _mm256_add_epi16(
-      add, _mm256_srli_epi16(_mm256_mullo_epi16(dc, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), 8));
-}
-
-// Blended, unmodulated: blend_straight() of eight.
-__attribute__((target("avx2"))) inline __m256i straight8(__m256i s, __m256i d) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i r = _mm256_packus_epi16(straight_half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                                        straight_half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-  return keep_or_write(r, s, d);
 }
 
 // Half the lanes of converted8(): each colour (s * a + d * (256 - a)) / 256,

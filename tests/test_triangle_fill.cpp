@@ -331,5 +331,39 @@ TEST(TriangleFill, FansOfEveryShapeLandAsSdlFillsThem) {
       }
 }
 
+// Particles as the emitter draws them, batched as a frame batches them: a
+// fan of twelve from a centre of one colour out to a rim of that colour
+// wholly see-through, from a fraction of a pixel across to a hundred and
+// more, so their rows run from one pixel to far past eight. Each lands as
+// SDL blends it, over pixels of every colour and alpha, clipped or not.
+TEST(TriangleFill, FadingParticlesLandAsSdlBlendsThem) {
+  SoftwareTarget t(320, 240);
+  ASSERT_NE(t.ren, nullptr);
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<float> pos(-20, 340), frac(0, 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const SDL_Rect clip{37, 21, 150, 101};
+  for (int round = 0; round < 40; ++round) {
+    Batch b;
+    for (int particle = 0; particle < 25; ++particle) {
+      const SDL_Color c{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                        static_cast<Uint8>(particle % 5 == 0 ? 255 : byte(rng))};
+      const float cx = pos(rng), cy = pos(rng) * 0.75f, h = 0.2f + 70 * frac(rng) * frac(rng);
+      const int base = static_cast<int>(b.v.size());
+      b.v.push_back({{cx, cy}, c, {0, 0}});
+      for (int i = 0; i <= 12; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 12;
+        b.v.push_back({{cx + static_cast<float>(std::cos(a) * h), cy + static_cast<float>(std::sin(a) * h)},
+                       {c.r, c.g, c.b, 0},
+                       {0, 0}});
+      }
+      for (int i = 1; i <= 12; ++i) b.idx.insert(b.idx.end(), {base, base + i, base + i + 1});
+    }
+    const bool clipped = round % 2 == 1;
+    EXPECT_EQ(differs_from_sdl(t, b, clipped ? &clip : nullptr, true), "")
+        << "round " << round << (clipped ? ", clipped" : "");
+  }
+}
+
 }  // namespace
 }  // namespace wb
