@@ -151,7 +151,14 @@ struct Step {
 double fold(double y, double lo, double hi) {
   const double span = hi - lo;
   if (!(span > 0)) return y;
-  double u = std::fmod(y - lo, 2 * span);
+  // fmod, which is dear, only where the height is more than a bounce away:
+  // within one, what it gives is exact without it (less one span exactly,
+  // for what lies between one and two).
+  const double whole = 2 * span, from = y - lo;
+  double u;
+  if (from > -whole && from < whole) u = from;
+  else if (from >= whole && from < 2 * whole) u = from - whole;
+  else u = std::fmod(from, whole);
   if (u < 0) u += 2 * span;
   return u <= span ? lo + u : hi - (u - span);
 }
@@ -205,19 +212,18 @@ double shape_distance(const Shape& s, const std::vector<Point>& pool, Point p, d
   return outline_distance(shifted, p);
 }
 
-// How far a ball, flown straight on for t, is off where bouncing between the
+// How far a ball, flown straight on to p, is off where bouncing between the
 // top and the bottom of the screen (the retro bounds, bounce 1) and between
 // its court's paddles puts it.
-Point ball_shift(const CourseBody& b, const Court& c, double t, double top, double bottom) {
+Point ball_shift(const CourseBody& b, const Court& c, Point p, double top, double bottom) {
   const double hw = (b.box.x1 - b.box.x0) / 2, hh = (b.box.y1 - b.box.y0) / 2;
-  const Point p = course_predict(b, b.pos, t);
   const double x = c.x0 > -1e17 && c.x1 < 1e17 ? fold(p.x, c.x0 + hw, c.x1 - hw) : p.x;
   return {x - p.x, fold(p.y, top + hh, bottom - hh) - p.y};
 }
 
 struct BallFlight {
   const CourseBody* ball;
-  std::array<Point, Autopilot::kHorizon + 1> at;
+  std::array<Point, Autopilot::kHorizon + 1> at, straight;  // bouncing, and flown straight on
 };
 
 constexpr double kPongLookMs = 150;  // how often a paddle looks for its ball again
@@ -325,10 +331,11 @@ bool Autopilot::wants_tap(Game& g) {
   std::vector<BallFlight> balls;
   for (const CourseBody& o : course_.bodies()) {
     if (object_class(*o.obj) != ObjectClass::Ball) continue;
-    BallFlight f{&o, {}};
+    BallFlight f{&o, {}, {}};
     const Court c = court_of(o, paddles_of(course_.bodies(), paddles));
     for (int k = 0; k <= kHorizon; ++k) {
-      const Point p = course_predict(o, o.pos, dt * k), d = ball_shift(o, c, dt * k, top, bottom);
+      const Point p = course_predict(o, o.pos, dt * k), d = ball_shift(o, c, p, top, bottom);
+      f.straight[k] = p;
       f.at[k] = {p.x + d.x, p.y + d.y};
     }
     balls.push_back(f);
@@ -419,7 +426,7 @@ bool Autopilot::wants_tap(Game& g) {
       for (const BallFlight& f : balls)
         if (f.ball == &b)
           for (int j = 0; j < kHorizon; ++j) {
-            const Point p = course_predict(b, b.pos, dt * (j + 1));
+            const Point p = f.straight[j + 1];
             lift[j] = {f.at[j + 1].x - p.x, f.at[j + 1].y - p.y};
           }
     } else if (pong) {
@@ -461,6 +468,16 @@ bool Autopilot::wants_tap(Game& g) {
                        object_class(*b.obj) != ObjectClass::Ball);
     const bool knock = facts.head != nullptr;
     const double grow_s = pickup && object_class(*b.obj) == ObjectClass::Powerup ? facts.grow : 0;
+    // Its motion at each frame, worked out once for all its fixtures and points.
+    static thread_local std::array<CourseAt, kHorizon> motions;
+    std::array<bool, kHorizon> moved_at{};
+    auto motion_at = [&](int j) -> const CourseAt& {
+      if (!moved_at[j]) {
+        motions[j] = course_at(m, dt * (j + 1));
+        moved_at[j] = true;
+      }
+      return motions[j];
+    };
     for (const FixtureShape& f : b.fixtures) {
       // The body's reach is that of the widest hero fixture meeting any of its
       // fixtures; one fixture's own filter may meet only the solid one.
@@ -489,7 +506,6 @@ bool Autopilot::wants_tap(Game& g) {
         slot = it->second;
       }
       for (int j = 0; j < kHorizon; ++j) {
-        const double t = dt * (j + 1);
         const double hx = hxs[j];
         const double room = reach + (deadly || stomp ? kNear : 0) + drift;
         if (fx1 + room < hx || fx0 - room > hx) continue;
@@ -507,13 +523,14 @@ bool Autopilot::wants_tap(Game& g) {
           px0 = std::min(px0, q.x);
           px1 = std::max(px1, q.x);
         };
+        const CourseAt& then = motion_at(j);
         if (f.circle) {
-          p.shape.centre = course_predict(m, f.centre, t);
+          p.shape.centre = course_predict(then, f.centre);
           grow({p.shape.centre.x - f.radius, p.shape.centre.y - f.radius});
           grow({p.shape.centre.x + f.radius, p.shape.centre.y + f.radius});
         } else {
           for (const Point& q : f.points) {
-            pool.push_back(course_predict(m, q, t));
+            pool.push_back(course_predict(then, q));
             grow(pool.back());
           }
           p.shape.count = std::uint32_t(f.points.size());
@@ -534,7 +551,7 @@ bool Autopilot::wants_tap(Game& g) {
           pool.resize(p.shape.first);
           continue;
         }
-        p.anchor_y = course_predict(m, b.pos, t).y + lift[j].y;
+        p.anchor_y = course_predict(then, b.pos).y + lift[j].y;
         p.y0 = y0 - pad;
         p.y1 = y1 + pad;
         p.box = {px0, y0, px1, y1};

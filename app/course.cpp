@@ -263,19 +263,43 @@ std::uint64_t Course::id_of(const DisplayRef& obj) {
   return next_id_++;
 }
 
-Point course_predict(const CourseBody& b, Point p, double t) {
-  if (b.spin != 0) {
-    const double a = b.spin * t, c = std::cos(a), s = std::sin(a);
-    const double dx = p.x - b.pos.x, dy = p.y - b.pos.y;
-    p = {b.pos.x + c * dx - s * dy, b.pos.y + s * dx + c * dy};
+CourseAt course_at(const CourseBody& b, double t) {
+  CourseAt m;
+  m.pos = b.pos;
+  m.spins = b.spin != 0;
+  if (m.spins) {
+    const double a = b.spin * t;
+    m.cos = std::cos(a);
+    m.sin = std::sin(a);
   }
   // Stepped a frame at a time, the pull moves it half a frame's worth further than a smooth fall.
-  p.y += 0.5 * b.fall * t * (t + b.fall_step);
+  m.fall = 0.5 * b.fall * t * (t + b.fall_step);
   const double w = b.turn;
-  if (std::abs(w * t) < 1e-6) return {p.x + b.v.x * t, p.y + b.v.y * t};
-  const double sn = std::sin(w * t) / w, cs = (1 - std::cos(w * t)) / w;
-  return {p.x + sn * b.v.x - cs * b.v.y, p.y + sn * b.v.y + cs * b.v.x};
+  m.straight = std::abs(w * t) < 1e-6;
+  if (m.straight) {
+    m.ax = b.v.x * t;
+    m.ay = b.v.y * t;
+  } else {
+    const double sn = std::sin(w * t) / w, cs = (1 - std::cos(w * t)) / w;
+    m.ax = sn * b.v.x;
+    m.bx = cs * b.v.y;
+    m.ay = sn * b.v.y;
+    m.by = cs * b.v.x;
+  }
+  return m;
 }
+
+Point course_predict(const CourseAt& m, Point p) {
+  if (m.spins) {
+    const double dx = p.x - m.pos.x, dy = p.y - m.pos.y;
+    p = {m.pos.x + m.cos * dx - m.sin * dy, m.pos.y + m.sin * dx + m.cos * dy};
+  }
+  p.y += m.fall;
+  if (m.straight) return {p.x + m.ax, p.y + m.ay};
+  return {p.x + m.ax - m.bx, p.y + m.ay + m.by};
+}
+
+Point course_predict(const CourseBody& b, Point p, double t) { return course_predict(course_at(b, t), p); }
 
 CourseBody course_motion(const CourseBody& b) {
   CourseBody m;

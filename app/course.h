@@ -126,6 +126,17 @@ class Course {
 
 // Where a point fixed to the body will be `t` seconds on, its motion kept.
 Point course_predict(const CourseBody& b, Point p, double t);
+// What of that depends on the body and the time alone, worked out once for
+// the many points of a body at one time (the turns' sines above all).
+struct CourseAt {
+  Point pos{0, 0};
+  bool spins = false, straight = true;
+  double cos = 1, sin = 0;  // the body's own turn
+  double fall = 0;          // along y, by the world's pull
+  double ax = 0, ay = 0, bx = 0, by = 0;  // along its path: x + ax - bx, y + ay + by
+};
+CourseAt course_at(const CourseBody& b, double t);
+Point course_predict(const CourseAt& at, Point p);
 // The body's anchor and motion alone, all course_predict reads (its
 // fixtures and the rest stay behind, so a copy to change the motion of
 // costs no allocation).
