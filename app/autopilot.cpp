@@ -642,12 +642,23 @@ bool Autopilot::wants_tap(Game& g) {
   // The search's buffers keep their room from one frame to the next.
   struct Ranked {
     double score;
-    std::uint32_t at;  // in next
+    std::uint32_t at;  // in bests
   };
   static thread_local std::vector<Node> beam, later;
   static thread_local std::vector<Chase> chase, chase_later;  // beside beam and later
-  static thread_local std::vector<Step> next, kept;
+  static thread_local std::vector<Step> next;  // a frame's steps
+  static thread_local std::vector<int> grades;   // beside them: their merge keys' low part
+  static thread_local std::vector<std::uint32_t> bests;  // the best step of each grain
   static thread_local std::vector<Ranked> order;
+  static thread_local std::vector<std::uint32_t> chosen, alive;  // in bests; in beam
+  // A path's death, numbered in the order the paths meet theirs: by path,
+  // and a path's fall before its flap.
+  struct Death {
+    std::uint32_t seq;
+    bool first_tap;
+    double score;
+  };
+  static thread_local std::vector<Death> parent_deaths, step_deaths;
   static thread_local std::vector<double> lo, hi;
   static thread_local std::vector<std::uint32_t> strikes;
   static thread_local KeyIndex merged, seen;
@@ -722,13 +733,24 @@ bool Autopilot::wants_tap(Game& g) {
       };
       // The frame's paths and their steps through plain pointers too; the
       // steps' list is made long enough for every path's two before they
-      // are written.
+      // are written. First what the frame's pieces do to each path where it
+      // stands, then the living paths' steps: two plain loops, each with
+      // few values to hold.
       const std::size_t paths = beam.size();
       Node* const path = beam.data();
-      if (next.size() < 2 * paths) next.resize(2 * paths);
+      if (next.size() < 2 * paths) {
+        next.resize(2 * paths);
+        grades.resize(2 * paths);
+        bests.resize(2 * paths);
+      }
       Step* const step = next.data();
-      std::size_t steps = 0;
-      merged.clear();
+      int* const grade = grades.data();
+      std::uint32_t* const best = bests.data();
+      if (alive.size() < paths) alive.resize(paths);
+      std::uint32_t* const living = alive.data();
+      std::size_t lives = 0;
+      parent_deaths.clear();
+      step_deaths.clear();
       const std::size_t chasers = followers.size();
       for (std::uint32_t at = 0; at < paths; ++at) {
         Node& n = path[at];  // its steps go on from what the frame makes of it
@@ -805,73 +827,118 @@ bool Autopilot::wants_tap(Game& g) {
         // Above the screen nothing is seen; below it the fall ends.
         if (n.y < above || n.y > below) dead = true;
         if (dead) {
-          died(n.score, n.first_tap, j);
+          parent_deaths.push_back({2 * at, n.first_tap, n.score});
           continue;
         }
         n.score -= pull;
-        for (int tap = 0; tap < 2; ++tap) {
-          if (tap && n.since_tap < kTapGap) continue;
-          Step c{n.score, n.y, n.vy, at, tap != 0};
-          if (tap) {
-            c.vy = upward ? std::max(c.vy + flap, flap) : std::min(c.vy - flap, -flap);
-            c.score -= 0.5;
-          }
-          const int since_tap = (tap ? 0 : n.since_tap) + 1;
-          const bool first_tap = j == 0 ? c.tap : n.first_tap;
-          c.vy += fall;
-          c.y += c.vy * step_dt;
-          for (const Span& w : spans) c.bump(w, n.y, radius);
-          if (swept_into(n, c.y)) {
-            died(c.score, first_tap, j);
-            continue;
-          }
-          long long key = (y_grain.of(c.y) * 4096 + v_grain.of(c.vy)) * 4 +
-                          std::min(since_tap, kTapGap) * 2 + (first_tap ? 1 : 0);
-          key = key * 4 + (n.armour > j ? 2 : 0) + (n.big > j ? 1 : 0);
-          if (chasers != 0)
-            key = key * 64 + std::clamp(follow_grain.of((*fy)[0] - c.y), -31LL, 31LL) + 32;
-          const auto [i, fresh] = merged.emplace(key, steps);
-          if (fresh) step[steps++] = c;
-          else if (c.score > step[i].score) step[i] = c;
+        living[lives++] = at;
+      }
+      // Each living path's fall, then its flap: the frame's steps, in the
+      // order the merge meets them, with the low part of their merge keys
+      // (the taps' pace, the first tap, the armour and growth the path has).
+      std::size_t kids = 0;
+      for (std::size_t k = 0; k < lives; ++k) {
+        const std::uint32_t at = living[k];
+        const Node& n = path[at];
+        const double y = n.y, vy = n.vy, score = n.score;
+        const int since = n.since_tap, held = (n.armour > j ? 2 : 0) + (n.big > j ? 1 : 0);
+        const int first = n.first_tap ? 1 : 0;
+        const double v = vy + fall;
+        step[kids] = {score, y + v * step_dt, v, at, false};
+        grade[kids++] = (std::min(since + 1, kTapGap) * 2 + (j == 0 ? 0 : first)) * 4 + held;
+        if (since >= kTapGap) {
+          const double up = (upward ? std::max(vy + flap, flap) : std::min(vy - flap, -flap)) + fall;
+          step[kids] = {score - 0.5, y + up * step_dt, up, at, true};
+          grade[kids++] = (2 + (j == 0 ? 1 : first)) * 4 + held;
         }
       }
+      // Each bound in turn, over every step (a step meets the bounds in the
+      // order they are listed either way), the steps far from it passed over
+      // at a glance: by more than any rounding of the bump's own test.
+      for (const Span& w : spans) {
+        const double slack = 1e-9 * (std::abs(w.y0) + std::abs(w.y1) + radius + 1);
+        const double y0 = w.y0 - radius - slack, y1 = w.y1 + radius + slack;
+        for (std::size_t k = 0; k < kids; ++k)
+          if (!(step[k].y <= y0) && !(step[k].y >= y1)) step[k].bump(w, path[step[k].parent].y, radius);
+      }
+      if (j < kSweptFrames && !strike.empty()) {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < kids; ++k) {
+          const Step c = step[k];
+          const Node& n = path[c.parent];
+          if (swept_into(n, c.y)) {
+            step_deaths.push_back({2 * c.parent + (c.tap ? 1 : 0), j == 0 ? c.tap : n.first_tap, c.score});
+            continue;
+          }
+          step[kept] = c;
+          grade[kept++] = grade[k];
+        }
+        kids = kept;
+      }
+      // Merged: a grain's first step, or a better one later, stands for it.
+      std::size_t steps = 0;
+      merged.clear();
+      for (std::size_t k = 0; k < kids; ++k) {
+        const Step& c = step[k];
+        long long key = (y_grain.of(c.y) * 4096 + v_grain.of(c.vy)) * 16 + grade[k];
+        if (chasers != 0)
+          key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
+        const auto [i, fresh] = merged.emplace(key, steps);
+        if (fresh) best[steps++] = std::uint32_t(k);
+        else if (c.score > step[best[i]].score) best[i] = std::uint32_t(k);
+      }
+      // The frame's deaths in the order the paths met them.
+      for (std::size_t a = 0, b = 0; a < parent_deaths.size() || b < step_deaths.size();) {
+        const bool from_parent =
+            b == step_deaths.size() || (a < parent_deaths.size() && parent_deaths[a].seq < step_deaths[b].seq);
+        const Death& d = from_parent ? parent_deaths[a++] : step_deaths[b++];
+        died(d.score, d.first_tap, j);
+      }
       if (steps == 0) break;
-      std::span<const Step> chosen(step, steps);
+      // The steps kept, by their places in the frame's steps: all of them,
+      // or those the ranking keeps.
+      std::size_t picks = steps;
+      const std::uint32_t* pick = nullptr;
       if (steps > static_cast<std::size_t>(kBeam)) {
         // Ranked by score alone, the paths' places move as the paths
         // themselves would: the same comparisons, the same order.
         order.resize(steps);
-        for (std::size_t i = 0; i < steps; ++i) order[i] = {step[i].score, std::uint32_t(i)};
+        for (std::size_t i = 0; i < steps; ++i) order[i] = {step[best[i]].score, std::uint32_t(i)};
         const auto better = [](const Ranked& a, const Ranked& b) { return a.score > b.score; };
-        kept.clear();
+        chosen.clear();
         if (!bands) {
           std::nth_element(order.begin(), order.begin() + kBeam, order.end(), better);
-          for (int i = 0; i < kBeam; ++i) kept.push_back(step[order[i].at]);
+          for (int i = 0; i < kBeam; ++i) chosen.push_back(order[i].at);
         } else {
           std::stable_sort(order.begin(), order.end(), better);
-          auto band = [&](const Step& c) { return band_grain.of(c.y); };
+          auto band = [&](std::uint32_t i) { return band_grain.of(step[best[i]].y); };
           seen.clear();
           for (int i = 0; i < kBeam; ++i) {
-            kept.push_back(step[order[i].at]);
-            seen.emplace(band(kept.back()), 0);
+            chosen.push_back(order[i].at);
+            seen.emplace(band(order[i].at), 0);
           }
           for (std::size_t i = kBeam; i < order.size(); ++i)
-            if (seen.emplace(band(step[order[i].at]), 0).second) kept.push_back(step[order[i].at]);
+            if (seen.emplace(band(order[i].at), 0).second) chosen.push_back(order[i].at);
         }
-        chosen = kept;
+        picks = chosen.size();
+        pick = chosen.data();
       }
-      // The steps kept become the next frame's paths.
-      later.clear();
-      chase_later.clear();
-      for (const Step& c : chosen) {
-        if (chasers != 0) chase_later.push_back(chase[c.parent]);
-        Node m = path[c.parent];
+      // The steps kept become the next frame's paths, written in place.
+      later.resize(picks);
+      Node* const out_path = later.data();
+      if (chasers != 0) chase_later.resize(picks);
+      Chase* const out_chase = chase_later.data();
+      const Chase* const in_chase = chase.data();
+      for (std::size_t k = 0; k < picks; ++k) {
+        const Step& c = step[best[pick ? pick[k] : k]];
+        if (chasers != 0) out_chase[k] = in_chase[c.parent];
+        Node& m = out_path[k];
+        m = path[c.parent];
         m.y = c.y;
         m.vy = c.vy;
         m.score = c.score;
         m.since_tap = (c.tap ? 0 : m.since_tap) + 1;
         if (j == 0) m.first_tap = c.tap;
-        later.push_back(m);
       }
       beam.swap(later);
       chase.swap(chase_later);

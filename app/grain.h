@@ -26,7 +26,7 @@ struct Grain {
   // within a few parts in 2^53 of each other, so unless the product comes
   // within a hair of a whole number (or is huge, or not a number) both floor
   // to the same, and the division is taken only then.
-  long long of(double v) const {
+  [[gnu::always_inline]] long long of(double v) const {
     const double q = v * inverse;
     if (std::abs(q) < 1e6) {
       // floor_whole(q), in range: no bounds to test, one conversion back.

@@ -24,7 +24,7 @@ class KeyIndex {
   }
 
   // The index stored for key and false, or `value` (below 2^32) stored for it and true.
-  std::pair<std::size_t, bool> emplace(std::int64_t key, std::size_t value) {
+  [[gnu::always_inline]] std::pair<std::size_t, bool> emplace(std::int64_t key, std::size_t value) {
     if (2 * (count_ + 1) > table_.size()) grow();
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = place(key);; i = (i + 1) & mask) {
