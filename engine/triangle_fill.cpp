@@ -106,16 +106,30 @@ Edge edge(std::int64_t at, int step, int row_step, int bias) {
   return e;
 }
 
-// A shaded row's channels (red, green, blue, alpha): each one's value plus
-// a half at the row's first pixel, and its step per pixel.
+// A shaded row's channels, in the order of a pixel's bytes (blue, green,
+// red, alpha): each one's value plus a half at the row's first pixel, and
+// its step per pixel.
 struct Shade {
-  double at[4], step[4];
+  alignas(16) double at[4];
+  alignas(16) double step[4];
 };
 
-Uint32 shade_at(const Shade& sh, double j) {
-  return argb(static_cast<int>(sh.at[0] + j * sh.step[0]), static_cast<int>(sh.at[1] + j * sh.step[1]),
-              static_cast<int>(sh.at[2] + j * sh.step[2]), static_cast<int>(sh.at[3] + j * sh.step[3]));
+#if defined(__SSE2__)
+// Pixel j of the row: each channel's sum in a lane of its own, the four
+// packed straight into the pixel's bytes (each lies in 0 to 255).
+inline Uint32 shade_at(const Shade& sh, double j) {
+  const __m128d jj = _mm_set1_pd(j);
+  const __m128i bg = _mm_cvttpd_epi32(_mm_add_pd(_mm_load_pd(sh.at), _mm_mul_pd(jj, _mm_load_pd(sh.step))));
+  const __m128i ra = _mm_cvttpd_epi32(_mm_add_pd(_mm_load_pd(sh.at + 2), _mm_mul_pd(jj, _mm_load_pd(sh.step + 2))));
+  const __m128i w = _mm_packs_epi32(_mm_unpacklo_epi64(bg, ra), _mm_setzero_si128());
+  return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
 }
+#else
+Uint32 shade_at(const Shade& sh, double j) {
+  return argb(static_cast<int>(sh.at[2] + j * sh.step[2]), static_cast<int>(sh.at[1] + j * sh.step[1]),
+              static_cast<int>(sh.at[0] + j * sh.step[0]), static_cast<int>(sh.at[3] + j * sh.step[3]));
+}
+#endif
 
 #if defined(WB_BLEND_AVX2)
 // Eight pixels at a time, the last few of them too, with the very sums
@@ -133,8 +147,8 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
       const __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_hi, step[k])));
       c[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     }
-    const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[3], 24), _mm256_slli_epi32(c[0], 16)),
-                                       _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[2]));
+    const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[3], 24), _mm256_slli_epi32(c[2], 16)),
+                                       _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[0]));
     const int left = n - i;
     Uint32* o = out + i;
     if (left >= 8) {
@@ -153,11 +167,11 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
 }
 #endif
 
-// `n` pixels of a shaded row, written or (`blend`) blended; rows of a
-// pixel or three go one by one.
+// `n` pixels of a shaded row, written or (`blend`) blended; rows of fewer
+// than eight go one by one, each pixel's four channels at once.
 void shade_row(Uint32* out, int n, const Shade& sh, bool blend) {
 #if defined(WB_BLEND_AVX2)
-  if (n >= 4 && blend_has_avx2()) {
+  if (n >= 8 && blend_has_avx2()) {
     if (blend)
       shade_row8<true>(out, n, sh);
     else
@@ -208,24 +222,27 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   const double inv = 1.0 / static_cast<double>(area);
   const SDL_Color cs[3] = {c0, c1, c2};
   auto value = [&](int k) {
-    auto of = [k](SDL_Color c) { return k == 0 ? c.r : k == 1 ? c.g : k == 2 ? c.b : c.a; };
+    auto of = [k](SDL_Color c) { return k == 0 ? c.b : k == 1 ? c.g : k == 2 ? c.r : c.a; };
     return std::array<std::int64_t, 3>{of(cs[0]), of(cs[1]), of(cs[2])};
   };
   Shade sh{};
-  // Each shaded channel's n at column 0 of the row, and its steps along a
-  // row and down to the next.
-  std::int64_t n_row[4], n_x[4], n_y[4];
-  int shaded[4], count = 0;
+  // Each channel's n at column 0 of the row, and its steps along a row and
+  // down to the next, in doubles: whole numbers far below 2^53, so exact, and
+  // so are their sums. Its first pixel is (n + half) * scale: a channel of
+  // one value at every corner takes that value (the weights sum to the
+  // area), plus a half, and steps by nothing.
+  std::array<double, 4> n_row{}, n_x{}, n_y{}, half{}, scale{};
   for (int k = 0; k < 4 && !uniform; ++k) {
     const auto kv = value(k);
-    // One value at every corner: the weights sum to the area, so that value it is.
-    sh.at[k] = static_cast<double>(kv[0]) + 0.5;
-    if (kv[0] == kv[1] && kv[1] == kv[2]) continue;
-    n_row[count] = row0 * kv[0] + row1 * kv[1] + row2 * kv[2];
-    n_x[count] = step_x0 * kv[0] + step_x1 * kv[1] + step_x2 * kv[2];
-    n_y[count] = step_y0 * kv[0] + step_y1 * kv[1] + step_y2 * kv[2];
-    sh.step[k] = static_cast<double>(n_x[count]) * inv;
-    shaded[count++] = k;
+    if (kv[0] == kv[1] && kv[1] == kv[2]) {
+      n_row[k] = static_cast<double>(kv[0]) + 0.5, scale[k] = 1;
+      continue;
+    }
+    n_row[k] = static_cast<double>(row0 * kv[0] + row1 * kv[1] + row2 * kv[2]);
+    n_x[k] = static_cast<double>(step_x0 * kv[0] + step_x1 * kv[1] + step_x2 * kv[2]);
+    n_y[k] = static_cast<double>(step_y0 * kv[0] + step_y1 * kv[1] + step_y2 * kv[2]);
+    half[k] = 0.5, scale[k] = inv;
+    sh.step[k] = n_x[k] * inv;
   }
   for (int y = 0; y < box.h; ++y) {
     std::int64_t first = 0, last = box.w - 1;
@@ -234,7 +251,7 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
       e.next();
     }
     if (first > last) {
-      for (int c = 0; c < count; ++c) n_row[c] += n_y[c];
+      for (int k = 0; k < 4; ++k) n_row[k] += n_y[k];
       continue;
     }
     const int lo = static_cast<int>(first), hi = static_cast<int>(last);
@@ -243,9 +260,10 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
       lay.run(out + lo, hi - lo + 1, flat);
       continue;
     }
-    for (int c = 0; c < count; ++c) {
-      sh.at[shaded[c]] = (static_cast<double>(n_row[c] + lo * n_x[c]) + 0.5) * inv;
-      n_row[c] += n_y[c];
+    const double at = lo;
+    for (int k = 0; k < 4; ++k) {
+      sh.at[k] = (n_row[k] + at * n_x[k] + half[k]) * scale[k];
+      n_row[k] += n_y[k];
     }
     shade_row(out + lo, hi - lo + 1, sh, lay.blend);
   }
