@@ -662,7 +662,8 @@ bool Autopilot::wants_tap(Game& g) {
   static thread_local std::vector<double> lo, hi;
   static thread_local std::vector<std::uint32_t> strikes;
   static thread_local KeyIndex merged, seen;
-  const Grain v_grain(kVBucket), follow_grain(kFollowBucket), band_grain(kBand);
+  const Grain follow_grain(kFollowBucket), band_grain(kBand);
+  GrainMemo v_memo(kVBucket);  // the paths' speeds come again and again
   auto search = [&](bool bands, double y_bucket) {
     const Grain y_grain(y_bucket);
     beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, armour0, big0});
@@ -880,7 +881,7 @@ bool Autopilot::wants_tap(Game& g) {
       merged.clear();
       for (std::size_t k = 0; k < kids; ++k) {
         const Step& c = step[k];
-        long long key = (y_grain.of(c.y) * 4096 + v_grain.of(c.vy)) * 16 + grade[k];
+        long long key = (y_grain.of(c.y) * 4096 + v_memo.of(c.vy)) * 16 + grade[k];
         if (chasers != 0)
           key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
         const auto [i, fresh] = merged.emplace(key, steps);

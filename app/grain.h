@@ -2,7 +2,9 @@
 // product by the grain's reciprocal instead of a division, to the same count.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace wb {
 
@@ -38,6 +40,29 @@ struct Grain {
     }
     return floor_whole(v / width);
   }
+};
+
+// A grain's counts of the values last met, for values that come again and
+// again (the speeds of a search's paths: a flap gives every path that takes
+// it the same one): a value is known by its bits, so a count kept is the
+// count of that very value.
+class GrainMemo {
+ public:
+  explicit GrainMemo(double w) : grain_(w) {}
+  [[gnu::always_inline]] long long of(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    Slot& s = slots_[(bits * 0x9e3779b97f4a7c15ULL) >> 58];
+    if (s.bits != bits) s = {bits, grain_.of(v)};
+    return s.count;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t bits = 0;  // +0, whose count is 0
+    long long count = 0;
+  };
+  Grain grain_;
+  Slot slots_[64];
 };
 
 }  // namespace wb

@@ -1,11 +1,13 @@
 // A grain count taken by a product is the count the division gives, to the
 // bit: at and a step either side of every whole multiple, where a product
 // and a quotient round apart, at widths whose reciprocals are inexact, far
-// out where only the division is trusted, and at random places between.
+// out where only the division is trusted, and at random places between; and
+// a memo of counts gives the very counts the grain does.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "app/grain.h"
 
@@ -48,6 +50,27 @@ TEST(Grain, HoldsCountsOutOfRangeAtTheBound) {
   EXPECT_EQ(floor_whole(-2.5), -3);
   EXPECT_EQ(floor_whole(std::ldexp(1.0, 61)), 1LL << 61);
   EXPECT_EQ(Grain(0.1).of(4e18), 1LL << 62);
+}
+
+// A memo of counts gives the count of the value asked for, whatever it held
+// before: values asked again and again, values sharing a slot and pushing
+// each other out, and the odd ones (either zero, NaNs of either sign, the
+// infinities, far out).
+TEST(Grain, AMemoGivesTheCountOfTheValueAskedFor) {
+  std::mt19937_64 rng(5);
+  for (const double width : {60.0, 7.3}) {
+    std::vector<double> pool = {0.0, -0.0, std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -4e18};
+    std::uniform_real_distribution<double> speed(-3000, 3000);
+    for (int i = 0; i < 500; ++i) pool.push_back(speed(rng));
+    for (int k = -50; k <= 50; ++k) pool.push_back(std::nextafter(k * width, k < 0 ? -1e300 : 1e300));
+    GrainMemo memo(width);
+    const Grain grain(width);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    for (int i = 0; i < 50000; ++i) {
+      const double v = pool[i < int(pool.size()) ? std::size_t(i) : pick(rng)];
+      ASSERT_EQ(memo.of(v), grain.of(v)) << "v " << v << " width " << width << " ask " << i;
+    }
+  }
 }
 
 }  // namespace
