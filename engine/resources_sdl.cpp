@@ -624,9 +624,18 @@ std::shared_ptr<const PmPicture> SdlResources::picture(const Texture& from, cons
   }
   PictureEntry made;
   made.used = frame_;
-  // Read from its file again: a texture's pixels cannot be read back.
   for (const auto& [path, e] : images_) {
     if (e.t.tex != from.tex) continue;
+    // From the pixels kept for our copies, where there are any: the file's,
+    // save for the colour of wholly see-through ones, which premultiplying
+    // clears. Else read from its file again: a texture's pixels cannot be
+    // read back.
+    if (const TexturePixels* kept = e.t.pixels.get(); kept && src.x >= 0 && src.y >= 0 &&
+                                                       src.x + src.w <= kept->w && src.y + src.h <= kept->h) {
+      made.pic = PmPicture::from_argb(kept->px.data() + static_cast<std::ptrdiff_t>(src.y) * kept->w + src.x, src.w,
+                                      src.h, kept->w);
+      break;
+    }
     SDL_Surface* s = IMG_Load(resolve(path).c_str());
     SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (argb && src.x >= 0 && src.y >= 0 && src.x + src.w <= argb->w && src.y + src.h <= argb->h) {

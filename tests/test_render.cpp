@@ -1240,6 +1240,47 @@ TEST(RenderPieces, DrawExactlyAsOneBlendedCopy) {
   fs::remove_all(dir);
 }
 
+// The filtered copier's picture of an image, whole or in part, holds the
+// file's pixels premultiplied, level by level, wholly see-through ones
+// (which drawing fills with their neighbours' colours) cleared; it is made
+// from the pixels kept since the image was read, so it is there even when
+// the file has gone since.
+TEST(RenderPictures, HoldTheFilesPixelsFromThoseKeptWhenItWasRead) {
+  const fs::path dir = fs::temp_directory_path() / ("wb_pictures_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  constexpr int kW = 121, kH = 91;
+  for (const auto& [name, colour] : patchworks()) {
+    const std::string png = (dir / (std::string(name) + ".png")).string();
+    write_rgba_png(png, kW, kH, colour);
+    SDL_Surface* file = IMG_Load(png.c_str());
+    ASSERT_NE(file, nullptr) << name;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(file);
+    ASSERT_NE(argb, nullptr) << name;
+    const SdlResources::Texture& t = res.image(png);
+    ASSERT_NE(t.tex, nullptr) << name;
+    fs::remove(png);
+    for (const SDL_Rect& src : {SDL_Rect{0, 0, kW, kH}, SDL_Rect{17, 9, 61, 40}, SDL_Rect{120, 90, 1, 1}}) {
+      SCOPED_TRACE(::testing::Message() << name << ", part " << src.x << "," << src.y << " " << src.w << "x" << src.h);
+      const auto want = PmPicture::from_argb(
+          static_cast<const std::uint32_t*>(argb->pixels) + src.y * argb->pitch / 4 + src.x, src.w, src.h,
+          argb->pitch / 4);
+      const auto got = res.picture(t, src);
+      ASSERT_NE(got, nullptr);
+      ASSERT_EQ(got->levels.size(), want->levels.size());
+      for (std::size_t k = 0; k < want->levels.size(); ++k) {
+        EXPECT_EQ(got->levels[k].w, want->levels[k].w) << "level " << k;
+        EXPECT_EQ(got->levels[k].px, want->levels[k].px) << "level " << k;
+      }
+    }
+    SDL_FreeSurface(argb);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(Triangulate, CoversEveryPolygonExactlyOnce) {
   const std::vector<std::vector<Point>> shapes = {
       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                           // square
