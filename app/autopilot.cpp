@@ -879,12 +879,13 @@ bool Autopilot::wants_tap(Game& g) {
       // Merged: a grain's first step, or a better one later, stands for it.
       std::size_t steps = 0;
       merged.clear();
+      KeyIndex::Run merge(merged, kids);
       for (std::size_t k = 0; k < kids; ++k) {
         const Step& c = step[k];
         long long key = (y_grain.of(c.y) * 4096 + v_memo.of(c.vy)) * 16 + grade[k];
         if (chasers != 0)
           key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
-        const auto [i, fresh] = merged.emplace(key, steps);
+        const auto [i, fresh] = merge.emplace(key, steps);
         if (fresh) best[steps++] = std::uint32_t(k);
         else if (c.score > step[best[i]].score) best[i] = std::uint32_t(k);
       }

@@ -13,6 +13,12 @@
 namespace wb {
 
 class KeyIndex {
+  struct Entry {
+    std::int64_t key = 0;
+    std::uint32_t value = 0;
+    std::uint32_t mark = 0;  // the stamp that wrote it
+  };
+
  public:
   // Empties the map.
   void clear() {
@@ -52,17 +58,52 @@ class KeyIndex {
 
   std::size_t size() const { return count_; }
 
- private:
-  struct Entry {
-    std::int64_t key = 0;
-    std::uint32_t value = 0;
-    std::uint32_t mark = 0;  // the stamp that wrote it
+  // A run of at most `most` emplaces, with the room for them made first: it
+  // holds the table's place, its mask and its stamp itself, so a loop
+  // writing other arrays between its emplaces need not read them again at
+  // each. The map takes the run's count back when the run ends.
+  class Run {
+   public:
+    Run(KeyIndex& map, std::size_t most) : map_(map) {
+      while (2 * (map.count_ + most) > map.table_.size()) map.grow();
+      table_ = map.table_.data();
+      mask_ = map.table_.size() - 1;
+      shift_ = map.shift_;
+      stamp_ = map.stamp_;
+      count_ = map.count_;
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() { map_.count_ = count_; }
+
+    // As KeyIndex::emplace, for one of the `most`.
+    [[gnu::always_inline]] std::pair<std::size_t, bool> emplace(std::int64_t key, std::size_t value) {
+      for (std::size_t i = place(key, shift_);; i = (i + 1) & mask_) {
+        Entry& e = table_[i];
+        if (e.mark != stamp_) {
+          e = {key, static_cast<std::uint32_t>(value), stamp_};
+          ++count_;
+          return {value, true};
+        }
+        if (e.key == key) return {e.value, false};
+      }
+    }
+
+   private:
+    KeyIndex& map_;
+    Entry* table_;
+    std::size_t mask_;
+    unsigned shift_;
+    std::uint32_t stamp_;
+    std::size_t count_;
   };
 
+ private:
   // Fibonacci hashing: the top bits of the key times 2^64 over the golden ratio.
-  std::size_t place(std::int64_t key) const {
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9e3779b97f4a7c15ULL) >> shift_);
+  static std::size_t place(std::int64_t key, unsigned shift) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9e3779b97f4a7c15ULL) >> shift);
   }
+  std::size_t place(std::int64_t key) const { return place(key, shift_); }
 
   void grow() {
     std::vector<Entry> old = std::move(table_);

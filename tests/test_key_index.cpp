@@ -1,5 +1,6 @@
 // The search's merge table answers as a node-based map would, through
-// growth, many emptyings and keys at the ends of the range.
+// growth, many emptyings and keys at the ends of the range, its own
+// emplaces and a run's alike.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +30,43 @@ TEST(KeyIndex, AnswersAsAMapDoesThroughGrowthAndEmptying) {
       ASSERT_EQ(got, w->second) << "key " << k << " in a round of " << inserts;
     }
     EXPECT_EQ(index.size(), want.size());
+  }
+}
+
+// A run of emplaces with its room made first answers as the map's own
+// emplaces do, grows the table where the run needs it (a first run into an
+// empty map, then runs far larger than the table) and hands its keys and
+// count back: plain emplaces after a run, and a run after those, go on
+// from where it left.
+TEST(KeyIndex, ARunAnswersAsTheMapAndHandsItsKeysBack) {
+  std::mt19937_64 rng(9);
+  KeyIndex index;
+  for (const int inserts : {0, 1, 40, 300, 3000, 7}) {
+    index.clear();
+    std::unordered_map<std::int64_t, std::size_t> want;
+    std::uniform_int_distribution<std::int64_t> key(-inserts, inserts);
+    auto check = [&](std::int64_t k, std::size_t i, std::pair<std::size_t, bool> got) {
+      const auto [w, w_fresh] = want.emplace(k, i);
+      ASSERT_EQ(got.second, w_fresh) << "key " << k << " in a round of " << inserts;
+      ASSERT_EQ(got.first, w->second) << "key " << k << " in a round of " << inserts;
+    };
+    std::size_t i = 0;
+    for (const bool run : {true, false, true}) {
+      if (run) {
+        KeyIndex::Run r(index, std::size_t(inserts));
+        for (int n = 0; n < inserts; ++n, ++i) {
+          const std::int64_t k = key(rng);
+          check(k, i, r.emplace(k, i));
+        }
+      } else {
+        for (int n = 0; n < inserts; ++n, ++i) {
+          const std::int64_t k = key(rng);
+          check(k, i, index.emplace(k, i));
+        }
+      }
+      ASSERT_EQ(index.size(), want.size()) << "after a round of " << inserts;
+    }
+    for (const auto& [k, v] : want) ASSERT_EQ(index.find(k), v);
   }
 }
 
