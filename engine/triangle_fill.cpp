@@ -81,12 +81,33 @@ struct Lay {
     if (blend)
       blend_straight_all(out, c, static_cast<int>(n));
     else
-      std::fill(out, out + n, c);
+      fill_run(out, static_cast<int>(n), c);
+  }
+  // n copies of c, four at a time, the last four overlapping the four
+  // before where n is no multiple of four (they write the same).
+  static void fill_run(Uint32* out, int n, Uint32 c) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+      const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+      for (int i = 0; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 4), v);
+      return;
+    }
+#endif
+    std::fill(out, out + n, c);
   }
   void pixel(Uint32& d, Uint32 c) const { d = blend ? blend_straight(c, d) : c; }
 };
 
 std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+// `box` cut to `bounds`, as SDL_IntersectRect cuts it; false when nothing is left.
+bool cut(SDL_Rect& box, const SDL_Rect& bounds) {
+  const int x0 = std::max(box.x, bounds.x), y0 = std::max(box.y, bounds.y);
+  const int x1 = std::min(box.x + box.w, bounds.x + bounds.w), y1 = std::min(box.y + box.h, bounds.y + bounds.h);
+  box = {x0, y0, x1 - x0, y1 - y0};
+  return x1 > x0 && y1 > y0;
+}
 
 // `at`: w at column 0 of the first row.
 Edge edge(std::int64_t at, int step, int row_step, int bias) {
@@ -193,7 +214,7 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   const int min_x = std::min({d0.x, d1.x, d2.x}), max_x = std::max({d0.x, d1.x, d2.x});
   const int min_y = std::min({d0.y, d1.y, d2.y}), max_y = std::max({d0.y, d1.y, d2.y});
   SDL_Rect box{min_x >> kFpBits, min_y >> kFpBits, (max_x - min_x) >> kFpBits, (max_y - min_y) >> kFpBits};
-  if (!SDL_IntersectRect(&box, &bounds, &box)) return;
+  if (!cut(box, bounds)) return;
   const bool clockwise = area > 0;
   area = std::abs(area);
   int step_x0 = (d1.y - d2.y) << kFpBits, step_x1 = (d2.y - d0.y) << kFpBits, step_x2 = (d0.y - d1.y) << kFpBits;
@@ -326,10 +347,18 @@ bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, 
     min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
   }
   SDL_Rect box{min_x >> kFpBits, min_y >> kFpBits, (max_x - min_x) >> kFpBits, (max_y - min_y) >> kFpBits};
-  if (!SDL_IntersectRect(&box, &bounds, &box)) return true;
-  thread_local std::vector<std::int64_t> lo, hi;
-  lo.assign(static_cast<std::size_t>(box.h), 0);
-  hi.assign(static_cast<std::size_t>(box.h), -1);
+  if (!cut(box, bounds)) return true;
+  // Each row's first and last column, on the stack for all but the tallest.
+  constexpr int kRows = 256;
+  std::int64_t lo_rows[kRows], hi_rows[kRows];
+  thread_local std::vector<std::int64_t> lo_more, hi_more;
+  std::int64_t* lo = lo_rows;
+  std::int64_t* hi = hi_rows;
+  if (box.h > kRows) {
+    lo_more.resize(static_cast<std::size_t>(box.h)), hi_more.resize(static_cast<std::size_t>(box.h));
+    lo = lo_more.data(), hi = hi_more.data();
+  }
+  for (int r = 0; r < box.h; ++r) lo[r] = 0, hi[r] = -1;
   const int px = (box.x << kFpBits) + (1 << kFpBits) / 2;
   for (int i = 0; i < n; ++i) {
     const Fp a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>((i + 1) % n)];
@@ -345,13 +374,13 @@ bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, 
     // It bounds its rows from the left or from the right, never both.
     for (int r = r0; r < r1; ++r, e.next()) {
       if (e.side == 1)
-        lo[static_cast<std::size_t>(r)] = std::max<std::int64_t>(e.q, 0);
+        lo[r] = std::max<std::int64_t>(e.q, 0);
       else if (e.side == 2)
-        hi[static_cast<std::size_t>(r)] = std::min<std::int64_t>(e.q, box.w - 1);
+        hi[r] = std::min<std::int64_t>(e.q, box.w - 1);
     }
   }
   for (int r = 0; r < box.h; ++r) {
-    const std::int64_t first = lo[static_cast<std::size_t>(r)], last = hi[static_cast<std::size_t>(r)];
+    const std::int64_t first = lo[r], last = hi[r];
     if (first > last) continue;
     Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (box.y + r) * s->pitch) + box.x;
     lay.run(out + first, last - first + 1, colour);
