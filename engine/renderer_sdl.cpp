@@ -19,7 +19,17 @@ Color with_alpha(Color c, double alpha) {
 Color lerp(Color a, Color b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-Uint8 byte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+// v in 0 to 1 as a byte, rounded half away from zero as std::lround rounds
+// (and nothing for not a number), without the library call each channel of
+// each corner made: the whole part, plus one where what is left, worked out
+// exactly, is a half or more.
+Uint8 byte(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  const double x = v * 255.0;
+  const int whole = static_cast<int>(x);
+  return static_cast<Uint8>(whole + (x - whole >= 0.5 ? 1 : 0));
+}
 
 // How far one own-frame unit stretches on screen, to pick curve detail.
 double scale_of(const Affine& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
@@ -1053,21 +1063,29 @@ void SdlRenderer::stroke_outline(const std::vector<Point>& ring_in, double width
     const View view = visible_area();
     if (!(x1 + reach > view.x0 && x0 - reach < view.x1 && y1 + reach > view.y0 && y0 - reach < view.y1)) return;
   }
-  // Drop repeated points: they have no direction to offset along.
+  // Drop repeated points: they have no direction to offset along. (Two a
+  // step apart along either axis are surely apart: no hypot is shorter.)
+  auto apart = [](Point a, Point b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return std::abs(dx) > 1e-9 || std::abs(dy) > 1e-9 || std::hypot(dx, dy) > 1e-9;
+  };
   std::vector<Point> ring;
   for (Point p : ring_in)
-    if (ring.empty() || std::hypot(p.x - ring.back().x, p.y - ring.back().y) > 1e-9) ring.push_back(p);
-  while (ring.size() > 1 && std::hypot(ring.front().x - ring.back().x, ring.front().y - ring.back().y) <= 1e-9)
-    ring.pop_back();
+    if (ring.empty() || apart(p, ring.back())) ring.push_back(p);
+  while (ring.size() > 1 && !apart(ring.front(), ring.back())) ring.pop_back();
   const std::size_t n = ring.size();
   if (n < 2 || byte(c.a) == 0) return;
   const double hw = width / 2;
   use(nullptr, byte(c.a) == 255);
   const int base = static_cast<int>(verts_.size());
+  // Each side's length, worked out once for the two corners it joins.
+  const double closing = std::hypot(ring[0].x - ring[n - 1].x, ring[0].y - ring[n - 1].y);
+  double l1 = closing;
   for (std::size_t i = 0; i < n; ++i) {
     const Point p = ring[i], prev = ring[(i + n - 1) % n], next = ring[(i + 1) % n];
     double d0x = p.x - prev.x, d0y = p.y - prev.y, d1x = next.x - p.x, d1y = next.y - p.y;
-    const double l0 = std::hypot(d0x, d0y), l1 = std::hypot(d1x, d1y);
+    const double l0 = l1;
+    l1 = i + 1 < n ? std::hypot(d1x, d1y) : closing;
     d0x /= l0, d0y /= l0, d1x /= l1, d1y /= l1;
     const double n0x = -d0y, n0y = d0x, n1x = -d1y, n1y = d1x;
     double mx = n0x + n1x, my = n0y + n1y;
