@@ -138,6 +138,20 @@ std::shared_ptr<TexturePixels> argb_pixels(SDL_Surface* s) {
 
 std::shared_ptr<const Pieces> pieces_of(const TexturePixels& p) { return pieces_of(p.px.data(), p.w, p.h, p.w); }
 
+// The first `w` columns of `from` mirrored by SDL_RendererFlip bits into
+// `to` (of the same size); the columns past them stay as they are.
+void mirrored(const TexturePixels& from, int w, int flip, TexturePixels& to) {
+  for (int y = 0; y < from.h; ++y) {
+    const int fy = flip & SDL_FLIP_VERTICAL ? from.h - 1 - y : y;
+    const std::uint32_t* row = from.px.data() + static_cast<std::ptrdiff_t>(fy) * from.w;
+    std::uint32_t* out = to.px.data() + static_cast<std::ptrdiff_t>(y) * to.w;
+    if (flip & SDL_FLIP_HORIZONTAL)
+      std::reverse_copy(row, row + w, out);
+    else
+      std::copy(row, row + w, out);
+  }
+}
+
 // Whether SDL holds the texture's pixels as ARGB8888, as the ones kept for it.
 bool holds_argb(SDL_Texture* t) {
   Uint32 format = 0;
@@ -556,10 +570,21 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
     SDL_RenderClear(renderer_);
     SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_NONE);
     const SDL_Rect whole{0, 0, w, h};
-    SDL_RenderCopyEx(renderer_, from.tex, &src, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    // SDL's software renderer mirrors a copy through masks and a turn of
+    // every pixel, many times the cost of the copy itself, and gives the
+    // unmirrored copy's pixels mirrored: that is made, then mirrored here.
+    const bool mirror = software_ && flip != 0;
+    SDL_RenderCopyEx(renderer_, from.tex, &src, &whole, 0, nullptr,
+                     static_cast<SDL_RendererFlip>(mirror ? SDL_FLIP_NONE : flip));
     SDL_SetTextureBlendMode(from.tex, SDL_BLENDMODE_BLEND);
     if (software_) {
       e.t.pixels = target_pixels(odd(w), h);
+      if (e.t.pixels && mirror) {
+        auto flipped = std::make_shared<TexturePixels>(*e.t.pixels);
+        mirrored(*e.t.pixels, w, flip, *flipped);
+        SDL_UpdateTexture(target, nullptr, flipped->px.data(), flipped->w * 4);
+        e.t.pixels = std::move(flipped);
+      }
       if (e.t.pixels && !from.opaque) e.t.pieces = pieces_of(*e.t.pixels);
     }
     SDL_SetRenderTarget(renderer_, before);

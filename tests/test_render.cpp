@@ -1240,6 +1240,67 @@ TEST(RenderPieces, DrawExactlyAsOneBlendedCopy) {
   fs::remove_all(dir);
 }
 
+// A picture scaled and mirrored once for software drawing holds, in its
+// kept pixels and in its texture alike, what SDL's own mirrored scaled copy
+// of it gives: pictures with every kind of pixel, in part, shrunk and
+// grown to odd and even sizes, mirrored each way.
+TEST(RenderScaled, MirroredAsSdlMirrorsThem) {
+  const fs::path dir = fs::temp_directory_path() / ("wb_scaled_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  constexpr int kW = 121, kH = 91;
+  auto odd = [](int w) { return w % 2 ? w : w + 1; };
+  // The pixels of `t`, a target texture of (at least) w by h.
+  auto read = [&](SDL_Texture* t, int w, int h) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    SDL_SetRenderTarget(target.ren, t);
+    const SDL_Rect r{0, 0, w, h};
+    EXPECT_EQ(SDL_RenderReadPixels(target.ren, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0);
+    SDL_SetRenderTarget(target.ren, nullptr);
+    return px;
+  };
+  struct Size {
+    SDL_Rect src;
+    int w, h;
+  };
+  const Size sizes[] = {{{0, 0, kW, kH}, 300, 200}, {{3, 5, 40, 31}, 17, 9}, {{0, 0, kW, kH}, 121, 91},
+                        {{10, 20, 61, 50}, 256, 240}, {{0, 0, 1, 1}, 5, 4}};
+  for (const auto& [name, colour] : patchworks()) {
+    const std::string png = (dir / (std::string(name) + ".png")).string();
+    write_rgba_png(png, kW, kH, colour);
+    const SdlResources::Texture& t = res.image(png);
+    ASSERT_NE(t.tex, nullptr) << name;
+    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeNearest);
+    for (const Size& z : sizes)
+      for (const int flip : {int{SDL_FLIP_HORIZONTAL}, int{SDL_FLIP_VERTICAL}, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}) {
+        SCOPED_TRACE(::testing::Message() << name << ", " << z.src.w << "x" << z.src.h << " to " << z.w << "x" << z.h
+                                          << ", flip " << flip);
+        SDL_Texture* want_tex =
+            SDL_CreateTexture(target.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, odd(z.w), z.h);
+        ASSERT_NE(want_tex, nullptr);
+        SDL_SetRenderTarget(target.ren, want_tex);
+        SDL_SetRenderDrawBlendMode(target.ren, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(target.ren, 0, 0, 0, 0);
+        SDL_RenderClear(target.ren);
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+        const SDL_Rect whole{0, 0, z.w, z.h};
+        SDL_RenderCopyEx(target.ren, t.tex, &z.src, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(target.ren, nullptr);
+        const std::vector<std::uint32_t> want = read(want_tex, odd(z.w), z.h);
+        SDL_DestroyTexture(want_tex);
+        const SdlResources::Texture* got = res.scaled(t, z.src, z.w, z.h, flip);
+        ASSERT_NE(got, nullptr);
+        ASSERT_TRUE(got->pixels);
+        EXPECT_EQ(got->pixels->px, want) << "kept pixels";
+        EXPECT_EQ(read(got->tex, odd(z.w), z.h), want) << "texture";
+      }
+  }
+  fs::remove_all(dir);
+}
+
 // The filtered copier's picture of an image, whole or in part, holds the
 // file's pixels premultiplied, level by level, wholly see-through ones
 // (which drawing fills with their neighbours' colours) cleared; it is made
