@@ -263,10 +263,13 @@ std::uint64_t Course::id_of(const DisplayRef& obj) {
   return next_id_++;
 }
 
-CourseAt course_at(const CourseBody& b, double t) {
+namespace {
+
+// course_at, the body's own turn left out where it moves no point asked about.
+CourseAt motion_at(const CourseBody& b, double t, bool spins) {
   CourseAt m;
   m.pos = b.pos;
-  m.spins = b.spin != 0;
+  m.spins = spins;
   if (m.spins) {
     const double a = b.spin * t;
     m.cos = std::cos(a);
@@ -289,6 +292,8 @@ CourseAt course_at(const CourseBody& b, double t) {
   return m;
 }
 
+}  // namespace
+
 Point course_predict(const CourseAt& m, Point p) {
   if (m.spins) {
     const double dx = p.x - m.pos.x, dy = p.y - m.pos.y;
@@ -299,7 +304,15 @@ Point course_predict(const CourseAt& m, Point p) {
   return {p.x + m.ax - m.bx, p.y + m.ay + m.by};
 }
 
-Point course_predict(const CourseBody& b, Point p, double t) { return course_predict(course_at(b, t), p); }
+CourseAt course_at(const CourseBody& b, double t) { return motion_at(b, t, b.spin != 0); }
+
+Point course_predict(const CourseBody& b, Point p, double t) {
+  // A body turning about its anchor leaves the anchor where it is: a place
+  // off nought, plus or less a finite turn's products with nought, is
+  // itself, so the turn's sines are not worked out for it.
+  const bool anchor = p.x == b.pos.x && p.y == b.pos.y && b.pos.x != 0 && b.pos.y != 0 && std::isfinite(b.spin * t);
+  return course_predict(motion_at(b, t, b.spin != 0 && !anchor), p);
+}
 
 CourseBody course_motion(const CourseBody& b) {
   CourseBody m;
