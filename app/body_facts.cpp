@@ -22,6 +22,7 @@ BodyFacts read_body_facts(PlaySession& s, const DisplayObject& obj) {
   else k.ai = BodyFacts::Ai::Other;
   k.boss = ai.starts_with("boss");
   k.hovers = ai_hovers(obj);
+  if (k.hovers) k.wave = ai_hover_wave(obj);
   k.dying = f.flag("dying");
   k.follow_no_rotate = f.flag("follow_no_rotate");
   k.flap_to_binder = f.flag("flap_to_binder");
@@ -39,6 +40,7 @@ BodyFacts read_body_facts(PlaySession& s, const DisplayObject& obj) {
   if (k.ai == BodyFacts::Ai::Bind) {
     k.binder = f.object("bind_target").get();
     k.binder_hovers = k.binder && ai_hovers(*k.binder);
+    if (k.binder_hovers) k.wave = ai_hover_wave(*k.binder);
   }
   return k;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/display.h"
+#include "gameplay/ai.h"
 #include "gameplay/avatar.h"
 
 namespace wb {
@@ -37,6 +38,8 @@ struct BodyFacts {
   const DisplayObject* head = nullptr;
   const DisplayObject* binder = nullptr;
   bool binder_hovers = false;
+  // The wave it rides, its own or its binder's, where it or the binder hovers.
+  std::optional<HoverWave> wave;
 };
 
 // Reads them all from the fields as they are now (what touching the body

@@ -124,8 +124,9 @@ bool same_bits(std::span<const std::optional<double>> a, std::span<const std::op
 // carries ask for the same wave with the same times in a frame, and it is
 // worked out once for all of them, kept for the frame's camera run while
 // the wave's fields and every input stand as they were.
-std::span<const double> wave_ys(const Game& g, const CameraRun& run, const DisplayObject& wave, std::span<const double> cameras,
-                                std::span<const double> clocks, std::span<const std::optional<double>> pct) {
+std::span<const double> wave_ys(const Game& g, const CameraRun& run, const DisplayObject& wave, const HoverWave& rule,
+                                std::span<const double> cameras, std::span<const double> clocks,
+                                std::span<const std::optional<double>> pct) {
   struct Kept {
     std::uint64_t run = 0;
     const PlaySession* session = nullptr;
@@ -153,7 +154,7 @@ std::span<const double> wave_ys(const Game& g, const CameraRun& run, const Displ
   k.clocks.assign(clocks.begin(), clocks.end());
   k.pct.assign(pct.begin(), pct.end());
   k.ys.resize(cameras.size());
-  ai_hover_ys_at(*g.session, wave, cameras, clocks, pct, k.ys);
+  ai_hover_ys_at(*g.session, rule, cameras, clocks, pct, k.ys);
   return k.ys;
 }
 
@@ -258,7 +259,10 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
     }
     tween_at.assign(n, std::nullopt);
     if (tweened.moves(*wave)) tweens.values_ahead(*wave, "hover_pct", swing_ms, tween_at);
-    hover_y = wave_ys(g, run, *wave, cameras, clocks, tween_at);
+    // Its wave as the course read it, kept while the wave's fields stand.
+    const std::optional<HoverWave> rule = facts.wave ? facts.wave : ai_hover_wave(*wave);
+    if (!rule) return known;
+    hover_y = wave_ys(g, run, *wave, *rule, cameras, clocks, tween_at);
   }
   const double drift = tween_x ? layer_drift(g, v) : 0;
   for (std::size_t j = 0; j < n; ++j) shift[j] = {0, 0};

@@ -64,6 +64,19 @@ bool ai_hovers(const DisplayObject& view);
 bool ai_hover_ys_at(const PlaySession& s, const DisplayObject& view, std::span<const double> camera_x,
                     std::span<const double> total_ms, std::span<const std::optional<double>> pct,
                     std::span<double> out);
+// A hovering view's wave as its fields give it, to be kept while they stand
+// unwritten and asked for its heights at many places and clocks again and
+// again; nullopt for a view that does not hover.
+struct HoverWave {
+  double pct = 0.02, k = 0.006, offset = 0;  // its swing (a share of the height), radians per ms, phase
+  bool linear = false, by_player = false;
+  double start_y = 0;
+};
+std::optional<HoverWave> ai_hover_wave(const DisplayObject& view);
+// ai_hover_ys_at of a wave read before.
+void ai_hover_ys_at(const PlaySession& s, const HoverWave& wave, std::span<const double> camera_x,
+                    std::span<const double> total_ms, std::span<const std::optional<double>> pct,
+                    std::span<double> out);
 
 // Fills the table with every behaviour above and the three bosses' steps.
 void register_behaviours(AiTable& ai);

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <optional>
 #include <limits>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -68,19 +71,25 @@ std::unique_ptr<AiParams> read_hover(const DisplayObject& v) {
   return p;
 }
 
-// The hover's height about start_y at a phase (radians, offset not yet added).
-double hover_lift(const PlaySession& s, const Hover& p, double phase) {
-  phase += p.offset;
+// A wave's height about its middle at a phase (radians, offset added), of a
+// screen `height` high, the sine worked out by `sine`.
+template <class Sine>
+double wave_lift(double phase, bool linear, double height, double pct, Sine sine) {
   double w;
-  if (p.linear) {
+  if (linear) {
     // A triangle wave of period 2: 1 at even phases, -1 at odd ones. Halves
     // round away from zero (the wave is -1 there either way).
     const double half = phase / 2;
     w = 1 - 4 * std::fabs(std::round(half) - half);
   } else {
-    w = std::sin(phase);
+    w = sine(phase);
   }
-  return w * content_h(s) * p.pct;
+  return w * height * pct;
+}
+
+// The hover's height about start_y at a phase (radians, offset not yet added).
+double hover_lift(const PlaySession& s, const Hover& p, double phase) {
+  return wave_lift(phase + p.offset, p.linear, content_h(s), p.pct, [](double x) { return std::sin(x); });
 }
 
 void step_hover(PlaySession& s, const DisplayRef& view, AiParams& params, std::uint64_t*) {
@@ -321,18 +330,65 @@ bool ai_hovers(const DisplayObject& view) {
 bool ai_hover_ys_at(const PlaySession& s, const DisplayObject& view, std::span<const double> camera_x,
                     std::span<const double> total_ms, std::span<const std::optional<double>> pct,
                     std::span<double> out) {
-  const std::string ai = view.fields.string("ai");
-  if (ai != "hover" && ai != to_string(DragonStage::Hover)) return false;
-  const auto p = read_hover(view);
-  auto& h = static_cast<Hover&>(*p);
-  if (!h.start_y) return false;
-  const double own = h.pct;
-  for (std::size_t i = 0; i < out.size() && i < camera_x.size() && i < total_ms.size(); ++i) {
-    h.pct = i < pct.size() && pct[i] ? *pct[i] : own;
-    const double phase = h.by_player ? camera_x[i] * h.k * 4 : total_ms[i] * h.k;
-    out[i] = *h.start_y + hover_lift(s, h, phase);
-  }
+  const std::optional<HoverWave> wave = ai_hover_wave(view);
+  if (!wave) return false;
+  ai_hover_ys_at(s, *wave, camera_x, total_ms, pct, out);
   return true;
+}
+
+std::optional<HoverWave> ai_hover_wave(const DisplayObject& view) {
+  const std::string ai = view.fields.string("ai");
+  if (ai != "hover" && ai != to_string(DragonStage::Hover)) return std::nullopt;
+  const auto p = read_hover(view);
+  const auto& h = static_cast<const Hover&>(*p);
+  if (!h.start_y) return std::nullopt;
+  return HoverWave{h.pct, h.k, h.offset, h.linear, h.by_player, *h.start_y};
+}
+
+namespace {
+
+// The sine of a phase, kept by the phase's bits: a wave asked for its
+// heights a frame on asks again for most of the phases it was asked for the
+// frame before, and a sine is dear. Two places for each line of the table,
+// the newer first.
+double kept_sin(double phase) {
+  struct Line {
+    std::uint64_t bits[2];
+    double sin[2];
+    bool used[2];
+  };
+  static thread_local std::array<Line, 2048> lines{};
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(phase);
+  Line& l = lines[(bits * 0x9E3779B97F4A7C15ull) >> 53];
+  if (l.used[0] && l.bits[0] == bits) return l.sin[0];
+  if (l.used[1] && l.bits[1] == bits) {
+    std::swap(l.bits[0], l.bits[1]);
+    std::swap(l.sin[0], l.sin[1]);
+    std::swap(l.used[0], l.used[1]);
+    return l.sin[0];
+  }
+  const double v = std::sin(phase);
+  l.bits[1] = l.bits[0];
+  l.sin[1] = l.sin[0];
+  l.used[1] = l.used[0];
+  l.bits[0] = bits;
+  l.sin[0] = v;
+  l.used[0] = true;
+  return v;
+}
+
+}  // namespace
+
+void ai_hover_ys_at(const PlaySession& s, const HoverWave& wave, std::span<const double> camera_x,
+                    std::span<const double> total_ms, std::span<const std::optional<double>> pct,
+                    std::span<double> out) {
+  // hover_lift's sums, the sine kept.
+  const double height = content_h(s);
+  for (std::size_t i = 0; i < out.size() && i < camera_x.size() && i < total_ms.size(); ++i) {
+    const double swing = i < pct.size() && pct[i] ? *pct[i] : wave.pct;
+    const double phase = wave.by_player ? camera_x[i] * wave.k * 4 : total_ms[i] * wave.k;
+    out[i] = wave.start_y + wave_lift(phase + wave.offset, wave.linear, height, swing, kept_sin);
+  }
 }
 void ai_sin_rotate(PlaySession& s, const DisplayRef& view) { run_now<read_sin_rotate, step_sin_rotate>(s, view); }
 void ai_rotate(PlaySession& s, const DisplayRef& view) { run_now<read_rotate, step_rotate>(s, view); }

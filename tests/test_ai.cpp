@@ -179,6 +179,36 @@ TEST_F(Behaviours, LinearHoverIsLowestAtPhaseOneAndAtItsStartAtHalves) {
   }
 }
 
+// A planner asks a wave for its heights at the same clocks frame after frame,
+// and at thousands of others: every answer is to the bit what the hover's
+// own step puts the view at, asked first, again, or after many others.
+TEST_F(Behaviours, AWavesHeightsAskedAgainAndAgainAreTheStepsOwn) {
+  DisplayRef v = npc({{"ai", "hover"}, {"hover_speed", "23"}, {"hover_pct", "0.07"}, {"hover_offset", "0.4"}});
+  const std::optional<HoverWave> wave = ai_hover_wave(*v);
+  ASSERT_TRUE(wave.has_value());
+  std::vector<double> clocks, cameras;
+  for (int i = 0; i < 9000; ++i) {
+    clocks.push_back(i * (1000.0 / 30) + (i % 7) * 1e-9);
+    cameras.push_back(0);
+  }
+  const std::vector<std::optional<double>> no_pct;
+  std::vector<double> first(clocks.size()), again(clocks.size());
+  ai_hover_ys_at(*game.session, *wave, cameras, clocks, no_pct, first);
+  ai_hover_ys_at(*game.session, *wave, cameras, clocks, no_pct, again);
+  for (std::size_t i = 0; i < clocks.size(); i += 97) {
+    game.globals.Frametime_total_ms = clocks[i];
+    ai_hover(*game.session, v);
+    ASSERT_EQ(first[i], v->y) << "at " << clocks[i] << " ms";
+    ASSERT_EQ(again[i], v->y) << "again at " << clocks[i] << " ms";
+    // One clock alone, after all the others.
+    std::vector<double> one(1);
+    ai_hover_ys_at(*game.session, *wave, {&cameras[i], 1}, {&clocks[i], 1}, no_pct, one);
+    ASSERT_EQ(one[0], v->y) << "alone at " << clocks[i] << " ms";
+  }
+  // A view that does not hover has no wave.
+  EXPECT_FALSE(ai_hover_wave(*npc({{"ai", "rotate"}, {"rotate_speed", "90"}})).has_value());
+}
+
 TEST_F(Behaviours, CameraWavesStandStillWithTheCameraAndRunOnAfterTheHeroDies) {
   hero_at(200, 320);
   DisplayRef h = npc({{"ai", "hover"}, {"hover_speed", "10"}, {"offset_by_player", "1"}});
