@@ -32,16 +32,7 @@ class KeyIndex {
   // The index stored for key and false, or `value` (below 2^32) stored for it and true.
   [[gnu::always_inline]] std::pair<std::size_t, bool> emplace(std::int64_t key, std::size_t value) {
     if (2 * (count_ + 1) > table_.size()) grow();
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = place(key);; i = (i + 1) & mask) {
-      Entry& e = table_[i];
-      if (e.mark != stamp_) {
-        e = {key, static_cast<std::uint32_t>(value), stamp_};
-        ++count_;
-        return {value, true};
-      }
-      if (e.key == key) return {e.value, false};
-    }
+    return insert(table_.data(), table_.size() - 1, shift_, stamp_, count_, key, value);
   }
 
   // The index stored for key, or npos.
@@ -78,15 +69,7 @@ class KeyIndex {
 
     // As KeyIndex::emplace, for one of the `most`.
     [[gnu::always_inline]] std::pair<std::size_t, bool> emplace(std::int64_t key, std::size_t value) {
-      for (std::size_t i = place(key, shift_);; i = (i + 1) & mask_) {
-        Entry& e = table_[i];
-        if (e.mark != stamp_) {
-          e = {key, static_cast<std::uint32_t>(value), stamp_};
-          ++count_;
-          return {value, true};
-        }
-        if (e.key == key) return {e.value, false};
-      }
+      return insert(table_, mask_, shift_, stamp_, count_, key, value);
     }
 
    private:
@@ -99,6 +82,21 @@ class KeyIndex {
   };
 
  private:
+  // The probe both emplaces share, over a table with room to spare.
+  [[gnu::always_inline]] static std::pair<std::size_t, bool> insert(Entry* table, std::size_t mask, unsigned shift,
+                                                                   std::uint32_t stamp, std::size_t& count,
+                                                                   std::int64_t key, std::size_t value) {
+    for (std::size_t i = place(key, shift);; i = (i + 1) & mask) {
+      Entry& e = table[i];
+      if (e.mark != stamp) {
+        e = {key, static_cast<std::uint32_t>(value), stamp};
+        ++count;
+        return {value, true};
+      }
+      if (e.key == key) return {e.value, false};
+    }
+  }
+
   // Fibonacci hashing: the top bits of the key times 2^64 over the golden ratio.
   static std::size_t place(std::int64_t key, unsigned shift) {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9e3779b97f4a7c15ULL) >> shift);
