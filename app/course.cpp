@@ -96,19 +96,23 @@ void Course::update(Game& g) {
     // shots, a hero falling after a take-over) and never meets the hero; one
     // that is more (the chicken's shots) is what its other bits say.
     if (!obj || category == category_none || !(category & ~category_hero)) return;
-    if (!physics.is_active(*obj)) return;
     if (on_hero_side(obj.get(), hero.get(), g.session->Followers)) return;
     CourseBody b;
-    b.obj = obj;
-    b.box = box;
     if (!room_.empty()) {
       b.fixtures = std::move(room_.back());
       room_.pop_back();
     }
-    physics.fixtures(*obj, b.fixtures);
-    b.pos = physics.body_position(*obj);
-    b.angle = physics.body_angle(*obj);
-    b.period = physics.tile_period(*obj);
+    // Its activity, place, angle, tiling and fixtures, in one look.
+    PhysicsWorld::BodyReading read;
+    if (!physics.read_active_body(*obj, read, b.fixtures)) {
+      room_.push_back(std::move(b.fixtures));
+      return;
+    }
+    b.obj = obj;
+    b.box = box;
+    b.pos = read.pos;
+    b.angle = read.angle;
+    b.period = read.period;
     if (category & category_hazard) b.kind = "hazard";
     else if (category & category_pickup) b.kind = "pickup";
     else if (object_class(*obj) == ObjectClass::Ceiling || object_class(*obj) == ObjectClass::Floor ||

@@ -283,6 +283,8 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
     PhysicsBody* b = find(&o);
     return b ? b->impl_->body : nullptr;
   }
+  // The world frame's period along x of a tiled body (0: not tiled, or none).
+  double tile_period(PhysicsBody* pb) const;
 
   // ---- frames ----
   void refresh_reference() {
@@ -1297,9 +1299,10 @@ std::vector<FixtureShape> PhysicsWorld::fixtures(const DisplayObject& obj) const
   return out;
 }
 
-void PhysicsWorld::fixtures(const DisplayObject& obj, std::vector<FixtureShape>& out) const {
+namespace {
+
+void fixtures_of(b2Body* b, std::vector<FixtureShape>& out) {
   std::size_t n = 0;
-  b2Body* b = impl_->b2of(obj);
   if (b) {
     const b2Transform& xf = b->GetTransform();
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
@@ -1337,14 +1340,33 @@ void PhysicsWorld::fixtures(const DisplayObject& obj, std::vector<FixtureShape>&
   out.resize(n);
 }
 
-double PhysicsWorld::tile_period(const DisplayObject& obj) const {
+}  // namespace
+
+void PhysicsWorld::fixtures(const DisplayObject& obj, std::vector<FixtureShape>& out) const {
+  fixtures_of(impl_->b2of(obj), out);
+}
+
+double PhysicsWorld::tile_period(const DisplayObject& obj) const { return impl_->tile_period(impl_->find(&obj)); }
+
+bool PhysicsWorld::read_active_body(const DisplayObject& obj, BodyReading& out, std::vector<FixtureShape>& fixtures) const {
   PhysicsBody* pb = impl_->find(&obj);
+  b2Body* b = pb ? pb->impl_->body : nullptr;
+  if (!b || !b->IsEnabled()) return false;
+  fixtures_of(b, fixtures);
+  const b2Vec2 p = b->GetPosition();
+  out.pos = {p.x * kUnitsPerMetre, p.y * kUnitsPerMetre};
+  out.angle = b->GetAngle() * kDeg;
+  out.period = impl_->tile_period(pb);
+  return true;
+}
+
+double PhysicsWorld::Impl::tile_period(PhysicsBody* pb) const {
   if (!pb || !pb->impl_->body || !(pb->impl_->built_period > 0)) return 0;
   std::size_t i = pb->impl_->index;
-  if (i >= impl_->watch.size() || impl_->bodies[i].get() != pb) return 0;
-  const DisplayObject* parent = impl_->watch[i].parent;
+  if (i >= watch.size() || bodies[i].get() != pb) return 0;
+  const DisplayObject* parent = watch[i].parent;
   if (!parent) return 0;
-  const Frame f = impl_->fresh_frame(parent);
+  const Frame f = fresh_frame(parent);
   return std::hypot(f.M.a, f.M.b) * pb->impl_->built_period;
 }
 

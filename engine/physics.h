@@ -219,6 +219,15 @@ class PhysicsWorld {
   void fixtures(const DisplayObject& obj, std::vector<FixtureShape>& out) const;
   // The world frame's period along x of a tiled body (0: not tiled).
   double tile_period(const DisplayObject& obj) const;
+  // What a reader of every body asks of each one a frame, found once: false
+  // for a body that is not active (is_active), and nothing read; else its
+  // body_position, body_angle and tile_period, and its fixtures into
+  // `fixtures` as fixtures() gives them.
+  struct BodyReading {
+    Point pos{0, 0};
+    double angle = 0, period = 0;
+  };
+  bool read_active_body(const DisplayObject& obj, BodyReading& out, std::vector<FixtureShape>& fixtures) const;
 
   // Every body: its object, its box (primary tile only), whether it is a
   // sensor and its first fixture's category.

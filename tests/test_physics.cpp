@@ -565,6 +565,67 @@ TEST_F(PhysicsTest, AStillLayerThatStartsRepeatingIsTiledAtTheNextStep) {
   EXPECT_DOUBLE_EQ(w.tile_period(*floor), 500);
 }
 
+// One reading of a body for a reader of the whole world each frame gives
+// what the separate reads give, tile copies and all, and nothing of a body
+// that is parked or has none.
+TEST_F(PhysicsTest, OneReadingOfABodyIsItsSeparateReads) {
+  Engine eng;
+  PhysicsWorld w{eng};
+  Layers lv(eng);
+  w.set_reference(lv.player);
+  DisplayRef bounds = lv.add(0, 1);
+  bounds->fields.set("repeat_width", 1000.0);
+  DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);
+  w.add_body(floor, body(BodyType::Static, {box_fixture(8, 1)}));
+  DisplayRef spinner = eng.stage.new_rect(lv.player, 300, 200, 80, 20);
+  spinner->rotation = 30;
+  w.add_body(spinner, body(BodyType::Dynamic, {box_fixture(4, 1), round_fixture(15, 2, 1)}));
+  DisplayRef parked = eng.stage.new_rect(lv.player, 700, 200, 40, 40);
+  w.add_body(parked, body(BodyType::Dynamic, {round_fixture(20)}));
+  w.set_active(parked, false);
+  DisplayRef bare = eng.stage.new_rect(lv.player, 100, 100, 10, 10);
+  for (int f = 0; f < 5; ++f) w.step();
+  w.set_angular_velocity(spinner, 90);
+  w.step();
+
+  for (const DisplayRef& v : {floor, spinner, parked, bare}) {
+    std::vector<FixtureShape> got(3);  // room from another body, to be written over
+    got[0].points = {{1, 2}, {3, 4}};
+    PhysicsWorld::BodyReading r;
+    const bool active = w.read_active_body(*v, r, got);
+    ASSERT_EQ(active, w.is_active(*v));
+    if (!active) continue;
+    EXPECT_EQ(r.pos.x, w.body_position(*v).x);
+    EXPECT_EQ(r.pos.y, w.body_position(*v).y);
+    EXPECT_EQ(r.angle, w.body_angle(*v));
+    EXPECT_EQ(r.period, w.tile_period(*v));
+    const std::vector<FixtureShape> want = w.fixtures(*v);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].circle, want[i].circle);
+      EXPECT_EQ(got[i].centre.x, want[i].centre.x);
+      EXPECT_EQ(got[i].centre.y, want[i].centre.y);
+      EXPECT_EQ(got[i].radius, want[i].radius);
+      ASSERT_EQ(got[i].points.size(), want[i].points.size());
+      for (std::size_t k = 0; k < want[i].points.size(); ++k) {
+        EXPECT_EQ(got[i].points[k].x, want[i].points[k].x);
+        EXPECT_EQ(got[i].points[k].y, want[i].points[k].y);
+      }
+      EXPECT_EQ(got[i].category, want[i].category);
+      EXPECT_EQ(got[i].mask, want[i].mask);
+      EXPECT_EQ(got[i].sensor, want[i].sensor);
+      EXPECT_EQ(got[i].element, want[i].element);
+      EXPECT_EQ(got[i].copy, want[i].copy);
+    }
+  }
+  PhysicsWorld::BodyReading r;
+  std::vector<FixtureShape> none;
+  EXPECT_GT(w.tile_period(*floor), 0);
+  EXPECT_TRUE(w.read_active_body(*spinner, r, none));
+  EXPECT_FALSE(w.read_active_body(*parked, r, none));
+  EXPECT_FALSE(w.read_active_body(*bare, r, none));
+}
+
 // ---- bad data ----
 
 struct BadShape {
