@@ -761,8 +761,6 @@ bool Autopilot::wants_tap(Game& g) {
           const double s = followers[k].speed;
           (*fy)[k] = (*fy)[k] < n.y ? std::min((*fy)[k] + s, n.y) : std::max((*fy)[k] - s, n.y);
         }
-        // Its pull toward the middle, taken now so the division runs beside the contacts.
-        const double pull = std::abs(n.y - middle) / height * pull_scale;
         // Contacts are tested where the hero stands as the frame's step begins.
         bool dead = false;
         // Grown on this path (not yet when the frame was read), it reaches further.
@@ -831,7 +829,6 @@ bool Autopilot::wants_tap(Game& g) {
           parent_deaths.push_back({2 * at, n.first_tap, n.score});
           continue;
         }
-        n.score -= pull;
         living[lives++] = at;
       }
       // Each living path's fall, then its flap: the frame's steps, in the
@@ -841,7 +838,8 @@ bool Autopilot::wants_tap(Game& g) {
       for (std::size_t k = 0; k < lives; ++k) {
         const std::uint32_t at = living[k];
         const Node& n = path[at];
-        const double y = n.y, vy = n.vy, score = n.score;
+        // Its pull toward the middle, after what the frame's pieces did to it.
+        const double y = n.y, vy = n.vy, score = n.score - std::abs(y - middle) / height * pull_scale;
         const int since = n.since_tap, held = (n.armour > j ? 2 : 0) + (n.big > j ? 1 : 0);
         const int first = n.first_tap ? 1 : 0;
         const double v = vy + fall;
