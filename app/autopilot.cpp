@@ -152,8 +152,8 @@ double fold(double y, double lo, double hi) {
   const double span = hi - lo;
   if (!(span > 0)) return y;
   // fmod, which is dear, only where the height is more than a bounce away:
-  // within one, what it gives is exact without it (less one span exactly,
-  // for what lies between one and two).
+  // within one, what it gives is the height itself, and between one and two
+  // the height less one whole bounce (2 * span), a subtraction that is exact.
   const double whole = 2 * span, from = y - lo;
   double u;
   if (from > -whole && from < whole) u = from;
