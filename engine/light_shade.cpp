@@ -63,6 +63,10 @@ struct Ring {
   double dy2, lit2;
   const std::uint32_t* at;
   int n;
+  // The same distances across as floats, for a quick guess at each entry
+  // (see ring_wide), and the row's down.
+  const float* dx2f;
+  float dy2f;
   std::uint32_t colour(int x) const {
     const double d2 = dx2[x] + dy2;
     return d2 <= lit2 ? 0u : at[std::min(n - 1, static_cast<int>(std::sqrt(d2) * kSteps))];
@@ -92,24 +96,92 @@ __attribute__((target("avx2"))) inline __m128i entries4(__m256d d2, __m256d lit2
   return _mm_or_si128(i, lit4);
 }
 
-// Eight columns at a time: their colours looked up and blended at once.
-__attribute__((target("avx2"))) void ring_wide(std::uint32_t* row, int x, int x1, const Ring& r) {
+// Eight columns' entries as the plain way finds them, by double square
+// roots, a lit column's as -1.
+__attribute__((target("avx2"))) inline __m256i exact8(const Ring& r, int x) {
   const __m256d dy2 = _mm256_set1_pd(r.dy2), lit2 = _mm256_set1_pd(r.lit2);
   const __m128i last = _mm_set1_epi32(r.n - 1);
-  const __m256i none = _mm256_set1_epi32(-1);
+  const __m128i lo = entries4(_mm256_add_pd(_mm256_loadu_pd(r.dx2 + x), dy2), lit2, last);
+  const __m128i hi = entries4(_mm256_add_pd(_mm256_loadu_pd(r.dx2 + x + 4), dy2), lit2, last);
+  return _mm256_set_m128i(hi, lo);
+}
+
+// The shade's colours `c` over eight pixels: over8(c, d) to the bit, in
+// fewer steps. A shade's colour is premultiplied, so no channel passes its
+// alpha, and what is kept of d fits in what that alpha leaves: the colour
+// can be added after packing, as bytes, with nothing to saturate; and each
+// pixel's alpha is spread across its channels by one shuffle.
+__attribute__((target("avx2"))) inline __m256i shade8(__m256i c, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  constexpr char z = -128;  // a shuffle's zero byte
+  const __m256i lo = _mm256_setr_epi8(3, z, 3, z, 3, z, 3, z, 7, z, 7, z, 7, z, 7, z, 3, z, 3, z, 3, z, 3, z, 7, z, 7,
+                                      z, 7, z, 7, z);
+  const __m256i hi = _mm256_setr_epi8(11, z, 11, z, 11, z, 11, z, 15, z, 15, z, 15, z, 15, z, 11, z, 11, z, 11, z,
+                                      11, z, 15, z, 15, z, 15, z, 15, z);
+  const __m256i keep_lo = _mm256_sub_epi16(full, _mm256_shuffle_epi8(c, lo));
+  const __m256i keep_hi = _mm256_sub_epi16(full, _mm256_shuffle_epi8(c, hi));
+  const __m256i r_lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep_lo), 8);
+  const __m256i r_hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep_hi), 8);
+  return _mm256_add_epi8(_mm256_packus_epi16(r_lo, r_hi), c);
+}
+
+// What the quick guess needs: a float square root is several times
+// cheaper than a double one, and within a few parts in ten million of it.
+struct Guess {
+  float lo, hi;  // how far from a step a guess must lie, either side
+  float lit;     // a squared distance past which no column can be lit
+};
+
+// Eight columns' colours from x on. Each entry is first guessed from float
+// distances. Where every guess lies clear of a step between entries by
+// more than a float's error, and clear of the lit radius, the guesses are
+// the entries the double roots would give; else the eight go the exact way.
+struct Wide {
+  const float* dx2f;
+  const std::uint32_t* at;
+  __m256 dy2, four, lo, hi, lit;
+  __m256i last;
+};
+
+__attribute__((target("avx2"))) inline __m256i colours8(const Ring& r, const Wide& w, int x) {
+  const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(w.dx2f + x), w.dy2);
+  const __m256 v = _mm256_mul_ps(_mm256_sqrt_ps(d2), w.four);
+  const __m256i k = _mm256_cvttps_epi32(v);
+  const __m256 frac = _mm256_sub_ps(v, _mm256_cvtepi32_ps(k));
+  // Ordered compares: a guess that is not a number is never trusted.
+  const __m256 sure = _mm256_and_ps(
+      _mm256_and_ps(_mm256_cmp_ps(frac, w.lo, _CMP_GE_OQ), _mm256_cmp_ps(frac, w.hi, _CMP_LE_OQ)),
+      _mm256_cmp_ps(d2, w.lit, _CMP_GT_OQ));
+  if (_mm256_movemask_ps(sure) == 0xFF)
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(w.at), _mm256_min_epi32(k, w.last), 4);
+  const __m256i e = exact8(r, x), none = _mm256_set1_epi32(-1);
+  // Lit lanes gather nothing and stay 0.
+  return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(w.at), e,
+                                     _mm256_xor_si256(_mm256_cmpeq_epi32(e, none), none), 4);
+}
+
+// Eight columns at a time: their colours looked up and blended at once;
+// the last few through a mask (the distances across reach 8 columns past
+// the clip, so all eight lanes have some).
+__attribute__((target("avx2"))) void ring_wide(std::uint32_t* row, int x, int x1, const Ring& r, const Guess& g) {
+  if (x1 <= x) return;
+  const Wide w{r.dx2f,
+               r.at,
+               _mm256_set1_ps(r.dy2f),
+               _mm256_set1_ps(kSteps),
+               _mm256_set1_ps(g.lo),
+               _mm256_set1_ps(g.hi),
+               _mm256_set1_ps(g.lit),
+               _mm256_set1_epi32(r.n - 1)};
   for (; x + 8 <= x1; x += 8) {
-    const __m128i lo = entries4(_mm256_add_pd(_mm256_loadu_pd(r.dx2 + x), dy2), lit2, last);
-    const __m128i hi = entries4(_mm256_add_pd(_mm256_loadu_pd(r.dx2 + x + 4), dy2), lit2, last);
-    const __m256i e = _mm256_set_m128i(hi, lo);
-    const __m256i lit = _mm256_cmpeq_epi32(e, none);
-    // Lit lanes gather nothing and stay 0.
-    const __m256i c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(r.at), e,
-                                                  _mm256_xor_si256(lit, none), 4);
     __m256i* p = reinterpret_cast<__m256i*>(row + x);
-    _mm256_storeu_si256(p, over8(c, _mm256_loadu_si256(p)));
+    _mm256_storeu_si256(p, shade8(colours8(r, w, x), _mm256_loadu_si256(p)));
   }
-  for (; x < x1; ++x)
-    if (const std::uint32_t c = r.colour(x)) row[x] = over(c, row[x]);
+  if (x < x1) {
+    const __m256i mask = first_lanes(x1 - x);
+    int* p = reinterpret_cast<int*>(row + x);
+    _mm256_maskstore_epi32(p, mask, shade8(colours8(r, w, x), _mm256_maskload_epi32(p, mask)));
+  }
 }
 #endif
 
@@ -133,18 +205,33 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
   const bool wide = lanes == ShadeLanes::Widest && shade_has_wide_lanes();
   auto darken = [&](std::uint32_t* d, int n) { over_all(d, dark, n); };
   const Falloff& f = falloff(s, fade);
-  // Each column's squared distance across, indexed by column.
+  // Each column's squared distance across, indexed by column, and 8 more
+  // past the clip (the last again) for the wide lanes' last few.
   static thread_local std::vector<double> across;
-  across.resize(static_cast<std::size_t>(to.x1 - to.x0));
+  across.resize(static_cast<std::size_t>(to.x1 - to.x0) + 8);
   for (int x = to.x0; x < to.x1; ++x) {
     const double dx = x + 0.5 - s.x;
     across[static_cast<std::size_t>(x - to.x0)] = dx * dx;
   }
+  std::fill(across.end() - 8, across.end(), across[static_cast<std::size_t>(to.x1 - to.x0 - 1)]);
+  static thread_local std::vector<float> across_f;
+  across_f.resize(across.size());
+  // Kept finite: a light however far off makes no float out of range.
+  for (std::size_t i = 0; i < across.size(); ++i) across_f[i] = static_cast<float>(std::min(across[i], 1e30));
   static thread_local std::vector<std::uint32_t> run;
-  Ring ring{across.data() - to.x0, 0, lit * lit, f.at.data(), static_cast<int>(f.at.size())};
+  Ring ring{across.data() - to.x0, 0, lit * lit, f.at.data(), static_cast<int>(f.at.size()),
+            across_f.data() - to.x0, 0};
+#if WB_SHADE_X86
+  // A guess's error stays under 2^-23 of it (two float roundings of the
+  // squared distance, halved by the root, and the root's own); it is
+  // trusted only 8 times as far from a step. Past the fade radius (and 16
+  // pixels) every entry is the last, however far off the guess.
+  const float eps = static_cast<float>(std::ldexp(4 * (std::min(fade, 1e6) + 16), -20));
+  const Guess g{eps, 1 - eps, static_cast<float>(std::min(lit * lit * (1 + std::ldexp(1.0, -18)), 1e30))};
+#endif
   auto colour = [&](std::uint32_t* row, int x, int x1) {
 #if WB_SHADE_X86
-    if (wide) return ring_wide(row, x, x1, ring);
+    if (wide) return ring_wide(row, x, x1, ring, g);
 #endif
     ring_plain(row, x, x1, ring, run);
   };
@@ -162,6 +249,7 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
     darken(row + to.x0, a - to.x0);
     darken(row + b, to.x1 - b);
     ring.dy2 = dy * dy;
+    ring.dy2f = static_cast<float>(std::min(ring.dy2, 1e30));
     // Wholly lit columns (a column to spare on each side) take no shade.
     int in0 = b, in1 = b;
     if (ring.dy2 < ring.lit2) {

@@ -186,8 +186,8 @@ TEST(DarknessShade, FlatGreyDarkensSmoothlyAwayFromTheLight) {
 // The shade drawn eight columns at a time gives exactly the pixels the
 // plain way does, over any background and wherever the light stands:
 // lights at fractions of a pixel, off every side, with a clip whose edges
-// leave odd columns over, a lit radius of nothing, a sharp edge and no
-// fade at all.
+// leave odd columns over, a lit radius of nothing, distances exactly on a
+// step, a sharp edge and no fade at all.
 TEST(DarknessShade, WideLanesDrawWhatPlainOnesDo) {
   if (!shade_has_wide_lanes()) GTEST_SKIP() << "this processor has no wide lanes";
   struct Case {
@@ -204,6 +204,10 @@ TEST(DarknessShade, WideLanesDrawWhatPlainOnesDo) {
       {"absurdly far off", {1e300, 320, 150, 340, 0xD100000Au}, 0, 0, 960, 640},
       {"small", {300.2, 400.9, 20, 60, 0x40808080u}, 1, 2, 19, 640},
       {"lit radius of nothing", {480.5, 320.5, 0, 100, 0xD100000Au}, 0, 0, 960, 640},
+      // Whole distances from a pixel's centre, and quarter ones: many
+      // columns lie exactly on a step between entries or on the lit radius.
+      {"on a pixel's centre", {480.5, 320.5, 150, 340, 0xD100000Au}, 0, 0, 960, 640},
+      {"a quarter off a centre", {480.5, 320.25, 150, 340, 0xD100000Au}, 0, 0, 960, 640},
       {"no fade", {480.3, 320.8, 120, 120, 0xD100000Au}, 0, 0, 960, 640},
       {"a wide light with a sharp edge", {480.3, 1300.8, 1000.06, 1000.56, 0xFF000000u}, 0, 0, 960, 640},
   };
