@@ -134,6 +134,7 @@ struct Step {
   double score, y, vy;
   std::uint32_t parent;  // in the frame's paths
   bool tap;
+  std::uint8_t grade;  // its merge key's low part: the taps' pace, the first tap, the armour and growth it has
 
   // A step that ran into a safe bound: the hero stops at it and is thrown
   // back. Meeting it is no death, but it leaves no room to dodge what comes
@@ -647,7 +648,6 @@ bool Autopilot::wants_tap(Game& g) {
   static thread_local std::vector<Node> beam, later;
   static thread_local std::vector<Chase> chase, chase_later;  // beside beam and later
   static thread_local std::vector<Step> next;  // a frame's steps
-  static thread_local std::vector<int> grades;   // beside them: their merge keys' low part
   static thread_local std::vector<std::uint32_t> bests;  // the best step of each grain
   static thread_local std::vector<Ranked> order;
   static thread_local std::vector<std::uint32_t> chosen, alive;  // in bests; in beam
@@ -663,7 +663,9 @@ bool Autopilot::wants_tap(Game& g) {
   static thread_local std::vector<std::uint32_t> strikes;
   static thread_local KeyIndex merged, seen;
   const Grain follow_grain(kFollowBucket), band_grain(kBand);
-  GrainMemo v_memo(kVBucket);  // the paths' speeds come again and again
+  // The paths' speeds come again and again, in a search and from one frame
+  // to the next (a flap gives the same speed whenever it is taken).
+  static thread_local GrainMemo v_memo(kVBucket);
   auto search = [&](bool bands, double y_bucket) {
     const Grain y_grain(y_bucket);
     beam.assign(1, Node{hero.pos.y, hero.v.y, since_tap_, false, 0, 0, armour0, big0});
@@ -741,11 +743,9 @@ bool Autopilot::wants_tap(Game& g) {
       Node* const path = beam.data();
       if (next.size() < 2 * paths) {
         next.resize(2 * paths);
-        grades.resize(2 * paths);
         bests.resize(2 * paths);
       }
       Step* const step = next.data();
-      int* const grade = grades.data();
       std::uint32_t* const best = bests.data();
       if (alive.size() < paths) alive.resize(paths);
       std::uint32_t* const living = alive.data();
@@ -832,8 +832,7 @@ bool Autopilot::wants_tap(Game& g) {
         living[lives++] = at;
       }
       // Each living path's fall, then its flap: the frame's steps, in the
-      // order the merge meets them, with the low part of their merge keys
-      // (the taps' pace, the first tap, the armour and growth the path has).
+      // order the merge meets them.
       std::size_t kids = 0;
       for (std::size_t k = 0; k < lives; ++k) {
         const std::uint32_t at = living[k];
@@ -843,12 +842,11 @@ bool Autopilot::wants_tap(Game& g) {
         const int since = n.since_tap, held = (n.armour > j ? 2 : 0) + (n.big > j ? 1 : 0);
         const int first = n.first_tap ? 1 : 0;
         const double v = vy + fall;
-        step[kids] = {score, y + v * step_dt, v, at, false};
-        grade[kids++] = (std::min(since + 1, kTapGap) * 2 + (j == 0 ? 0 : first)) * 4 + held;
+        step[kids++] = {score, y + v * step_dt, v, at, false,
+                        std::uint8_t((std::min(since + 1, kTapGap) * 2 + (j == 0 ? 0 : first)) * 4 + held)};
         if (since >= kTapGap) {
           const double up = (upward ? std::max(vy + flap, flap) : std::min(vy - flap, -flap)) + fall;
-          step[kids] = {score - 0.5, y + up * step_dt, up, at, true};
-          grade[kids++] = (2 + (j == 0 ? 1 : first)) * 4 + held;
+          step[kids++] = {score - 0.5, y + up * step_dt, up, at, true, std::uint8_t((2 + (j == 0 ? 1 : first)) * 4 + held)};
         }
       }
       // Each bound in turn, over every step (a step meets the bounds in the
@@ -869,24 +867,25 @@ bool Autopilot::wants_tap(Game& g) {
             step_deaths.push_back({2 * c.parent + (c.tap ? 1 : 0), j == 0 ? c.tap : n.first_tap, c.score});
             continue;
           }
-          step[kept] = c;
-          grade[kept++] = grade[k];
+          step[kept++] = c;
         }
         kids = kept;
       }
       // Merged: a grain's first step, or a better one later, stands for it.
-      std::size_t steps = 0;
+      // The merge numbers the grains as they come, so a new grain's number
+      // is the count of grains so far.
       merged.clear();
       KeyIndex::Run merge(merged, kids);
       for (std::size_t k = 0; k < kids; ++k) {
         const Step& c = step[k];
-        long long key = (y_grain.of(c.y) * 4096 + v_memo.of(c.vy)) * 16 + grade[k];
+        long long key = (y_grain.of(c.y) * 4096 + v_memo.of(c.vy)) * 16 + c.grade;
         if (chasers != 0)
           key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
-        const auto [i, fresh] = merge.emplace(key, steps);
-        if (fresh) best[steps++] = std::uint32_t(k);
+        const std::size_t grains = merge.size(), i = merge.number(key);
+        if (i == grains) best[i] = std::uint32_t(k);
         else if (c.score > step[best[i]].score) best[i] = std::uint32_t(k);
       }
+      const std::size_t steps = merge.size();
       // The frame's deaths in the order the paths met them.
       for (std::size_t a = 0, b = 0; a < parent_deaths.size() || b < step_deaths.size();) {
         const bool from_parent =
@@ -908,7 +907,8 @@ bool Autopilot::wants_tap(Game& g) {
         chosen.clear();
         if (!bands) {
           std::nth_element(order.begin(), order.begin() + kBeam, order.end(), better);
-          for (int i = 0; i < kBeam; ++i) chosen.push_back(order[i].at);
+          chosen.resize(kBeam);
+          for (int i = 0; i < kBeam; ++i) chosen[i] = order[i].at;
         } else {
           std::stable_sort(order.begin(), order.end(), better);
           auto band = [&](std::uint32_t i) { return band_grain.of(step[best[i]].y); };

@@ -30,16 +30,20 @@ struct Grain {
   // to the same, and the division is taken only then.
   [[gnu::always_inline]] long long of(double v) const {
     const double q = v * inverse;
-    if (std::abs(q) < 1e6) {
-      // floor_whole(q), in range: no bounds to test, one conversion back.
-      const auto i = static_cast<long long>(q);
-      const double whole = static_cast<double>(i);
-      const bool below = q < whole;
-      const double frac = q - (below ? whole - 1 : whole);
-      if (frac > 1e-9 && frac < 1 - 1e-9) return i - below;
+    if (std::abs(q) < kLift) [[likely]] {
+      // Lifted above nought, the product floors by truncation, and the lift
+      // rounds it by at most 2^-33, well inside the hair: one conversion
+      // each way and no test of which side of nought it lay.
+      const double lifted = q + kLift;
+      const auto i = static_cast<long long>(lifted);
+      const double frac = lifted - static_cast<double>(i);
+      if (frac > 1e-9 && frac < 1 - 1e-9) [[likely]] return i - static_cast<long long>(kLift);
     }
     return floor_whole(v / width);
   }
+
+ private:
+  static constexpr double kLift = 1048576;  // 2^20
 };
 
 // A grain's counts of the values last met, for values that come again and
@@ -51,8 +55,8 @@ class GrainMemo {
   explicit GrainMemo(double w) : grain_(w) {}
   [[gnu::always_inline]] long long of(double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
-    Slot& s = slots_[(bits * 0x9e3779b97f4a7c15ULL) >> 58];
-    if (s.bits != bits) s = {bits, grain_.of(v)};
+    Slot& s = slots_[(bits * 0x9e3779b97f4a7c15ULL) >> 54];
+    if (s.bits != bits) [[unlikely]] s = {bits, grain_.of(v)};
     return s.count;
   }
 
@@ -62,7 +66,7 @@ class GrainMemo {
     long long count = 0;
   };
   Grain grain_;
-  Slot slots_[64];
+  Slot slots_[1024];
 };
 
 }  // namespace wb

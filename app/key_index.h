@@ -72,6 +72,22 @@ class KeyIndex {
       return insert(table_, mask_, shift_, stamp_, count_, key, value);
     }
 
+    // As emplace(key, size()): the keys numbered in the order they first
+    // came, a new one the count of those before it. The count is the new
+    // key's number too, so a loop keeps one counter, not two.
+    [[gnu::always_inline]] std::size_t number(std::int64_t key) {
+      for (std::size_t i = place(key, shift_);; i = (i + 1) & mask_) {
+        Entry& e = table_[i];
+        if (e.mark != stamp_) [[likely]] {
+          e = {key, static_cast<std::uint32_t>(count_), stamp_};
+          return count_++;
+        }
+        if (e.key == key) return e.value;
+      }
+    }
+
+    std::size_t size() const { return count_; }
+
    private:
     KeyIndex& map_;
     Entry* table_;

@@ -70,6 +70,35 @@ TEST(KeyIndex, ARunAnswersAsTheMapAndHandsItsKeysBack) {
   }
 }
 
+// A run numbering its keys gives a new key the count of those before it and
+// an old one the number it got, as a map handed its size with each key
+// does, from an empty map and from one a plain emplace filled first.
+TEST(KeyIndex, ARunNumbersKeysInTheOrderTheyCame) {
+  std::mt19937_64 rng(3);
+  KeyIndex index;
+  for (const int inserts : {1, 50, 700, 5000}) {
+    for (const bool filled : {false, true}) {
+      index.clear();
+      std::unordered_map<std::int64_t, std::size_t> want;
+      if (filled)
+        for (std::int64_t k = 0; k < 10; ++k) {
+          index.emplace(-k - inserts - 1, want.size());
+          want.emplace(-k - inserts - 1, want.size());
+        }
+      std::uniform_int_distribution<std::int64_t> key(-inserts, inserts);
+      KeyIndex::Run r(index, std::size_t(inserts));
+      for (int n = 0; n < inserts; ++n) {
+        const std::int64_t k = key(rng);
+        const std::size_t before = r.size();
+        const auto w = want.emplace(k, want.size()).first->second;
+        ASSERT_EQ(r.number(k), w) << "key " << k << " in a round of " << inserts;
+        ASSERT_EQ(r.size(), want.size()) << "key " << k << " in a round of " << inserts;
+        ASSERT_EQ(r.size() - before, w == before ? 1u : 0u);
+      }
+    }
+  }
+}
+
 TEST(KeyIndex, KeepsKeysAtTheEndsOfTheRangeApart) {
   KeyIndex index;
   const std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
