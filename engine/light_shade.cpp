@@ -63,8 +63,8 @@ struct Ring {
   double dy2, lit2;
   const std::uint32_t* at;
   int n;
-  // The same distances across as floats, for a quick guess at each entry
-  // (see ring_wide), and the row's down.
+  // The same distances across as floats times 16, for a quick guess at
+  // each entry (see colours8), and the row's down.
   const float* dx2f;
   float dy2f;
   std::uint32_t colour(int x) const {
@@ -129,29 +129,31 @@ __attribute__((target("avx2"))) inline __m256i shade8(__m256i c, __m256i d) {
 // cheaper than a double one, and within a few parts in ten million of it.
 struct Guess {
   float lo, hi;  // how far from a step a guess must lie, either side
-  float lit;     // a squared distance past which no column can be lit
+  float lit;     // a squared distance (times 16) past which no column can be lit
 };
 
 // Eight columns' colours from x on. Each entry is first guessed from float
 // distances. Where every guess lies clear of a step between entries by
 // more than a float's error, and clear of the lit radius, the guesses are
 // the entries the double roots would give; else the eight go the exact way.
+// The floats are squared distances times 16 (kSteps squared): their root is
+// the root of the distance's times 4, to the bit, with no step between.
 struct Wide {
   const float* dx2f;
   const std::uint32_t* at;
-  __m256 dy2, four, lo, hi, lit;
+  __m256 dy2, lo, hi, lit;
   __m256i last;
 };
 
+template <bool MaybeLit>
 __attribute__((target("avx2"))) inline __m256i colours8(const Ring& r, const Wide& w, int x) {
   const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(w.dx2f + x), w.dy2);
-  const __m256 v = _mm256_mul_ps(_mm256_sqrt_ps(d2), w.four);
+  const __m256 v = _mm256_sqrt_ps(d2);
   const __m256i k = _mm256_cvttps_epi32(v);
   const __m256 frac = _mm256_sub_ps(v, _mm256_cvtepi32_ps(k));
   // Ordered compares: a guess that is not a number is never trusted.
-  const __m256 sure = _mm256_and_ps(
-      _mm256_and_ps(_mm256_cmp_ps(frac, w.lo, _CMP_GE_OQ), _mm256_cmp_ps(frac, w.hi, _CMP_LE_OQ)),
-      _mm256_cmp_ps(d2, w.lit, _CMP_GT_OQ));
+  __m256 sure = _mm256_and_ps(_mm256_cmp_ps(frac, w.lo, _CMP_GE_OQ), _mm256_cmp_ps(frac, w.hi, _CMP_LE_OQ));
+  if constexpr (MaybeLit) sure = _mm256_and_ps(sure, _mm256_cmp_ps(d2, w.lit, _CMP_GT_OQ));
   if (_mm256_movemask_ps(sure) == 0xFF)
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(w.at), _mm256_min_epi32(k, w.last), 4);
   const __m256i e = exact8(r, x), none = _mm256_set1_epi32(-1);
@@ -163,25 +165,51 @@ __attribute__((target("avx2"))) inline __m256i colours8(const Ring& r, const Wid
 // Eight columns at a time: their colours looked up and blended at once;
 // the last few through a mask (the distances across reach 8 columns past
 // the clip, so all eight lanes have some).
-__attribute__((target("avx2"))) void ring_wide(std::uint32_t* row, int x, int x1, const Ring& r, const Guess& g) {
-  if (x1 <= x) return;
-  const Wide w{r.dx2f,
-               r.at,
-               _mm256_set1_ps(r.dy2f),
-               _mm256_set1_ps(kSteps),
-               _mm256_set1_ps(g.lo),
-               _mm256_set1_ps(g.hi),
-               _mm256_set1_ps(g.lit),
-               _mm256_set1_epi32(r.n - 1)};
+template <bool MaybeLit>
+__attribute__((target("avx2"))) void ring_lanes(std::uint32_t* row, int x, int x1, const Ring& r, const Guess& g) {
+  const Wide w{r.dx2f, r.at, _mm256_set1_ps(r.dy2f), _mm256_set1_ps(g.lo), _mm256_set1_ps(g.hi),
+               _mm256_set1_ps(g.lit), _mm256_set1_epi32(r.n - 1)};
   for (; x + 8 <= x1; x += 8) {
     __m256i* p = reinterpret_cast<__m256i*>(row + x);
-    _mm256_storeu_si256(p, shade8(colours8(r, w, x), _mm256_loadu_si256(p)));
+    _mm256_storeu_si256(p, shade8(colours8<MaybeLit>(r, w, x), _mm256_loadu_si256(p)));
   }
   if (x < x1) {
     const __m256i mask = first_lanes(x1 - x);
     int* p = reinterpret_cast<int*>(row + x);
-    _mm256_maskstore_epi32(p, mask, shade8(colours8(r, w, x), _mm256_maskload_epi32(p, mask)));
+    _mm256_maskstore_epi32(p, mask, shade8(colours8<MaybeLit>(r, w, x), _mm256_maskload_epi32(p, mask)));
   }
+}
+
+// The shade's full colour over a run, as over_all() lays it, sixteen
+// pixels a step.
+__attribute__((target("avx2"))) void dark_wide(std::uint32_t* d, int n, std::uint32_t dark) {
+  const __m256i c = _mm256_set1_epi32(static_cast<int>(dark));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + i);
+    const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
+    _mm256_storeu_si256(p, shade8(c, a));
+    _mm256_storeu_si256(p + 1, shade8(c, b));
+  }
+  if (i + 8 <= n) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(p, shade8(c, _mm256_loadu_si256(p)));
+    i += 8;
+  }
+  if (i < n) {
+    const __m256i mask = first_lanes(n - i);
+    int* p = reinterpret_cast<int*>(d + i);
+    _mm256_maskstore_epi32(p, mask, shade8(c, _mm256_maskload_epi32(p, mask)));
+  }
+}
+
+// A row wholly past the lit radius needs no look for lit columns.
+void ring_wide(std::uint32_t* row, int x, int x1, const Ring& r, const Guess& g) {
+  if (x1 <= x) return;
+  if (r.dy2f > g.lit)
+    ring_lanes<false>(row, x, x1, r, g);
+  else
+    ring_lanes<true>(row, x, x1, r, g);
 }
 #endif
 
@@ -203,7 +231,15 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
   const double fade = std::max(s.fade, s.lit), lit = std::max(s.lit, 0.0);
   if (!std::isfinite(s.x + s.y + fade)) return;
   const bool wide = lanes == ShadeLanes::Widest && shade_has_wide_lanes();
-  auto darken = [&](std::uint32_t* d, int n) { over_all(d, dark, n); };
+  auto darken = [&](std::uint32_t* d, int n) {
+#if WB_SHADE_X86
+    if (wide) {
+      if (n > 0) dark_wide(d, n, dark);
+      return;
+    }
+#endif
+    over_all(d, dark, n);
+  };
   const Falloff& f = falloff(s, fade);
   // Each column's squared distance across, indexed by column, and 8 more
   // past the clip (the last again) for the wide lanes' last few.
@@ -217,7 +253,8 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
   static thread_local std::vector<float> across_f;
   across_f.resize(across.size());
   // Kept finite: a light however far off makes no float out of range.
-  for (std::size_t i = 0; i < across.size(); ++i) across_f[i] = static_cast<float>(std::min(across[i], 1e30));
+  for (std::size_t i = 0; i < across.size(); ++i)
+    across_f[i] = static_cast<float>(std::min(across[i], 1e30) * (kSteps * kSteps));
   static thread_local std::vector<std::uint32_t> run;
   Ring ring{across.data() - to.x0, 0, lit * lit, f.at.data(), static_cast<int>(f.at.size()),
             across_f.data() - to.x0, 0};
@@ -227,7 +264,8 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
   // trusted only 8 times as far from a step. Past the fade radius (and 16
   // pixels) every entry is the last, however far off the guess.
   const float eps = static_cast<float>(std::ldexp(4 * (std::min(fade, 1e6) + 16), -20));
-  const Guess g{eps, 1 - eps, static_cast<float>(std::min(lit * lit * (1 + std::ldexp(1.0, -18)), 1e30))};
+  const Guess g{eps, 1 - eps,
+                static_cast<float>(std::min(lit * lit * (1 + std::ldexp(1.0, -18)), 1e30) * (kSteps * kSteps))};
 #endif
   auto colour = [&](std::uint32_t* row, int x, int x1) {
 #if WB_SHADE_X86
@@ -249,7 +287,7 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
     darken(row + to.x0, a - to.x0);
     darken(row + b, to.x1 - b);
     ring.dy2 = dy * dy;
-    ring.dy2f = static_cast<float>(std::min(ring.dy2, 1e30));
+    ring.dy2f = static_cast<float>(std::min(ring.dy2, 1e30) * (kSteps * kSteps));
     // Wholly lit columns (a column to spare on each side) take no shade.
     int in0 = b, in1 = b;
     if (ring.dy2 < ring.lit2) {
