@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace wb {
 namespace {
 
 constexpr int kW = 160, kH = 120;
+constexpr int kPw = 9, kPh = 7;
 
 std::vector<std::uint32_t> draw(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int strip) {
   std::vector<std::uint32_t> px(static_cast<std::size_t>(kW) * kH);
@@ -26,39 +28,68 @@ std::vector<std::uint32_t> draw(const PmPicture& pic, const PlacedQuad& at, std:
   return px;
 }
 
-TEST(PictureCopy, LandsTheSameDrawnWholeOrInStrips) {
-  // A small picture of every colour, opaque but for a see-through corner
-  // and a half-clear column.
+// A small picture of every colour, opaque but for a see-through corner
+// and a half-clear column.
+std::shared_ptr<const PmPicture> test_picture() {
   std::mt19937 rng(3);
-  constexpr int pw = 9, ph = 7;
-  std::vector<std::uint32_t> argb(pw * ph);
-  for (int y = 0; y < ph; ++y)
-    for (int x = 0; x < pw; ++x) {
+  std::vector<std::uint32_t> argb(kPw * kPh);
+  for (int y = 0; y < kPh; ++y)
+    for (int x = 0; x < kPw; ++x) {
       const std::uint32_t a = x == 0 && y == 0 ? 0 : x == 5 ? 128 : 255;
-      argb[static_cast<std::size_t>(y * pw + x)] = a << 24 | (rng() & 0xFFFFFFu);
+      argb[static_cast<std::size_t>(y * kPw + x)] = a << 24 | (rng() & 0xFFFFFFu);
     }
-  const auto pic = PmPicture::from_argb(argb.data(), pw, ph, pw);
-  struct Case {
-    const char* what;
-    double scale, degrees, x, y;
-    std::uint32_t mod;
-  };
-  const Case cases[] = {
-      {"shown larger, upright", 11.3, 0, 20.3, 10.6, 0xFFFFFFFFu},
-      {"shown larger, turned a little", 10.1, 17, 60.7, 5.2, 0xFFFFFFFFu},
-      {"shown larger, turned past a half", 9.4, 203, 120.1, 100.9, 0xFFFFFFFFu},
-      {"shown larger, tinted and see-through", 10.7, 31, 55.5, 12.25, 0x9080C0FFu},
-      {"shown smaller, turned", 0.6, 58, 70.2, 50.8, 0xFFFFFFFFu},
-  };
-  for (const Case& c : cases) {
-    const double r = c.degrees * 3.14159265358979 / 180, cs = std::cos(r) * c.scale, sn = std::sin(r) * c.scale;
-    auto corner = [&](double u, double v) { return Point{c.x + u * cs - v * sn, c.y + u * sn + v * cs}; };
-    const PlacedQuad at = place_quad({corner(0, 0), corner(pw, 0), corner(pw, ph), corner(0, ph)});
+  return PmPicture::from_argb(argb.data(), kPw, kPh, kPw);
+}
+
+struct Case {
+  const char* what;
+  double scale, degrees, x, y;
+  std::uint32_t mod;
+};
+const Case kCases[] = {
+    {"shown larger, upright", 11.3, 0, 20.3, 10.6, 0xFFFFFFFFu},
+    {"shown larger, turned a little", 10.1, 17, 60.7, 5.2, 0xFFFFFFFFu},
+    {"shown larger, turned past a half", 9.4, 203, 120.1, 100.9, 0xFFFFFFFFu},
+    {"shown larger, tinted and see-through", 10.7, 31, 55.5, 12.25, 0x9080C0FFu},
+    {"shown smaller, turned", 0.6, 58, 70.2, 50.8, 0xFFFFFFFFu},
+};
+
+PlacedQuad placed(const Case& c) {
+  const double r = c.degrees * 3.14159265358979 / 180, cs = std::cos(r) * c.scale, sn = std::sin(r) * c.scale;
+  auto corner = [&](double u, double v) { return Point{c.x + u * cs - v * sn, c.y + u * sn + v * cs}; };
+  return place_quad({corner(0, 0), corner(kPw, 0), corner(kPw, kPh), corner(0, kPh)});
+}
+
+TEST(PictureCopy, LandsTheSameDrawnWholeOrInStrips) {
+  const auto pic = test_picture();
+  for (const Case& c : kCases) {
+    const PlacedQuad at = placed(c);
     ASSERT_GT(at.w, 0) << c.what;
     const std::vector<std::uint32_t> whole = draw(*pic, at, c.mod, kW);
     for (int strip : {1, 2, 3, 7}) EXPECT_EQ(draw(*pic, at, c.mod, strip), whole) << c.what << ", strips " << strip;
   }
 }
 
+// Its pixels made once and laid down later (as a picture kept from frame
+// to frame is) land as drawing it anew does, whole or cut by a clip, its
+// see-through column and soft edges blended alike.
+TEST(PictureCopy, KeptPixelsLandAsTheDrawnPicture) {
+  const auto pic = test_picture();
+  for (const Case& c : kCases) {
+    const PlacedQuad at = placed(c);
+    const PmPixels kept = picture_pixels(*pic, at, c.mod);
+    // Drawn below row 3; above it, the background alone (a modulation of
+    // alpha 0 draws nothing).
+    const std::vector<std::uint32_t> under = draw(*pic, at, 0, kW);
+    std::vector<std::uint32_t> want = draw(*pic, at, c.mod, kW);
+    std::copy_n(under.begin(), 3 * kW, want.begin());
+    for (int strip : {kW, 1, 5, 37}) {
+      std::vector<std::uint32_t> px = under;
+      for (int x0 = 0; x0 < kW; x0 += strip)
+        composite({px.data(), kW, x0, 3, std::min(kW, x0 + strip), kH}, kept, at.x, at.y);
+      EXPECT_EQ(px, want) << c.what << ", strips " << strip;
+    }
+  }
+}
 }  // namespace
 }  // namespace wb
