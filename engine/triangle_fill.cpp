@@ -51,25 +51,11 @@ Fp corner(const SDL_Vertex& v) {
 // sets is a quotient, carried from row to row as quotient and remainder, so
 // no row divides.
 struct Edge {
-  int side;  // 0: a column step of 0, all or none; 1: a first column; 2: a last one
-  std::int64_t v, q, r, d, dq, dr;
+  int side;  // 0: a column step of 0 (a level edge); 1: a first column; 2: a last one
+  std::int64_t q, r, d, dq, dr;
   void next() {
-    if (side == 0) {
-      v += dq;
-      return;
-    }
     q += dq, r += dr;
     if (r >= d) r -= d, q += side == 1 ? -1 : 1;
-  }
-  // Narrows [first, last] to what it lets through on the row it is at.
-  void limit(std::int64_t& first, std::int64_t& last) const {
-    if (side == 0) {
-      if (v < 0) first = 1, last = 0;
-    } else if (side == 1) {
-      first = std::max(first, q);
-    } else {
-      last = std::min(last, q);
-    }
   }
 };
 
@@ -114,7 +100,7 @@ Edge edge(std::int64_t at, int step, int row_step, int bias) {
   Edge e{};
   const std::int64_t v = at + bias;
   if (step == 0) {
-    e.side = 0, e.v = v, e.dq = row_step;
+    e.side = 0;
   } else if (step > 0) {  // x >= -v / step, rounded up: -v = q step - r
     e.side = 1, e.d = step;
     e.q = -floor_div(v, step), e.r = e.q * step + v;
@@ -188,9 +174,58 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
 }
 #endif
 
+// How many steps, all channels together, a row's colour takes from its
+// first pixel to its last: each channel's value only ever goes one way
+// along a row (a sum of a value and a multiple, each rounded, then cut to
+// a whole number), so this is the most runs of one colour it falls into,
+// less one.
+int colour_steps(Uint32 a, Uint32 b) {
+#if defined(__SSE2__)
+  return _mm_cvtsi128_si32(_mm_sad_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))));
+#else
+  int steps = 0;
+  for (int k = 0; k < 32; k += 8) steps += std::abs(static_cast<int>(a >> k & 255) - static_cast<int>(b >> k & 255));
+  return steps;
+#endif
+}
+
+// A shaded row whose colour changes seldom along it (a gradient running
+// mostly across the rows, as a wall's): each run of one colour found by
+// halving, with the very sums of its pixels, and filled whole.
+void shade_runs(Uint32* out, int n, const Shade& sh, Uint32 last, Lay lay) {
+  int j = 0;
+  Uint32 c = shade_at(sh, 0);
+  while (j < n) {
+    if (c == last) {
+      lay.run(out + j, n - j, c);
+      return;
+    }
+    // Pixel lo has colour c, pixel hi (the row's last, or a probe) not.
+    int lo = j, hi = n - 1;
+    Uint32 at_hi = last;
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      const Uint32 m = shade_at(sh, mid);
+      if (m == c)
+        lo = mid;
+      else
+        hi = mid, at_hi = m;
+    }
+    lay.run(out + j, hi - j, c);
+    j = hi, c = at_hi;
+  }
+}
+
 // `n` pixels of a shaded row, written or (`blend`) blended; rows of fewer
 // than eight go one by one, each pixel's four channels at once.
 void shade_row(Uint32* out, int n, const Shade& sh, bool blend) {
+  // A run found costs some ten pixels' probes, each a pixel's sums; a long
+  // row of few runs takes far less that way than pixel by pixel.
+  constexpr int kRunsFrom = 32, kPixelsPerStep = 32;
+  if (n >= kRunsFrom) {
+    const Uint32 last = shade_at(sh, n - 1);
+    if (colour_steps(shade_at(sh, 0), last) * kPixelsPerStep <= n) return shade_runs(out, n, sh, last, Lay{blend});
+  }
 #if defined(WB_BLEND_AVX2)
   if (n >= 8 && blend_has_avx2()) {
     if (blend)
@@ -203,6 +238,49 @@ void shade_row(Uint32* out, int n, const Shade& sh, bool blend) {
   for (int i = 0; i < n; ++i) {
     const Uint32 c = shade_at(sh, i);
     out[i] = blend ? blend_straight(c, out[i]) : c;
+  }
+}
+
+// Room for each row of a box's first and last column, on the stack for all
+// but the tallest.
+class RowSpans {
+ public:
+  explicit RowSpans(int h) {
+    if (h > kRows) {
+      thread_local std::vector<std::int64_t> lo_more, hi_more;
+      lo_more.resize(static_cast<std::size_t>(h)), hi_more.resize(static_cast<std::size_t>(h));
+      lo = lo_more.data(), hi = hi_more.data();
+    }
+  }
+  static constexpr int kRows = 256;
+  std::int64_t lo_rows[kRows], hi_rows[kRows];
+  std::int64_t* lo = lo_rows;
+  std::int64_t* hi = hi_rows;
+};
+
+// Each row of `box` gets the first and last column (first > last: none) the
+// convex ring p, gone round once `clockwise` or not, covers there: each edge
+// bounds the rows whose centres lie strictly between its ends (no centre lies
+// on a corner's row), from the left or from the right, never both, and
+// inside the ring the other edges on its side let all of those through.
+void ring_rows(const Fp* p, int n, bool clockwise, const SDL_Rect& box, std::int64_t* lo, std::int64_t* hi) {
+  for (int r = 0; r < box.h; ++r) lo[r] = 0, hi[r] = -1;
+  const int px = (box.x << kFpBits) + (1 << kFpBits) / 2;
+  const int sign = clockwise ? 1 : -1;
+  const std::int64_t right_most = box.w - 1;
+  for (int i = 0; i < n; ++i) {
+    const Fp a = p[i], b = p[i + 1 < n ? i + 1 : 0];
+    if (a.y == b.y) continue;  // level: it meets no row's centre
+    const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+    const int r0 = std::max(0, ((top >> kFpBits) - box.y)), r1 = std::min(box.h, (bottom >> kFpBits) - box.y);
+    if (r0 >= r1) continue;
+    const int py = ((box.y + r0) << kFpBits) + (1 << kFpBits) / 2;
+    Edge e = edge(sign * cross(a, b, px, py), sign * ((a.y - b.y) << kFpBits), sign * ((b.x - a.x) << kFpBits),
+                  top_left(a, b, clockwise) ? 0 : -1);
+    if (e.side == 1)
+      for (int r = r0; r < r1; ++r, e.next()) lo[r] = std::max<std::int64_t>(e.q, 0);
+    else
+      for (int r = r0; r < r1; ++r, e.next()) hi[r] = std::min(e.q, right_most);
   }
 }
 
@@ -227,13 +305,9 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     step_y0 = -step_y0, step_y1 = -step_y1, step_y2 = -step_y2;
     row0 = -row0, row1 = -row1, row2 = -row2;
   }
-  const int bias0 = top_left(d1, d2, clockwise) ? 0 : -1, bias1 = top_left(d2, d0, clockwise) ? 0 : -1,
-            bias2 = top_left(d0, d1, clockwise) ? 0 : -1;
   const SDL_Color c0 = v0.color, c1 = v1.color, c2 = v2.color;
   const bool uniform = same(c0, c1) && same(c1, c2);
   const Uint32 flat = argb(c0.r, c0.g, c0.b, c0.a);
-  Edge edges[3] = {edge(row0, step_x0, step_y0, bias0), edge(row1, step_x1, step_y1, bias1),
-                   edge(row2, step_x2, step_y2, bias2)};
   // A shaded channel's value at a pixel is (w0 c0 + w1 c1 + w2 c2) / area,
   // rounded down, as SDL divides it out. Each row takes it in doubles as
   // (n + 1/2) / area at its first pixel plus a step per pixel: n is a whole
@@ -265,12 +339,11 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     half[k] = 0.5, scale[k] = inv;
     sh.step[k] = n_x[k] * inv;
   }
+  RowSpans rows(box.h);
+  const Fp ring[3] = {d0, d1, d2};
+  ring_rows(ring, 3, clockwise, box, rows.lo, rows.hi);
   for (int y = 0; y < box.h; ++y) {
-    std::int64_t first = 0, last = box.w - 1;
-    for (Edge& e : edges) {
-      e.limit(first, last);
-      e.next();
-    }
+    const std::int64_t first = rows.lo[y], last = rows.hi[y];
     if (first > last) {
       for (int k = 0; k < 4; ++k) n_row[k] += n_y[k];
       continue;
@@ -348,37 +421,10 @@ bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, 
   }
   SDL_Rect box{min_x >> kFpBits, min_y >> kFpBits, (max_x - min_x) >> kFpBits, (max_y - min_y) >> kFpBits};
   if (!cut(box, bounds)) return true;
-  // Each row's first and last column, on the stack for all but the tallest.
-  constexpr int kRows = 256;
-  std::int64_t lo_rows[kRows], hi_rows[kRows];
-  thread_local std::vector<std::int64_t> lo_more, hi_more;
-  std::int64_t* lo = lo_rows;
-  std::int64_t* hi = hi_rows;
-  if (box.h > kRows) {
-    lo_more.resize(static_cast<std::size_t>(box.h)), hi_more.resize(static_cast<std::size_t>(box.h));
-    lo = lo_more.data(), hi = hi_more.data();
-  }
-  for (int r = 0; r < box.h; ++r) lo[r] = 0, hi[r] = -1;
-  const int px = (box.x << kFpBits) + (1 << kFpBits) / 2;
-  for (int i = 0; i < n; ++i) {
-    const Fp a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>((i + 1) % n)];
-    if (a.y == b.y) continue;  // level: it meets no row's centre
-    // The rows whose centres lie strictly between its ends (none is on one).
-    const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
-    const int r0 = std::max(0, ((top >> kFpBits) - box.y)), r1 = std::min(box.h, (bottom >> kFpBits) - box.y);
-    if (r0 >= r1) continue;
-    const int py = ((box.y + r0) << kFpBits) + (1 << kFpBits) / 2;
-    const int sign = clockwise ? 1 : -1;
-    Edge e = edge(sign * cross(a, b, px, py), sign * ((a.y - b.y) << kFpBits), sign * ((b.x - a.x) << kFpBits),
-                  top_left(a, b, clockwise) ? 0 : -1);
-    // It bounds its rows from the left or from the right, never both.
-    for (int r = r0; r < r1; ++r, e.next()) {
-      if (e.side == 1)
-        lo[r] = std::max<std::int64_t>(e.q, 0);
-      else if (e.side == 2)
-        hi[r] = std::min<std::int64_t>(e.q, box.w - 1);
-    }
-  }
+  RowSpans rows(box.h);
+  std::int64_t* lo = rows.lo;
+  std::int64_t* hi = rows.hi;
+  ring_rows(p.data(), n, clockwise, box, lo, hi);
   for (int r = 0; r < box.h; ++r) {
     const std::int64_t first = lo[r], last = hi[r];
     if (first > last) continue;
