@@ -38,28 +38,46 @@ int add_scaled_all4(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int
 #endif
 
 #if defined(WB_BLEND_AVX2)
+// over8() to the bit in fewer steps: each pixel's alpha spread across its
+// channels by one shuffle, and s added to what is kept of d after packing,
+// with the same saturation the pack gives their sum.
+__attribute__((target("avx2"))) inline __m256i over8_spread(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  constexpr char z = -128;  // a shuffle's zero byte
+  const __m256i lo = _mm256_setr_epi8(3, z, 3, z, 3, z, 3, z, 7, z, 7, z, 7, z, 7, z, 3, z, 3, z, 3, z, 3, z, 7, z, 7,
+                                      z, 7, z, 7, z);
+  const __m256i hi = _mm256_setr_epi8(11, z, 11, z, 11, z, 11, z, 15, z, 15, z, 15, z, 15, z, 11, z, 11, z, 11, z,
+                                      11, z, 15, z, 15, z, 15, z, 15, z);
+  const __m256i keep_lo = _mm256_sub_epi16(full, _mm256_shuffle_epi8(s, lo));
+  const __m256i keep_hi = _mm256_sub_epi16(full, _mm256_shuffle_epi8(s, hi));
+  const __m256i r_lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep_lo), 8);
+  const __m256i r_hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep_hi), 8);
+  return _mm256_adds_epu8(_mm256_packus_epi16(r_lo, r_hi), s);
+}
+
 // All n (eight or more), eight at a time, the last few through a mask: a
 // short row (a particle's, a picture's edge) costs one step more, not a
 // pixel's sums each. (Fewer than eight go four and one at a time, as
-// where there are no 256-bit lanes.)
+// where there are no 256-bit lanes.) Eight wholly opaque or wholly clear
+// are told by one test each.
 __attribute__((target("avx2"))) void over_each8(std::uint32_t* d, const std::uint32_t* s, int n) {
-  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     __m256i* dp = reinterpret_cast<__m256i*>(d + i);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sv, opaque), opaque)) == -1) {
+    if (_mm256_testc_si256(sv, opaque)) {  // every alpha bit set
       _mm256_storeu_si256(dp, sv);
       continue;
     }
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sv, zero)) == -1) continue;
-    _mm256_storeu_si256(dp, over8(sv, _mm256_loadu_si256(dp)));
+    if (_mm256_testz_si256(sv, sv)) continue;
+    _mm256_storeu_si256(dp, over8_spread(sv, _mm256_loadu_si256(dp)));
   }
   if (i < n) {
     const __m256i mask = first_lanes(n - i);
     int* dp = reinterpret_cast<int*>(d + i);
     const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), mask);
-    _mm256_maskstore_epi32(dp, mask, over8(sv, _mm256_maskload_epi32(dp, mask)));
+    _mm256_maskstore_epi32(dp, mask, over8_spread(sv, _mm256_maskload_epi32(dp, mask)));
   }
 }
 
