@@ -273,25 +273,41 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
 #endif
     ring_plain(row, x, x1, ring, run);
   };
+  // Where the ring's own colours lie. Before the falloff's first entry
+  // with any shade nothing shows, and from the start of its last run every
+  // entry is the full shade (the ease in and out leaves a few pixels of
+  // each): the wide lanes blend only between, with a hair to spare for
+  // rounding. The plain way, the reference, takes every pixel within the
+  // fade radius.
+  double clear = lit, full = fade;
+  if (wide) {
+    const int n = static_cast<int>(f.at.size());
+    int k0 = 0, k1 = n - 1;
+    while (k0 < n && f.at[static_cast<std::size_t>(k0)] == 0) ++k0;
+    while (k1 > 0 && f.at[static_cast<std::size_t>(k1 - 1)] == dark) --k1;
+    full = std::min(fade, k1 / double(kSteps) * (1 + 1e-9) + 1e-9);
+    clear = std::clamp(k0 / double(kSteps) * (1 - 1e-9) - 1e-9, lit, full);
+  }
+  const double clear2 = clear * clear;
   for (int y = to.y0; y < to.y1; ++y) {
     std::uint32_t* row = to.px + static_cast<std::ptrdiff_t>(y) * to.stride;
     const double dy = y + 0.5 - s.y;
-    if (std::abs(dy) >= fade) {
+    if (std::abs(dy) >= full) {
       darken(row + to.x0, to.x1 - to.x0);
       continue;
     }
-    // Columns whose centres lie within the fade radius.
-    const double half = std::sqrt(fade * fade - dy * dy);
+    // Columns whose centres lie within the ring's outer radius.
+    const double half = std::sqrt(full * full - dy * dy);
     const int a = column(std::ceil(s.x - half - 0.5), to.x0, to.x1);
     const int b = column(std::floor(s.x + half - 0.5) + 1, a, to.x1);
     darken(row + to.x0, a - to.x0);
     darken(row + b, to.x1 - b);
     ring.dy2 = dy * dy;
     ring.dy2f = static_cast<float>(std::min(ring.dy2, 1e30) * (kSteps * kSteps));
-    // Wholly lit columns (a column to spare on each side) take no shade.
+    // Wholly clear columns (a column to spare on each side) take no shade.
     int in0 = b, in1 = b;
-    if (ring.dy2 < ring.lit2) {
-      const double l = std::sqrt(ring.lit2 - ring.dy2);
+    if (ring.dy2 < clear2) {
+      const double l = std::sqrt(clear2 - ring.dy2);
       in0 = column(std::ceil(s.x - l - 0.5) + 1, a, b);
       in1 = column(std::floor(s.x + l - 0.5), in0, b);
     }
