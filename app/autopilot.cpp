@@ -148,6 +148,27 @@ struct Step {
   }
 };
 
+// Merged: a grain's first step, or a better one later, stands for it. The
+// merge numbers the grains as they come, so a new grain's number is the
+// count of grains so far; `best` takes each grain's step. On its own, its
+// loop's values held in registers rather than shared with the whole search.
+[[gnu::noinline]] std::size_t merge_steps(const Step* step, std::size_t kids, const Grain& y_grain, GrainMemo& v_memo,
+                                          const Chase* chase, const Grain& follow_grain, KeyIndex& merged,
+                                          std::uint32_t* best) {
+  merged.clear();
+  KeyIndex::Run merge(merged, kids);
+  for (std::size_t k = 0; k < kids; ++k) {
+    const Step& c = step[k];
+    long long key = (y_grain.of(c.y) * 4096 + v_memo.of(c.vy)) * 16 + c.grade;
+    if (chase)
+      key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
+    const std::size_t grains = merge.size(), i = merge.number(key);
+    if (i == grains) best[i] = std::uint32_t(k);
+    else if (c.score > step[best[i]].score) best[i] = std::uint32_t(k);
+  }
+  return merge.size();
+}
+
 // A height folded back into [lo, hi] as a bounce off both ends would.
 double fold(double y, double lo, double hi) {
   const double span = hi - lo;
@@ -660,6 +681,10 @@ bool Autopilot::wants_tap(Game& g) {
   };
   static thread_local std::vector<Death> parent_deaths, step_deaths;
   static thread_local std::vector<double> lo, hi;
+  struct Gap {
+    double x2, far2;  // a piece's gap along x from the hero, squared, and the square of its reach
+  };
+  static thread_local std::vector<Gap> gaps;
   static thread_local std::vector<std::uint32_t> strikes;
   static thread_local KeyIndex merged, seen;
   const Grain follow_grain(kFollowBucket), band_grain(kBand);
@@ -711,13 +736,19 @@ bool Autopilot::wants_tap(Game& g) {
       const std::size_t count = pieces.size();
       lo.resize(count);
       hi.resize(count);
+      gaps.resize(count);
       double* const low = lo.data();
       double* const high = hi.data();
+      // The box test of a path not grown, Box::beyond's own sums: its far
+      // reach, and the hero's gap along x, are the same for every path.
+      Gap* const gap = gaps.data();
       strikes.clear();
       for (std::size_t i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
         low[i] = p.y0 - margin;
         high[i] = p.y1 + margin;
+        const double gx = std::max(std::max(p.box.x0 - hx, hx - p.box.x1), 0.0), f = kNear + p.reach + 1e-3;
+        gap[i] = {gx * gx, f * f};
         if (p.follow < 0 && !p.shape.sensor && (p.harm == ContactHarm::Deadly || p.harm == ContactHarm::BoundDeadly))
           strikes.push_back(std::uint32_t(i));
       }
@@ -781,7 +812,14 @@ bool Autopilot::wants_tap(Game& g) {
           if (taken && !p.boss) continue;  // taken, or stomped and falling
           // Beyond kNear from its shape a piece neither harms, gives nor
           // costs a path anything.
-          if (p.follow < 0 && p.box.beyond({hx, n.y}, kNear + p.reach + wider)) continue;
+          if (p.follow < 0) {
+            if (grown == 0) {
+              const double gy = std::max(std::max(p.box.y0 - n.y, n.y - p.box.y1), 0.0);
+              if (gap[i].x2 + gy * gy > gap[i].far2) continue;
+            } else if (p.box.beyond({hx, n.y}, kNear + p.reach + wider)) {
+              continue;
+            }
+          }
           const double dy = p.follow >= 0 ? (*fy)[p.follow] - p.anchor_y : 0;
           double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted) - p.reach;
           d -= wider;
@@ -872,20 +910,8 @@ bool Autopilot::wants_tap(Game& g) {
         kids = kept;
       }
       // Merged: a grain's first step, or a better one later, stands for it.
-      // The merge numbers the grains as they come, so a new grain's number
-      // is the count of grains so far.
-      merged.clear();
-      KeyIndex::Run merge(merged, kids);
-      for (std::size_t k = 0; k < kids; ++k) {
-        const Step& c = step[k];
-        long long key = (y_grain.of(c.y) * 4096 + v_memo.of(c.vy)) * 16 + c.grade;
-        if (chasers != 0)
-          key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
-        const std::size_t grains = merge.size(), i = merge.number(key);
-        if (i == grains) best[i] = std::uint32_t(k);
-        else if (c.score > step[best[i]].score) best[i] = std::uint32_t(k);
-      }
-      const std::size_t steps = merge.size();
+      const std::size_t steps =
+          merge_steps(step, kids, y_grain, v_memo, chasers != 0 ? chase.data() : nullptr, follow_grain, merged, best);
       // The frame's deaths in the order the paths met them.
       for (std::size_t a = 0, b = 0; a < parent_deaths.size() || b < step_deaths.size();) {
         const bool from_parent =

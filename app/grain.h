@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace wb {
 
@@ -29,16 +30,17 @@ struct Grain {
   // within a hair of a whole number (or is huge, or not a number) both floor
   // to the same, and the division is taken only then.
   [[gnu::always_inline]] long long of(double v) const {
-    const double q = v * inverse;
-    if (std::abs(q) < kLift) [[likely]] {
-      // Lifted above nought, the product floors by truncation, and the lift
-      // rounds it by at most 2^-33, well inside the hair: one conversion
-      // each way and no test of which side of nought it lay.
-      const double lifted = q + kLift;
-      const auto i = static_cast<long long>(lifted);
-      const double frac = lifted - static_cast<double>(i);
-      if (frac > 1e-9 && frac < 1 - 1e-9) [[likely]] return i - static_cast<long long>(kLift);
-    }
+    // Lifted above nought by 2^20, the product floors by truncation, and
+    // the lift rounds it by at most 2^-33, well inside the hair. The
+    // truncation is the processor's own, which gives a value far out of
+    // range (or a NaN) as -2^63: so one test of the whole part tells a
+    // product within 2^20 of nought, where the hair holds, from all else.
+    const double lifted = v * inverse + kLift;
+    const long long i = _mm_cvttsd_si64(_mm_set_sd(lifted));
+    const double frac = lifted - static_cast<double>(i);
+    if (static_cast<unsigned long long>(i) < 2 * static_cast<unsigned long long>(kLift) && frac > 1e-9 &&
+        frac < 1 - 1e-9) [[likely]]
+      return i - static_cast<long long>(kLift);
     return floor_whole(v / width);
   }
 
