@@ -49,25 +49,31 @@ __attribute__((target("avx2"))) inline __m256i blend8(__m256i s, __m256i d) {
     return straight8(s, d);
 }
 
+// All the rows of a copy, `n` pixels each, in one call: the many small
+// pieces of a frame's pictures are a few rows of a few pixels each, which
+// a call and a mask for each row cost a good share of.
 template <bool kConverted>
-__attribute__((target("avx2"))) void blend_row8(u32* d, const u32* s, int n) {
+__attribute__((target("avx2"))) void blend_rows8(u32* d, int d_stride, const u32* s, int s_stride, int n, int h) {
   const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    __m256i* dp = reinterpret_cast<__m256i*>(d + i);
-    const __m256i sa = _mm256_and_si256(sv, opaque);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, opaque)) == -1) {
-      _mm256_storeu_si256(dp, sv);
-      continue;
+  const int whole = n & ~7, tail = n - whole;
+  const __m256i m = first_lanes(tail);
+  for (int k = 0; k < h; ++k, d += d_stride, s += s_stride) {
+    for (int i = 0; i < whole; i += 8) {
+      const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+      __m256i* dp = reinterpret_cast<__m256i*>(d + i);
+      const __m256i sa = _mm256_and_si256(sv, opaque);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, opaque)) == -1) {
+        _mm256_storeu_si256(dp, sv);
+        continue;
+      }
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
+      _mm256_storeu_si256(dp, blend8<kConverted>(sv, _mm256_loadu_si256(dp)));
     }
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
-    _mm256_storeu_si256(dp, blend8<kConverted>(sv, _mm256_loadu_si256(dp)));
+    if (tail == 0) continue;
+    const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + whole), m);
+    store_first(d + whole, blend8<kConverted>(sv, _mm256_maskload_epi32(reinterpret_cast<const int*>(d + whole), m)),
+                tail);
   }
-  if (i == n) return;
-  const __m256i m = first_lanes(n - i);
-  const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), m);
-  store_first(d + i, blend8<kConverted>(sv, _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m)), n - i);
 }
 
 // Modulated, as modulated_row() below, eight at a time: `mod` holds the
@@ -174,7 +180,12 @@ void copy_upright(std::uint32_t* dst, int stride, const TexturePixels& from, con
   }
 #if defined(WB_BLEND_AVX2)
   if (lanes == CopyLanes::Widest && blend_has_avx2()) {
-    if (plain) return converted ? rows(blend_row8<true>) : rows(blend_row8<false>);
+    if (plain) {
+      u32* const to = dst + static_cast<std::ptrdiff_t>(y) * stride + x;
+      const u32* const at = from.px.data() + static_cast<std::ptrdiff_t>(src.y) * from.w + src.x;
+      return converted ? blend_rows8<true>(to, stride, at, from.w, src.w, src.h)
+                       : blend_rows8<false>(to, stride, at, from.w, src.w, src.h);
+    }
     if (mode == SDL_BLENDMODE_NONE)
       return rows([mod](u32* to, const u32* at, int n) { modulated_row8<false>(to, at, n, mod); });
     return rows([mod](u32* to, const u32* at, int n) { modulated_row8<true>(to, at, n, mod); });
