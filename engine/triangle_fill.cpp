@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/pixel_blend.h"
@@ -35,7 +36,14 @@ bool top_left(Fp a, Fp b, bool clockwise) {
   return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
-bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+// The four bytes at once.
+bool same(SDL_Color a, SDL_Color b) {
+  static_assert(sizeof(SDL_Color) == 4);
+  std::uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 Uint32 argb(int r, int g, int b, int a) {
   return static_cast<Uint32>(a) << 24 | static_cast<Uint32>(r) << 16 | static_cast<Uint32>(g) << 8 |
@@ -61,8 +69,19 @@ struct Edge {
 
 // How a triangle's pixels go down: written over what is there, or blended
 // over it as SDL blends a see-through triangle's scratch surface.
+#if defined(WB_BLEND_AVX2)
+// n (16 or more) copies of c, eight at a time, the last eight overlapping
+// the eight before where n is no multiple of eight (they write the same).
+__attribute__((target("avx2"))) void fill_run8(Uint32* out, int n, Uint32 c) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(c));
+  for (int i = 0; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 8), v);
+}
+#endif
+
 struct Lay {
   bool blend;
+  bool wide = false;  // the processor has the 256-bit lanes
   void run(Uint32* out, std::int64_t n, Uint32 c) const {
     if (blend)
       blend_straight_all(out, c, static_cast<int>(n));
@@ -71,7 +90,10 @@ struct Lay {
   }
   // n copies of c, four at a time, the last four overlapping the four
   // before where n is no multiple of four (they write the same).
-  static void fill_run(Uint32* out, int n, Uint32 c) {
+  void fill_run(Uint32* out, int n, Uint32 c) const {
+#if defined(WB_BLEND_AVX2)
+    if (wide && n >= 16) return fill_run8(out, n, c);
+#endif
 #if defined(__SSE2__)
     if (n >= 4) {
       const __m128i v = _mm_set1_epi32(static_cast<int>(c));
@@ -140,22 +162,29 @@ Uint32 shade_at(const Shade& sh, double j) {
 
 #if defined(WB_BLEND_AVX2)
 // Eight pixels at a time, the last few of them too, with the very sums
-// shade_at makes (so the same to the bit).
-template <bool kBlend>
+// shade_at makes (so the same to the bit). Only the channels in `kVary`
+// (bit k: channel k) change along the row; each of the others keeps its
+// first pixel's value (its step is nothing), packed once.
+template <bool kBlend, int kVary>
 __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade& sh) {
   __m256d at[4], step[4];
-  for (int k = 0; k < 4; ++k) at[k] = _mm256_set1_pd(sh.at[k]), step[k] = _mm256_set1_pd(sh.step[k]);
+  Uint32 fixed = 0;
+  for (int k = 0; k < 4; ++k) {
+    at[k] = _mm256_set1_pd(sh.at[k]), step[k] = _mm256_set1_pd(sh.step[k]);
+    if (!(kVary >> k & 1)) fixed |= static_cast<Uint32>(static_cast<int>(sh.at[k])) << (8 * k);
+  }
+  const __m256i kept = _mm256_set1_epi32(static_cast<int>(fixed));
   __m256d j_lo = _mm256_setr_pd(0, 1, 2, 3), j_hi = _mm256_setr_pd(4, 5, 6, 7);
   const __m256d eight = _mm256_set1_pd(8);
   for (int i = 0; i < n; i += 8) {
-    __m256i c[4];
+    __m256i px = kept;
     for (int k = 0; k < 4; ++k) {
+      if (!(kVary >> k & 1)) continue;
       const __m128i lo = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_lo, step[k])));
       const __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_hi, step[k])));
-      c[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+      const __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+      px = _mm256_or_si256(px, k == 0 ? c : _mm256_slli_epi32(c, 8 * k));
     }
-    const __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(c[3], 24), _mm256_slli_epi32(c[2], 16)),
-                                       _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[0]));
     const int left = n - i;
     Uint32* o = out + i;
     if (left >= 8) {
@@ -171,6 +200,16 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
     }
     j_lo = _mm256_add_pd(j_lo, eight), j_hi = _mm256_add_pd(j_hi, eight);
   }
+}
+
+// The row's channels that change along it: the colours and the alpha
+// apart (an opaque wall's alpha, a fading particle's colour hold).
+template <bool kBlend>
+__attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade& sh) {
+  const bool colours = sh.step[0] != 0 || sh.step[1] != 0 || sh.step[2] != 0, alpha = sh.step[3] != 0;
+  if (colours && !alpha) return shade_row8<kBlend, 7>(out, n, sh);
+  if (!colours) return shade_row8<kBlend, 8>(out, n, sh);
+  shade_row8<kBlend, 15>(out, n, sh);
 }
 #endif
 
@@ -216,18 +255,19 @@ void shade_runs(Uint32* out, int n, const Shade& sh, Uint32 last, Lay lay) {
   }
 }
 
-// `n` pixels of a shaded row, written or (`blend`) blended; rows of fewer
+// `n` pixels of a shaded row, laid as `lay` lays them; rows of fewer
 // than eight go one by one, each pixel's four channels at once.
-void shade_row(Uint32* out, int n, const Shade& sh, bool blend) {
+void shade_row(Uint32* out, int n, const Shade& sh, Lay lay) {
+  const bool blend = lay.blend;
   // A run found costs some ten pixels' probes, each a pixel's sums; a long
   // row of few runs takes far less that way than pixel by pixel.
   constexpr int kRunsFrom = 32, kPixelsPerStep = 32;
   if (n >= kRunsFrom) {
     const Uint32 last = shade_at(sh, n - 1);
-    if (colour_steps(shade_at(sh, 0), last) * kPixelsPerStep <= n) return shade_runs(out, n, sh, last, Lay{blend});
+    if (colour_steps(shade_at(sh, 0), last) * kPixelsPerStep <= n) return shade_runs(out, n, sh, last, lay);
   }
 #if defined(WB_BLEND_AVX2)
-  if (n >= 8 && blend_has_avx2()) {
+  if (n >= 8 && lay.wide) {
     if (blend)
       shade_row8<true>(out, n, sh);
     else
@@ -326,7 +366,7 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   // so are their sums. Its first pixel is (n + half) * scale: a channel of
   // one value at every corner takes that value (the weights sum to the
   // area), plus a half, and steps by nothing.
-  std::array<double, 4> n_row{}, n_x{}, n_y{}, half{}, scale{};
+  alignas(16) std::array<double, 4> n_row{}, n_x{}, n_y{}, half{}, scale{};
   for (int k = 0; k < 4 && !uniform; ++k) {
     const auto kv = value(k);
     if (kv[0] == kv[1] && kv[1] == kv[2]) {
@@ -342,24 +382,39 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   RowSpans rows(box.h);
   const Fp ring[3] = {d0, d1, d2};
   ring_rows(ring, 3, clockwise, box, rows.lo, rows.hi);
-  for (int y = 0; y < box.h; ++y) {
+  Uint8* row = static_cast<Uint8*>(s->pixels) + box.y * s->pitch;
+  if (uniform) {
+    for (int y = 0; y < box.h; ++y, row += s->pitch) {
+      const std::int64_t first = rows.lo[y], last = rows.hi[y];
+      if (first <= last) lay.run(reinterpret_cast<Uint32*>(row) + box.x + first, last - first + 1, flat);
+    }
+    return;
+  }
+#if defined(__SSE2__)
+  // Two channels side by side, in the very steps of the sums below.
+  __m128d nr[2] = {_mm_load_pd(&n_row[0]), _mm_load_pd(&n_row[2])};
+  const __m128d nx[2] = {_mm_load_pd(&n_x[0]), _mm_load_pd(&n_x[2])}, ny[2] = {_mm_load_pd(&n_y[0]), _mm_load_pd(&n_y[2])},
+                hf[2] = {_mm_load_pd(&half[0]), _mm_load_pd(&half[2])},
+                sc[2] = {_mm_load_pd(&scale[0]), _mm_load_pd(&scale[2])};
+#endif
+  for (int y = 0; y < box.h; ++y, row += s->pitch) {
     const std::int64_t first = rows.lo[y], last = rows.hi[y];
-    if (first > last) {
-      for (int k = 0; k < 4; ++k) n_row[k] += n_y[k];
-      continue;
+#if defined(__SSE2__)
+    if (first <= last) {
+      const __m128d at = _mm_set1_pd(static_cast<double>(first));
+      for (int k = 0; k < 2; ++k)
+        _mm_store_pd(sh.at + 2 * k, _mm_mul_pd(_mm_add_pd(_mm_add_pd(nr[k], _mm_mul_pd(at, nx[k])), hf[k]), sc[k]));
     }
-    const int lo = static_cast<int>(first), hi = static_cast<int>(last);
-    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (box.y + y) * s->pitch) + box.x;
-    if (uniform) {
-      lay.run(out + lo, hi - lo + 1, flat);
-      continue;
+    nr[0] = _mm_add_pd(nr[0], ny[0]), nr[1] = _mm_add_pd(nr[1], ny[1]);
+#else
+    if (first <= last) {
+      const double at = static_cast<double>(first);
+      for (int k = 0; k < 4; ++k) sh.at[k] = (n_row[k] + at * n_x[k] + half[k]) * scale[k];
     }
-    const double at = lo;
-    for (int k = 0; k < 4; ++k) {
-      sh.at[k] = (n_row[k] + at * n_x[k] + half[k]) * scale[k];
-      n_row[k] += n_y[k];
-    }
-    shade_row(out + lo, hi - lo + 1, sh, lay.blend);
+    for (int k = 0; k < 4; ++k) n_row[k] += n_y[k];
+#endif
+    if (first <= last)
+      shade_row(reinterpret_cast<Uint32*>(row) + box.x + first, static_cast<int>(last - first + 1), sh, lay);
   }
 }
 
@@ -398,7 +453,7 @@ bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, 
   std::int64_t twice_area = 0;
   Fp first_dir{0, 0}, prev_dir{0, 0};
   for (int i = 0; i < n; ++i) {
-    const Fp a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>((i + 1) % n)];
+    const Fp a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>(i + 1 < n ? i + 1 : 0)];
     const Fp dir{b.x - a.x, b.y - a.y};
     if (i >= 1 && i + 1 < n) twice_area += cross(p[0], a, b.x, b.y);
     if (dir.x == 0 && dir.y == 0) continue;
@@ -475,7 +530,11 @@ bool fill_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, 
   // SDL pairs each triangle with the one before it that it did not pair:
   // runs of possible pairs go to SDL whole, the others are filled here.
   const int n = ni / 3;
+#if defined(WB_BLEND_AVX2)
+  const Lay lay{blend, blend_has_avx2()};
+#else
   const Lay lay{blend};
+#endif
   thread_local std::vector<Fp> ring;
   // Whether triangle k might pair with k + 1, asked of each pair once.
   thread_local std::vector<char> pairs;
