@@ -261,9 +261,9 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
 #if WB_SHADE_X86
   // A guess's error stays under 2^-23 of it (two float roundings of the
   // squared distance, halved by the root, and the root's own); it is
-  // trusted only 8 times as far from a step. Past the fade radius (and 16
+  // trusted only 4 times as far from a step. Past the fade radius (and 16
   // pixels) every entry is the last, however far off the guess.
-  const float eps = static_cast<float>(std::ldexp(4 * (std::min(fade, 1e6) + 16), -20));
+  const float eps = static_cast<float>(std::ldexp(4 * (std::min(fade, 1e6) + 16), -21));
   const Guess g{eps, 1 - eps,
                 static_cast<float>(std::min(lit * lit * (1 + std::ldexp(1.0, -18)), 1e30) * (kSteps * kSteps))};
 #endif
