@@ -120,8 +120,10 @@ __attribute__((target("avx2"))) inline __m256i shade8(__m256i c, __m256i d) {
                                       11, z, 15, z, 15, z, 15, z, 15, z);
   const __m256i keep_lo = _mm256_sub_epi16(full, _mm256_shuffle_epi8(c, lo));
   const __m256i keep_hi = _mm256_sub_epi16(full, _mm256_shuffle_epi8(c, hi));
-  const __m256i r_lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep_lo), 8);
-  const __m256i r_hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep_hi), 8);
+  // Each channel of d widened as its value times 256: the high half of its
+  // product with the keep is d * keep / 256, rounded down, with no shift.
+  const __m256i r_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), keep_lo);
+  const __m256i r_hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), keep_hi);
   return _mm256_add_epi8(_mm256_packus_epi16(r_lo, r_hi), c);
 }
 
