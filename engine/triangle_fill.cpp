@@ -520,11 +520,20 @@ bool fill_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, 
                     const int* idx, int ni, bool blend) {
   if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target) || ni % 3 != 0)
     return false;
-  for (int k = 0; k < ni; ++k) {
-    if (idx[k] < 0 || idx[k] >= nv) return false;
-    const SDL_FPoint p = v[idx[k]].position;
-    if (!(std::abs(p.x) < kFar && std::abs(p.y) < kFar)) return false;
-  }
+  unsigned top = 0;  // the highest index, a negative one higher than any
+  for (int k = 0; k < ni; ++k) top = std::max(top, static_cast<unsigned>(idx[k]));
+  if (ni > 0 && (nv <= 0 || top >= static_cast<unsigned>(nv))) return false;
+  auto near = [v](int k) {
+    const SDL_FPoint p = v[k].position;
+    return std::abs(p.x) < kFar && std::abs(p.y) < kFar;
+  };
+  // Each corner once (a batch's corners are each used by a triangle or
+  // more); only where one is far, each used one.
+  bool all_near = true;
+  for (int k = 0; k < nv && all_near; ++k) all_near = near(k);
+  if (!all_near)
+    for (int k = 0; k < ni; ++k)
+      if (!near(idx[k])) return false;
   SDL_Rect bounds{0, 0, target->w, target->h};
   if (clip && !SDL_IntersectRect(&bounds, clip, &bounds)) return true;
   // SDL pairs each triangle with the one before it that it did not pair:
