@@ -13,6 +13,7 @@
 #include "app/grain.h"
 #include "app/key_index.h"
 #include "app/lookahead.h"
+#include "app/outline_reach.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
@@ -261,10 +262,15 @@ double longest(std::span<const Point> shifts) {
     finite = finite && std::isfinite(sq);
     most = std::max(most, sq);
   }
+  if (most == 0 && finite) return 0;  // every shift nought (or its negative), and so each hypot
   const double within = finite ? most * (1 - 1e-9) : -1;
   double best = 0;
+  Point last{NAN, NAN};  // a shift as the one before it has its hypot already
   for (const Point& d : shifts)
-    if (!finite || d.x * d.x + d.y * d.y >= within) best = std::max(best, std::hypot(d.x, d.y));
+    if ((!finite || d.x * d.x + d.y * d.y >= within) && !(d.x == last.x && d.y == last.y)) {
+      best = std::max(best, std::hypot(d.x, d.y));
+      last = d;
+    }
   return best;
 }
 
@@ -493,7 +499,20 @@ bool Autopilot::wants_tap(Game& g) {
     // Its motion at each frame, worked out once for all its fixtures and points.
     static thread_local std::array<CourseAt, kHorizon> motions;
     std::array<bool, kHorizon> moved_at{};
+    // A body with no motion of its own (one standing, or one whose moves
+    // the lift carries) is where it is at every frame: nought times any
+    // time, so its motion is worked out once for them all.
+    const bool motionless = m.v.x == 0 && m.v.y == 0 && m.turn == 0 && m.spin == 0 && m.fall == 0 &&
+                            std::isfinite(m.fall_step);
+    bool moved_once = false;
     auto motion_at = [&](int j) -> const CourseAt& {
+      if (motionless) {
+        if (!moved_once) {
+          motions[0] = course_at(m, dt * (j + 1));
+          moved_once = true;
+        }
+        return motions[0];
+      }
       if (!moved_at[j]) {
         motions[j] = course_at(m, dt * (j + 1));
         moved_at[j] = true;
@@ -685,6 +704,8 @@ bool Autopilot::wants_tap(Game& g) {
     double x2, far2;  // a piece's gap along x from the hero, squared, and the square of its reach
   };
   static thread_local std::vector<Gap> gaps;
+  static thread_local std::vector<HeightRange> near_at;
+  static thread_local std::vector<char> near_known;
   static thread_local std::vector<std::uint32_t> strikes;
   static thread_local KeyIndex merged, seen;
   const Grain follow_grain(kFollowBucket), band_grain(kBand);
@@ -737,6 +758,8 @@ bool Autopilot::wants_tap(Game& g) {
       lo.resize(count);
       hi.resize(count);
       gaps.resize(count);
+      near_at.assign(count, HeightRange{1, 0});
+      near_known.assign(count, 0);
       double* const low = lo.data();
       double* const high = hi.data();
       // The box test of a path not grown, Box::beyond's own sums: its far
@@ -753,6 +776,20 @@ bool Autopilot::wants_tap(Game& g) {
           strikes.push_back(std::uint32_t(i));
       }
       const std::span<const std::uint32_t> strike = strikes;
+      // Whether a polygon piece may come within kNear of the hero at height
+      // y: its distance, which is dear, is measured only then. Worked out
+      // at the first path that asks.
+      HeightRange* const near_range = near_at.data();
+      char* const near_done = near_known.data();
+      auto may_near = [&](std::size_t i, double y) {
+        if (!near_done[i]) {
+          const Piece& p = pieces[i];
+          near_range[i] = outline_reach(std::span<const Point>(pool.data() + p.shape.first, p.shape.count), hx,
+                                        kNear + p.reach);
+          near_done[i] = 1;
+        }
+        return near_range[i].holds(y);
+      };
       // A step from path n to height y.
       auto swept_into = [&](const Node& n, double y) {
         if (j >= kSweptFrames) return false;
@@ -761,6 +798,7 @@ bool Autopilot::wants_tap(Game& g) {
           if (goes_through(n, p)) continue;
           if (y < low[i] || y > high[i]) continue;
           if (p.box.beyond({hx, y}, p.reach)) continue;
+          if (!p.shape.circle && !may_near(i, y)) continue;
           if (shape_distance(p.shape, pool, {hx, y}, 0, shifted) < p.reach) return true;
         }
         return false;
@@ -819,6 +857,7 @@ bool Autopilot::wants_tap(Game& g) {
             } else if (p.box.beyond({hx, n.y}, kNear + p.reach + wider)) {
               continue;
             }
+            if (!p.shape.circle && grown == 0 && !may_near(i, n.y)) continue;
           }
           const double dy = p.follow >= 0 ? (*fy)[p.follow] - p.anchor_y : 0;
           double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted) - p.reach;
