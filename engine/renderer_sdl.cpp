@@ -31,6 +31,8 @@ Uint8 byte(double v) {
   return static_cast<Uint8>(whole + (x - whole >= 0.5 ? 1 : 0));
 }
 
+SDL_Color bytes_of(Color c) { return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; }
+
 // How far one own-frame unit stretches on screen, to pick curve detail.
 double scale_of(const Affine& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
 
@@ -983,21 +985,28 @@ void SdlRenderer::fill_shape(const DisplayObject& o, const Affine& m, double alp
                          : false;
   use(tex ? tex->tex : nullptr, opaque);
   const int base = static_cast<int>(verts_.size());
-  for (Point q : pts) {
-    const double fx = bw != 0 ? (q.x - x0) / bw : 0, fy = bh != 0 ? (q.y - y0) / bh : 0;
-    Color c;
-    float u = 0, v = 0;
-    if (p.type == Paint::Type::Color) {
-      c = mul(p.color, tint);
-    } else if (p.type == Paint::Type::Gradient) {
-      const double t = p.direction == 1 ? fx : p.direction == 4 ? (fx + fy) / 2 : fy;
-      c = mul(lerp(p.color, p.color2, std::clamp(t, 0.0, 1.0)), tint);
-    } else {
-      c = tint;
-      u = static_cast<float>((src.x + fx * src.width) / sheet_w);
-      v = static_cast<float>((src.y + fy * src.height) / sheet_h);
+  if (p.type == Paint::Type::Color) {
+    // One colour at every corner: made bytes once, not at each.
+    const SDL_Color col = bytes_of(mul(p.color, tint));
+    for (Point q : pts) {
+      const Point at = m.apply(q);
+      verts_.push_back({{static_cast<float>(at.x), static_cast<float>(at.y)}, col, {0, 0}});
     }
-    vertex(m.apply(q), c, u, v);
+  } else {
+    for (Point q : pts) {
+      const double fx = bw != 0 ? (q.x - x0) / bw : 0, fy = bh != 0 ? (q.y - y0) / bh : 0;
+      Color c;
+      float u = 0, v = 0;
+      if (p.type == Paint::Type::Gradient) {
+        const double t = p.direction == 1 ? fx : p.direction == 4 ? (fx + fy) / 2 : fy;
+        c = mul(lerp(p.color, p.color2, std::clamp(t, 0.0, 1.0)), tint);
+      } else {
+        c = tint;
+        u = static_cast<float>((src.x + fx * src.width) / sheet_w);
+        v = static_cast<float>((src.y + fy * src.height) / sheet_h);
+      }
+      vertex(m.apply(q), c, u, v);
+    }
   }
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
     tri(base + indices[i], base + indices[i + 1], base + indices[i + 2]);
@@ -1078,6 +1087,7 @@ void SdlRenderer::stroke_outline(const std::vector<Point>& ring_in, double width
   const double hw = width / 2;
   use(nullptr, byte(c.a) == 255);
   const int base = static_cast<int>(verts_.size());
+  const SDL_Color col = bytes_of(c);  // every corner's, made bytes once
   // Each side's length, worked out once for the two corners it joins.
   const double closing = std::hypot(ring[0].x - ring[n - 1].x, ring[0].y - ring[n - 1].y);
   double l1 = closing;
@@ -1099,8 +1109,9 @@ void SdlRenderer::stroke_outline(const std::vector<Point>& ring_in, double width
       // Sharp corners would send the miter far out; cap it.
       len = hw / std::max(cosine, 0.25);
     }
-    vertex(m.apply({p.x + mx * len, p.y + my * len}), c);
-    vertex(m.apply({p.x - mx * len, p.y - my * len}), c);
+    const Point out = m.apply({p.x + mx * len, p.y + my * len}), in = m.apply({p.x - mx * len, p.y - my * len});
+    verts_.push_back({{static_cast<float>(out.x), static_cast<float>(out.y)}, col, {0, 0}});
+    verts_.push_back({{static_cast<float>(in.x), static_cast<float>(in.y)}, col, {0, 0}});
   }
   for (std::size_t i = 0; i < n; ++i) {
     const int a = base + static_cast<int>(2 * i), b = base + static_cast<int>(2 * ((i + 1) % n));
