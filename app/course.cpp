@@ -1,6 +1,7 @@
 #include "app/course.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -29,16 +30,44 @@ bool inside(const DisplayObject* obj, const DisplayObject* group) {
   return false;
 }
 
-// Whether obj lies within the hero's group or a follower's: one walk up its
-// parents for all of them.
-bool on_hero_side(const DisplayObject* obj, const DisplayObject* hero, const std::vector<DisplayRef>& followers) {
-  for (; obj; obj = obj->parent_ptr()) {
-    if (hero && obj == hero) return true;
+// Whether an object lies within the hero's group or a follower's. Most
+// bodies share a few parents (a layer, a gate's group), so what is found for
+// a parent is kept for the rest of one reading of the world, which moves
+// nothing.
+class HeroSide {
+ public:
+  HeroSide(const DisplayObject* hero, const std::vector<DisplayRef>& followers) {
+    if (hero) side_.push_back(hero);
     for (const auto& f : followers)
-      if (f && obj == f.get()) return true;
+      if (f) side_.push_back(f.get());
   }
-  return false;
-}
+  bool holds(const DisplayObject* obj) {
+    if (!obj) return false;
+    if (is_side(obj)) return true;
+    const DisplayObject* parent = obj->parent_ptr();
+    if (!parent) return false;
+    Kept& k = kept_[(reinterpret_cast<std::uintptr_t>(parent) >> 4) % kept_.size()];
+    if (k.parent != parent) {
+      k.parent = parent;
+      k.inside = false;
+      for (const DisplayObject* o = parent; o && !k.inside; o = o->parent_ptr()) k.inside = is_side(o);
+    }
+    return k.inside;
+  }
+
+ private:
+  bool is_side(const DisplayObject* obj) const {
+    for (const DisplayObject* s : side_)
+      if (obj == s) return true;
+    return false;
+  }
+  struct Kept {
+    const DisplayObject* parent = nullptr;
+    bool inside = false;
+  };
+  std::vector<const DisplayObject*> side_;
+  std::array<Kept, 16> kept_{};
+};
 
 double wrap_pi(double a) {
   while (a > M_PI) a -= 2 * M_PI;
@@ -91,13 +120,15 @@ void Course::update(Game& g) {
   seen_now_at_.clear();
   // What touching a body does depends on the hero's size, the same for all of them.
   const bool big = g.session->Avatar && g.session->Avatar->fields.flag("supersized");
-  physics.for_each_body([&](const DisplayRef& obj, const Aabb& box, bool, std::uint16_t category) {
+  HeroSide hero_side(hero.get(), g.session->Followers);
+  physics.read_each_body([&](const DisplayRef& obj, const Aabb& box, bool, std::uint16_t category) {
     // A body of the hero's category alone is the hero side's own (its laser
     // shots, a hero falling after a take-over) and never meets the hero; one
     // that is more (the chicken's shots) is what its other bits say.
     if (!obj || category == category_none || !(category & ~category_hero)) return;
-    if (on_hero_side(obj.get(), hero.get(), g.session->Followers)) return;
-    CourseBody b;
+    if (hero_side.holds(obj.get())) return;
+    // Written where it is kept, and taken back if the body is not active.
+    CourseBody& b = bodies_.emplace_back();
     if (!room_.empty()) {
       b.fixtures = std::move(room_.back());
       room_.pop_back();
@@ -106,6 +137,7 @@ void Course::update(Game& g) {
     PhysicsWorld::BodyReading read;
     if (!physics.read_active_body(*obj, read, b.fixtures)) {
       room_.push_back(std::move(b.fixtures));
+      bodies_.pop_back();
       return;
     }
     b.obj = obj;
@@ -131,15 +163,24 @@ void Course::update(Game& g) {
     const std::int64_t key = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(obj.get()));
     const std::size_t at = seen_at_.find(key);
     const Seen* was = at == KeyIndex::npos ? nullptr : &seen_[at];
-    if (was && was->obj.lock() != obj) was = nullptr;
-    Seen s = was ? *was : Seen{};
+    // The same object still, not another at its address: the same owner
+    // (the record's hold keeps a gone object's owner apart from any new one).
+    if (was && (was->obj.owner_before(obj) || obj.owner_before(was->obj))) was = nullptr;
+    // This call's record, written in place; an object met twice in one call
+    // takes the last call's record again.
+    const auto [i, fresh] = seen_now_at_.emplace(key, seen_now_.size());
+    if (fresh && was) seen_now_.push_back(*was);
+    else if (fresh) seen_now_.emplace_back();
+    else if (was) seen_now_[i] = *was;
+    else seen_now_[i] = Seen{};
+    Seen& s = seen_now_[i];
     b.facts = s.facts.get(*g.session, *obj);
     b.harm = big ? b.facts.harm_big : b.facts.harm;
     b.stomp_above = b.facts.stomp_above;
 
     // A free body no behaviour moves flies the world's pull (a shot falling
     // back): its bend is a fall, not an orbit.
-    if (const auto body = PhysicsWorld::body_of(*obj); body && body->type() == BodyType::Dynamic) {
+    if (const PhysicsBody* body = PhysicsWorld::body_ptr(*obj); body && body->type() == BodyType::Dynamic) {
       if (b.facts.ai == BodyFacts::Ai::None) {
         b.fall = physics.gravity().y * kUnitsPerMetre * physics.gravity_scale(*obj);
         b.fall_step = 1 / fps;
@@ -174,10 +215,6 @@ void Course::update(Game& g) {
     s.angle = b.angle;
     s.v = b.v;
     s.frame = frame;
-    const auto [i, fresh] = seen_now_at_.emplace(key, seen_now_.size());
-    if (fresh) seen_now_.push_back(std::move(s));
-    else seen_now_[i] = std::move(s);
-    bodies_.push_back(std::move(b));
   });
   seen_.swap(seen_now_);
   std::swap(seen_at_, seen_now_at_);
@@ -267,55 +304,12 @@ std::uint64_t Course::id_of(const DisplayRef& obj) {
   return next_id_++;
 }
 
-namespace {
-
-// course_at, the body's own turn left out where it moves no point asked about.
-CourseAt motion_at(const CourseBody& b, double t, bool spins) {
-  CourseAt m;
-  m.pos = b.pos;
-  m.spins = spins;
-  if (m.spins) {
-    const double a = b.spin * t;
-    m.cos = std::cos(a);
-    m.sin = std::sin(a);
-  }
-  // Stepped a frame at a time, the pull moves it half a frame's worth further than a smooth fall.
-  m.fall = 0.5 * b.fall * t * (t + b.fall_step);
-  const double w = b.turn;
-  m.straight = std::abs(w * t) < 1e-6;
-  if (m.straight) {
-    m.ax = b.v.x * t;
-    m.ay = b.v.y * t;
-  } else {
-    const double sn = std::sin(w * t) / w, cs = (1 - std::cos(w * t)) / w;
-    m.ax = sn * b.v.x;
-    m.bx = cs * b.v.y;
-    m.ay = sn * b.v.y;
-    m.by = cs * b.v.x;
-  }
-  return m;
-}
-
-}  // namespace
-
-Point course_predict(const CourseAt& m, Point p) {
-  if (m.spins) {
-    const double dx = p.x - m.pos.x, dy = p.y - m.pos.y;
-    p = {m.pos.x + m.cos * dx - m.sin * dy, m.pos.y + m.sin * dx + m.cos * dy};
-  }
-  p.y += m.fall;
-  if (m.straight) return {p.x + m.ax, p.y + m.ay};
-  return {p.x + m.ax - m.bx, p.y + m.ay + m.by};
-}
-
-CourseAt course_at(const CourseBody& b, double t) { return motion_at(b, t, b.spin != 0); }
-
 Point course_predict(const CourseBody& b, Point p, double t) {
   // A body turning about its anchor leaves the anchor where it is: a place
   // off nought, plus or less a finite turn's products with nought, is
   // itself, so the turn's sines are not worked out for it.
   const bool anchor = p.x == b.pos.x && p.y == b.pos.y && b.pos.x != 0 && b.pos.y != 0 && std::isfinite(b.spin * t);
-  return course_predict(motion_at(b, t, b.spin != 0 && !anchor), p);
+  return course_predict(course_at(b, t, b.spin != 0 && !anchor), p);
 }
 
 CourseBody course_motion(const CourseBody& b) {

@@ -5,6 +5,7 @@
 // that bodies moved by scripts and tweens count as moving too.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -135,8 +136,44 @@ struct CourseAt {
   double fall = 0;          // along y, by the world's pull
   double ax = 0, ay = 0, bx = 0, by = 0;  // along its path: x + ax - bx, y + ay + by
 };
-CourseAt course_at(const CourseBody& b, double t);
-Point course_predict(const CourseAt& at, Point p);
+// course_at with the body's own turn left out where `spins` is false (it
+// moves no point asked about). Written here, as course_predict of a CourseAt
+// below, so that the many points the autopilot moves cost no call apiece.
+inline CourseAt course_at(const CourseBody& b, double t, bool spins) {
+  CourseAt m;
+  m.pos = b.pos;
+  m.spins = spins;
+  if (m.spins) {
+    const double a = b.spin * t;
+    m.cos = std::cos(a);
+    m.sin = std::sin(a);
+  }
+  // Stepped a frame at a time, the pull moves it half a frame's worth further than a smooth fall.
+  m.fall = 0.5 * b.fall * t * (t + b.fall_step);
+  const double w = b.turn;
+  m.straight = std::abs(w * t) < 1e-6;
+  if (m.straight) {
+    m.ax = b.v.x * t;
+    m.ay = b.v.y * t;
+  } else {
+    const double sn = std::sin(w * t) / w, cs = (1 - std::cos(w * t)) / w;
+    m.ax = sn * b.v.x;
+    m.bx = cs * b.v.y;
+    m.ay = sn * b.v.y;
+    m.by = cs * b.v.x;
+  }
+  return m;
+}
+inline CourseAt course_at(const CourseBody& b, double t) { return course_at(b, t, b.spin != 0); }
+inline Point course_predict(const CourseAt& m, Point p) {
+  if (m.spins) {
+    const double dx = p.x - m.pos.x, dy = p.y - m.pos.y;
+    p = {m.pos.x + m.cos * dx - m.sin * dy, m.pos.y + m.sin * dx + m.cos * dy};
+  }
+  p.y += m.fall;
+  if (m.straight) return {p.x + m.ax, p.y + m.ay};
+  return {p.x + m.ax - m.bx, p.y + m.ay + m.by};
+}
 // The body's anchor and motion alone, all course_predict reads (its
 // fixtures and the rest stay behind, so a copy to change the motion of
 // costs no allocation).

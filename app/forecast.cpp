@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/engine.h"
 #include "flow/game.h"
@@ -106,11 +107,9 @@ Forecast serpent_forecast(const Game& g, const CourseBody& b, const CameraRun& r
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
+// Two lists of doubles alike to the bit: their bytes are the same.
 bool same_bits(std::span<const double> a, std::span<const double> b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!same_bits(a[i], b[i])) return false;
-  return true;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 bool same_bits(std::span<const std::optional<double>> a, std::span<const std::optional<double>> b) {
@@ -156,6 +155,47 @@ std::span<const double> wave_ys(const Game& g, const CameraRun& run, const Displ
   k.ys.resize(cameras.size());
   ai_hover_ys_at(*g.session, rule, cameras, clocks, pct, k.ys);
   return k.ys;
+}
+
+// What a hovering body's forecast asks of the frame at each time, the same
+// for every one of them: the times in ms, those a frame before (where the
+// tweens left the swing), the camera's place and the clock. Worked out once
+// for a camera run, the times and the frame as they stand.
+struct HoverTimes {
+  std::vector<double> ms, swing_ms, cameras, clocks;
+};
+
+const HoverTimes& hover_times(const CameraRun& run, std::span<const double> times, double camera, double now,
+                              double frame_ms) {
+  struct Kept {
+    std::uint64_t run = 0;
+    double camera = 0, now = 0, frame_ms = 0;
+    std::vector<double> times;
+    HoverTimes at;
+  };
+  static thread_local Kept kept;
+  if (kept.run == run.serial() && same_bits(kept.camera, camera) && same_bits(kept.now, now) &&
+      same_bits(kept.frame_ms, frame_ms) && same_bits(kept.times, times))
+    return kept.at;
+  kept.run = run.serial();
+  kept.camera = camera;
+  kept.now = now;
+  kept.frame_ms = frame_ms;
+  kept.times.assign(times.begin(), times.end());
+  const std::size_t n = times.size();
+  HoverTimes& h = kept.at;
+  h.ms.resize(n);
+  h.swing_ms.resize(n);
+  h.cameras.resize(n);
+  h.clocks.resize(n);
+  const std::span<const double> runs = run.at_each(times);
+  for (std::size_t j = 0; j < n; ++j) {
+    h.ms[j] = 1000 * times[j];
+    h.swing_ms[j] = std::max(0.0, h.ms[j] - frame_ms);
+    h.cameras[j] = camera + runs[j];
+    h.clocks[j] = now + h.ms[j];
+  }
+  return h;
 }
 
 }  // namespace
@@ -216,7 +256,7 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
   const DisplayObject& v = *b.obj;
   if (facts.head) return serpent_forecast(g, b, run, times, shift);
   if (facts.ai == BodyFacts::Ai::Flap && !facts.flap_to_binder) {
-    const auto body = PhysicsWorld::body_of(v);
+    const PhysicsBody* const body = PhysicsWorld::body_ptr(v);
     if (body && body->type() == BodyType::Dynamic) return flap_forecast(g, b, times, shift);
   }
   // A hovering body, or one bound to a hovering binder (a gate's pipes): the
@@ -232,47 +272,48 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
   const double camera = g.session->myLevel->cameraPos.x, now = g.globals.Frametime_total_ms;
   const std::size_t n = std::min(shift.size(), times.size());
   // The world moves a free body (a falling shot, a bouncing ball) whatever tweens its view.
-  const auto body = PhysicsWorld::body_of(v);
+  const PhysicsBody* const body = PhysicsWorld::body_ptr(v);
   const bool scripted = (!body || body->type() != BodyType::Dynamic) && tweened.moves(v);
   const bool tween_x = scripted && tweens.value_ahead(v, "x", 0).has_value();
   const bool tween_y = scripted && !hovers && tweens.value_ahead(v, "y", 0).has_value();
   if (!hovers && !tween_x && !tween_y) return known;
   static thread_local std::vector<double> ms;
   static thread_local std::vector<std::optional<double>> tween_at;
-  ms.resize(n);
-  tween_at.resize(n);
-  for (std::size_t j = 0; j < n; ++j) ms[j] = 1000 * times[j];
   std::span<const double> hover_y;
   if (hovers) {
     // A frame moves the camera, takes the wave's place (with its swing as the
     // tweens left it a frame before), then runs the tweens.
     const double frame_ms = 1000.0 / std::max(1, g.engine.clock.fps());
-    static thread_local std::vector<double> swing_ms, cameras, clocks;
-    swing_ms.resize(n);
-    cameras.resize(n);
-    clocks.resize(n);
-    const std::span<const double> runs = run.at_each(times.first(n));
-    for (std::size_t j = 0; j < n; ++j) {
-      swing_ms[j] = std::max(0.0, ms[j] - frame_ms);
-      cameras[j] = camera + runs[j];
-      clocks[j] = now + ms[j];
+    const HoverTimes& at = hover_times(run, times.first(n), camera, now, frame_ms);
+    // Untweened, the swing is the wave's own at every time: no list of them.
+    std::span<const std::optional<double>> swing;
+    if (tweened.moves(*wave)) {
+      tween_at.assign(n, std::nullopt);
+      tweens.values_ahead(*wave, "hover_pct", at.swing_ms, tween_at);
+      swing = tween_at;
     }
-    tween_at.assign(n, std::nullopt);
-    if (tweened.moves(*wave)) tweens.values_ahead(*wave, "hover_pct", swing_ms, tween_at);
     // Its wave as the course read it, kept while the wave's fields stand.
     const std::optional<HoverWave> rule = facts.wave ? facts.wave : ai_hover_wave(*wave);
     if (!rule) return known;
-    hover_y = wave_ys(g, run, *wave, *rule, cameras, clocks, tween_at);
+    hover_y = wave_ys(g, run, *wave, *rule, at.cameras, at.clocks, swing);
+  }
+  if (tween_x || tween_y) {
+    ms.resize(n);
+    tween_at.resize(n);
+    for (std::size_t j = 0; j < n; ++j) ms[j] = 1000 * times[j];
   }
   const double drift = tween_x ? layer_drift(g, v) : 0;
-  for (std::size_t j = 0; j < n; ++j) shift[j] = {0, 0};
+  if (hovers) {
+    const double from = wave->y;
+    for (std::size_t j = 0; j < n; ++j) shift[j] = {0, hover_y[j] - from};
+  } else {
+    for (std::size_t j = 0; j < n; ++j) shift[j] = {0, 0};
+  }
   if (tween_x) {
     tweens.values_ahead(v, "x", ms, tween_at);
     for (std::size_t j = 0; j < n; ++j) shift[j].x = *tween_at[j] - v.x + drift * run.at(times[j]);
   }
-  if (hovers) {
-    for (std::size_t j = 0; j < n; ++j) shift[j].y = hover_y[j] - wave->y;
-  } else if (tween_y) {
+  if (!hovers && tween_y) {
     tweens.values_ahead(v, "y", ms, tween_at);
     for (std::size_t j = 0; j < n; ++j) shift[j].y = *tween_at[j] - v.y;
   }
@@ -283,7 +324,7 @@ Forecast forecast_shift(const Game& g, const TweenedNow& tweened, const CourseBo
 
 bool moves_steadily(const CourseBody& b) {
   if (!b.obj || !b.facts.steady) return false;
-  const auto body = PhysicsWorld::body_of(*b.obj);
+  const PhysicsBody* const body = PhysicsWorld::body_ptr(*b.obj);
   return !body || body->type() != BodyType::Dynamic;
 }
 

@@ -1375,36 +1375,55 @@ void PhysicsWorld::for_each_body(
   // A copy, so the callback may add or remove bodies.
   std::vector<std::shared_ptr<PhysicsBody>> all = impl_->bodies;
   for (const auto& pb : all) {
-    b2Body* b = pb->impl_->body;
-    DisplayRef obj = pb->obj_.lock();
-    if (!b || !obj || obj->is_removed()) continue;
-    bool any = false;
-    b2AABB box;  // b2Vec2 does not initialise itself, and the compiler cannot see box is set before use
-    box.lowerBound.SetZero();
-    box.upperBound.SetZero();
+    DisplayRef obj;
+    Aabb out;
+    bool sensor = false;
     std::uint16_t category = 0;
-    bool sensor = pb->sensor_;
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-      if (tag_copy(f) != 0) continue;
-      b2AABB a;
-      f->GetShape()->ComputeAABB(&a, b->GetTransform(), 0);
-      if (!any) {
-        box = a;
-        category = f->GetFilterData().categoryBits;
-        sensor = sensor || f->IsSensor();
-      } else {
-        box.Combine(a);
-      }
-      any = true;
-    }
-    if (!any) {
-      b2Vec2 p = b->GetPosition();
-      box.lowerBound = box.upperBound = p;
-    }
-    Aabb out{box.lowerBound.x * kUnitsPerMetre, box.lowerBound.y * kUnitsPerMetre,
-             box.upperBound.x * kUnitsPerMetre, box.upperBound.y * kUnitsPerMetre};
-    fn(obj, out, sensor, category);
+    if (body_entry(*pb, obj, out, sensor, category)) fn(obj, out, sensor, category);
   }
+}
+
+void PhysicsWorld::read_each_body_(BodyReader fn, void* context) const {
+  for (const auto& pb : impl_->bodies) {
+    DisplayRef obj;
+    Aabb out;
+    bool sensor = false;
+    std::uint16_t category = 0;
+    if (body_entry(*pb, obj, out, sensor, category)) fn(context, obj, out, sensor, category);
+  }
+}
+
+bool PhysicsWorld::body_entry(const PhysicsBody& pb, DisplayRef& obj, Aabb& out, bool& sensor, std::uint16_t& category) {
+  b2Body* b = pb.impl_->body;
+  if (!b) return false;
+  obj = pb.obj_.lock();
+  if (!obj || obj->is_removed()) return false;
+  bool any = false;
+  b2AABB box;  // b2Vec2 does not initialise itself, and the compiler cannot see box is set before use
+  box.lowerBound.SetZero();
+  box.upperBound.SetZero();
+  category = 0;
+  sensor = pb.sensor_;
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    if (tag_copy(f) != 0) continue;
+    b2AABB a;
+    f->GetShape()->ComputeAABB(&a, b->GetTransform(), 0);
+    if (!any) {
+      box = a;
+      category = f->GetFilterData().categoryBits;
+      sensor = sensor || f->IsSensor();
+    } else {
+      box.Combine(a);
+    }
+    any = true;
+  }
+  if (!any) {
+    b2Vec2 p = b->GetPosition();
+    box.lowerBound = box.upperBound = p;
+  }
+  out = {box.lowerBound.x * kUnitsPerMetre, box.lowerBound.y * kUnitsPerMetre, box.upperBound.x * kUnitsPerMetre,
+         box.upperBound.y * kUnitsPerMetre};
+  return true;
 }
 
 Point PhysicsWorld::world_to_content(double wx, double wy) const {

@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -183,6 +184,8 @@ class PhysicsWorld {
   void remove_body(const DisplayRef& obj);
   bool has_body(const DisplayObject& obj) const;
   static std::shared_ptr<PhysicsBody> body_of(const DisplayObject& obj);
+  // The same body without a share of it, for a look at it now.
+  static const PhysicsBody* body_ptr(const DisplayObject& obj) { return static_cast<const PhysicsBody*>(obj.body.get()); }
   std::size_t body_count() const;
   std::size_t contact_count() const;  // at most kMaxWorldContacts
 
@@ -233,6 +236,16 @@ class PhysicsWorld {
   // sensor and its first fixture's category.
   void for_each_body(const std::function<void(const DisplayRef&, const Aabb&, bool sensor,
                                               std::uint16_t category)>& fn) const;
+  // The same for a reader that adds and removes no body: the world's own
+  // list is walked, not a copy of it, and the callback is called directly.
+  template <class F>
+  void read_each_body(F&& fn) const {
+    read_each_body_(
+        [](void* f, const DisplayRef& obj, const Aabb& box, bool sensor, std::uint16_t category) {
+          (*static_cast<std::remove_reference_t<F>*>(f))(obj, box, sensor, category);
+        },
+        &fn);
+  }
 
   // Content point of a world point and back.
   Point world_to_content(double wx, double wy) const;
@@ -245,6 +258,10 @@ class PhysicsWorld {
   struct Impl;
 
  private:
+  using BodyReader = void (*)(void*, const DisplayRef&, const Aabb&, bool, std::uint16_t);
+  void read_each_body_(BodyReader fn, void* context) const;
+  // What both give the callback of one body; false for one whose object is gone or removed.
+  static bool body_entry(const PhysicsBody& pb, DisplayRef& obj, Aabb& box, bool& sensor, std::uint16_t& category);
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
   std::weak_ptr<DisplayObject> reference_;
