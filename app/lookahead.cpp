@@ -57,6 +57,26 @@ bool slice(const FixtureShape& f, double x, double reach, double& y0, double& y1
   return true;
 }
 
+// How far the farthest of the points lies from `from`, as the largest of
+// their hypots: hypot, which is dear, is taken only of those whose squares
+// come within rounding of the largest square (all of them when a square is
+// not finite), and the others cannot be the largest.
+double farthest(const std::vector<Point>& points, Point from, double out) {
+  double most = 0;
+  bool finite = true;
+  for (const Point& p : points) {
+    const double dx = p.x - from.x, dy = p.y - from.y, sq = dx * dx + dy * dy;
+    finite = finite && std::isfinite(sq);
+    most = std::max(most, sq);
+  }
+  const double within = finite ? most * (1 - 1e-9) : -1;
+  for (const Point& p : points) {
+    const double dx = p.x - from.x, dy = p.y - from.y;
+    if (!finite || dx * dx + dy * dy >= within) out = std::max(out, std::hypot(dx, dy));
+  }
+  return out;
+}
+
 }  // namespace
 
 bool WayAhead::leads_on(double y) const {
@@ -90,6 +110,9 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
   std::vector<char> clear(std::size_t(kColumns * bins), 1);
   std::array<Point, kColumns> shift{};
   FixtureShape moved;
+  // A body's motion at each column, once known (room kept for them all).
+  std::array<CourseAt, kColumns> at;
+  std::array<bool, kColumns> at_known{};
   std::optional<TweenedNow> own;
   if (!spec.tweened) own.emplace(g.engine.tweens);
   const TweenedNow& tweened = spec.tweened ? *spec.tweened : *own;
@@ -113,24 +136,42 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
     }
     double moves = std::abs(m.v.x) * times[kColumns - 1];
     for (const Point& d : shift) moves = std::max(moves, std::abs(d.x));
+    // Its motion at each column, worked out once for all its fixtures and
+    // points. A turn moves every point as course_predict moves it, and
+    // leaves the anchor where it is (a place off nought, plus or less a
+    // finite turn's products with nought): a body whose every shape is a
+    // round one about its anchor needs no turn's sines.
+    bool anchored = true;
+    for (const FixtureShape& f0 : b.fixtures)
+      anchored = anchored && f0.circle && f0.centre.x == m.pos.x && f0.centre.y == m.pos.y;
+    anchored = anchored && m.pos.x != 0 && m.pos.y != 0;
+    at_known.fill(false);
+    auto motion = [&](int c) -> const CourseAt& {
+      if (!at_known[c]) {
+        at[c] = course_at(m, times[c], m.spin != 0 && !(anchored && std::isfinite(m.spin * times[c])));
+        at_known[c] = true;
+      }
+      return at[c];
+    };
     for (const FixtureShape& f0 : b.fixtures) {
       // Its reach out from the body's anchor, which a turn sweeps round.
-      double out = f0.circle ? std::hypot(f0.centre.x - m.pos.x, f0.centre.y - m.pos.y) + f0.radius : 0;
-      for (const Point& p : f0.points) out = std::max(out, std::hypot(p.x - m.pos.x, p.y - m.pos.y));
+      const double out = farthest(
+          f0.points, m.pos, f0.circle ? std::hypot(f0.centre.x - m.pos.x, f0.centre.y - m.pos.y) + f0.radius : 0);
       if (m.pos.x + moves + out + b.reach < x_first || m.pos.x - moves - out - b.reach > x_last) continue;
       for (int c = 0; c < kColumns; ++c) {
         // Moved into one scratch shape, whose points keep their room.
+        const CourseAt& then = motion(c);
         moved.circle = f0.circle;
         moved.centre = f0.centre;
         moved.radius = f0.radius;
         moved.points.assign(f0.points.begin(), f0.points.end());
         if (moved.circle) {
-          moved.centre = course_predict(m, moved.centre, times[c]);
+          moved.centre = course_predict(then, moved.centre);
           moved.centre.x += shift[c].x;
           moved.centre.y += shift[c].y;
         } else {
           for (Point& q : moved.points) {
-            q = course_predict(m, q, times[c]);
+            q = course_predict(then, q);
             q.x += shift[c].x;
             q.y += shift[c].y;
           }
@@ -139,7 +180,7 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
         if (!slice(moved, xs[c], b.reach, y0, y1)) continue;
         if (stomp) {
           // Met from the side it may be stomped, it only throws the hero back.
-          const double anchor = course_predict(m, m.pos, times[c]).y + shift[c].y;
+          const double anchor = course_predict(then, m.pos).y + shift[c].y;
           if (b.stomp_above) y0 = std::max(y0, anchor);
           else y1 = std::min(y1, anchor);
         }
@@ -160,13 +201,13 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
   std::vector<char> ok(clear.begin() + std::ptrdiff_t((kColumns - 1) * bins), clear.end());
   std::vector<char> prev(std::size_t(bins), 0);
   for (int c = kColumns - 2; c >= 0; --c) {
+    // How many bands in reach of k lead on, the window slid along the bands.
+    int within = 0;
+    for (int n = 0; n <= kReach && n < bins; ++n) within += ok[std::size_t(n)] ? 1 : 0;
     for (int k = 0; k < bins; ++k) {
-      bool on = false;
-      for (int d = -kReach; d <= kReach && !on; ++d) {
-        const int n = k + d;
-        on = n >= 0 && n < bins && ok[std::size_t(n)];
-      }
-      prev[std::size_t(k)] = on && clear[std::size_t(c * bins + k)];
+      prev[std::size_t(k)] = within > 0 && clear[std::size_t(c * bins + k)];
+      if (k + kReach + 1 < bins) within += ok[std::size_t(k + kReach + 1)] ? 1 : 0;
+      if (k - kReach >= 0) within -= ok[std::size_t(k - kReach)] ? 1 : 0;
     }
     ok.swap(prev);
   }

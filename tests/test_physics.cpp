@@ -626,6 +626,59 @@ TEST_F(PhysicsTest, OneReadingOfABodyIsItsSeparateReads) {
   EXPECT_FALSE(w.read_active_body(*bare, r, none));
 }
 
+// A reader of every body that walks the world's own list meets what the
+// walk over a copy meets, in the same order: tile copies left out of the box,
+// sensors, a parked body, and nothing of an object removed or let go.
+TEST_F(PhysicsTest, ReadingEveryBodyInPlaceMeetsWhatTheCopiedWalkMeets) {
+  Engine eng;
+  PhysicsWorld w{eng};
+  Layers lv(eng);
+  w.set_reference(lv.player);
+  DisplayRef bounds = lv.add(0, 1);
+  bounds->fields.set("repeat_width", 1000.0);
+  DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);
+  w.add_body(floor, body(BodyType::Static, {box_fixture(8, 1)}));
+  DisplayRef gate = eng.stage.new_rect(lv.player, 300, 200, 80, 20);
+  w.add_body(gate, body(BodyType::Kinematic, {box_fixture(4, 1), round_fixture(15, 2, 1)}, true));
+  DisplayRef parked = eng.stage.new_rect(lv.player, 700, 200, 40, 40);
+  w.add_body(parked, body(BodyType::Dynamic, {round_fixture(20, 16)}));
+  w.set_active(parked, false);
+  DisplayRef removed = eng.stage.new_rect(lv.player, 800, 300, 30, 30);
+  w.add_body(removed, body(BodyType::Dynamic, {box_fixture(2)}));
+  DisplayRef gone = eng.stage.new_rect(lv.player, 900, 300, 30, 30);
+  w.add_body(gone, body(BodyType::Dynamic, {box_fixture(2)}));
+  for (int f = 0; f < 3; ++f) w.step();
+  removed->remove();
+  gone->remove();
+  gone.reset();
+
+  struct Met {
+    const DisplayObject* obj;
+    Aabb box;
+    bool sensor;
+    std::uint16_t category;
+  };
+  std::vector<Met> copied, in_place;
+  w.for_each_body([&](const DisplayRef& o, const Aabb& box, bool sensor, std::uint16_t category) {
+    copied.push_back({o.get(), box, sensor, category});
+  });
+  w.read_each_body([&](const DisplayRef& o, const Aabb& box, bool sensor, std::uint16_t category) {
+    in_place.push_back({o.get(), box, sensor, category});
+  });
+  ASSERT_EQ(in_place.size(), copied.size());
+  EXPECT_EQ(copied.size(), 3u);  // the floor, the gate and the parked body
+  for (std::size_t i = 0; i < copied.size(); ++i) {
+    EXPECT_EQ(in_place[i].obj, copied[i].obj);
+    EXPECT_NE(in_place[i].obj, removed.get());
+    EXPECT_EQ(in_place[i].box.x0, copied[i].box.x0);
+    EXPECT_EQ(in_place[i].box.y0, copied[i].box.y0);
+    EXPECT_EQ(in_place[i].box.x1, copied[i].box.x1);
+    EXPECT_EQ(in_place[i].box.y1, copied[i].box.y1);
+    EXPECT_EQ(in_place[i].sensor, copied[i].sensor);
+    EXPECT_EQ(in_place[i].category, copied[i].category);
+  }
+}
+
 // ---- bad data ----
 
 struct BadShape {
