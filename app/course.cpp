@@ -330,6 +330,10 @@ double fixture_distance(const FixtureShape& f, Point p) {
 }
 
 double outline_distance(std::span<const Point> points, Point p) {
+  return outline_distance(points, p, std::numeric_limits<double>::infinity());
+}
+
+double outline_distance(std::span<const Point> points, Point p, double far) {
   const std::size_t n = points.size();
   if (n == 0) return 1e18;
   // The corners' coordinates apart, the first again after the last, and the
@@ -402,6 +406,10 @@ double outline_distance(std::span<const Point> points, Point p) {
     left = left || cross > 0;
     right = right || (cross != 0 && !(cross > 0));
   }
+  const bool in = n >= 3 && !(left && right);
+  // Outside, with every edge's square beyond the bound's by more than any
+  // rounding of the two, every hypot lies beyond the bound.
+  if (!in && far >= 0 && least > far * far * (1 + 1e-9)) return std::numeric_limits<double>::infinity();
   // The edges are ranked by their squared gaps; hypot, which is dear, is
   // taken only of those whose squares come within rounding of the least, so
   // the least of the hypots is the one every edge's would give.
@@ -409,7 +417,7 @@ double outline_distance(std::span<const Point> points, Point p) {
   double best = 1e18;
   for (std::size_t e = 0; e < n; ++e)
     if (g2[e] <= within) best = std::min(best, std::hypot(gx[e], gy[e]));
-  return n >= 3 && !(left && right) ? -best : best;
+  return in ? -best : best;
 }
 
 }  // namespace wb

@@ -183,5 +183,10 @@ CourseBody course_motion(const CourseBody& b);
 double fixture_distance(const FixtureShape& f, Point p);
 // The same for a polygon given by its points alone (none: far away).
 double outline_distance(std::span<const Point> points, Point p);
+// The same for a caller to whom anything from `far` on is as far as can be:
+// the very value outline_distance gives where that is below `far`, else
+// infinity or that value (the hypot is taken only of an outline that may
+// come within `far`).
+double outline_distance(std::span<const Point> points, Point p, double far);
 
 }  // namespace wb

@@ -91,5 +91,37 @@ TEST(OutlineDistance, IsToTheBitTheLeastOfEveryEdge) {
   }
 }
 
+// A caller that cares only for what lies within some bound gets the very
+// measure below it, inside an outline too, and nothing nearer than the bound
+// beyond it: at bounds just either side of the measure, nought, and none.
+TEST(OutlineDistance, WithinABoundIsTheSameMeasure) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-300, 300);
+  int beyond = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int n = 1 + i % 9;
+    const double cx = u(rng) * 30, cy = u(rng), rad = std::abs(u(rng)) + 1e-3, a0 = u(rng);
+    std::vector<Point> q;
+    for (int k = 0; k < n; ++k) {
+      const double a = a0 + 2 * M_PI * k / n;
+      q.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
+    }
+    // Points inside, on a corner, and out to a few radii away.
+    Point p{cx + u(rng) * rad / 100, cy + u(rng) * rad / 100};
+    if (i % 5 == 1) p = q[std::size_t(i) % q.size()];
+    const double exact = outline_distance(q, p);
+    const double gap = std::abs(exact);
+    const double bounds[] = {std::nextafter(exact, 1e300), std::nextafter(exact, -1e300), exact, 0, gap * 0.5,
+                             gap * 2, std::numeric_limits<double>::infinity()};
+    for (const double far : bounds) {
+      const double got = outline_distance(q, p, far);
+      if (exact < far) ASSERT_EQ(got, exact) << "case " << i << ", bound " << far;
+      else ASSERT_GE(got, far) << "case " << i << ", bound " << far;
+      beyond += got == std::numeric_limits<double>::infinity() ? 1 : 0;
+    }
+  }
+  EXPECT_GT(beyond, 1000);  // the bound did cut the measure short
+}
+
 }  // namespace
 }  // namespace wb
