@@ -243,9 +243,19 @@ void Course::update_shots(Game& g, std::uint64_t frame, double fps) {
   if (g.session->npc) {
     PhysicsWorld& physics = g.physics;
     const double pull = physics.gravity().y * kUnitsPerMetre;
-    for (const auto& e : g.session->npc->views) {
-      const DisplayRef& v = e.view;
-      if (!v || v->is_removed() || field_blank(v->fields, "fire_mode")) continue;
+    const auto& views = g.session->npc->views;
+    if (fire_modes_.size() < views.size()) fire_modes_.resize(views.size());
+    for (std::size_t at = 0; at < views.size(); ++at) {
+      const DisplayRef& v = views[at].view;
+      if (!v || v->is_removed()) continue;
+      FireMode& mode = fire_modes_[at];
+      // The same view as before (the same owner) with its fields as they were.
+      if (mode.obj.owner_before(v) || v.owner_before(mode.obj) || mode.version != v->fields.version()) {
+        mode.obj = v;
+        mode.version = v->fields.version();
+        mode.blank = field_blank(v->fields, "fire_mode");
+      }
+      if (mode.blank) continue;
       // Only a paced turret's rhythm says where its shots will fly; a boss's
       // bursts, aimed or falling shots are seen once they fly.
       if (!npc_is_active(g, *v) || !npc_is_paced_turret(g, *v)) continue;

@@ -108,6 +108,16 @@ class Course {
     Point v{0, 0};
   };
   void update_shots(Game& g, std::uint64_t frame, double fps);
+  // Whether each NPC view, by its place in the NPC list, has a blank
+  // fire_mode: most never fire, and a field's look-up costs more than the
+  // rest of the look at a view that does not. Read again only when the view
+  // or its fields' version changed.
+  struct FireMode {
+    std::weak_ptr<DisplayObject> obj;
+    std::uint64_t version = 0;
+    bool blank = true;
+  };
+  std::vector<FireMode> fire_modes_;
   std::vector<CourseBody> bodies_, sorted_;  // sorted_: room for the next call's sort
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // ids and places, to sort
   std::vector<std::vector<FixtureShape>> room_;  // fixture lists kept for the next call

@@ -1321,14 +1321,22 @@ void fixtures_of(b2Body* b, std::vector<FixtureShape>& out) {
         s.centre = {p.x * kUnitsPerMetre, p.y * kUnitsPerMetre};
       } else {
         const auto* poly = static_cast<const b2PolygonShape*>(shape);
-        for (int i = 0; i < poly->m_count; ++i) {
+        // Written in place, their room made once, and the centre summed
+        // point by point in the same order as ever.
+        const std::size_t count = poly->m_count > 0 ? std::size_t(poly->m_count) : 0;
+        s.points.resize(count);
+        Point* const at = s.points.data();
+        for (std::size_t i = 0; i < count; ++i) {
           const b2Vec2 p = b2Mul(xf, poly->m_vertices[i]);
-          s.points.push_back({p.x * kUnitsPerMetre, p.y * kUnitsPerMetre});
+          at[i] = {p.x * kUnitsPerMetre, p.y * kUnitsPerMetre};
         }
-        for (const Point& p : s.points) {
-          s.centre.x += p.x / s.points.size();
-          s.centre.y += p.y / s.points.size();
+        const double share = double(count);
+        double cx = 0, cy = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+          cx += at[i].x / share;
+          cy += at[i].y / share;
         }
+        s.centre = {cx, cy};
       }
       s.category = f->GetFilterData().categoryBits;
       s.mask = f->GetFilterData().maskBits;

@@ -108,6 +108,29 @@ INSTANTIATE_TEST_SUITE_P(Shipped, Rules, ::testing::ValuesIn(kRules), [](const a
 
 // A measured straight line is what the forecast replaces: over the window
 // the pipe that turns back is far off it.
+// The shots a turret will fire are foreseen while its fire mode says it
+// fires: cleared, its shots go from the course's next reading, and set
+// again, they come back, though nothing else of the turret changed.
+TEST_F(ShippedCourse, ForeseenShotsComeAndGoWithTheTurretsFireMode) {
+  play("Level23");
+  Course course;
+  for (int i = 0; i < 3000 && course.shots().empty(); ++i) {
+    frame();
+    course.update(game);
+  }
+  ASSERT_FALSE(course.shots().empty());
+  const std::size_t shots = course.shots().size();
+  std::vector<std::pair<DisplayRef, std::string>> modes;
+  for (const auto& e : game.session->npc->views)
+    if (e.view && !e.view->fields.string("fire_mode").empty()) modes.push_back({e.view, e.view->fields.string("fire_mode")});
+  for (const auto& [v, mode] : modes) v->fields.erase("fire_mode");
+  course.update(game);
+  EXPECT_TRUE(course.shots().empty());
+  for (const auto& [v, mode] : modes) v->fields.set("fire_mode", mode);
+  course.update(game);
+  EXPECT_EQ(course.shots().size(), shots);
+}
+
 TEST_F(ShippedCourse, TheHoveringPipeLeavesItsMotionOfTheMoment) {
   play("Level24");
   until_camera(400);
