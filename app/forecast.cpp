@@ -29,6 +29,15 @@ double layer_drift(const Game& g, const DisplayObject& v) {
   return 0;
 }
 
+// std::lround, the half away from nought, worked out in line where the
+// value's whole part and what is left are exact (below 2^52).
+long round_half_away(double x) {
+  if (!(std::abs(x) < 4503599627370496.0)) return std::lround(x);
+  const long whole = static_cast<long>(x);
+  const double left = x - static_cast<double>(whole);
+  return left >= 0.5 ? whole + 1 : left <= -0.5 ? whole - 1 : whole;
+}
+
 // A flapping enemy falls and flaps up again whenever it has sunk below the
 // height it keeps (which it takes anew, give or take a little, at each flap):
 // it holds about that height, where its motion of the moment would take it
@@ -46,7 +55,7 @@ Forecast flap_forecast(const Game& g, const CourseBody& b, std::span<const doubl
   long frames = 0;
   for (std::size_t j = 0; j < shift.size() && j < times.size(); ++j) {
     // Each frame the behaviour looks, then the world steps it.
-    for (const long to = std::lround(times[j] / dt); frames < to; ++frames) {
+    for (const long to = round_half_away(times[j] / dt); frames < to; ++frames) {
       if (y - off > keep && vy > 0) {
         vy = -up;
         keep = y - off;
@@ -87,7 +96,7 @@ Forecast serpent_forecast(const Game& g, const CourseBody& b, const CameraRun& r
   long frames = 0;
   for (std::size_t j = 0; j < shift.size() && j < times.size(); ++j) {
     // Moved by its script, the body stands where the last frame put it.
-    for (const long to = std::lround(times[j] / dt); frames < to; ++frames) {
+    for (const long to = round_half_away(times[j] / dt); frames < to; ++frames) {
       x += dx * dt;
       y += dy * dt;
       const double k = d.wave_magnitude * std::sin((now + 1000 * dt * double(frames + 1)) * d.wave_period);

@@ -350,17 +350,20 @@ namespace {
 // The sine of a phase, kept by the phase's bits: a wave asked for its
 // heights a frame on asks again for most of the phases it was asked for the
 // frame before, and a sine is dear. Two places for each line of the table,
-// the newer first.
-double kept_sin(double phase) {
-  struct Line {
-    std::uint64_t bits[2];
-    double sin[2];
-    bool used[2];
-  };
-  static thread_local std::array<Line, 2048> lines{};
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(phase);
-  Line& l = lines[(bits * 0x9E3779B97F4A7C15ull) >> 53];
-  if (l.used[0] && l.bits[0] == bits) return l.sin[0];
+// the newer first. The look at the newer place is made in the wave's own
+// loop; the rest, and the sine, out of it.
+struct SinLine {
+  std::uint64_t bits[2];
+  double sin[2];
+  bool used[2];
+};
+
+std::array<SinLine, 2048>& sin_lines() {
+  static thread_local std::array<SinLine, 2048> lines{};
+  return lines;
+}
+
+[[gnu::noinline]] double kept_sin_again(SinLine& l, std::uint64_t bits, double phase) {
   if (l.used[1] && l.bits[1] == bits) {
     std::swap(l.bits[0], l.bits[1]);
     std::swap(l.sin[0], l.sin[1]);
@@ -377,6 +380,13 @@ double kept_sin(double phase) {
   return v;
 }
 
+inline double kept_sin(std::array<SinLine, 2048>& lines, double phase) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(phase);
+  SinLine& l = lines[(bits * 0x9E3779B97F4A7C15ull) >> 53];
+  if (l.used[0] && l.bits[0] == bits) return l.sin[0];
+  return kept_sin_again(l, bits, phase);
+}
+
 }  // namespace
 
 void ai_hover_ys_at(const PlaySession& s, const HoverWave& wave, std::span<const double> camera_x,
@@ -384,10 +394,12 @@ void ai_hover_ys_at(const PlaySession& s, const HoverWave& wave, std::span<const
                     std::span<double> out) {
   // hover_lift's sums, the sine kept.
   const double height = content_h(s);
+  std::array<SinLine, 2048>& lines = sin_lines();
   for (std::size_t i = 0; i < out.size() && i < camera_x.size() && i < total_ms.size(); ++i) {
     const double swing = i < pct.size() && pct[i] ? *pct[i] : wave.pct;
     const double phase = wave.by_player ? camera_x[i] * wave.k * 4 : total_ms[i] * wave.k;
-    out[i] = wave.start_y + wave_lift(phase + wave.offset, wave.linear, height, swing, kept_sin);
+    out[i] = wave.start_y + wave_lift(phase + wave.offset, wave.linear, height, swing,
+                                      [&lines](double x) { return kept_sin(lines, x); });
   }
 }
 void ai_sin_rotate(PlaySession& s, const DisplayRef& view) { run_now<read_sin_rotate, step_sin_rotate>(s, view); }
