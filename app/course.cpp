@@ -346,40 +346,37 @@ double outline_distance(std::span<const Point> points, Point p) {
 double outline_distance(std::span<const Point> points, Point p, double far) {
   const std::size_t n = points.size();
   if (n == 0) return 1e18;
-  // The corners' coordinates apart, the first again after the last, and the
-  // gap from p to each edge's nearest point with its square (a body's
+  const Point* const pts = points.data();
+  // The gap from p to each edge's nearest point, with its square (a body's
   // polygons have a few points; a longer outline goes to the heap).
   constexpr std::size_t kKept = 16;
-  double kept[5 * kKept + 2];
+  double kept[3 * kKept];
   std::vector<double> more;
-  double* xs = kept;
+  double* gx = kept;
   if (n > kKept) {
-    more.resize(5 * n + 2);
-    xs = more.data();
+    more.resize(3 * n);
+    gx = more.data();
   }
-  double* const ys = xs + n + 1;
-  double* const gx = ys + n + 1;
   double* const gy = gx + n;
   double* const g2 = gy + n;
-  for (std::size_t i = 0; i < n; ++i) {
-    xs[i] = points[i].x;
-    ys[i] = points[i].y;
-  }
-  xs[n] = xs[0];
-  ys[n] = ys[0];
   // p lies inside when no two edges see it on opposite sides.
   bool left = false, right = false;
   double least = std::numeric_limits<double>::infinity();
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Two edges at a time, each in a lane of its own, by the very sums of one
-  // at a time below (a clamp as max and min, a zero length as a mask).
-  {
+  // at a time below (a clamp as max and min, a zero length as a mask); the
+  // corners are read as they lie, a point's two coordinates together, and
+  // parted into the lanes.
+  if (n >= 2) {
     const __m128d px = _mm_set1_pd(p.x), py = _mm_set1_pd(p.y), zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
     __m128d lefts = zero, rights = zero, least2 = _mm_set1_pd(least);
+    __m128d a = _mm_loadu_pd(&pts[0].x);
     for (; i + 2 <= n; i += 2) {
-      const __m128d ax = _mm_loadu_pd(xs + i), ay = _mm_loadu_pd(ys + i);
-      const __m128d ex = _mm_sub_pd(_mm_loadu_pd(xs + i + 1), ax), ey = _mm_sub_pd(_mm_loadu_pd(ys + i + 1), ay);
+      const __m128d b = _mm_loadu_pd(&pts[i + 1].x), c = _mm_loadu_pd(&pts[i + 2 < n ? i + 2 : 0].x);
+      const __m128d ax = _mm_unpacklo_pd(a, b), ay = _mm_unpackhi_pd(a, b);
+      const __m128d ex = _mm_sub_pd(_mm_unpacklo_pd(b, c), ax), ey = _mm_sub_pd(_mm_unpackhi_pd(b, c), ay);
+      a = c;
       const __m128d len2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
       const __m128d wx = _mm_sub_pd(px, ax), wy = _mm_sub_pd(py, ay);
       __m128d k = _mm_div_pd(_mm_add_pd(_mm_mul_pd(wx, ex), _mm_mul_pd(wy, ey)), len2);
@@ -403,11 +400,12 @@ double outline_distance(std::span<const Point> points, Point p, double far) {
   }
 #endif
   for (; i < n; ++i) {
-    const double ex = xs[i + 1] - xs[i], ey = ys[i + 1] - ys[i], len2 = ex * ex + ey * ey;
-    const double wx = p.x - xs[i], wy = p.y - ys[i];
+    const Point a = pts[i], b = pts[i + 1 < n ? i + 1 : 0];
+    const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+    const double wx = p.x - a.x, wy = p.y - a.y;
     double k = len2 > 0 ? (wx * ex + wy * ey) / len2 : 0;
     k = std::clamp(k, 0.0, 1.0);
-    const double dx = p.x - (xs[i] + k * ex), dy = p.y - (ys[i] + k * ey);
+    const double dx = p.x - (a.x + k * ex), dy = p.y - (a.y + k * ey);
     gx[i] = dx;
     gy[i] = dy;
     g2[i] = dx * dx + dy * dy;
@@ -425,7 +423,17 @@ double outline_distance(std::span<const Point> points, Point p, double far) {
   // the least of the hypots is the one every edge's would give.
   const double within = least * (1 + 1e-9) + 1e-300;
   double best = 1e18;
-  for (std::size_t e = 0; e < n; ++e)
+  std::size_t e = 0;
+#if defined(__SSE2__)
+  // The squares two at a time, the hypot only where one is within.
+  const __m128d near = _mm_set1_pd(within);
+  for (; e + 2 <= n; e += 2) {
+    const int m = _mm_movemask_pd(_mm_cmple_pd(_mm_loadu_pd(g2 + e), near));
+    if (m & 1) best = std::min(best, std::hypot(gx[e], gy[e]));
+    if (m & 2) best = std::min(best, std::hypot(gx[e + 1], gy[e + 1]));
+  }
+#endif
+  for (; e < n; ++e)
     if (g2[e] <= within) best = std::min(best, std::hypot(gx[e], gy[e]));
   return in ? -best : best;
 }
