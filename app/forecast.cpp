@@ -218,8 +218,14 @@ CameraRun::CameraRun(const Game& g, int frames) : dt_(1.0 / std::max(1, g.engine
   double run = 0;
   const double speed = g.session->myLevel->fields.number("level_speed", 0);
   pace_ = speed;
+  // Without a timed entry that moves the level's speed (most of a level's
+  // way), each frame's pace is that speed, and the entries are not asked.
+  bool eased = false;
+  for (const CtransRef& e : g.ctrans.transtable())
+    eased = eased || (e && !e->completed && e->target.get() == g.session->myLevel.get() && e->to.count("level_speed"));
   for (int k = 0; k < frames; ++k) {
-    if (k > 0) pace_ = ctrans_value_ahead(g.ctrans, now, *g.session->myLevel, "level_speed", 1000 * dt_ * k).value_or(speed);
+    if (k > 0 && eased)
+      pace_ = ctrans_value_ahead(g.ctrans, now, *g.session->myLevel, "level_speed", 1000 * dt_ * k).value_or(speed);
     run += pace_ * dt_;
     run_.push_back(run);
   }
