@@ -418,6 +418,21 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   }
 }
 
+// Whether four corners turn the same way at each, none straight on: a
+// convex quad gone round once (its turns add up to one round), as most of
+// a stroke's sides are, with no need to follow each way's flips.
+bool plain_quad(const std::vector<Fp>& p) {
+  if (p.size() != 4) return false;
+  bool left = false, right = false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Fp a = p[(i + 3) & 3], b = p[i], c = p[(i + 1) & 3];
+    const std::int64_t t = static_cast<std::int64_t>(b.x - a.x) * (c.y - b.y) - static_cast<std::int64_t>(b.y - a.y) * (c.x - b.x);
+    if (t == 0) return false;
+    (t > 0 ? left : right) = true;
+  }
+  return left != right;
+}
+
 // A fan of one colour, triangles (p0, p[i], p[i + 1]) over the corners of a
 // convex polygon (an ellipse's or a rounded box's fill): together they cover
 // exactly the pixels the polygon's own edges let through, each taking the
@@ -427,46 +442,50 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
 // once in one direction.
 bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, Uint32 colour, Lay lay) {
   const int n = static_cast<int>(p.size());
-  // Every turn one way (or straight on), and each way's direction changing
-  // sign twice round the ring: convex, and gone round once.
-  int turns = 0;
-  bool bent = false;
-  auto turn = [&](Fp from, Fp to) {
-    const std::int64_t t = static_cast<std::int64_t>(from.x) * to.y - static_cast<std::int64_t>(from.y) * to.x;
-    if (t == 0) {
-      bent = bent || static_cast<std::int64_t>(from.x) * to.x + static_cast<std::int64_t>(from.y) * to.y < 0;
-    } else {
-      bent = bent || (turns != 0 && (t > 0) != (turns > 0));
-      turns = t > 0 ? 1 : -1;
-    }
-  };
-  struct Flips {
-    int first = 0, last = 0, count = 0;
-    void add(int d) {
-      if (d == 0) return;
-      if (last != 0 && (d > 0) != (last > 0)) ++count;
-      if (first == 0) first = d;
-      last = d;
-    }
-    int round() const { return count + (first != 0 && (first > 0) != (last > 0)); }
-  } fx, fy;
   std::int64_t twice_area = 0;
-  Fp first_dir{0, 0}, prev_dir{0, 0};
-  for (int i = 0; i < n; ++i) {
-    const Fp a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>(i + 1 < n ? i + 1 : 0)];
-    const Fp dir{b.x - a.x, b.y - a.y};
-    if (i >= 1 && i + 1 < n) twice_area += cross(p[0], a, b.x, b.y);
-    if (dir.x == 0 && dir.y == 0) continue;
-    if (prev_dir.x != 0 || prev_dir.y != 0)
-      turn(prev_dir, dir);
-    else
-      first_dir = dir;
-    prev_dir = dir;
-    fx.add(dir.x), fy.add(dir.y);
+  if (plain_quad(p)) {
+    twice_area = cross(p[0], p[1], p[2].x, p[2].y) + cross(p[0], p[2], p[3].x, p[3].y);
+  } else {
+    // Every turn one way (or straight on), and each way's direction changing
+    // sign twice round the ring: convex, and gone round once.
+    int turns = 0;
+    bool bent = false;
+    auto turn = [&](Fp from, Fp to) {
+      const std::int64_t t = static_cast<std::int64_t>(from.x) * to.y - static_cast<std::int64_t>(from.y) * to.x;
+      if (t == 0) {
+        bent = bent || static_cast<std::int64_t>(from.x) * to.x + static_cast<std::int64_t>(from.y) * to.y < 0;
+      } else {
+        bent = bent || (turns != 0 && (t > 0) != (turns > 0));
+        turns = t > 0 ? 1 : -1;
+      }
+    };
+    struct Flips {
+      int first = 0, last = 0, count = 0;
+      void add(int d) {
+        if (d == 0) return;
+        if (last != 0 && (d > 0) != (last > 0)) ++count;
+        if (first == 0) first = d;
+        last = d;
+      }
+      int round() const { return count + (first != 0 && (first > 0) != (last > 0)); }
+    } fx, fy;
+    Fp first_dir{0, 0}, prev_dir{0, 0};
+    for (int i = 0; i < n; ++i) {
+      const Fp a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>(i + 1 < n ? i + 1 : 0)];
+      const Fp dir{b.x - a.x, b.y - a.y};
+      if (i >= 1 && i + 1 < n) twice_area += cross(p[0], a, b.x, b.y);
+      if (dir.x == 0 && dir.y == 0) continue;
+      if (prev_dir.x != 0 || prev_dir.y != 0)
+        turn(prev_dir, dir);
+      else
+        first_dir = dir;
+      prev_dir = dir;
+      fx.add(dir.x), fy.add(dir.y);
+    }
+    if (prev_dir.x == 0 && prev_dir.y == 0) return true;  // one point: no triangle has an area
+    turn(prev_dir, first_dir);
+    if (bent || fx.round() > 2 || fy.round() > 2) return false;
   }
-  if (prev_dir.x == 0 && prev_dir.y == 0) return true;  // one point: no triangle has an area
-  turn(prev_dir, first_dir);
-  if (bent || fx.round() > 2 || fy.round() > 2) return false;
   if (twice_area == 0) return true;  // all on one line: nothing shows
   const bool clockwise = twice_area > 0;
   int min_x = p[0].x, max_x = p[0].x, min_y = p[0].y, max_y = p[0].y;
