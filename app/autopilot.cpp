@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -226,13 +227,13 @@ Court court_of(const CourseBody& ball, const std::vector<const CourseBody*>& pad
 
 // Distance from p to a piece's shape, moved dy along y (negative inside a polygon).
 double shape_distance(const Shape& s, const std::vector<Point>& pool, Point p, double dy,
-                      std::vector<Point>& shifted) {
+                      std::vector<Point>& shifted, double far = std::numeric_limits<double>::infinity()) {
   if (s.circle) return std::hypot(p.x - s.centre.x, p.y - (s.centre.y + dy)) - s.radius;
   const std::span<const Point> points(pool.data() + s.first, s.count);
-  if (dy == 0) return outline_distance(points, p);
+  if (dy == 0) return outline_distance(points, p, far);
   shifted.assign(points.begin(), points.end());
   for (Point& q : shifted) q.y += dy;
-  return outline_distance(shifted, p);
+  return outline_distance(shifted, p, far);
 }
 
 // How far a ball, flown straight on to p, is off where bouncing between the
@@ -860,7 +861,8 @@ bool Autopilot::wants_tap(Game& g) {
             if (!p.shape.circle && grown == 0 && !may_near(i, n.y)) continue;
           }
           const double dy = p.follow >= 0 ? (*fy)[p.follow] - p.anchor_y : 0;
-          double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted) - p.reach;
+          // Anything from kNear on counts for nothing: the measure may stop there.
+          double d = shape_distance(p.shape, pool, {hx, n.y}, dy, shifted, kNear + p.reach + wider) - p.reach;
           d -= wider;
           if (goes_through(n, p)) {
             if (p.knock && j < n.big && d < 0 && p.slot >= 0) {
