@@ -106,27 +106,6 @@ __attribute__((target("avx2"))) inline __m256i exact8(const Ring& r, int x) {
   return _mm256_set_m128i(hi, lo);
 }
 
-// The shade's colours `c` over eight pixels: over8(c, d) to the bit, in
-// fewer steps. A shade's colour is premultiplied, so no channel passes its
-// alpha, and what is kept of d fits in what that alpha leaves: the colour
-// can be added after packing, as bytes, with nothing to saturate; and each
-// pixel's alpha is spread across its channels by one shuffle.
-__attribute__((target("avx2"))) inline __m256i shade8(__m256i c, __m256i d) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
-  constexpr char z = -128;  // a shuffle's zero byte
-  const __m256i lo = _mm256_setr_epi8(3, z, 3, z, 3, z, 3, z, 7, z, 7, z, 7, z, 7, z, 3, z, 3, z, 3, z, 3, z, 7, z, 7,
-                                      z, 7, z, 7, z);
-  const __m256i hi = _mm256_setr_epi8(11, z, 11, z, 11, z, 11, z, 15, z, 15, z, 15, z, 15, z, 11, z, 11, z, 11, z,
-                                      11, z, 15, z, 15, z, 15, z, 15, z);
-  const __m256i keep_lo = _mm256_sub_epi16(full, _mm256_shuffle_epi8(c, lo));
-  const __m256i keep_hi = _mm256_sub_epi16(full, _mm256_shuffle_epi8(c, hi));
-  // Each channel of d widened as its value times 256: the high half of its
-  // product with the keep is d * keep / 256, rounded down, with no shift.
-  const __m256i r_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), keep_lo);
-  const __m256i r_hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), keep_hi);
-  return _mm256_add_epi8(_mm256_packus_epi16(r_lo, r_hi), c);
-}
-
 // What the quick guess needs: a float square root is several times
 // cheaper than a double one, and within a few parts in ten million of it.
 struct Guess {
@@ -173,12 +152,12 @@ __attribute__((target("avx2"))) void ring_lanes(std::uint32_t* row, int x, int x
                _mm256_set1_ps(g.lit), _mm256_set1_epi32(r.n - 1)};
   for (; x + 8 <= x1; x += 8) {
     __m256i* p = reinterpret_cast<__m256i*>(row + x);
-    _mm256_storeu_si256(p, shade8(colours8<MaybeLit>(r, w, x), _mm256_loadu_si256(p)));
+    _mm256_storeu_si256(p, over8_spread(colours8<MaybeLit>(r, w, x), _mm256_loadu_si256(p)));
   }
   if (x < x1) {
     const __m256i mask = first_lanes(x1 - x);
     int* p = reinterpret_cast<int*>(row + x);
-    _mm256_maskstore_epi32(p, mask, shade8(colours8<MaybeLit>(r, w, x), _mm256_maskload_epi32(p, mask)));
+    _mm256_maskstore_epi32(p, mask, over8_spread(colours8<MaybeLit>(r, w, x), _mm256_maskload_epi32(p, mask)));
   }
 }
 
@@ -190,18 +169,18 @@ __attribute__((target("avx2"))) void dark_wide(std::uint32_t* d, int n, std::uin
   for (; i + 16 <= n; i += 16) {
     __m256i* p = reinterpret_cast<__m256i*>(d + i);
     const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
-    _mm256_storeu_si256(p, shade8(c, a));
-    _mm256_storeu_si256(p + 1, shade8(c, b));
+    _mm256_storeu_si256(p, over8_spread(c, a));
+    _mm256_storeu_si256(p + 1, over8_spread(c, b));
   }
   if (i + 8 <= n) {
     __m256i* p = reinterpret_cast<__m256i*>(d + i);
-    _mm256_storeu_si256(p, shade8(c, _mm256_loadu_si256(p)));
+    _mm256_storeu_si256(p, over8_spread(c, _mm256_loadu_si256(p)));
     i += 8;
   }
   if (i < n) {
     const __m256i mask = first_lanes(n - i);
     int* p = reinterpret_cast<int*>(d + i);
-    _mm256_maskstore_epi32(p, mask, shade8(c, _mm256_maskload_epi32(p, mask)));
+    _mm256_maskstore_epi32(p, mask, over8_spread(c, _mm256_maskload_epi32(p, mask)));
   }
 }
 

@@ -38,25 +38,6 @@ int add_scaled_all4(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int
 #endif
 
 #if defined(WB_BLEND_AVX2)
-// over8() to the bit in fewer steps: each pixel's alpha spread across its
-// channels by one shuffle, and s added to what is kept of d after packing,
-// with the same saturation the pack gives their sum.
-__attribute__((target("avx2"))) inline __m256i over8_spread(__m256i s, __m256i d) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
-  constexpr char z = -128;  // a shuffle's zero byte
-  const __m256i lo = _mm256_setr_epi8(3, z, 3, z, 3, z, 3, z, 7, z, 7, z, 7, z, 7, z, 3, z, 3, z, 3, z, 3, z, 7, z, 7,
-                                      z, 7, z, 7, z);
-  const __m256i hi = _mm256_setr_epi8(11, z, 11, z, 11, z, 11, z, 15, z, 15, z, 15, z, 15, z, 11, z, 11, z, 11, z,
-                                      11, z, 15, z, 15, z, 15, z, 15, z);
-  const __m256i keep_lo = _mm256_sub_epi16(full, _mm256_shuffle_epi8(s, lo));
-  const __m256i keep_hi = _mm256_sub_epi16(full, _mm256_shuffle_epi8(s, hi));
-  // Each channel of d widened as its value times 256: the high half of its
-  // product with the keep is d * keep / 256, rounded down, with no shift.
-  const __m256i r_lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, d), keep_lo);
-  const __m256i r_hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, d), keep_hi);
-  return _mm256_adds_epu8(_mm256_packus_epi16(r_lo, r_hi), s);
-}
-
 // All n (eight or more), eight at a time, the last few through a mask: a
 // short row (a particle's, a picture's edge) costs one step more, not a
 // pixel's sums each. (Fewer than eight go four and one at a time, as
