@@ -38,6 +38,16 @@ double every_edge(const std::vector<Point>& pts, Point p) {
 
 std::vector<Point> box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
+// n corners evenly round a circle about `centre`, the first at angle a0.
+std::vector<Point> regular_outline(int n, Point centre, double rad, double a0) {
+  std::vector<Point> q;
+  for (int k = 0; k < n; ++k) {
+    const double a = a0 + 2 * M_PI * k / n;
+    q.push_back({centre.x + rad * std::cos(a), centre.y + rad * std::sin(a)});
+  }
+  return q;
+}
+
 TEST(OutlineDistance, IsToTheBitTheLeastOfEveryEdge) {
   struct Case {
     const char* what;
@@ -80,11 +90,7 @@ TEST(OutlineDistance, IsToTheBitTheLeastOfEveryEdge) {
   for (int i = 0; i < 4000; ++i) {
     const int n = 3 + i % 20;
     const double cx = u(rng) * 30, cy = u(rng), rad = std::abs(u(rng)) + 1e-3, a0 = u(rng);
-    std::vector<Point> q;
-    for (int k = 0; k < n; ++k) {
-      const double a = a0 + 2 * M_PI * k / n;
-      q.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
-    }
+    const std::vector<Point> q = regular_outline(n, {cx, cy}, rad, a0);
     Point p{cx + u(rng) * rad / 150, cy + u(rng) * rad / 150};
     if (i % 3 == 1) p = q[std::size_t(i) % q.size()];
     ASSERT_EQ(outline_distance(q, p), every_edge(q, p)) << "case " << i << ", " << n << " corners";
@@ -101,11 +107,7 @@ TEST(OutlineDistance, WithinABoundIsTheSameMeasure) {
   for (int i = 0; i < 20000; ++i) {
     const int n = 1 + i % 9;
     const double cx = u(rng) * 30, cy = u(rng), rad = std::abs(u(rng)) + 1e-3, a0 = u(rng);
-    std::vector<Point> q;
-    for (int k = 0; k < n; ++k) {
-      const double a = a0 + 2 * M_PI * k / n;
-      q.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
-    }
+    const std::vector<Point> q = regular_outline(n, {cx, cy}, rad, a0);
     // Points inside, on a corner, and out to a few radii away.
     Point p{cx + u(rng) * rad / 100, cy + u(rng) * rad / 100};
     if (i % 5 == 1) p = q[std::size_t(i) % q.size()];

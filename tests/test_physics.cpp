@@ -85,6 +85,27 @@ struct FilterCase {
   bool meet;
 };
 
+// Two lists of fixture shapes alike in every field.
+void expect_same_fixtures(const std::vector<FixtureShape>& a, const std::vector<FixtureShape>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].circle, b[i].circle);
+    EXPECT_EQ(a[i].centre.x, b[i].centre.x);
+    EXPECT_EQ(a[i].centre.y, b[i].centre.y);
+    EXPECT_EQ(a[i].radius, b[i].radius);
+    ASSERT_EQ(a[i].points.size(), b[i].points.size());
+    for (std::size_t k = 0; k < a[i].points.size(); ++k) {
+      EXPECT_EQ(a[i].points[k].x, b[i].points[k].x);
+      EXPECT_EQ(a[i].points[k].y, b[i].points[k].y);
+    }
+    EXPECT_EQ(a[i].category, b[i].category);
+    EXPECT_EQ(a[i].mask, b[i].mask);
+    EXPECT_EQ(a[i].sensor, b[i].sensor);
+    EXPECT_EQ(a[i].element, b[i].element);
+    EXPECT_EQ(a[i].copy, b[i].copy);
+  }
+}
+
 TEST_F(PhysicsTest, FixturesMeetOnlyWhenEachCategoryIsInTheOthersMask) {
   const FilterCase cases[] = {
       {"hero meets hazard", 1, 14, 0, 2, 1, 0, true},
@@ -327,29 +348,10 @@ TEST_F(PhysicsTest, FixturesRefilledIntoAUsedListAreTheFreshOnes) {
   world.add_body(round, body(BodyType::Dynamic, {round_fixture(10)}));
   world.add_body(trigger, body(BodyType::Static, {box_fixture(8, 1)}, true));
   steps(3);
-  auto same = [](const std::vector<FixtureShape>& a, const std::vector<FixtureShape>& b) {
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      EXPECT_EQ(a[i].circle, b[i].circle);
-      EXPECT_EQ(a[i].centre.x, b[i].centre.x);
-      EXPECT_EQ(a[i].centre.y, b[i].centre.y);
-      EXPECT_EQ(a[i].radius, b[i].radius);
-      ASSERT_EQ(a[i].points.size(), b[i].points.size());
-      for (std::size_t k = 0; k < a[i].points.size(); ++k) {
-        EXPECT_EQ(a[i].points[k].x, b[i].points[k].x);
-        EXPECT_EQ(a[i].points[k].y, b[i].points[k].y);
-      }
-      EXPECT_EQ(a[i].category, b[i].category);
-      EXPECT_EQ(a[i].mask, b[i].mask);
-      EXPECT_EQ(a[i].sensor, b[i].sensor);
-      EXPECT_EQ(a[i].element, b[i].element);
-      EXPECT_EQ(a[i].copy, b[i].copy);
-    }
-  };
   std::vector<FixtureShape> used;
   for (const DisplayRef& o : {two, round, trigger, two, trigger, round, two}) {
     world.fixtures(*o, used);
-    same(used, world.fixtures(*o));
+    expect_same_fixtures(used, world.fixtures(*o));
   }
   EXPECT_EQ(world.fixtures(*two).size(), 2u);
   world.remove_body(two);
@@ -599,24 +601,7 @@ TEST_F(PhysicsTest, OneReadingOfABodyIsItsSeparateReads) {
     EXPECT_EQ(r.pos.y, w.body_position(*v).y);
     EXPECT_EQ(r.angle, w.body_angle(*v));
     EXPECT_EQ(r.period, w.tile_period(*v));
-    const std::vector<FixtureShape> want = w.fixtures(*v);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-      EXPECT_EQ(got[i].circle, want[i].circle);
-      EXPECT_EQ(got[i].centre.x, want[i].centre.x);
-      EXPECT_EQ(got[i].centre.y, want[i].centre.y);
-      EXPECT_EQ(got[i].radius, want[i].radius);
-      ASSERT_EQ(got[i].points.size(), want[i].points.size());
-      for (std::size_t k = 0; k < want[i].points.size(); ++k) {
-        EXPECT_EQ(got[i].points[k].x, want[i].points[k].x);
-        EXPECT_EQ(got[i].points[k].y, want[i].points[k].y);
-      }
-      EXPECT_EQ(got[i].category, want[i].category);
-      EXPECT_EQ(got[i].mask, want[i].mask);
-      EXPECT_EQ(got[i].sensor, want[i].sensor);
-      EXPECT_EQ(got[i].element, want[i].element);
-      EXPECT_EQ(got[i].copy, want[i].copy);
-    }
+    expect_same_fixtures(got, w.fixtures(*v));
   }
   PhysicsWorld::BodyReading r;
   std::vector<FixtureShape> none;
