@@ -150,13 +150,21 @@ struct Step {
   }
 };
 
+// A grain's best step and its score, side by side: the merge compares a
+// later step with it and the ranking sorts by it without a look back into
+// the steps.
+struct Ranked {
+  double score;
+  std::uint32_t at;  // in the frame's steps
+};
+
 // Merged: a grain's first step, or a better one later, stands for it. The
 // merge numbers the grains as they come, so a new grain's number is the
 // count of grains so far; `best` takes each grain's step. On its own, its
 // loop's values held in registers rather than shared with the whole search.
 [[gnu::noinline]] std::size_t merge_steps(const Step* step, std::size_t kids, const Grain& y_grain, GrainMemo& v_memo,
                                           const Chase* chase, const Grain& follow_grain, KeyIndex& merged,
-                                          std::uint32_t* best) {
+                                          Ranked* best) {
   merged.clear();
   KeyIndex::Run merge(merged, kids);
   for (std::size_t k = 0; k < kids; ++k) {
@@ -165,8 +173,7 @@ struct Step {
     if (chase)
       key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
     const std::size_t grains = merge.size(), i = merge.number(key);
-    if (i == grains) best[i] = std::uint32_t(k);
-    else if (c.score > step[best[i]].score) best[i] = std::uint32_t(k);
+    if (i == grains || c.score > best[i].score) best[i] = {c.score, std::uint32_t(k)};
   }
   return merge.size();
 }
@@ -682,16 +689,11 @@ bool Autopilot::wants_tap(Game& g) {
     }
   };
   // The search's buffers keep their room from one frame to the next.
-  struct Ranked {
-    double score;
-    std::uint32_t at;  // in bests
-  };
   static thread_local std::vector<Node> beam, later;
   static thread_local std::vector<Chase> chase, chase_later;  // beside beam and later
   static thread_local std::vector<Step> next;  // a frame's steps
-  static thread_local std::vector<std::uint32_t> bests;  // the best step of each grain
-  static thread_local std::vector<Ranked> order;
-  static thread_local std::vector<std::uint32_t> chosen, alive;  // in bests; in beam
+  static thread_local std::vector<Ranked> bests;  // the best step of each grain
+  static thread_local std::vector<std::uint32_t> chosen, alive;  // in the frame's steps; in beam
   // A path's death, numbered in the order the paths meet theirs: by path,
   // and a path's fall before its flap.
   struct Death {
@@ -816,7 +818,7 @@ bool Autopilot::wants_tap(Game& g) {
         bests.resize(2 * paths);
       }
       Step* const step = next.data();
-      std::uint32_t* const best = bests.data();
+      Ranked* const best = bests.data();
       if (alive.size() < paths) alive.resize(paths);
       std::uint32_t* const living = alive.data();
       std::size_t lives = 0;
@@ -961,34 +963,30 @@ bool Autopilot::wants_tap(Game& g) {
         died(d.score, d.first_tap, j);
       }
       if (steps == 0) break;
-      // The steps kept, by their places in the frame's steps: all of them,
-      // or those the ranking keeps.
+      // The steps kept: the grains' best steps, all of them or those the
+      // ranking keeps. Ranked in place by score alone, the grains move as
+      // the paths themselves would: the same comparisons, the same order.
       std::size_t picks = steps;
-      const std::uint32_t* pick = nullptr;
+      const std::uint32_t* pick = nullptr;  // in the frame's steps, when not the first of best
       if (steps > static_cast<std::size_t>(kBeam)) {
-        // Ranked by score alone, the paths' places move as the paths
-        // themselves would: the same comparisons, the same order.
-        order.resize(steps);
-        for (std::size_t i = 0; i < steps; ++i) order[i] = {step[best[i]].score, std::uint32_t(i)};
         const auto better = [](const Ranked& a, const Ranked& b) { return a.score > b.score; };
-        chosen.clear();
         if (!bands) {
-          std::nth_element(order.begin(), order.begin() + kBeam, order.end(), better);
-          chosen.resize(kBeam);
-          for (int i = 0; i < kBeam; ++i) chosen[i] = order[i].at;
+          std::nth_element(best, best + kBeam, best + steps, better);
+          picks = kBeam;
         } else {
-          std::stable_sort(order.begin(), order.end(), better);
-          auto band = [&](std::uint32_t i) { return band_grain.of(step[best[i]].y); };
+          std::stable_sort(best, best + steps, better);
+          auto band = [&](std::size_t i) { return band_grain.of(step[best[i].at].y); };
+          chosen.clear();
           seen.clear();
           for (int i = 0; i < kBeam; ++i) {
-            chosen.push_back(order[i].at);
-            seen.emplace(band(order[i].at), 0);
+            chosen.push_back(best[i].at);
+            seen.emplace(band(i), 0);
           }
-          for (std::size_t i = kBeam; i < order.size(); ++i)
-            if (seen.emplace(band(order[i].at), 0).second) chosen.push_back(order[i].at);
+          for (std::size_t i = kBeam; i < steps; ++i)
+            if (seen.emplace(band(i), 0).second) chosen.push_back(best[i].at);
+          picks = chosen.size();
+          pick = chosen.data();
         }
-        picks = chosen.size();
-        pick = chosen.data();
       }
       // The steps kept become the next frame's paths, written in place.
       later.resize(picks);
@@ -997,7 +995,7 @@ bool Autopilot::wants_tap(Game& g) {
       Chase* const out_chase = chase_later.data();
       const Chase* const in_chase = chase.data();
       for (std::size_t k = 0; k < picks; ++k) {
-        const Step& c = step[best[pick ? pick[k] : k]];
+        const Step& c = step[pick ? pick[k] : best[k].at];
         if (chasers != 0) out_chase[k] = in_chase[c.parent];
         Node& m = out_path[k];
         m = path[c.parent];
