@@ -78,9 +78,11 @@ double wrap_pi(double a) {
 }  // namespace
 
 void Course::update(Game& g) {
-  // Last frame's bodies lend their fixture lists' room to this frame's.
-  for (CourseBody& b : bodies_) room_.push_back(std::move(b.fixtures));
+  // Last call's bodies give their fixtures to this call's bodies that stayed
+  // as they were, and the rest lend their room.
+  last_.swap(bodies_);
   bodies_.clear();
+  seen_of_.clear();
   hero_ = CourseHero{};
   PhysicsWorld& physics = g.physics;
   const double fps = std::max(1, g.engine.clock.fps());
@@ -121,27 +123,42 @@ void Course::update(Game& g) {
   // What touching a body does depends on the hero's size, the same for all of them.
   const bool big = g.session->Avatar && g.session->Avatar->fields.flag("supersized");
   HeroSide hero_side(hero.get(), g.session->Followers);
-  physics.read_each_body([&](const DisplayRef& obj, const Aabb& box, bool, std::uint16_t category) {
+  physics.read_each_body([&](const DisplayRef& obj, const PhysicsBody& body, bool, std::uint16_t category) {
     // A body of the hero's category alone is the hero side's own (its laser
     // shots, a hero falling after a take-over) and never meets the hero; one
     // that is more (the chicken's shots) is what its other bits say.
     if (!obj || category == category_none || !(category & ~category_hero)) return;
     if (hero_side.holds(obj.get())) return;
-    // Written where it is kept, and taken back if the body is not active.
-    CourseBody& b = bodies_.emplace_back();
-    if (!room_.empty()) {
-      b.fixtures = std::move(room_.back());
-      room_.pop_back();
-    }
-    // Its activity, place, angle, tiling and fixtures, in one look.
+    // Its activity, place, angle, tiling and mark, in one look.
     PhysicsWorld::BodyReading read;
-    if (!physics.read_active_body(*obj, read, b.fixtures)) {
-      room_.push_back(std::move(b.fixtures));
-      bodies_.pop_back();
-      return;
+    if (!physics.read_active_body(body, read)) return;
+
+    // What it was at the last call, found by its object's address; what its
+    // fields say, read again only when they were written since.
+    const std::int64_t key = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(obj.get()));
+    const std::size_t at = seen_at_.find(key);
+    const Seen* was = at == KeyIndex::npos ? nullptr : &seen_[at];
+    // The same object still, not another at its address: the same owner
+    // (the record's hold keeps a gone object's owner apart from any new one).
+    if (was && (was->obj.owner_before(obj) || obj.owner_before(was->obj))) was = nullptr;
+
+    CourseBody& b = bodies_.emplace_back();
+    // Fixtures and box as the last call read them while the mark holds
+    // (the same body met twice in one call finds them taken, and reads them).
+    CourseBody* kept = was && was->mark == read.mark && was->slot < last_.size() ? &last_[was->slot] : nullptr;
+    if (kept && kept->id == was->id) {
+      b.fixtures = std::move(kept->fixtures);
+      b.box = kept->box;
+      kept->id = 0;
+    } else {
+      if (!room_.empty()) {
+        b.fixtures = std::move(room_.back());
+        room_.pop_back();
+      }
+      physics.body_fixtures(body, b.fixtures);
+      b.box = physics.body_box(body);
     }
     b.obj = obj;
-    b.box = box;
     b.pos = read.pos;
     b.angle = read.angle;
     b.period = read.period;
@@ -158,14 +175,6 @@ void Course::update(Game& g) {
           if (h.category & category_hero) b.solid_reach = std::max(b.solid_reach, h.radius);
         }
 
-    // What it was at the last call, found by its object's address; what its
-    // fields say, read again only when they were written since.
-    const std::int64_t key = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(obj.get()));
-    const std::size_t at = seen_at_.find(key);
-    const Seen* was = at == KeyIndex::npos ? nullptr : &seen_[at];
-    // The same object still, not another at its address: the same owner
-    // (the record's hold keeps a gone object's owner apart from any new one).
-    if (was && (was->obj.owner_before(obj) || obj.owner_before(was->obj))) was = nullptr;
     // This call's record, written in place; an object met twice in one call
     // takes the last call's record again.
     const auto [i, fresh] = seen_now_at_.emplace(key, seen_now_.size());
@@ -174,13 +183,15 @@ void Course::update(Game& g) {
     else if (was) seen_now_[i] = *was;
     else seen_now_[i] = Seen{};
     Seen& s = seen_now_[i];
+    s.mark = read.mark;
+    seen_of_.push_back(std::uint32_t(i));
     b.facts = s.facts.get(*g.session, *obj);
     b.harm = big ? b.facts.harm_big : b.facts.harm;
     b.stomp_above = b.facts.stomp_above;
 
     // A free body no behaviour moves flies the world's pull (a shot falling
     // back): its bend is a fall, not an orbit.
-    if (const PhysicsBody* body = PhysicsWorld::body_ptr(*obj); body && body->type() == BodyType::Dynamic) {
+    if (body.type() == BodyType::Dynamic) {
       if (b.facts.ai == BodyFacts::Ai::None) {
         b.fall = physics.gravity().y * kUnitsPerMetre * physics.gravity_scale(*obj);
         b.fall_step = 1 / fps;
@@ -216,6 +227,9 @@ void Course::update(Game& g) {
     s.v = b.v;
     s.frame = frame;
   });
+  for (CourseBody& b : last_)
+    if (b.fixtures.capacity()) room_.push_back(std::move(b.fixtures));
+  last_.clear();
   seen_.swap(seen_now_);
   std::swap(seen_at_, seen_now_at_);
   update_shots(g, frame, fps);
@@ -228,12 +242,19 @@ void Course::update(Game& g) {
                         return a.first == b.first;
                       }) == order_.end();
   if (!unique) {
-    // One object met twice: the records sort as they always did.
+    // One object met twice: the records sort as they always did, and the
+    // next call reads every body's fixtures again.
     std::sort(bodies_.begin(), bodies_.end(), [](const CourseBody& a, const CourseBody& b) { return a.id < b.id; });
+    for (Seen& s : seen_) s.slot = npos;
   } else if (!std::is_sorted(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.second < b.second; })) {
     sorted_.clear();
-    for (const auto& [id, i] : order_) sorted_.push_back(std::move(bodies_[i]));
+    for (const auto& [id, i] : order_) {
+      seen_[seen_of_[i]].slot = sorted_.size();
+      sorted_.push_back(std::move(bodies_[i]));
+    }
     bodies_.swap(sorted_);
+  } else {
+    for (std::size_t k = 0; k < bodies_.size(); ++k) seen_[seen_of_[k]].slot = k;
   }
 }
 

@@ -100,7 +100,12 @@ class Course {
     bool has_v = false;
     std::uint64_t frame = 0;
     BodyFactsCache facts;
+    // Its body's mark at this call and its place in this call's list (npos:
+    // none): the next call takes the fixtures from there while the mark holds.
+    PhysicsWorld::BodyMark mark;
+    std::size_t slot = npos;
   };
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   struct Shooter {
     std::weak_ptr<DisplayObject> obj;
     Point pos{0, 0};
@@ -119,6 +124,8 @@ class Course {
   };
   std::vector<FireMode> fire_modes_;
   std::vector<CourseBody> bodies_, sorted_;  // sorted_: room for the next call's sort
+  std::vector<CourseBody> last_;  // the last call's bodies while this one reads the world
+  std::vector<std::uint32_t> seen_of_;  // each body's record in seen_now_, by its place in bodies_
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // ids and places, to sort
   std::vector<std::vector<FixtureShape>> room_;  // fixture lists kept for the next call
   std::vector<CourseShot> shots_;

@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -204,6 +205,7 @@ struct PhysicsBody::Impl {
   std::size_t index = 0;  // in the world's body list and its watch list
   long tile = 0;          // which tile copy of a repeated layer the anchor uses
   double built_period = 0;  // tiling the fixtures were built with
+  std::uint64_t shapes_mark = 0;  // the world's number for its fixtures as they are
   bool nan_logged = false;
 };
 
@@ -241,6 +243,10 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   Affine R, Rinv;  // reference content transform, as of the last sync
   bool reference_moved = true;  // R or the stage size changed in this sync
   double stage_w = NAN, stage_h = NAN;
+
+  std::uint64_t shapes_marks = 0;  // the last number given to a body's fixtures
+  // Its fixtures changed: readers that kept them read them again.
+  void reshaped(PhysicsBody& pb) { pb.impl_->shapes_mark = ++shapes_marks; }
 
   std::vector<std::function<void()>> deferred;
   struct Queued {
@@ -412,6 +418,7 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
       step = b2MulT(b2Rot(body->GetAngle()), w);
     }
     bi.built_period = f.period;
+    reshaped(pb);
     for (int k = -copies; k <= copies; ++k) {
       b2Vec2 off(step.x * k, step.y * k);
       for (const ShapeData& s : bi.shapes) {
@@ -1156,7 +1163,8 @@ void PhysicsWorld::set_body_type(const DisplayRef& obj, BodyType type) {
 }
 
 void PhysicsWorld::set_sensor(const DisplayRef& obj, bool sensor) {
-  impl_->mutate(obj, [sensor](PhysicsBody& pb, b2Body& b) {
+  impl_->mutate(obj, [m = impl_.get(), sensor](PhysicsBody& pb, b2Body& b) {
+    m->reshaped(pb);
     for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) f->SetSensor(sensor);
     for (ShapeData& s : pb.impl_->shapes) s.sensor = sensor;
     pb.sensor_ = sensor;
@@ -1201,7 +1209,8 @@ void PhysicsWorld::set_gravity_scale(const DisplayRef& obj, double scale) {
 }
 
 void PhysicsWorld::set_filter(const DisplayRef& obj, std::uint16_t category, std::uint16_t mask) {
-  impl_->mutate(obj, [category, mask](PhysicsBody& pb, b2Body& b) {
+  impl_->mutate(obj, [m = impl_.get(), category, mask](PhysicsBody& pb, b2Body& b) {
+    m->reshaped(pb);
     for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
       b2Filter fl = f->GetFilterData();
       fl.categoryBits = category;
@@ -1217,7 +1226,8 @@ void PhysicsWorld::set_filter(const DisplayRef& obj, std::uint16_t category, std
 
 void PhysicsWorld::set_fixture_filter(const DisplayRef& obj, int element, std::uint16_t category,
                                       std::uint16_t mask) {
-  impl_->mutate(obj, [element, category, mask](PhysicsBody& pb, b2Body& b) {
+  impl_->mutate(obj, [m = impl_.get(), element, category, mask](PhysicsBody& pb, b2Body& b) {
+    m->reshaped(pb);
     for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
       if (tag_element(f) != element) continue;
       b2Filter fl = f->GetFilterData();
@@ -1358,14 +1368,37 @@ double PhysicsWorld::tile_period(const DisplayObject& obj) const { return impl_-
 
 bool PhysicsWorld::read_active_body(const DisplayObject& obj, BodyReading& out, std::vector<FixtureShape>& fixtures) const {
   PhysicsBody* pb = impl_->find(&obj);
-  b2Body* b = pb ? pb->impl_->body : nullptr;
-  if (!b || !b->IsEnabled()) return false;
-  fixtures_of(b, fixtures);
-  const b2Vec2 p = b->GetPosition();
-  out.pos = {p.x * kUnitsPerMetre, p.y * kUnitsPerMetre};
-  out.angle = b->GetAngle() * kDeg;
-  out.period = impl_->tile_period(pb);
+  if (!pb || !read_active_body(*pb, out)) return false;
+  fixtures_of(pb->impl_->body, fixtures);
   return true;
+}
+
+bool PhysicsWorld::read_active_body(const PhysicsBody& body, BodyReading& out) const {
+  b2Body* b = body.impl_->body;
+  if (!b || !b->IsEnabled()) return false;
+  const b2Transform& xf = b->GetTransform();
+  out.pos = {xf.p.x * kUnitsPerMetre, xf.p.y * kUnitsPerMetre};
+  out.angle = b->GetAngle() * kDeg;
+  out.period = impl_->tile_period(const_cast<PhysicsBody*>(&body));
+  out.mark.shapes = body.impl_->shapes_mark;
+  out.mark.place[0] = std::bit_cast<std::uint32_t>(xf.p.x);
+  out.mark.place[1] = std::bit_cast<std::uint32_t>(xf.p.y);
+  out.mark.place[2] = std::bit_cast<std::uint32_t>(xf.q.s);
+  out.mark.place[3] = std::bit_cast<std::uint32_t>(xf.q.c);
+  return true;
+}
+
+void PhysicsWorld::body_fixtures(const PhysicsBody& body, std::vector<FixtureShape>& out) const {
+  fixtures_of(body.impl_->body, out);
+}
+
+Aabb PhysicsWorld::body_box(const PhysicsBody& body) const {
+  DisplayRef obj;
+  Aabb box;
+  bool sensor = false;
+  std::uint16_t category = 0;
+  body_entry(body, obj, &box, sensor, category);
+  return box;
 }
 
 double PhysicsWorld::Impl::tile_period(PhysicsBody* pb) const {
@@ -1387,21 +1420,20 @@ void PhysicsWorld::for_each_body(
     Aabb out;
     bool sensor = false;
     std::uint16_t category = 0;
-    if (body_entry(*pb, obj, out, sensor, category)) fn(obj, out, sensor, category);
+    if (body_entry(*pb, obj, &out, sensor, category)) fn(obj, out, sensor, category);
   }
 }
 
 void PhysicsWorld::read_each_body_(BodyReader fn, void* context) const {
   for (const auto& pb : impl_->bodies) {
     DisplayRef obj;
-    Aabb out;
     bool sensor = false;
     std::uint16_t category = 0;
-    if (body_entry(*pb, obj, out, sensor, category)) fn(context, obj, out, sensor, category);
+    if (body_entry(*pb, obj, nullptr, sensor, category)) fn(context, obj, *pb, sensor, category);
   }
 }
 
-bool PhysicsWorld::body_entry(const PhysicsBody& pb, DisplayRef& obj, Aabb& out, bool& sensor, std::uint16_t& category) {
+bool PhysicsWorld::body_entry(const PhysicsBody& pb, DisplayRef& obj, Aabb* out, bool& sensor, std::uint16_t& category) {
   b2Body* b = pb.impl_->body;
   if (!b) return false;
   obj = pb.obj_.lock();
@@ -1414,23 +1446,25 @@ bool PhysicsWorld::body_entry(const PhysicsBody& pb, DisplayRef& obj, Aabb& out,
   sensor = pb.sensor_;
   for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
     if (tag_copy(f) != 0) continue;
-    b2AABB a;
-    f->GetShape()->ComputeAABB(&a, b->GetTransform(), 0);
     if (!any) {
-      box = a;
       category = f->GetFilterData().categoryBits;
       sensor = sensor || f->IsSensor();
+      any = true;
+      if (!out) break;  // the rest is the box alone
+      f->GetShape()->ComputeAABB(&box, b->GetTransform(), 0);
     } else {
+      b2AABB a;
+      f->GetShape()->ComputeAABB(&a, b->GetTransform(), 0);
       box.Combine(a);
     }
-    any = true;
   }
+  if (!out) return true;
   if (!any) {
     b2Vec2 p = b->GetPosition();
     box.lowerBound = box.upperBound = p;
   }
-  out = {box.lowerBound.x * kUnitsPerMetre, box.lowerBound.y * kUnitsPerMetre, box.upperBound.x * kUnitsPerMetre,
-         box.upperBound.y * kUnitsPerMetre};
+  *out = {box.lowerBound.x * kUnitsPerMetre, box.lowerBound.y * kUnitsPerMetre, box.upperBound.x * kUnitsPerMetre,
+          box.upperBound.y * kUnitsPerMetre};
   return true;
 }
 

@@ -224,25 +224,44 @@ class PhysicsWorld {
   double tile_period(const DisplayObject& obj) const;
   // What a reader of every body asks of each one a frame, found once: false
   // for a body that is not active (is_active), and nothing read; else its
-  // body_position, body_angle and tile_period, and its fixtures into
-  // `fixtures` as fixtures() gives them.
+  // body_position, body_angle and tile_period, its mark, and its fixtures
+  // into `fixtures` as fixtures() gives them.
+  //
+  // The mark tells a reader that keeps what it read whether the body's
+  // fixtures could have changed since: two readings of one world with the
+  // same mark have the same fixtures and box, to the bit (a new number is
+  // given whenever fixtures are built, filtered or made sensors, and the
+  // transform is compared by its bits).
+  struct BodyMark {
+    std::uint64_t shapes = 0;
+    std::uint32_t place[4] = {0, 0, 0, 0};
+    bool operator==(const BodyMark&) const = default;
+  };
   struct BodyReading {
     Point pos{0, 0};
     double angle = 0, period = 0;
+    BodyMark mark;
   };
   bool read_active_body(const DisplayObject& obj, BodyReading& out, std::vector<FixtureShape>& fixtures) const;
+  // The same of a body met by read_each_body, its fixtures left to body_fixtures.
+  bool read_active_body(const PhysicsBody& body, BodyReading& out) const;
+  void body_fixtures(const PhysicsBody& body, std::vector<FixtureShape>& out) const;
+  // The box for_each_body gives of the body.
+  Aabb body_box(const PhysicsBody& body) const;
 
   // Every body: its object, its box (primary tile only), whether it is a
   // sensor and its first fixture's category.
   void for_each_body(const std::function<void(const DisplayRef&, const Aabb&, bool sensor,
                                               std::uint16_t category)>& fn) const;
   // The same for a reader that adds and removes no body: the world's own
-  // list is walked, not a copy of it, and the callback is called directly.
+  // list is walked, not a copy of it, and the callback is called directly
+  // with the body itself in place of its box, which body_box gives to a
+  // reader that needs it.
   template <class F>
   void read_each_body(F&& fn) const {
     read_each_body_(
-        [](void* f, const DisplayRef& obj, const Aabb& box, bool sensor, std::uint16_t category) {
-          (*static_cast<std::remove_reference_t<F>*>(f))(obj, box, sensor, category);
+        [](void* f, const DisplayRef& obj, const PhysicsBody& body, bool sensor, std::uint16_t category) {
+          (*static_cast<std::remove_reference_t<F>*>(f))(obj, body, sensor, category);
         },
         &fn);
   }
@@ -258,10 +277,11 @@ class PhysicsWorld {
   struct Impl;
 
  private:
-  using BodyReader = void (*)(void*, const DisplayRef&, const Aabb&, bool, std::uint16_t);
+  using BodyReader = void (*)(void*, const DisplayRef&, const PhysicsBody&, bool, std::uint16_t);
   void read_each_body_(BodyReader fn, void* context) const;
-  // What both give the callback of one body; false for one whose object is gone or removed.
-  static bool body_entry(const PhysicsBody& pb, DisplayRef& obj, Aabb& box, bool& sensor, std::uint16_t& category);
+  // What both give the callback of one body (the box only where asked for);
+  // false for one whose object is gone or removed.
+  static bool body_entry(const PhysicsBody& pb, DisplayRef& obj, Aabb* box, bool& sensor, std::uint16_t& category);
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
   std::weak_ptr<DisplayObject> reference_;

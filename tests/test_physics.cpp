@@ -611,6 +611,74 @@ TEST_F(PhysicsTest, OneReadingOfABodyIsItsSeparateReads) {
   EXPECT_FALSE(w.read_active_body(*bare, r, none));
 }
 
+// A reader that keeps a body's fixtures from one frame to the next may trust
+// them while the mark holds: it holds over steps that leave the body as it
+// was, and changes with its place, its turn, and every change of its
+// fixtures (filters, sensors, a new tiling, a new body); after the change the
+// reading gives the fixtures as they are.
+struct MarkCase {
+  const char* what;
+  void (*change)(PhysicsWorld& w, const DisplayRef& floor, const DisplayRef& gate);
+  bool moves_floor;  // else the gate changes
+};
+
+const MarkCase kMarkCases[] = {
+    {"moved", [](PhysicsWorld&, const DisplayRef&, const DisplayRef& g) { g->x += 0.25; }, false},
+    {"turned", [](PhysicsWorld&, const DisplayRef&, const DisplayRef& g) { g->rotation += 1; }, false},
+    {"refiltered",
+     [](PhysicsWorld& w, const DisplayRef&, const DisplayRef& g) { w.set_filter(g, 1, 0xffff); }, false},
+    {"one fixture refiltered",
+     [](PhysicsWorld& w, const DisplayRef&, const DisplayRef& g) { w.set_fixture_filter(g, 2, 4, 2); },
+     false},
+    {"made a sensor", [](PhysicsWorld& w, const DisplayRef&, const DisplayRef& g) { w.set_sensor(g, true); },
+     false},
+    {"a body of its own again",
+     [](PhysicsWorld& w, const DisplayRef&, const DisplayRef& g) {
+       w.add_body(g, body(BodyType::Kinematic, {box_fixture(4, 1), round_fixture(15, 2, 1)}));
+     },
+     false},
+    {"tiled anew",
+     [](PhysicsWorld&, const DisplayRef& f, const DisplayRef&) { f->parent()->fields.set("repeat_width", 700.0); },
+     true},
+};
+
+TEST_F(PhysicsTest, ABodysMarkHoldsWhileItStandsAndChangesWithItsPlaceOrFixtures) {
+  for (const MarkCase& c : kMarkCases) {
+    SCOPED_TRACE(c.what);
+    Engine eng;
+    eng.system.quiet = true;
+    PhysicsWorld w{eng};
+    Layers lv(eng);
+    w.set_reference(lv.player);
+    DisplayRef bounds = lv.add(0, 1);
+    bounds->fields.set("repeat_width", 1000.0);
+    DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);
+    w.add_body(floor, body(BodyType::Static, {box_fixture(8, 1)}));
+    DisplayRef gate = eng.stage.new_rect(lv.player, 300, 200, 80, 20);
+    w.add_body(gate, body(BodyType::Kinematic, {box_fixture(4, 1), round_fixture(15, 2, 1)}));
+    for (int f = 0; f < 3; ++f) w.step();
+    auto reading = [&](const DisplayRef& v) {
+      PhysicsWorld::BodyReading r;
+      std::vector<FixtureShape> got;
+      EXPECT_TRUE(w.read_active_body(*v, r, got));
+      return std::pair{r.mark, got};
+    };
+    const auto [floor_was, floor_fixtures] = reading(floor);
+    const auto [gate_was, gate_fixtures] = reading(gate);
+    w.step();
+    EXPECT_EQ(reading(floor).first, floor_was) << "a still floor";
+    EXPECT_EQ(reading(gate).first, gate_was) << "a still gate";
+
+    c.change(w, floor, gate);
+    w.step();
+    const DisplayRef& changed = c.moves_floor ? floor : gate;
+    const auto [mark, fixtures] = reading(changed);
+    EXPECT_NE(mark, c.moves_floor ? floor_was : gate_was);
+    expect_same_fixtures(fixtures, w.fixtures(*changed));
+    EXPECT_EQ(reading(c.moves_floor ? gate : floor).first, c.moves_floor ? gate_was : floor_was) << "the other body";
+  }
+}
+
 // A reader of every body that walks the world's own list meets what the
 // walk over a copy meets, in the same order: tile copies left out of the box,
 // sensors, a parked body, and nothing of an object removed or let go.
@@ -647,8 +715,9 @@ TEST_F(PhysicsTest, ReadingEveryBodyInPlaceMeetsWhatTheCopiedWalkMeets) {
   w.for_each_body([&](const DisplayRef& o, const Aabb& box, bool sensor, std::uint16_t category) {
     copied.push_back({o.get(), box, sensor, category});
   });
-  w.read_each_body([&](const DisplayRef& o, const Aabb& box, bool sensor, std::uint16_t category) {
-    in_place.push_back({o.get(), box, sensor, category});
+  w.read_each_body([&](const DisplayRef& o, const PhysicsBody& b, bool sensor, std::uint16_t category) {
+    EXPECT_EQ(PhysicsWorld::body_ptr(*o), &b);
+    in_place.push_back({o.get(), w.body_box(b), sensor, category});
   });
   ASSERT_EQ(in_place.size(), copied.size());
   EXPECT_EQ(copied.size(), 3u);  // the floor, the gate and the parked body
