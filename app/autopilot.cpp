@@ -167,14 +167,28 @@ struct Ranked {
                                           Ranked* best) {
   merged.clear();
   KeyIndex::Run merge(merged, kids);
-  for (std::size_t k = 0; k < kids; ++k) {
-    const Step& c = step[k];
-    long long key = (y_grain.of(c.y) * 4096 + v_memo.of(c.vy)) * 16 + c.grade;
-    if (chase)
-      key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
-    const std::size_t grains = merge.size(), i = merge.number(key);
-    if (i == grains || c.score > best[i].score) best[i] = {c.score, std::uint32_t(k)};
-  }
+  // A level with followers keys its steps by where they are too; one loop
+  // for each, so the other asks nothing of them. The heights' grains are
+  // taken two steps at a time.
+  auto run = [&](auto followed) {
+    auto put = [&](std::size_t k, long long y_count) [[gnu::always_inline]] {
+      const Step& c = step[k];
+      long long key = (y_count * 4096 + v_memo.of(c.vy)) * 16 + c.grade;
+      if constexpr (followed)
+        key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
+      const std::size_t grains = merge.size(), i = merge.number(key);
+      if (i == grains || c.score > best[i].score) best[i] = {c.score, std::uint32_t(k)};
+    };
+    std::size_t k = 0;
+    for (; k + 1 < kids; k += 2) {
+      const auto [a, b] = y_grain.of_pair(step[k].y, step[k + 1].y);
+      put(k, a);
+      put(k + 1, b);
+    }
+    if (k < kids) put(k, y_grain.of(step[k].y));
+  };
+  if (chase) run(std::true_type{});
+  else run(std::false_type{});
   return merge.size();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
+#include <utility>
 
 namespace wb {
 
@@ -42,6 +43,25 @@ struct Grain {
         frac < 1 - 1e-9) [[likely]]
       return i - static_cast<long long>(kLift);
     return floor_whole(v / width);
+  }
+
+  // of(a) and of(b), the two products side by side. A lifted product below
+  // 2^21 fits a 32-bit lane; one not lifted above nought leaves a fraction
+  // of nought or less, and one far out (or a NaN) truncates to -2^31 and
+  // leaves a fraction far above one: so the same tests as of() pick the
+  // same counts, and either lane failing them sends both to of().
+  [[gnu::always_inline]] std::pair<long long, long long> of_pair(double a, double b) const {
+    const __m128d lifted = _mm_add_pd(_mm_mul_pd(_mm_set_pd(b, a), _mm_set1_pd(inverse)), _mm_set1_pd(kLift));
+    const __m128i whole = _mm_cvttpd_epi32(lifted);
+    const __m128d frac = _mm_sub_pd(lifted, _mm_cvtepi32_pd(whole));
+    const __m128d fine = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(frac, _mm_set1_pd(1e-9)), _mm_cmplt_pd(frac, _mm_set1_pd(1 - 1e-9))),
+                                    _mm_cmplt_pd(lifted, _mm_set1_pd(2 * kLift)));
+    if (_mm_movemask_pd(fine) == 3) [[likely]] {
+      const auto both = static_cast<unsigned long long>(_mm_cvtsi128_si64(whole));
+      return {static_cast<long long>(both & 0xffffffffULL) - static_cast<long long>(kLift),
+              static_cast<long long>(both >> 32) - static_cast<long long>(kLift)};
+    }
+    return {of(a), of(b)};
   }
 
  private:

@@ -1,8 +1,9 @@
 // A grain count taken by a product is the count the division gives, to the
-// bit: at and a step either side of every whole multiple, where a product
-// and a quotient round apart, at widths whose reciprocals are inexact, far
-// out where only the division is trusted, and at random places between; and
-// a memo of counts gives the very counts the grain does.
+// bit, one at a time or two side by side: at and a step either side of
+// every whole multiple, where a product and a quotient round apart, at
+// widths whose reciprocals are inexact, far out where only the division is
+// trusted, and at random places between; and a memo of counts gives the
+// very counts the grain does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,13 +19,29 @@ TEST(Grain, CountsAsTheDivisionDoesNearEveryWholeMultiple) {
   std::mt19937_64 rng(11);
   for (const double width : {5.0, 10.0, 20.0, 60.0, 0.1, 3.0, 7.3}) {
     const Grain grain(width);
+    // Each value is also counted in a pair with the one before it, either
+    // way round: a pair where one lane must fall back to the division and
+    // the other need not gives each its own count.
+    double before = 0;
     auto same = [&](double v) {
-      ASSERT_EQ(grain.of(v), floor_whole(v / width)) << "v " << v << " width " << width;
+      const long long count = floor_whole(v / width), count_before = floor_whole(before / width);
+      ASSERT_EQ(grain.of(v), count) << "v " << v << " width " << width;
+      const auto [a, b] = grain.of_pair(before, v);
+      const auto [c, d] = grain.of_pair(v, before);
+      ASSERT_TRUE(a == count_before && b == count && c == count && d == count_before)
+          << "v " << v << " paired with " << before << " width " << width;
+      before = v;
     };
-    for (int k = -3000; k <= 3000; ++k) {
+    // Near nought, and far out where a product strays from the quotient by
+    // more than any hair (but still fits 32 bits).
+    std::vector<double> multiples;
+    for (int k = -3000; k <= 3000; ++k) multiples.push_back(k);
+    for (const double k0 : {3e6, -4e7, 1.5e9, -2.1e9})
+      for (int k = 0; k < 200; ++k) multiples.push_back(k0 + k);
+    for (const double k : multiples) {
       // A multiple as the product of two doubles, and as a sum: each lands a
       // rounding off the true one in its own way.
-      for (const double at : {k * width, (k / 7) * width * 7 + (k % 7) * width}) {
+      for (const double at : {k * width, std::trunc(k / 7) * width * 7 + std::fmod(k, 7) * width}) {
         same(at);
         same(std::nextafter(at, -1e300));
         same(std::nextafter(at, 1e300));
