@@ -69,6 +69,15 @@ class HeroSide {
   std::array<Kept, 16> kept_{};
 };
 
+// std::hypot(v.x, v.y) > 5, the hypot taken only where the square lies
+// within rounding of 25 (or is not a number).
+bool faster_than_5(Point v) {
+  const double sq = v.x * v.x + v.y * v.y;
+  if (sq < 25 * (1 - 1e-9)) return false;
+  if (sq > 25 * (1 + 1e-9)) return true;
+  return std::hypot(v.x, v.y) > 5;
+}
+
 double wrap_pi(double a) {
   while (a > M_PI) a -= 2 * M_PI;
   while (a < -M_PI) a += 2 * M_PI;
@@ -207,8 +216,10 @@ void Course::update(Game& g) {
       const Point v{d.x / dt, d.y / dt};
       b.v = v;
       b.spin = wrap_pi((b.angle - s.angle) * M_PI / 180) / dt;
-      if (s.has_v && b.fall == 0 && std::hypot(v.x, v.y) > 5 && std::hypot(s.v.x, s.v.y) > 5) {
-        const double a = std::atan2(s.v.x * v.y - s.v.y * v.x, s.v.x * v.x + s.v.y * v.y);
+      if (s.has_v && b.fall == 0 && faster_than_5(v) && faster_than_5(s.v)) {
+        const double cross = s.v.x * v.y - s.v.y * v.x, dot = s.v.x * v.x + s.v.y * v.y;
+        // Along one line, the way it went: atan2 gives the nought as it is.
+        const double a = cross == 0 && dot > 0 ? cross : std::atan2(cross, dot);
         // A sharp turn is a bounce or a reversal, not an orbit.
         if (std::abs(a) < 0.5) b.turn = a / dt;
       }
