@@ -127,7 +127,7 @@ void Course::update(Game& g) {
   if (g.session->myLevel)
     if (Layer* l = g.session->myLevel->find_layer(layer_name::Boundries)) bounds_layer = l->view.get();
 
-  seen_now_.clear();
+  ++call_;
   seen_now_at_.clear();
   // What touching a body does depends on the hero's size, the same for all of them.
   const bool big = g.session->Avatar && g.session->Avatar->fields.flag("supersized");
@@ -184,14 +184,23 @@ void Course::update(Game& g) {
           if (h.category & category_hero) b.solid_reach = std::max(b.solid_reach, h.radius);
         }
 
-    // This call's record, written in place; an object met twice in one call
-    // takes the last call's record again.
-    const auto [i, fresh] = seen_now_at_.emplace(key, seen_now_.size());
-    if (fresh && was) seen_now_.push_back(*was);
-    else if (fresh) seen_now_.emplace_back();
-    else if (was) seen_now_[i] = *was;
-    else seen_now_[i] = Seen{};
-    Seen& s = seen_now_[i];
+    // This call's record: the last call's, or a new one. An object met
+    // twice in one call is measured from the last call again, and one that
+    // had none starts anew.
+    const std::size_t room = was ? at : free_.empty() ? seen_.size() : free_.back();
+    const auto [i, fresh] = seen_now_at_.emplace(key, room);
+    if (fresh && !was) {
+      if (room == seen_.size()) seen_.emplace_back();
+      else free_.pop_back();
+    } else if (!was) {
+      seen_[i] = Seen{};
+    }
+    Seen& s = seen_[i];
+    if (s.call != call_) {
+      s.before = s.now;
+      s.call = call_;
+    }
+    const Motion& m = s.before;
     s.mark = read.mark;
     seen_of_.push_back(std::uint32_t(i));
     b.facts = s.facts.get(*g.session, *obj);
@@ -209,23 +218,24 @@ void Course::update(Game& g) {
 
     // Motion, measured since the last call; a tiled body's jump to its next
     // copy is no motion.
-    if (was && was->frame < frame) {
-      const double dt = double(frame - s.frame) / fps;
-      Point d{b.pos.x - s.pos.x, b.pos.y - s.pos.y};
+    if (was && m.frame < frame) {
+      const double dt = double(frame - m.frame) / fps;
+      Point d{b.pos.x - m.pos.x, b.pos.y - m.pos.y};
       if (b.period > 0 && std::abs(d.x) > b.period / 2) d.x -= std::round(d.x / b.period) * b.period;
       const Point v{d.x / dt, d.y / dt};
       b.v = v;
-      b.spin = wrap_pi((b.angle - s.angle) * M_PI / 180) / dt;
-      if (s.has_v && b.fall == 0 && faster_than_5(v) && faster_than_5(s.v)) {
-        const double cross = s.v.x * v.y - s.v.y * v.x, dot = s.v.x * v.x + s.v.y * v.y;
+      b.spin = wrap_pi((b.angle - m.angle) * M_PI / 180) / dt;
+      if (m.has_v && b.fall == 0 && faster_than_5(v) && faster_than_5(m.v)) {
+        const double cross = m.v.x * v.y - m.v.y * v.x, dot = m.v.x * v.x + m.v.y * v.y;
         // Along one line, the way it went: atan2 gives the nought as it is.
         const double a = cross == 0 && dot > 0 ? cross : std::atan2(cross, dot);
         // A sharp turn is a bounce or a reversal, not an orbit.
         if (std::abs(a) < 0.5) b.turn = a / dt;
       }
-      s.has_v = true;
+      s.now.has_v = true;
     } else if (was) {
-      b.v = s.v;  // called twice in one frame: keep what was measured
+      b.v = m.v;  // called twice in one frame: keep what was measured
+      s.now.has_v = m.has_v;
     } else {
       s.obj = obj;
       s.id = next_id_++;
@@ -233,15 +243,20 @@ void Course::update(Game& g) {
       b.spin = physics.angular_velocity(*obj) * M_PI / 180;
     }
     b.id = s.id;
-    s.pos = b.pos;
-    s.angle = b.angle;
-    s.v = b.v;
-    s.frame = frame;
+    s.now.pos = b.pos;
+    s.now.angle = b.angle;
+    s.now.v = b.v;
+    s.now.frame = frame;
   });
   for (CourseBody& b : last_)
     if (b.fixtures.capacity()) room_.push_back(std::move(b.fixtures));
   last_.clear();
-  seen_.swap(seen_now_);
+  // Records of objects gone since the last call are let go.
+  for (std::size_t i = 0; i < seen_.size(); ++i)
+    if (seen_[i].call != call_ && seen_[i].call != 0) {
+      seen_[i] = Seen{};
+      free_.push_back(std::uint32_t(i));
+    }
   std::swap(seen_at_, seen_now_at_);
   update_shots(g, frame, fps);
   // The world's own order changes as bodies come and go: ids keep the list

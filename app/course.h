@@ -91,14 +91,23 @@ class Course {
   std::uint64_t id_of(const DisplayRef& obj);
 
  private:
-  struct Seen {
-    std::weak_ptr<DisplayObject> obj;
-    std::uint64_t id = 0;
+  // What a body's motion was measured from.
+  struct Motion {
     Point pos{0, 0};
     double angle = 0;
     Point v{0, 0};
     bool has_v = false;
     std::uint64_t frame = 0;
+  };
+  // A body's record, kept in place from one call to the next.
+  struct Seen {
+    std::weak_ptr<DisplayObject> obj;
+    std::uint64_t id = 0;
+    Motion now;
+    // As of the last call, for an object met twice in one call: the second
+    // meeting is measured from the last call as the first was.
+    Motion before;
+    std::uint64_t call = 0;  // the call that last met it (0: a free record)
     BodyFactsCache facts;
     // Its body's mark at this call and its place in this call's list (npos:
     // none): the next call takes the fixtures from there while the mark holds.
@@ -125,7 +134,7 @@ class Course {
   std::vector<FireMode> fire_modes_;
   std::vector<CourseBody> bodies_, sorted_;  // sorted_: room for the next call's sort
   std::vector<CourseBody> last_;  // the last call's bodies while this one reads the world
-  std::vector<std::uint32_t> seen_of_;  // each body's record in seen_now_, by its place in bodies_
+  std::vector<std::uint32_t> seen_of_;  // each body's record in seen_, by its place in bodies_
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // ids and places, to sort
   std::vector<std::vector<FixtureShape>> room_;  // fixture lists kept for the next call
   std::vector<CourseShot> shots_;
@@ -134,9 +143,12 @@ class Course {
   std::weak_ptr<DisplayObject> hero_was_;
   Point hero_at_{0, 0};
   std::uint64_t hero_frame_ = 0;
-  // The bodies seen at the last call, and at this one while it reads the
-  // world, each found by its object's address.
-  std::vector<Seen> seen_, seen_now_;
+  // The bodies' records, and those free for new bodies; each found by its
+  // object's address as of the last call, and of this one while it reads
+  // the world.
+  std::vector<Seen> seen_;
+  std::vector<std::uint32_t> free_;
+  std::uint64_t call_ = 0;
   KeyIndex seen_at_, seen_now_at_;
   std::uint64_t next_id_ = 1;
   std::vector<std::pair<std::weak_ptr<DisplayObject>, std::uint64_t>> others_;
