@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <emmintrin.h>
 #include <utility>
@@ -77,18 +78,20 @@ class GrainMemo {
   explicit GrainMemo(double w) : grain_(w) {}
   [[gnu::always_inline]] long long of(double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
-    Slot& s = slots_[(bits * 0x9e3779b97f4a7c15ULL) >> 54];
-    if (s.bits != bits) [[unlikely]] s = {bits, grain_.of(v)};
-    return s.count;
+    const std::size_t i = (bits * 0x9e3779b97f4a7c15ULL) >> 54;
+    if (bits_[i] != bits) [[unlikely]] {
+      bits_[i] = bits;
+      counts_[i] = grain_.of(v);
+    }
+    return counts_[i];
   }
 
  private:
-  struct Slot {
-    std::uint64_t bits = 0;  // +0, whose count is 0
-    long long count = 0;
-  };
+  // A slot's value and its count in two lists, not side by side: each list's
+  // entries are a word wide, so a slot is found by its number alone.
+  std::uint64_t bits_[1024] = {};  // +0, whose count is 0
+  long long counts_[1024] = {};
   Grain grain_;
-  Slot slots_[1024];
 };
 
 }  // namespace wb

@@ -13,10 +13,11 @@
 namespace wb {
 
 class KeyIndex {
-  struct Entry {
-    std::int64_t key = 0;
+  // A place's index and the stamp that wrote it, side by side in one word;
+  // its key in a list of its own, so a place is found by its number alone.
+  struct Tag {
     std::uint32_t value = 0;
-    std::uint32_t mark = 0;  // the stamp that wrote it
+    std::uint32_t mark = 0;
   };
 
  public:
@@ -24,26 +25,25 @@ class KeyIndex {
   void clear() {
     count_ = 0;
     if (++stamp_ == 0) {  // wrapped: old marks could read as current
-      for (Entry& e : table_) e.mark = 0;
+      for (Tag& t : tags_) t.mark = 0;
       stamp_ = 1;
     }
   }
 
   // The index stored for key and false, or `value` (below 2^32) stored for it and true.
   [[gnu::always_inline]] std::pair<std::size_t, bool> emplace(std::int64_t key, std::size_t value) {
-    if (2 * (count_ + 1) > table_.size()) grow();
-    return insert(table_.data(), table_.size() - 1, shift_, stamp_, count_, key, value);
+    if (2 * (count_ + 1) > keys_.size()) grow();
+    return insert(keys_.data(), tags_.data(), keys_.size() - 1, shift_, stamp_, count_, key, value);
   }
 
   // The index stored for key, or npos.
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t find(std::int64_t key) const {
-    if (table_.empty()) return npos;
-    const std::size_t mask = table_.size() - 1;
+    if (keys_.empty()) return npos;
+    const std::size_t mask = keys_.size() - 1;
     for (std::size_t i = place(key);; i = (i + 1) & mask) {  // at most half full: an empty place ends it
-      const Entry& e = table_[i];
-      if (e.mark != stamp_) return npos;
-      if (e.key == key) return e.value;
+      if (tags_[i].mark != stamp_) return npos;
+      if (keys_[i] == key) return tags_[i].value;
     }
   }
 
@@ -56,9 +56,10 @@ class KeyIndex {
   class Run {
    public:
     Run(KeyIndex& map, std::size_t most) : map_(map) {
-      while (2 * (map.count_ + most) > map.table_.size()) map.grow();
-      table_ = map.table_.data();
-      mask_ = map.table_.size() - 1;
+      while (2 * (map.count_ + most) > map.keys_.size()) map.grow();
+      keys_ = map.keys_.data();
+      tags_ = map.tags_.data();
+      mask_ = map.keys_.size() - 1;
       shift_ = map.shift_;
       stamp_ = map.stamp_;
       count_ = map.count_;
@@ -69,7 +70,7 @@ class KeyIndex {
 
     // As KeyIndex::emplace, for one of the `most`.
     [[gnu::always_inline]] std::pair<std::size_t, bool> emplace(std::int64_t key, std::size_t value) {
-      return insert(table_, mask_, shift_, stamp_, count_, key, value);
+      return insert(keys_, tags_, mask_, shift_, stamp_, count_, key, value);
     }
 
     // As emplace(key, size()): the keys numbered in the order they first
@@ -77,12 +78,12 @@ class KeyIndex {
     // key's number too, so a loop keeps one counter, not two.
     [[gnu::always_inline]] std::size_t number(std::int64_t key) {
       for (std::size_t i = place(key, shift_);; i = (i + 1) & mask_) {
-        Entry& e = table_[i];
-        if (e.mark != stamp_) [[likely]] {
-          e = {key, static_cast<std::uint32_t>(count_), stamp_};
+        if (tags_[i].mark != stamp_) [[likely]] {
+          keys_[i] = key;
+          tags_[i] = {static_cast<std::uint32_t>(count_), stamp_};
           return count_++;
         }
-        if (e.key == key) return e.value;
+        if (keys_[i] == key) return tags_[i].value;
       }
     }
 
@@ -90,7 +91,8 @@ class KeyIndex {
 
    private:
     KeyIndex& map_;
-    Entry* table_;
+    std::int64_t* keys_;
+    Tag* tags_;
     std::size_t mask_;
     unsigned shift_;
     std::uint32_t stamp_;
@@ -99,17 +101,18 @@ class KeyIndex {
 
  private:
   // The probe both emplaces share, over a table with room to spare.
-  [[gnu::always_inline]] static std::pair<std::size_t, bool> insert(Entry* table, std::size_t mask, unsigned shift,
-                                                                   std::uint32_t stamp, std::size_t& count,
-                                                                   std::int64_t key, std::size_t value) {
+  [[gnu::always_inline]] static std::pair<std::size_t, bool> insert(std::int64_t* keys, Tag* tags, std::size_t mask,
+                                                                   unsigned shift, std::uint32_t stamp,
+                                                                   std::size_t& count, std::int64_t key,
+                                                                   std::size_t value) {
     for (std::size_t i = place(key, shift);; i = (i + 1) & mask) {
-      Entry& e = table[i];
-      if (e.mark != stamp) {
-        e = {key, static_cast<std::uint32_t>(value), stamp};
+      if (tags[i].mark != stamp) {
+        keys[i] = key;
+        tags[i] = {static_cast<std::uint32_t>(value), stamp};
         ++count;
         return {value, true};
       }
-      if (e.key == key) return {e.value, false};
+      if (keys[i] == key) return {tags[i].value, false};
     }
   }
 
@@ -120,19 +123,22 @@ class KeyIndex {
   std::size_t place(std::int64_t key) const { return place(key, shift_); }
 
   void grow() {
-    std::vector<Entry> old = std::move(table_);
+    std::vector<std::int64_t> old_keys = std::move(keys_);
+    std::vector<Tag> old_tags = std::move(tags_);
     const std::uint32_t was = stamp_;
-    const std::size_t size = old.empty() ? 64 : 2 * old.size();
-    table_.assign(size, Entry{});
+    const std::size_t size = old_keys.empty() ? 64 : 2 * old_keys.size();
+    keys_.assign(size, 0);
+    tags_.assign(size, Tag{});
     shift_ = 64;
     for (std::size_t s = size; s > 1; s >>= 1) --shift_;
     stamp_ = 1;
     count_ = 0;
-    for (const Entry& e : old)
-      if (e.mark == was) emplace(e.key, e.value);
+    for (std::size_t i = 0; i < old_keys.size(); ++i)
+      if (old_tags[i].mark == was) emplace(old_keys[i], old_tags[i].value);
   }
 
-  std::vector<Entry> table_;
+  std::vector<std::int64_t> keys_;
+  std::vector<Tag> tags_;
   unsigned shift_ = 64;
   std::uint32_t stamp_ = 1;
   std::size_t count_ = 0;
