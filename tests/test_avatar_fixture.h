@@ -20,17 +20,16 @@
 #include "gameplay/avatar.h"
 #include "layout/level_contract.h"
 #include "tests/play_counts.h"
+#include "tests/scratch_dir.h"
 
 namespace wb::test {
 
 // A data folder with the test layouts and the game's own art.
 inline std::string hero_play_data_dir() {
   namespace fs = std::filesystem;
+  static const ScratchDir scratch("wb_hero_play");
   static const std::string dir = [] {
-    fs::path d = fs::temp_directory_path() / ("wb_hero_play_" + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::remove_all(d, ec);
-    fs::create_directories(d);
+    const fs::path& d = scratch.path();
     fs::create_directory_symlink(fs::path(WB_TEST_DATA) / "levels", d / "levels");
     for (const char* sub : {"images", "sprites", "sounds", "fonts", "vfx"})
       if (fs::exists(fs::path(WB_SOURCE_DIR) / sub)) fs::create_directory_symlink(fs::path(WB_SOURCE_DIR) / sub, d / sub);

@@ -12,6 +12,7 @@
 #include "screens/daily_gift_screen.h"
 #include "screens/frontend.h"
 #include "screens/modal.h"
+#include "tests/scratch_dir.h"
 
 namespace wb {
 namespace {
@@ -31,8 +32,7 @@ EngineOptions engine_options(const std::string& data = WB_SOURCE_DIR) {
 class DailyGiftTest : public ::testing::Test {
  protected:
   explicit DailyGiftTest(const std::string& data = WB_SOURCE_DIR)
-      : save_dir(fs::temp_directory_path() / ("wb_gift_" + std::to_string(::getpid()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+      : save_dir(test::test_scratch_path("wb_gift")),
         engine(engine_options(data)),
         game(engine, game_options(save_dir)) {
     engine.system.quiet = true;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/play.h"
+#include "tests/scratch_dir.h"
 
 namespace wb {
 namespace {
@@ -31,11 +32,9 @@ using nlohmann::json;
 
 // The test layouts beside the game's own art (the small course lives in tests/data).
 std::string course_data_dir() {
+  static const test::ScratchDir scratch("wb_drive");
   static const std::string dir = [] {
-    fs::path d = fs::temp_directory_path() / ("wb_drive_" + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::remove_all(d, ec);
-    fs::create_directories(d);
+    const fs::path& d = scratch.path();
     fs::create_directory_symlink(fs::path(WB_TEST_DATA) / "levels", d / "levels");
     for (const char* sub : {"images", "sprites", "sounds", "fonts", "vfx"})
       if (fs::exists(fs::path(WB_SOURCE_DIR) / sub)) fs::create_directory_symlink(fs::path(WB_SOURCE_DIR) / sub, d / sub);

@@ -25,6 +25,7 @@
 #include "services/cursor.h"
 #include "tests/drawn_pixels.h"
 #include "tests/print_enums.h"
+#include "tests/scratch_dir.h"
 
 namespace wb {
 namespace {
@@ -93,9 +94,7 @@ class PauseRun : public ::testing::TestWithParam<PauseCase> {
     run.end = out.dump();
     return run;
   }
-  const std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                                     ("wb_pause_" + std::to_string(::getpid()) + "_" +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const std::filesystem::path dir_ = test::test_scratch_path("wb_pause");
 };
 
 // The autopilot, the measured motion a driver reads and the frames drawn

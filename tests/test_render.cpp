@@ -17,6 +17,7 @@
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
 #include "engine/sprite_sheet.h"
+#include "tests/scratch_dir.h"
 #include "tests/software_target.h"
 
 using namespace wb;
@@ -82,8 +83,7 @@ constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBg{40, 40, 
 class Render : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("wb_render_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = test::test_scratch_path("wb_render");
     fs::create_directories(dir_ / "images");
     write_png((dir_ / "images" / "halves.png").string(), 4, 2, [](int x, int) { return x < 2 ? kRed : kGreen; });
     // A 12x4 sheet whose middle frame (4,0 4x4) has four coloured quarters;

@@ -13,6 +13,7 @@
 #include "flow/game.h"
 #include "app/play.h"
 #include "layout/runtime.h"
+#include "tests/scratch_dir.h"
 
 namespace wb {
 namespace {
@@ -22,10 +23,9 @@ namespace fs = std::filesystem;
 // The test layouts as levels/, and root/ holding modules that share a name
 // with one of them ("Flow Test", "Mini Level") or hold another's content.
 std::string root_data_dir() {
+  static const test::ScratchDir scratch("wb_root");
   static const std::string dir = [] {
-    fs::path d = fs::temp_directory_path() / ("wb_root_" + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::remove_all(d, ec);
+    const fs::path& d = scratch.path();
     fs::create_directories(d / "root");
     fs::create_directory_symlink(fs::path(WB_TEST_DATA) / "levels", d / "levels");
     const fs::path levels = fs::path(WB_TEST_DATA) / "levels";

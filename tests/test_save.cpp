@@ -13,6 +13,7 @@
 #include "fuzz/save_readers.h"
 #include "services/save_schema.h"
 #include "shipped_data.h"
+#include "tests/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -22,8 +23,7 @@ namespace {
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("wb_save_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = wb::test::test_scratch_path("wb_save");
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
