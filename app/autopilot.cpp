@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/armour.h"
+#include "app/clear_heights.h"
 #include "app/forecast.h"
 #include "app/grain.h"
 #include "app/key_index.h"
@@ -724,6 +725,8 @@ bool Autopilot::wants_tap(Game& g) {
   static thread_local std::vector<HeightRange> near_at;
   static thread_local std::vector<char> near_known;
   static thread_local std::vector<std::uint32_t> strikes;
+  static thread_local std::vector<OpenRange> clears;
+  static thread_local std::vector<HeightRange> by_height;
   static thread_local KeyIndex merged, seen;
   const Grain follow_grain(kFollowBucket), band_grain(kBand);
   // The paths' speeds come again and again, in a search and from one frame
@@ -751,6 +754,7 @@ bool Autopilot::wants_tap(Game& g) {
     const double flap = jump, fall = gy * dt, step_dt = dt, radius = r;
     const bool upward = reversed;
     const double grow_by = big0 == 0 ? g.tweak.supersize.size_scale - 1 : 0;
+    int most_big = big0;  // the last frame any path of the search is grown to
     for (int j = 0; j < kHorizon; ++j) {
       const double hx = hxs[j];
       const double margin = kMarginBase + kMarginGrowth * j, sure_margin = kMarginBase + kSureGrowth * j;
@@ -839,21 +843,46 @@ bool Autopilot::wants_tap(Game& g) {
       parent_deaths.clear();
       step_deaths.clear();
       const std::size_t chasers = followers.size();
+      // None of the search grown past this frame, no path is: each is then
+      // tested against the heights alone.
+      const bool any_grown = grow_by != 0 && j < most_big;
+      // The followers take this frame's step toward each path's height.
+      if (chasers != 0)
+        for (std::uint32_t at = 0; at < paths; ++at) {
+          Chase& fy = chase[at];
+          const double y = path[at].y;
+          for (std::size_t k = 0; k < chasers; ++k) {
+            const double s = followers[k].speed;
+            fy[k] = fy[k] < y ? std::min(fy[k] + s, y) : std::max(fy[k] - s, y);
+          }
+        }
+      // The heights on the screen from which no piece of the frame can be
+      // met (a grown path reaches further): a path there meets nothing and
+      // lives on, as most do.
+      if (any_grown) clears.clear();
+      else clear_heights({low, count}, {high, count}, above, below, by_height, clears);
+      const OpenRange* const clear = clears.data();
+      const std::size_t clear_count = clears.size();
       for (std::uint32_t at = 0; at < paths; ++at) {
         Node& n = path[at];  // its steps go on from what the frame makes of it
-        // The followers take this frame's step toward the hero's height.
-        Chase* const fy = chasers != 0 ? &chase[at] : nullptr;
-        for (std::size_t k = 0; k < chasers; ++k) {
-          const double s = followers[k].speed;
-          (*fy)[k] = (*fy)[k] < n.y ? std::min((*fy)[k] + s, n.y) : std::max((*fy)[k] - s, n.y);
+        {
+          const double y = n.y;
+          std::size_t k = 0;
+          while (k < clear_count && !clear[k].holds(y)) ++k;
+          if (k < clear_count) {
+            living[lives++] = at;
+            continue;
+          }
         }
+        const Chase* const fy = chasers != 0 ? &chase[at] : nullptr;
         // Contacts are tested where the hero stands as the frame's step begins.
         bool dead = false;
         // Grown on this path (not yet when the frame was read), it reaches further.
-        const double grown = j < n.big ? grow_by : 0;
+        const bool grows = any_grown && j < n.big;
+        const double grown = grows ? grow_by : 0;
         for (std::size_t i = 0;; ++i) {
           double wider = 0;
-          if (grown == 0) {
+          if (!grows) {
             const double y = n.y;
             while (i < count && (y < low[i] || y > high[i])) ++i;
             if (i == count) break;
@@ -868,13 +897,13 @@ bool Autopilot::wants_tap(Game& g) {
           // Beyond kNear from its shape a piece neither harms, gives nor
           // costs a path anything.
           if (p.follow < 0) {
-            if (grown == 0) {
+            if (!grows) {
               const double gy = std::max(std::max(p.box.y0 - n.y, n.y - p.box.y1), 0.0);
               if (gap[i].x2 + gy * gy > gap[i].far2) continue;
             } else if (p.box.beyond({hx, n.y}, kNear + p.reach + wider)) {
               continue;
             }
-            if (!p.shape.circle && grown == 0 && !may_near(i, n.y)) continue;
+            if (!p.shape.circle && !grows && !may_near(i, n.y)) continue;
           }
           const double dy = p.follow >= 0 ? (*fy)[p.follow] - p.anchor_y : 0;
           // Anything from kNear on counts for nothing: the measure may stop there.
@@ -894,6 +923,7 @@ bool Autopilot::wants_tap(Game& g) {
               if (p.grow > 0) {
                 n.big = std::max(n.big, j + int(supersize_ms(g.tweak, p.grow) / 1000 / dt));
                 n.armour = std::max(n.armour, n.big + int(kInvincibleMs / 1000 / dt));
+                most_big = std::max(most_big, n.big);
               }
             }
             continue;
