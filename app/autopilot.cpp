@@ -172,13 +172,15 @@ struct Ranked {
   // for each, so the other asks nothing of them. The heights' grains are
   // taken two steps at a time.
   auto run = [&](auto followed) {
+    Ranked* fresh = best;
     auto put = [&](std::size_t k, long long y_count) [[gnu::always_inline]] {
       const Step& c = step[k];
       long long key = (y_count * 4096 + v_memo.of(c.vy)) * 16 + c.grade;
       if constexpr (followed)
         key = key * 64 + std::clamp(follow_grain.of(chase[c.parent][0] - c.y), -31LL, 31LL) + 32;
       const std::size_t grains = merge.size(), i = merge.number(key);
-      if (i == grains || c.score > best[i].score) best[i] = {c.score, std::uint32_t(k)};
+      if (i == grains) *fresh++ = {c.score, std::uint32_t(k)};  // a new grain's place is the next
+      else if (c.score > best[i].score) best[i] = {c.score, std::uint32_t(k)};
     };
     std::size_t k = 0;
     for (; k + 1 < kids; k += 2) {
