@@ -448,7 +448,10 @@ bool Autopilot::wants_tap(Game& g) {
     }
     // A pong paddle chases the height of the ball it chose, within its limits.
     const bool pong = deadly && facts.ai == BodyFacts::Ai::Pong && !facts.dying;
-    std::array<Point, kHorizon> lift{};  // how far it moves, frame by frame, beyond its motion
+    // How far it moves, frame by frame, beyond its motion: nought all the
+    // way unless `lifted` (its room kept, not cleared, from body to body).
+    static thread_local std::array<Point, kHorizon> lift;
+    bool lifted = false;
     // A wave the camera or the clock drives, a tween, a flapping enemy's
     // rhythm: known all the way.
     Forecast known;
@@ -461,6 +464,7 @@ bool Autopilot::wants_tap(Game& g) {
       taken.known = known;
       if (known) {
         std::copy_n(shift.begin(), kHorizon, lift.begin());
+        lifted = true;
         std::copy_n(shift.begin() + kHorizon, kLookColumns, taken.shift.begin());
         shift.fill({0, 0});
       }
@@ -477,11 +481,13 @@ bool Autopilot::wants_tap(Game& g) {
     if (known) drift = std::max(drift, longest(lift));
     if (object_class(*b.obj) == ObjectClass::Ball) {
       for (const BallFlight& f : balls)
-        if (f.ball == &b)
+        if (f.ball == &b) {
+          lifted = true;
           for (int j = 0; j < kHorizon; ++j) {
             const Point p = f.straight[j + 1];
             lift[j] = {f.at[j + 1].x - p.x, f.at[j + 1].y - p.y};
           }
+        }
     } else if (pong) {
       // Every 150 ms it looks again for the ball nearest along x (within
       // 0.4 of the width), so it may turn to another; between looks it
@@ -509,6 +515,7 @@ bool Autopilot::wants_tap(Game& g) {
         const double target = std::clamp(ball ? ball->at[j].y : 0.5 * H, 0.1 * H, 0.9 * H);
         y = y < target ? std::min(y + step, target) : std::max(y - step, target);
         lift[j] = {0, y - b.pos.y};
+        lifted = true;
       }
     }
     const double reach_any = body_reach + kNear + drift;
@@ -601,7 +608,7 @@ bool Autopilot::wants_tap(Game& g) {
           }
           p.shape.count = std::uint32_t(f.points.size());
         }
-        if (lift[j].x != 0 || lift[j].y != 0) {
+        if (lifted && (lift[j].x != 0 || lift[j].y != 0)) {
           const Point d = lift[j];
           p.shape.centre.x += d.x;
           p.shape.centre.y += d.y;
@@ -617,7 +624,7 @@ bool Autopilot::wants_tap(Game& g) {
           pool.resize(p.shape.first);
           continue;
         }
-        p.anchor_y = course_predict(then, b.pos).y + lift[j].y;
+        p.anchor_y = course_predict(then, b.pos).y + (lifted ? lift[j].y : 0.0);
         p.y0 = y0 - pad;
         p.y1 = y1 + pad;
         p.box = {px0, y0, px1, y1};
@@ -865,14 +872,14 @@ bool Autopilot::wants_tap(Game& g) {
       else clear_heights({low, count}, {high, count}, above, below, by_height, clears);
       const OpenRange* const clear = clears.data();
       const std::size_t clear_count = clears.size();
-      for (std::uint32_t at = 0; at < paths; ++at) {
+      for (std::size_t at = 0; at < paths; ++at) {
         Node& n = path[at];  // its steps go on from what the frame makes of it
         {
           const double y = n.y;
           std::size_t k = 0;
           while (k < clear_count && !clear[k].holds(y)) ++k;
           if (k < clear_count) {
-            living[lives++] = at;
+            living[lives++] = std::uint32_t(at);
             continue;
           }
         }
@@ -953,10 +960,10 @@ bool Autopilot::wants_tap(Game& g) {
         // Above the screen nothing is seen; below it the fall ends.
         if (n.y < above || n.y > below) dead = true;
         if (dead) {
-          parent_deaths.push_back({2 * at, n.first_tap, n.score});
+          parent_deaths.push_back({std::uint32_t(2 * at), n.first_tap, n.score});
           continue;
         }
-        living[lives++] = at;
+        living[lives++] = std::uint32_t(at);
       }
       // Each living path's fall, then its flap: the frame's steps, in the
       // order the merge meets them.
