@@ -116,6 +116,7 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
   std::optional<TweenedNow> own;
   if (!spec.tweened) own.emplace(g.engine.tweens);
   const TweenedNow& tweened = spec.tweened ? *spec.tweened : *own;
+  CourseBody m;
   for (std::size_t index = 0; index < course.bodies().size(); ++index) {
     const CourseBody& b = course.bodies()[index];
     const bool stomp = b.harm == ContactHarm::Stomp;
@@ -123,7 +124,14 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
     // Only what stands, turns in place, moves at a steady speed or by a
     // known rule: another mover's measured flight says little so far on.
     shift.fill({0, 0});
-    CourseBody m = course_motion(b);
+    // Its motion alone, written into one scratch body.
+    m.pos = b.pos;
+    m.angle = b.angle;
+    m.v = b.v;
+    m.turn = b.turn;
+    m.spin = b.spin;
+    m.fall = b.fall;
+    m.fall_step = b.fall_step;
     const BodyForecast* taken =
         spec.forecasts && index < spec.forecasts->size() && (*spec.forecasts)[index].asked ? &(*spec.forecasts)[index] : nullptr;
     if (taken) shift = taken->shift;
@@ -198,20 +206,23 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
 
   // From the far end back: a band leads on when it is clear and some band in
   // reach at the next column does; the first column is where the hero is.
-  std::vector<char> ok(clear.begin() + std::ptrdiff_t((kColumns - 1) * bins), clear.end());
-  std::vector<char> prev(std::size_t(bins), 0);
+  // The bands (each 0 or 1) lie kReach in from either end of a row of
+  // noughts, so that every band's reach is the same run of the row.
+  const std::size_t rows = std::size_t(bins) + 2 * kReach;
+  std::vector<char> ok(rows, 0), prev(rows, 0);
+  std::copy(clear.begin() + std::ptrdiff_t((kColumns - 1) * bins), clear.end(), ok.begin() + kReach);
   for (int c = kColumns - 2; c >= 0; --c) {
-    // How many bands in reach of k lead on, the window slid along the bands.
-    int within = 0;
-    for (int n = 0; n <= kReach && n < bins; ++n) within += ok[std::size_t(n)] ? 1 : 0;
+    const char* const next = ok.data();
+    const char* const here = clear.data() + std::size_t(c * bins);
+    char* const out = prev.data() + kReach;
     for (int k = 0; k < bins; ++k) {
-      prev[std::size_t(k)] = within > 0 && clear[std::size_t(c * bins + k)];
-      if (k + kReach + 1 < bins) within += ok[std::size_t(k + kReach + 1)] ? 1 : 0;
-      if (k - kReach >= 0) within -= ok[std::size_t(k - kReach)] ? 1 : 0;
+      char near = 0;
+      for (int d = 0; d <= 2 * kReach; ++d) near |= next[k + d];
+      out[k] = char(near & here[k]);
     }
     ok.swap(prev);
   }
-  way.open_ = std::move(ok);
+  way.open_.assign(ok.begin() + kReach, ok.begin() + kReach + bins);
   return way;
 }
 
