@@ -387,19 +387,37 @@ inline double kept_sin(std::array<SinLine, 2048>& lines, double phase) {
   return kept_sin_again(l, bits, phase);
 }
 
+// ai_hover_ys_at of one kind of wave, moved by the camera (`in` its places)
+// or by the clock (`in` its times).
+template <bool kByPlayer, bool kLinear>
+void hover_ys(const PlaySession& s, const HoverWave& wave, const double* in, std::span<const std::optional<double>> pct,
+              std::span<double> out) {
+  const double height = content_h(s);
+  std::array<SinLine, 2048>& lines = sin_lines();
+  const std::size_t n = out.size(), swung = std::min(n, pct.size());
+  auto y_at = [&](std::size_t i, double swing) {
+    const double phase = kByPlayer ? in[i] * wave.k * 4 : in[i] * wave.k;
+    return wave.start_y + wave_lift(phase + wave.offset, kLinear, height, swing,
+                                    [&lines](double x) { return kept_sin(lines, x); });
+  };
+  std::size_t i = 0;
+  for (; i < swung; ++i) out[i] = y_at(i, pct[i] ? *pct[i] : wave.pct);
+  for (; i < n; ++i) out[i] = y_at(i, wave.pct);
+}
+
 }  // namespace
 
 void ai_hover_ys_at(const PlaySession& s, const HoverWave& wave, std::span<const double> camera_x,
                     std::span<const double> total_ms, std::span<const std::optional<double>> pct,
                     std::span<double> out) {
-  // hover_lift's sums, the sine kept.
-  const double height = content_h(s);
-  std::array<SinLine, 2048>& lines = sin_lines();
-  for (std::size_t i = 0; i < out.size() && i < camera_x.size() && i < total_ms.size(); ++i) {
-    const double swing = i < pct.size() && pct[i] ? *pct[i] : wave.pct;
-    const double phase = wave.by_player ? camera_x[i] * wave.k * 4 : total_ms[i] * wave.k;
-    out[i] = wave.start_y + wave_lift(phase + wave.offset, wave.linear, height, swing,
-                                      [&lines](double x) { return kept_sin(lines, x); });
+  // hover_lift's sums, the sine kept; each kind of wave in a loop of its own.
+  const std::size_t n = std::min({out.size(), camera_x.size(), total_ms.size()});
+  if (wave.by_player) {
+    if (wave.linear) hover_ys<true, true>(s, wave, camera_x.data(), pct, out.first(n));
+    else hover_ys<true, false>(s, wave, camera_x.data(), pct, out.first(n));
+  } else {
+    if (wave.linear) hover_ys<false, true>(s, wave, total_ms.data(), pct, out.first(n));
+    else hover_ys<false, false>(s, wave, total_ms.data(), pct, out.first(n));
   }
 }
 void ai_sin_rotate(PlaySession& s, const DisplayRef& view) { run_now<read_sin_rotate, step_sin_rotate>(s, view); }
