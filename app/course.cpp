@@ -263,7 +263,15 @@ void Course::update(Game& g) {
   // steady. The ids are sorted, and each record then moved once to its place.
   order_.clear();
   for (std::size_t i = 0; i < bodies_.size(); ++i) order_.push_back({bodies_[i].id, std::uint32_t(i)});
-  std::sort(order_.begin(), order_.end());
+  // Mostly the world lists the same bodies in the same order as at the last
+  // look, and the sort comes out as it did then.
+  if (order_ == order_was_) {
+    order_ = sorted_was_;
+  } else {
+    order_was_ = order_;
+    std::sort(order_.begin(), order_.end());
+    sorted_was_ = order_;
+  }
   const bool unique = std::adjacent_find(order_.begin(), order_.end(), [](const auto& a, const auto& b) {
                         return a.first == b.first;
                       }) == order_.end();

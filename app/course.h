@@ -136,6 +136,7 @@ class Course {
   std::vector<CourseBody> last_;  // the last call's bodies while this one reads the world
   std::vector<std::uint32_t> seen_of_;  // each body's record in seen_, by its place in bodies_
   std::vector<std::pair<std::uint64_t, std::uint32_t>> order_;  // ids and places, to sort
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order_was_, sorted_was_;  // the last look's, and sorted
   std::vector<std::vector<FixtureShape>> room_;  // fixture lists kept for the next call
   std::vector<CourseShot> shots_;
   std::unordered_map<const DisplayObject*, Shooter> shooters_;
