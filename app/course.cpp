@@ -379,13 +379,7 @@ Point course_predict(const CourseBody& b, Point p, double t) {
 
 CourseBody course_motion(const CourseBody& b) {
   CourseBody m;
-  m.pos = b.pos;
-  m.angle = b.angle;
-  m.v = b.v;
-  m.turn = b.turn;
-  m.spin = b.spin;
-  m.fall = b.fall;
-  m.fall_step = b.fall_step;
+  copy_course_motion(b, m);
   return m;
 }
 

@@ -208,6 +208,17 @@ inline Point course_predict(const CourseAt& m, Point p) {
 // fixtures and the rest stay behind, so a copy to change the motion of
 // costs no allocation).
 CourseBody course_motion(const CourseBody& b);
+// The same written into m, whose other fields stay as they are (a scratch
+// body used for one body after another).
+inline void copy_course_motion(const CourseBody& b, CourseBody& m) {
+  m.pos = b.pos;
+  m.angle = b.angle;
+  m.v = b.v;
+  m.turn = b.turn;
+  m.spin = b.spin;
+  m.fall = b.fall;
+  m.fall_step = b.fall_step;
+}
 
 // Distance from p to a fixture's outline (negative inside a polygon).
 double fixture_distance(const FixtureShape& f, Point p);

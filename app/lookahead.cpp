@@ -125,13 +125,7 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
     // known rule: another mover's measured flight says little so far on.
     shift.fill({0, 0});
     // Its motion alone, written into one scratch body.
-    m.pos = b.pos;
-    m.angle = b.angle;
-    m.v = b.v;
-    m.turn = b.turn;
-    m.spin = b.spin;
-    m.fall = b.fall;
-    m.fall_step = b.fall_step;
+    copy_course_motion(b, m);
     const BodyForecast* taken =
         spec.forecasts && index < spec.forecasts->size() && (*spec.forecasts)[index].asked ? &(*spec.forecasts)[index] : nullptr;
     if (taken) shift = taken->shift;

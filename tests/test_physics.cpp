@@ -407,6 +407,14 @@ struct Layers {
     layers.push_back({g, sx, sy, wrap ? period : 0});
     return g;
   }
+  // A standing floor 1000 wide in a layer of its own that repeats every 1000.
+  DisplayRef tiled_floor(PhysicsWorld& w) {
+    DisplayRef bounds = add(0, 1);
+    bounds->fields.set("repeat_width", 1000.0);
+    DisplayRef floor = engine.stage.new_rect(bounds, 500, 620, 1000, 40);
+    w.add_body(floor, body(BodyType::Static, {box_fixture(8, 1)}));
+    return floor;
+  }
   void move_camera(double x, double y) {
     cam_x = x;
     cam_y = y;
@@ -575,10 +583,7 @@ TEST_F(PhysicsTest, OneReadingOfABodyIsItsSeparateReads) {
   PhysicsWorld w{eng};
   Layers lv(eng);
   w.set_reference(lv.player);
-  DisplayRef bounds = lv.add(0, 1);
-  bounds->fields.set("repeat_width", 1000.0);
-  DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);
-  w.add_body(floor, body(BodyType::Static, {box_fixture(8, 1)}));
+  DisplayRef floor = lv.tiled_floor(w);
   DisplayRef spinner = eng.stage.new_rect(lv.player, 300, 200, 80, 20);
   spinner->rotation = 30;
   w.add_body(spinner, body(BodyType::Dynamic, {box_fixture(4, 1), round_fixture(15, 2, 1)}));
@@ -650,10 +655,7 @@ TEST_F(PhysicsTest, ABodysMarkHoldsWhileItStandsAndChangesWithItsPlaceOrFixtures
     PhysicsWorld w{eng};
     Layers lv(eng);
     w.set_reference(lv.player);
-    DisplayRef bounds = lv.add(0, 1);
-    bounds->fields.set("repeat_width", 1000.0);
-    DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);
-    w.add_body(floor, body(BodyType::Static, {box_fixture(8, 1)}));
+    DisplayRef floor = lv.tiled_floor(w);
     DisplayRef gate = eng.stage.new_rect(lv.player, 300, 200, 80, 20);
     w.add_body(gate, body(BodyType::Kinematic, {box_fixture(4, 1), round_fixture(15, 2, 1)}));
     for (int f = 0; f < 3; ++f) w.step();
@@ -687,10 +689,7 @@ TEST_F(PhysicsTest, ReadingEveryBodyInPlaceMeetsWhatTheCopiedWalkMeets) {
   PhysicsWorld w{eng};
   Layers lv(eng);
   w.set_reference(lv.player);
-  DisplayRef bounds = lv.add(0, 1);
-  bounds->fields.set("repeat_width", 1000.0);
-  DisplayRef floor = eng.stage.new_rect(bounds, 500, 620, 1000, 40);
-  w.add_body(floor, body(BodyType::Static, {box_fixture(8, 1)}));
+  DisplayRef floor = lv.tiled_floor(w);
   DisplayRef gate = eng.stage.new_rect(lv.player, 300, 200, 80, 20);
   w.add_body(gate, body(BodyType::Kinematic, {box_fixture(4, 1), round_fixture(15, 2, 1)}, true));
   DisplayRef parked = eng.stage.new_rect(lv.player, 700, 200, 40, 40);
