@@ -258,9 +258,6 @@ DisplayRef avatar_create_from_data(PlaySession& s, const HeroRecord& entry, cons
     text->embossed = true;
     text->embossHighlight = {0.6, 1, 1, 1};
     text->embossShadow = {0, 0, 0, 1};
-    // Cyan alone fades into pale skies and dark caves; a dark ring holds it.
-    text->strokeWidth = 3;
-    text->stroke = {0.02, 0.08, 0.2, 1};
     group->fields.set("name_text", text);
   }
   return group;

@@ -34,17 +34,6 @@ void fade(PlaySession& s, const DisplayRef& obj, double alpha, double delay) {
   s.ctrans.to(obj, p);
 }
 
-// The course passes behind the overlay's texts: dark caves, a red dragon,
-// turrets, pale skies. An outline of the other end of brightness from the
-// fill (light about the black figures) reads over all of it.
-void outline(const DisplayRef& t) {
-  if (!t || t->kind != Kind::Text) return;
-  const Color& f = t->fill.color;
-  const bool dark = 0.2126 * f.r + 0.7152 * f.g + 0.0722 * f.b < 0.5;
-  t->strokeWidth = std::max(2.0, t->fontSize / 13);
-  t->stroke = dark ? Color{1, 1, 1, 1} : Color{0.05, 0.05, 0.08, 1};
-}
-
 // Shows the first `n` of the marks, hides the rest.
 void show_first(const std::array<DisplayRef, Hud::kMarks>& marks, double n) {
   for (int i = 0; i < Hud::kMarks; ++i)
@@ -117,7 +106,6 @@ std::unique_ptr<Hud> hud_game_init(PlaySession& s) {
   }
   if (!missing.empty()) s.flow.log("hud: layer Hud of " + s.hudLevel->name + " lacks " + missing);
   bind_level_score(s, hud);
-  for (const DisplayRef& t : {hud.score, hud.coins, hud.text_boss_time, hud.level_score}) outline(t);
   return bound;
 }
 

@@ -1,7 +1,9 @@
-// Texts a player reads over the moving course: the overlay's figures, the
-// points that float up, the flap word and the heroes' names each carry an
-// outline far from their fill in brightness, so one of the two stands out
-// over any background; and floating points never cover each other.
+// Texts a player reads over the moving course: the overlay's figures and
+// the heroes' names read by the highlight and shadow of their emboss, as
+// their layout and the hero's making give them, with no outline; the points
+// that float up and the flap word carry an outline far from their fill in
+// brightness, so one of the two stands out over any background; and
+// floating points never cover each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "flow/floating_texts.h"
 #include "flow/game.h"
 #include "gameplay/hud.h"
+#include "layout/runtime.h"
 #include "test_avatar_fixture.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
@@ -92,8 +95,40 @@ void expect_readable(const DisplayRef& t, const std::string& what) {
       << what << ": its outline stands out where its fill does not";
 }
 
-// The shipped overlay's black figures, and a test one's white ones.
-TEST(ReadableTexts, TheOverlaysFiguresAreOutlined) {
+Color color_of(const layout::RGBA& c) { return {c.r, c.g, c.b, c.a}; }
+
+void expect_same(Color got, Color want, const std::string& what) {
+  EXPECT_EQ(got.r, want.r) << what;
+  EXPECT_EQ(got.g, want.g) << what;
+  EXPECT_EQ(got.b, want.b) << what;
+  EXPECT_EQ(got.a, want.a) << what;
+}
+
+// A text drawn by its own colours alone, embossed or not: no outline about it.
+void expect_look(const DisplayRef& t, bool embossed, Color fill, Color highlight, Color shadow,
+                 const std::string& what) {
+  ASSERT_TRUE(t) << what;
+  ASSERT_EQ(t->kind, Kind::Text) << what;
+  EXPECT_EQ(t->strokeWidth, 0) << what << ": no outline";
+  EXPECT_EQ(t->embossed, embossed) << what;
+  expect_same(t->fill.color, fill, what + ": fill");
+  expect_same(t->embossHighlight, highlight, what + ": highlight");
+  expect_same(t->embossShadow, shadow, what + ": shadow");
+}
+
+// A bound overlay text shows as its layout lays it out.
+void expect_as_laid_out(const Layout& layout, const char* layer, const char* name, const DisplayRef& shown) {
+  auto o = layout.find_layer_object(layer, name);
+  ASSERT_TRUE(o && o->record && o->record->textProps && o->record->styleProps) << name;
+  const layout::ObjectRecord& r = *o->record;
+  EXPECT_EQ(shown, o->view) << name;
+  expect_look(shown, r.textProps->embossed, color_of(r.styleProps->fill), color_of(r.textProps->highlight),
+              color_of(r.textProps->shadow), layout.name + " " + name);
+}
+
+// The shipped overlay's black figures, and a test one's white ones, keep the
+// emboss their layout gives once bound.
+TEST(ReadableTexts, TheOverlaysFiguresKeepTheEmbossTheirLayoutGives) {
   for (const std::string dir : {WB_SOURCE_DIR, WB_TEST_DATA}) {
     SCOPED_TRACE(dir);
     EngineOptions o;
@@ -107,9 +142,28 @@ TEST(ReadableTexts, TheOverlaysFiguresAreOutlined) {
     game.session->hudLevel = hud.layout;
     game.session->parts.hud = hud_game_init(*game.session);
     const Hud& h = *level_hud(*game.session);
-    expect_readable(h.score, "the score");
-    expect_readable(h.coins, "the coin count");
-    expect_readable(h.text_boss_time, "the fight timer");
+    expect_as_laid_out(*hud.layout, "Hud", "score", h.score);
+    expect_as_laid_out(*hud.layout, "Hud", "coins", h.coins);
+    expect_as_laid_out(*hud.layout, "Hud", "text_boss_time", h.text_boss_time);
+  }
+}
+
+// A level with a score of its own shows the running score in it, in the
+// level's look: embossed in one, plain in another.
+TEST(ReadableTexts, ALevelsOwnScoreKeepsTheLookItsLayoutGives) {
+  for (const char* level : {"Level Template", "Level01"}) {
+    SCOPED_TRACE(level);
+    Engine engine(source_options());
+    engine.system.quiet = true;
+    Game game(engine, no_save());
+    LevelRequest req;
+    req.layout = level;
+    std::string error;
+    ASSERT_TRUE(game.setup_level(req, &error)) << error;
+    const Hud* h = level_hud(*game.session);
+    ASSERT_TRUE(h && h->level_score);
+    expect_as_laid_out(*game.session->myLevel, "Hud", "score", h->level_score);
+    game.leave_level();
   }
 }
 
@@ -118,14 +172,17 @@ bool is_points(const DisplayObject& t) {
          std::all_of(t.text.begin(), t.text.end(), [](unsigned char c) { return std::isdigit(c) || c == ','; });
 }
 
-TEST_F(HeroPlay, WhatFloatsOverTheCourseIsOutlined) {
+// The heroes' names are cyan, with a pale cyan highlight and a black shadow;
+// the flap word and the points won are outlined.
+TEST_F(HeroPlay, NamesReadByTheirEmbossWhatFloatsUpByItsOutline) {
   start();
-  expect_readable(hero()->fields.object("name_text"), "the hero's name");
+  const Color cyan{0, 1, 1, 1}, pale{0.6, 1, 1, 1}, black{0, 0, 0, 1};
+  expect_look(hero()->fields.object("name_text"), true, cyan, pale, black, "the hero's name");
   DisplayRef cage;
   for (const auto& c : game.session->Avatar_group->children())
     if (c->name == "rescue 1") cage = c;
   ASSERT_TRUE(cage);
-  expect_readable(cage->fields.object("name_text"), "a caged hero's name");
+  expect_look(cage->fields.object("name_text"), true, cyan, pale, black, "a caged hero's name");
   tap();
   fly_at(320, 10);
   tap();
