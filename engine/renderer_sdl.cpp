@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/text_upright.h"
-
 namespace wb {
 
 namespace {
@@ -1171,7 +1169,7 @@ void SdlRenderer::draw_image(const DisplayObject& o, const Affine& m, double alp
                 {m.apply({b.x0, b.y0}), m.apply({b.x1, b.y0}), m.apply({b.x1, b.y1}), m.apply({b.x0, b.y1})}, c);
 }
 
-void SdlRenderer::draw_text(const DisplayObject& o, const Affine& shown, double alpha) {
+void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alpha) {
   if (o.text.empty()) return;
   // Sharp at the window's resolution, but only as fine as the text is shown.
   const double scale = std::clamp(pixel_scale, 1.0, 4.0);
@@ -1189,8 +1187,6 @@ void SdlRenderer::draw_text(const DisplayObject& o, const Affine& shown, double 
     else if (o.align != "left")
       x0 += (bw - tw) / 2;
   }
-  // Under a flipped parent it still reads upright, where it stood.
-  const Affine m = read_upright(shown, {x0 + tw / 2, y0 + th / 2});
   auto quad = [&](double dx, double dy, Color c) {
     const double qx = x0 + dx, qy = y0 + dy;
     textured_quad(t, 0, 0, t.w, t.h,

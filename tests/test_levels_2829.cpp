@@ -1,16 +1,19 @@
 // Levels 28 and 29 as the game builds and plays them. Level 28, the
 // upside-down level: gravity pulls up once the level is set up, the hurting
 // floor lies along the top with the grass hanging from it, every hero shows
-// upside down, the hero waits high, falls up without taps and is kicked down
-// by each one (and off the floor when supersized), and at the flag gravity
-// and heroes come right side up again.
+// upside down with its name, the hero waits high, falls up without taps and
+// is kicked down by each one (and off the floor when supersized), and at the
+// flag gravity and heroes come right side up again.
 // Level 29: a second course on the layer "Reverse" overtakes the hero from
 // behind, its pastries spinning from the set-up although far off the camera;
 // the hero flies at mid-screen, and two triggers speed the level up and down.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -18,11 +21,13 @@
 #include "flow/npc.h"
 #include "app/play.h"
 #include "flow/tweak.h"
+#include "gameplay/avatar.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
 #include "tests/print_enums.h"
+#include "tests/drawn_pixels.h"
 
 namespace wb {
 namespace {
@@ -173,7 +178,112 @@ TEST(Level28Play, ASupersizedHeroBouncesDownOffTheFloorOverhead) {
   EXPECT_GE(kicked, lowest_kick - 2 * g_frame);
 }
 
-// Played to the flag: the finish turns gravity and every hero the right way up.
+// The most any pixel of `a` differs from the nearest match among the pixels
+// of `b` at most a pixel away, with `b` read turned over about the row
+// `axis_y` when `mirrored`; only over the box where `a` or `b` differs from
+// `ground`, which both show elsewhere.
+int worst_within_a_pixel(const std::vector<Uint8>& a, const std::vector<Uint8>& b, const std::vector<Uint8>& ground,
+                         double axis_y, bool mirrored) {
+  constexpr int W = 960, H = 640;
+  auto px = [](const std::vector<Uint8>& v, int x, int y) { return &v[4 * std::size_t(y * W + x)]; };
+  auto far = [](const Uint8* p, const Uint8* q) {
+    return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+  };
+  auto turned = [&](int y) { return mirrored ? int(std::lround(2 * axis_y - y - 1)) : y; };
+  int x0 = W, y0 = H, x1 = -1, y1 = -1;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int by = turned(y);
+      const bool b_drawn = by >= 0 && by < H && far(px(b, x, by), px(ground, x, by)) > 0;
+      if (far(px(a, x, y), px(ground, x, y)) == 0 && !b_drawn) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  int worst = 0;
+  for (int y = std::max(0, y0 - 1); y <= std::min(H - 1, y1 + 1); ++y)
+    for (int x = std::max(0, x0 - 1); x <= std::min(W - 1, x1 + 1); ++x) {
+      int best = 255;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int qx = x + dx, qy = turned(y) + dy;
+          if (qx >= 0 && qy >= 0 && qx < W && qy < H) best = std::min(best, far(px(a, x, y), px(b, qx, qy)));
+        }
+      worst = std::max(worst, best);
+    }
+  return worst;
+}
+
+class Level28Names : public DrawnFramesTest {};
+
+// Real frames: the hero's name before the first tap and a caged hero's name
+// show upside down with the rest of their groups. Drawn alone (all else
+// hidden for the look), each is the same name turned the right way up (its
+// own scale negated too) turned over about the name's middle, to a pixel.
+TEST_F(Level28Names, TheHerosAndACagedHerosNamesAreDrawnUpsideDown) {
+  EngineOptions eo = source_options();
+  eo.seed = 1;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  PlayOptions o;
+  o.layout = "Level28";
+  o.autopilot = true;
+  std::vector<std::string> checked;
+  auto expect_drawn_upside_down = [&](const DisplayRef& group, const std::string& what) {
+    ASSERT_TRUE(group) << what;
+    const DisplayRef name = group->fields.object("name_text");
+    ASSERT_TRUE(name) << what;
+    EXPECT_LT(name->content_transform().d, 0) << what << ": upside down on the screen";
+    std::vector<DisplayObject*> hidden;
+    for (DisplayObject* at = name.get(); at->parent(); at = at->parent().get())
+      for (const auto& k : at->parent()->children())
+        if (k.get() != at && k->isVisible) hidden.push_back(k.get());
+    for (DisplayObject* k : hidden) k->isVisible = false;
+    const auto shown = frame_pixels(engine, dir_ / "shown.png");
+    name->yScale = -name->yScale;
+    const auto righted = frame_pixels(engine, dir_ / "righted.png");
+    name->yScale = -name->yScale;
+    name->isVisible = false;
+    const auto ground = frame_pixels(engine, dir_ / "ground.png");
+    name->isVisible = true;
+    for (DisplayObject* k : hidden) k->isVisible = true;
+    ASSERT_EQ(shown.size(), std::size_t(960 * 640 * 4)) << what;
+    ASSERT_EQ(righted.size(), shown.size()) << what;
+    ASSERT_EQ(ground.size(), shown.size()) << what;
+    EXPECT_GT(compare_pixels(shown, ground).differ, 1500u) << what << " is drawn";
+    const double middle = name->local_to_content(0, 0).y;
+    EXPECT_LE(worst_within_a_pixel(shown, righted, ground, middle, true), 8) << what;
+    EXPECT_LE(worst_within_a_pixel(righted, shown, ground, middle, true), 8) << what;
+    EXPECT_GT(worst_within_a_pixel(shown, righted, ground, middle, false), 64) << what << ": drawn the right way up";
+    checked.push_back(what);
+  };
+  std::string error;
+  const auto out = play_level(
+      game, o,
+      [&](std::uint64_t f) {
+        if (f == 0) {
+          expect_drawn_upside_down(game.session->Avatar, "the hero's name");
+          return true;
+        }
+        DisplayRef caged;
+        for (const auto& k : game.session->Avatar_group->children())
+          if (k->name == "circle_200") caged = k;
+        if (!caged || !avatar_cage(*caged) || !caged->fields.object("name_text")) return true;
+        // Wholly on the screen, its cage still shut.
+        const DisplayObject& name = *caged->fields.object("name_text");
+        const Point a = name.local_to_content(-name.content_width() / 2, -name.content_height() / 2);
+        const Point b = name.local_to_content(name.content_width() / 2, name.content_height() / 2);
+        if (std::min(a.x, b.x) < 4 || std::max(a.x, b.x) > 956) return true;
+        expect_drawn_upside_down(caged, "a caged hero's name");
+        return false;
+      },
+      &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(checked, (std::vector<std::string>{"the hero's name", "a caged hero's name"}));
+}
+
+// Played to the flag: the finish turns gravity and every hero the right way
+// up, the hero and each follower turning steadily over 400 ms from the frame
+// the flag is reached.
 TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
   EngineOptions eo = source_options();
   eo.seed = 1;
@@ -185,11 +295,23 @@ TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
   o.autopilot = true;
   o.never_die = true;
   bool upside_down_in_play = true;
+  constexpr std::size_t kWatched = 20;  // frames from the flag on
+  std::vector<DisplayRef> turning;
+  std::vector<std::vector<double>> scales;  // each one's yScale, a frame at a time
   std::string error;
   const auto out = play_level(
       game, o,
       [&](std::uint64_t) {
-        if (game.session->Avatar && game.avatar_state() == HeroState::Normal) upside_down_in_play &= game.session->Avatar->yScale < 0;
+        if (!game.session->Avatar) return true;
+        if (game.avatar_state() == HeroState::Normal) upside_down_in_play &= game.session->Avatar->yScale < 0;
+        if (game.avatar_state() != HeroState::Victory) return true;
+        if (turning.empty()) {
+          turning.push_back(game.session->Avatar);
+          turning.insert(turning.end(), game.session->Followers.begin(), game.session->Followers.end());
+          scales.resize(turning.size());
+        }
+        if (scales[0].size() < kWatched)
+          for (std::size_t i = 0; i < turning.size(); ++i) scales[i].push_back(turning[i]->yScale);
         return true;
       },
       &error);
@@ -199,6 +321,17 @@ TEST(Level28Play, AtTheFlagGravityAndTheHeroesComeRightSideUp) {
   EXPECT_NEAR(game.physics.gravity().y, 9.8, 1e-6);
   ASSERT_TRUE(game.session->Avatar);
   EXPECT_GT(game.session->Avatar->yScale, 0);
+  ASSERT_EQ(turning.size(), 4u) << "the hero and three followers";
+  const std::size_t turn = std::size_t(std::lround(0.4 * engine.clock.fps()));  // frames in 400 ms
+  for (std::size_t i = 0; i < turning.size(); ++i) {
+    SCOPED_TRACE(turning[i]->name);
+    const std::vector<double>& y = scales[i];
+    ASSERT_EQ(y.size(), kWatched);
+    EXPECT_LT(y[0], 0);
+    for (std::size_t f = 1; f <= turn; ++f)
+      EXPECT_NEAR(y[f] - y[f - 1], -2 * y[0] / double(turn), 1e-6) << "an even turn, frame " << f;
+    for (std::size_t f = turn; f < kWatched; ++f) EXPECT_NEAR(y[f], -y[0], 1e-9) << "upright, frame " << f;
+  }
 }
 
 // ---- Level 29 ----------------------------------------------------------------

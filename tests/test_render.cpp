@@ -888,16 +888,48 @@ TEST_F(Render, FadingOutlinedTextFadesAsOne) {
   EXPECT_LE(worst, 2);
 }
 
-// A text keeps reading upright whatever its parent's flip: a caged hero's
-// name in the reversed level, a label on a figure facing left. It lands
-// where the flipped text stood, so it shows as the same text, placed there
-// under an unflipped parent, would.
-TEST_F(Render, TextUnderAFlippedParentReadsUpright) {
+// The most any pixel of `a` differs from the nearest match among the pixels
+// of `b` at most one pixel away: pictures alike but for where a copy's edge
+// was rounded to whole pixels. Looked at only about what either draws over
+// the background.
+int worst_within_a_pixel(const Picture& a, const Picture& b) {
+  int x0 = a.w, y0 = a.h, x1 = -1, y1 = -1;
+  for (const Picture* p : {&a, &b})
+    for (int y = 0; y < p->h; ++y)
+      for (int x = 0; x < p->w; ++x) {
+        const Rgb q = p->at(x, y);
+        if (q.r == kBg.r && q.g == kBg.g && q.b == kBg.b) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  int worst = 0;
+  for (int y = std::max(0, y0 - 1); y <= std::min(a.h - 1, y1 + 1); ++y)
+    for (int x = std::max(0, x0 - 1); x <= std::min(a.w - 1, x1 + 1); ++x) {
+      const Rgb p = a.at(x, y);
+      int best = 255;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int bx = x + dx, by = y + dy;
+          if (bx < 0 || by < 0 || bx >= b.w || by >= b.h) continue;
+          const Rgb q = b.at(bx, by);
+          best = std::min(best, std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}));
+        }
+      worst = std::max(worst, best);
+    }
+  return worst;
+}
+
+// A text turns with its parent like any other object: a caged hero's name
+// in the reversed level shows upside down, and while the heroes turn upright
+// at the flag it is squashed and turned with them. Drawn under a flipped
+// parent it is the mirror image, about the parent's origin, of the same text
+// under the parent unflipped (to a pixel: a mirrored copy rounds its edges
+// to the nearest whole pixels, an upright one truncates its corner).
+TEST_F(Render, TextFollowsItsParentsFlip) {
   struct Case {
     const char* name;
     double sx, sy, rotation;
     double ax = 0.5, ay = 0.5;
-    bool outlined = true;
+    bool embossed = true;
   };
   const std::vector<Case> cases = {
       {"upside down", 1, -1, 0},
@@ -905,35 +937,45 @@ TEST_F(Render, TextUnderAFlippedParentReadsUpright) {
       {"both", -1, -1, 0},
       {"turned over", 1, 1, 180},
       {"upside down, half size", 0.5, -0.5, 0},
+      // Part way through the turn upright at the flag.
+      {"half turned", 1, -0.4, 0},
       {"upside down, hung from its top left", 1, -1, 0, 0, 0},
       {"mirrored, hung from its right", -1, 1, 0, 1, 0.5, false},
   };
+  constexpr int kOx = 480, kOy = 320;  // the parent's origin, on a pixel corner
   for (const Case& c : cases) {
     const bool over = c.rotation == 180;
     const double fx = over ? -c.sx : c.sx, fy = over ? -c.sy : c.sy;  // the flips on screen
     auto draw = [&](bool flipped) {
       auto group = st().new_group(root());
-      group->x = 480, group->y = 320;
+      group->x = kOx, group->y = kOy;
       group->xScale = flipped ? c.sx : std::abs(fx);
       group->yScale = flipped ? c.sy : std::abs(fy);
       group->rotation = flipped ? c.rotation : 0;
+      // Embossed without an outline, as a hero's name.
       Outlined o;
-      o.x = flipped || fx > 0 ? 40 : -40;
-      o.y = flipped || fy > 0 ? 90 : -90;
-      if (!c.outlined) o.stroke_width = 0, o.embossed = false;
+      o.x = 40, o.y = 90, o.stroke_width = 0, o.embossed = c.embossed;
       auto t = outlined_text(st(), group, o);
-      t->anchorX = flipped || fx > 0 ? c.ax : 1 - c.ax;
-      t->anchorY = flipped || fy > 0 ? c.ay : 1 - c.ay;
+      t->anchorX = c.ax, t->anchorY = c.ay;
       const Picture p = shot();
       group->remove();
       return p;
     };
-    const Picture got = draw(true), want = draw(false);
+    const Picture got = draw(true), straight = draw(false);
+    Picture want = straight;
+    for (int y = 0; y < want.h; ++y)
+      for (int x = 0; x < want.w; ++x) {
+        const int mx = fx < 0 ? 2 * kOx - 1 - x : x, my = fy < 0 ? 2 * kOy - 1 - y : y;
+        const bool inside = mx >= 0 && mx < want.w && my >= 0 && my < want.h;
+        want.px[static_cast<std::size_t>(y * want.w + x)] = inside ? straight.at(mx, my) : kBg;
+      }
     int inked = 0;
     for (const Rgb& px : want.px) inked += px.r != kBg.r || px.g != kBg.g || px.b != kBg.b;
     EXPECT_GT(inked, c.sx == 0.5 ? 300 : 1500) << c.name;
-    const PictureDiff d = diff(got, want);
-    EXPECT_LE(d.worst, 8) << c.name << ": " << d.pixels << " pixels differ";
+    EXPECT_LE(worst_within_a_pixel(got, want), 8) << c.name;
+    EXPECT_LE(worst_within_a_pixel(want, got), 8) << c.name;
+    // Not the same text shown the right way up.
+    EXPECT_GT(worst_within_a_pixel(got, straight), 64) << c.name;
   }
 }
 
