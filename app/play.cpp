@@ -233,14 +233,13 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   if (hero && std::isfinite(at.x)) {
     const double from = at.x - radius, to = at.x + 2 * engine.stage.content_width;
     // Behind the hero, what comes at it (a cactus overtaking it, a dragon
-    // and its fireballs from the left) is listed up to a screen away.
+    // and its fireballs from the left) is listed up to a screen away. Coming
+    // at it is closing along x: a body that overtakes it while it climbs or
+    // dives past stays listed until it is beside it.
     const double behind = at.x - engine.stage.content_width;
     const CourseHero& ch = course->hero();
-    const Point hero_v = ch.moved ? *ch.moved : Point{speed, ch.v.y};
-    auto comes_at_hero = [&](const AheadItem& item) {
-      const Point near{std::clamp(at.x, item.box.x0, item.box.x1), std::clamp(at.y, item.box.y0, item.box.y1)};
-      return (at.x - near.x) * (item.v.x - hero_v.x) + (at.y - near.y) * (item.v.y - hero_v.y) > 0;
-    };
+    const double hero_vx = ch.moved ? ch.moved->x : speed;
+    auto comes_at_hero = [&](const AheadItem& item) { return item.v.x > hero_vx; };
     const bool hero_fixtures = !course->hero().fixtures.empty();
     for (const CourseBody& b : course->bodies()) {
       AheadItem base;

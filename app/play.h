@@ -103,7 +103,7 @@ nlohmann::ordered_json drive_hello(Game& game);
 // contacts), "camera_x", "level_speed", "score", "coins", "followers",
 // "boss_hp", and "ahead": the bodies other than the hero's own within two
 // screens ahead of it and one hero radius behind, and those up to a screen
-// behind that come at it, hazards first, then the rest, each nearest first. Each has "x", "y", "w", "h" of its box, "kind"
+// behind that close on it along x (faster than it flies on), hazards first, then the rest, each nearest first. Each has "x", "y", "w", "h" of its box, "kind"
 // ("hazard", "pickup", "trigger", "bound"), a stable "id", "vx", "vy",
 // "angle", "harm" (see README) and its shape. Numbers are rounded to three
 // decimals so equal runs print equal lines. `course` keeps ids and measured

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/play.h"
@@ -539,7 +540,9 @@ TEST(Drive, StateShowsTheCourseAsItIs) {
 }
 
 // What overtakes the hero is listed while it comes, not first as it hits:
-// Level 20's reverse course comes from behind.
+// Level 20's reverse course comes from behind. It stays listed every frame
+// till it is beside the hero, however the hero climbs or dives meanwhile, and
+// nothing is listed from behind that does not close on the hero along x.
 TEST(Drive, WhatComesFromBehindIsListedBeforeItArrives) {
   Played p = play({"--data", WB_SOURCE_DIR, "--layout", "Level20", "--drive", "--autopilot", "--never-die", "--frames", "600"},
                   [](const json&) { return std::optional<std::string>("none"); });
@@ -547,20 +550,37 @@ TEST(Drive, WhatComesFromBehindIsListedBeforeItArrives) {
   std::map<std::uint64_t, std::size_t> behind_at;  // id -> the frame it was first listed, from behind
   std::map<std::uint64_t, std::size_t> lead;       // id -> frames listed before it came beside the hero
   std::set<std::uint64_t> listed;
+  std::map<std::uint64_t, std::set<std::size_t>> seen;  // id -> the frames it was listed in
+  std::set<std::size_t> full;                           // frames whose list was cut at its most
+  std::optional<double> last_x;
   for (std::size_t i = 0; i < p.states.size(); ++i) {
     const json st = json::parse(p.states[i]);
+    const std::optional<double> hero_x = st["x"].is_number() ? std::optional<double>(st["x"]) : std::nullopt;
+    const std::optional<double> was_x = std::exchange(last_x, hero_x);
     if (st["state"] != "normal") continue;
-    const double x = st["x"];
+    const double x = *hero_x, radius = 36;
+    // How fast the hero flies on, from its last two places (rounded to 1/1000).
+    const bool flying = was_x.has_value();
+    const double flies = flying ? (x - *was_x) * 30 : 0;
+    if (st["ahead"].size() == kDriveAheadMax) full.insert(i);
     for (const json& a : st["ahead"]) {
+      if (flying && a["x"].get<double>() + a["w"].get<double>() < x - radius - 0.01) {
+        EXPECT_GT(a["vx"].get<double>(), flies - 0.1) << "listed from behind without closing: " << a.dump();
+      }
       if (a["harm"] != "deadly") continue;
       const std::uint64_t id = a["id"];
+      seen[id].insert(i);
       const bool beside = a["x"].get<double>() + a["w"].get<double>() >= x - 36;
       if (listed.insert(id).second && !beside) behind_at[id] = i;
       if (beside && behind_at.count(id) && !lead.count(id)) lead[id] = i - behind_at[id];
     }
   }
   EXPECT_GE(lead.size(), 3u) << "the reverse course's cacti came from behind";
-  for (const auto& [id, frames] : lead) EXPECT_GE(frames, 10u) << "item " << id << " was listed only just before it came";
+  for (const auto& [id, frames] : lead) {
+    EXPECT_GE(frames, 10u) << "item " << id << " was listed only just before it came";
+    for (std::size_t i = behind_at[id]; i < behind_at[id] + frames; ++i)
+      EXPECT_TRUE(seen[id].count(i) || full.count(i)) << "item " << id << " dropped out at frame " << i + 1;
+  }
 }
 
 TEST(Drive, DriveNeedsAPlayableLayout) {
