@@ -152,6 +152,24 @@ struct AheadItem {
   bool hazard = false;
 };
 
+// The hero's solid body and its pick-up ring, from its fixtures; without a
+// body, those of the plain-sized hero the tuning gives.
+struct HeroSize {
+  double radius = 0, pickup_reach = 0;
+};
+
+HeroSize hero_size(const Game& game, const std::vector<FixtureShape>& fixtures) {
+  HeroSize s;
+  for (const auto& f : fixtures) {
+    if (!f.circle) continue;
+    double& r = f.category & category_hero ? s.radius : s.pickup_reach;
+    r = std::max(r, f.radius);
+  }
+  if (!(s.radius > 0)) s.radius = game.tweak.avatar.size / 2;
+  if (!(s.pickup_reach > 0)) s.pickup_reach = game.tweak.avatar.size;
+  return s;
+}
+
 bool hazard_harm(const std::string& h) {
   return h == "deadly" || h == "stomp" || h == "bound_deadly" || h == "shooter";
 }
@@ -175,17 +193,9 @@ nlohmann::ordered_json drive_hello(Game& game) {
   flap["supersized_factor"] = 2;
   flap["rule"] = reversed ? "vy = max(vy + speed, speed)" : "vy = min(vy - speed, -speed)";
   h["flap"] = std::move(flap);
-  double body = 0, ring = 0;
-  if (hero)
-    for (const auto& f : game.physics.fixtures(*hero)) {
-      if (!f.circle) continue;
-      if (f.category & category_hero) body = std::max(body, f.radius);
-      else ring = std::max(ring, f.radius);
-    }
-  if (!(body > 0)) body = game.tweak.avatar.size / 2;
-  if (!(ring > 0)) ring = game.tweak.avatar.size;
-  h["hero_radius"] = drive_number(body);
-  h["pickup_reach"] = drive_number(ring);
+  const HeroSize size = hero_size(game, hero ? game.physics.fixtures(*hero) : std::vector<FixtureShape>{});
+  h["hero_radius"] = drive_number(size.radius);
+  h["pickup_reach"] = drive_number(size.pickup_reach);
   h["screen"] = {{"w", drive_number(engine.stage.content_width)}, {"h", drive_number(engine.stage.content_height)}};
   h["level_speed"] = drive_number(game.session->myLevel ? game.session->myLevel->fields.number("level_speed", 0) : 0.0);
   h["frame_seconds"] = drive_number(1.0 / std::max(1, engine.clock.fps()));
@@ -205,6 +215,7 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   const DisplayRef hero = game.session->Avatar && !game.session->Avatar->is_removed() ? game.session->Avatar : nullptr;
   const double dt = 1.0 / std::max(1, engine.clock.fps());
   const double speed = game.session->myLevel ? game.session->myLevel->fields.number("level_speed", 0) : 0.0;
+  const HeroSize size = hero_size(game, course->hero().fixtures);
   Point at{0, 0};
   if (hero) {
     const Point c = hero->local_to_content(0, 0);
@@ -218,8 +229,14 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
     // the hero's x already moved on by one scroll step, its y not yet.
     st["test_x"] = drive_number(at.x + speed * dt);
     st["test_y"] = drive_number(at.y);
+    // A supersize grows and shrinks the body frame by frame: the sizes as they stand.
+    st["radius"] = drive_number(size.radius);
+    st["pickup_reach"] = drive_number(size.pickup_reach);
+    st["supersized"] = hero->fields.flag("supersized");
   } else {
     st["x"] = st["y"] = st["vx"] = st["vy"] = st["test_x"] = st["test_y"] = nullptr;
+    st["radius"] = st["pickup_reach"] = nullptr;
+    st["supersized"] = false;
   }
   st["camera_x"] = drive_number(game.session->myLevel ? game.session->myLevel->cameraPos.x : 0.0);
   st["level_speed"] = drive_number(speed);
@@ -229,9 +246,8 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   st["boss_hp"] = drive_number(game.session->Boss_enemy_hp);
 
   std::vector<AheadItem> items;
-  const double radius = course->hero().body_radius > 0 ? course->hero().body_radius : game.tweak.avatar.size / 2;
   if (hero && std::isfinite(at.x)) {
-    const double from = at.x - radius, to = at.x + 2 * engine.stage.content_width;
+    const double from = at.x - size.radius, to = at.x + 2 * engine.stage.content_width;
     // Behind the hero, what comes at it (a cactus overtaking it, a dragon
     // and its fireballs from the left) is listed up to a screen away. Coming
     // at it is closing along x: a body that overtakes it while it climbs or

@@ -96,19 +96,21 @@ constexpr int kDriveProtocol = 2;
 // "screen" {w, h}, "level_speed", "frame_seconds".
 nlohmann::ordered_json drive_hello(Game& game);
 
-// The state line before `frame` runs: "frame", "state" ("none" without a
-// hero), the playing hero's "x", "y" (Player layer's frame, which is also the
-// physics world's), "vx", "vy" (units a second; null without a hero) and
-// "test_x", "test_y" (where its body stands when the coming step tests
-// contacts), "camera_x", "level_speed", "score", "coins", "followers",
-// "boss_hp", and "ahead": the bodies other than the hero's own within two
-// screens ahead of it and one hero radius behind, and those up to a screen
-// behind that close on it along x (faster than it flies on), hazards first, then the rest, each nearest first. Each has "x", "y", "w", "h" of its box, "kind"
-// ("hazard", "pickup", "trigger", "bound"), a stable "id", "vx", "vy",
-// "angle", "harm" (see README) and its shape. Numbers are rounded to three
-// decimals so equal runs print equal lines. `course` keeps ids and measured
-// motion from call to call (without one, ids start afresh and motion is the
-// physics velocity).
+// The state line before `frame` runs: "frame", "state" ("none" without a hero),
+// the playing hero's "x", "y" (Player layer's frame, which is also the physics
+// world's), "vx", "vy" (units a second; null without a hero) and "test_x",
+// "test_y" (where its body stands when the coming step tests contacts),
+// "radius", "pickup_reach" (its body's and pick-up ring's radii as they stand;
+// null without a hero), "supersized", "camera_x", "level_speed", "score",
+// "coins", "followers", "boss_hp", and "ahead": the bodies other than the
+// hero's own within two screens ahead of it and one hero radius behind, and
+// those up to a screen behind that close on it along x (faster than it flies
+// on), hazards first, then the rest, each nearest first. Each has "x", "y",
+// "w", "h" of its box, "kind" ("hazard", "pickup", "trigger", "bound"), a
+// stable "id", "vx", "vy", "angle", "harm" (see README) and its shape. Numbers
+// are rounded to three decimals so equal runs print equal lines. `course` keeps
+// ids and measured motion from call to call (without one, ids start afresh and
+// motion is the physics velocity).
 nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* course = nullptr);
 
 // Sets the level up on `game` and runs it. `after_frame` is called with 0

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/play.h"
+#include "flow/tweak.h"
 #include "tests/scratch_dir.h"
 
 namespace wb {
@@ -558,7 +559,7 @@ TEST(Drive, WhatComesFromBehindIsListedBeforeItArrives) {
     const std::optional<double> hero_x = st["x"].is_number() ? std::optional<double>(st["x"]) : std::nullopt;
     const std::optional<double> was_x = std::exchange(last_x, hero_x);
     if (st["state"] != "normal") continue;
-    const double x = *hero_x, radius = 36;
+    const double x = *hero_x, radius = st["radius"];
     // How fast the hero flies on, from its last two places (rounded to 1/1000).
     const bool flying = was_x.has_value();
     const double flies = flying ? (x - *was_x) * 30 : 0;
@@ -580,6 +581,45 @@ TEST(Drive, WhatComesFromBehindIsListedBeforeItArrives) {
     EXPECT_GE(frames, 10u) << "item " << id << " was listed only just before it came";
     for (std::size_t i = behind_at[id]; i < behind_at[id] + frames; ++i)
       EXPECT_TRUE(seen[id].count(i) || full.count(i)) << "item " << id << " dropped out at frame " << i + 1;
+  }
+}
+
+// A supersize grows the hero's body and pick-up ring frame by frame to their
+// full size and back; each state line has them as they stand, which the hello
+// line's plain sizes are not. Without the power-up they stay plain.
+TEST(Drive, StateHasTheHeroSizeAsItStands) {
+  struct Row {
+    const char* powerups;
+    double grown;  // the full size, in plain sizes
+  };
+  const Row rows[] = {{"shield", 1.0}, {"size", Tweak{}.supersize.size_scale}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.powerups);
+    Played p = play(course_args("Level Template", {"--powerups", r.powerups, "--never-die", "--frames", "300"}),
+                    [](const json& st) { return std::optional<std::string>(st["frame"] == 1 ? "tap" : "none"); });
+    ASSERT_EQ(p.status, 0) << p.errors;
+    const double plain = p.hello["hero_radius"], plain_reach = p.hello["pickup_reach"];
+    // How long each radius held, and whether the supersize was on meanwhile.
+    std::map<double, int> held;
+    bool big = false, ended_plain = false;
+    for (const std::string& line : p.states) {
+      const json st = json::parse(line);
+      if (st["state"] != "normal") continue;
+      const double radius = st["radius"], reach = st["pickup_reach"];
+      const bool supersized = st["supersized"];
+      EXPECT_NEAR(reach / radius, plain_reach / plain, 1e-3) << line.substr(0, 200);
+      if (!supersized) {
+        EXPECT_EQ(radius, plain) << line.substr(0, 200);
+      }
+      ++held[radius];
+      big = big || supersized;
+      ended_plain = !supersized && radius == plain;
+    }
+    ASSERT_FALSE(held.empty());
+    const double settled = std::max_element(held.begin(), held.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    EXPECT_NEAR(settled, plain * r.grown, 1e-3);
+    EXPECT_EQ(big, r.grown > 1);
+    EXPECT_TRUE(ended_plain) << "the supersize is over by the end";
   }
 }
 
