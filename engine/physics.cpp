@@ -437,6 +437,7 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
         }
         fd.friction = s.friction;
         fd.restitution = s.restitution;
+        fd.restitutionThreshold = static_cast<float>(kBounceThreshold / kUnitsPerMetre);
         fd.density = s.density;
         fd.filter = s.filter;
         fd.isSensor = s.sensor;
@@ -1138,6 +1139,29 @@ std::shared_ptr<PhysicsBody> PhysicsWorld::body_of(const DisplayObject& obj) {
 }
 
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
+
+void PhysicsWorld::touches(const DisplayObject& obj, std::vector<BodyTouch>& out) const {
+  out.clear();
+  b2Body* b = impl_->b2of(obj);
+  if (!b) return;
+  // Until the next step the contacts stand as its solver left them: touching
+  // as it found them, enabled unless a handler let the pair through.
+  for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+    b2Contact* c = e->contact;
+    if (!c->IsTouching() || !c->IsEnabled() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+    b2WorldManifold m;
+    c->GetWorldManifold(&m);
+    const float way = c->GetFixtureA()->GetBody() == b ? 1.0f : -1.0f;  // Box2D's normal points from A to B
+    const b2Vec2 v = e->other->GetLinearVelocity();
+    BodyTouch t;
+    t.type = e->other->GetType() == b2_dynamicBody ? BodyType::Dynamic
+             : e->other->GetType() == b2_kinematicBody ? BodyType::Kinematic
+                                                      : BodyType::Static;
+    t.velocity = {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
+    t.normal = {way * m.normal.x, way * m.normal.y};
+    out.push_back(t);
+  }
+}
 
 std::size_t PhysicsWorld::contact_count() const { return static_cast<std::size_t>(impl_->world.GetContactCount()); }
 

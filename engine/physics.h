@@ -66,6 +66,10 @@ constexpr int kMaxWorldShapes = 1536;
 constexpr int kMaxWorldDynamicBodies = 256;
 constexpr int kMaxWorldContacts = 2048;
 
+// A contact met along its normal slower than this (units/s) does not bounce,
+// whatever its bounce: the two bodies go on together along the normal.
+constexpr double kBounceThreshold = 30.0;
+
 // Static bodies never move, kinematic ones move only as they are told,
 // dynamic ones are moved by forces and contacts.
 enum class BodyType : std::uint8_t { Static, Kinematic, Dynamic };
@@ -115,6 +119,16 @@ struct FixtureShape {
   bool sensor = false;
   int element = 1;  // counted from 1 in the order given to add_body
   int copy = 0;
+};
+
+// One contact the last step's solver pressed a body against: a touching,
+// solid pair (no sensor, not let through by a handler), what the body met
+// there and how fast that moves now, and the contact's normal, pointing from
+// the body toward what it met (world frame, unit length).
+struct BodyTouch {
+  BodyType type = BodyType::Static;  // of what it met
+  Point velocity{0, 0};              // of what it met, units/s
+  Point normal{0, 0};
 };
 
 class PhysicsWorld;
@@ -177,6 +191,10 @@ class PhysicsWorld {
   void step();
   // True inside the Box2D step (preCollision handlers): changes are deferred.
   bool locked() const { return in_step_; }
+
+  // What the body touched in the last step, one entry per contact (a tiled
+  // body's copies each count), into `out`.
+  void touches(const DisplayObject& obj, std::vector<BodyTouch>& out) const;
 
   // ---- bodies ----
   // Adds a body to the object, replacing any it had (the new one starts at rest).

@@ -2,6 +2,7 @@
 // changes from handlers, bodies in scrolling layers, bad data, write-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -235,6 +236,69 @@ TEST_F(PhysicsTest, PreCollisionHandlerThatDisablesTheContactLetsTheBallFallThro
     else
       EXPECT_NEAR(ball->y, 180, 1.5);
   }
+}
+
+// What a body was pressed against in the step, seen from each side: a box
+// resting on the floor under another box, a sensor over all three, and a
+// handler letting the top box through once asked to.
+TEST_F(PhysicsTest, TouchesNameWhatTheStepPressedABodyAgainstFromItsOwnSide) {
+  DisplayRef floor = rect(level, 300, 200, 600, 20, "floor");
+  DisplayRef low = rect(level, 300, 180, 20, 20, "low");
+  DisplayRef top = rect(level, 300, 160, 20, 20, "top");
+  DisplayRef sensor = rect(level, 300, 180, 100, 100, "sensor");
+  world.add_body(floor, body(BodyType::Static, {box_fixture()}));
+  world.add_body(low, body(BodyType::Dynamic, {box_fixture()}));
+  world.add_body(top, body(BodyType::Dynamic, {box_fixture()}));
+  world.add_body(sensor, body(BodyType::Static, {box_fixture()}, true));
+  bool let_through = false;
+  top->listeners.add("preCollision", [&](Event& e) {
+    if (let_through) e.contact->isEnabled = false;
+    return false;
+  });
+  steps(30);  // settled: the two boxes stand on the floor
+  struct Seen {
+    BodyType type;
+    Point normal;
+  };
+  struct Case {
+    const char* what;
+    DisplayRef body;
+    std::vector<Seen> seen;  // in any order
+  };
+  const std::vector<Case> cases = {
+      {"the floor sees the box on it", floor, {{BodyType::Dynamic, {0, -1}}}},
+      {"the lower box sees the floor under it and the box on it",
+       low,
+       {{BodyType::Static, {0, 1}}, {BodyType::Dynamic, {0, -1}}}},
+      {"the top box sees the box under it", top, {{BodyType::Dynamic, {0, 1}}}},
+      {"a sensor presses against nothing", sensor, {}},
+  };
+  std::vector<BodyTouch> out = {BodyTouch{}};  // what was in it goes
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.touches(*c.body, out);
+    ASSERT_EQ(out.size(), c.seen.size());
+    for (const Seen& want : c.seen) {
+      const auto it = std::find_if(out.begin(), out.end(), [&](const BodyTouch& t) {
+        return t.type == want.type && std::hypot(t.normal.x - want.normal.x, t.normal.y - want.normal.y) < 1e-2;
+      });
+      EXPECT_NE(it, out.end()) << "a " << to_string(want.type) << " touch with normal " << want.normal.x << ", " << want.normal.y;
+      if (it != out.end()) EXPECT_NEAR(it->velocity.y, 0, 1) << "at rest";
+    }
+  }
+  // Its velocity is what it moves at now.
+  world.set_linear_velocity(top, 0, -90);
+  world.touches(*low, out);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const BodyTouch& t) { return t.velocity.y == -90; }));
+  // A pair let through presses against nothing from the next step on.
+  let_through = true;
+  world.set_linear_velocity(top, 0, 0);
+  steps(1);
+  world.touches(*top, out);
+  EXPECT_TRUE(out.empty());
+  world.touches(*low, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].type, BodyType::Static);
 }
 
 // ---- changes from handlers ----
