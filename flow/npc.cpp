@@ -486,8 +486,10 @@ void npc_do_frame(Game& g, double dt) {
       if (!e.view || e.view->is_removed()) continue;
       // Wherever it is: a ball left behind the screen still bounces as it should.
       if (e.ball && e.activated && moving_body(*e.view)) {
-        const Point v = ball_keep_pace(*e.ball, g.physics.linear_velocity(*e.view));
-        g.physics.set_linear_velocity(e.view, v.x, v.y);
+        const Point now = g.physics.linear_velocity(*e.view);
+        g.physics.touches(*e.view, rt.touches);
+        const Point v = ball_keep_pace(*e.ball, now, rt.touches);
+        if (v.x != now.x || v.y != now.y) g.physics.set_linear_velocity(e.view, v.x, v.y);
       }
       NpcFacts& f = fresh(rt, *e.view, *e.facts);
       if (!is_active(g, *e.view, f.always_active) || awaits_launch(g, rt, e, f)) {

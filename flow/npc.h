@@ -1,7 +1,8 @@
 // The NPC runtime: registers the non-player objects of a layout (class "NPC"
-// and "binder", and the pong balls, which keep their pace), pairs bound objects with their binders, moves and drives
-// them every frame by their custom properties and their behaviour, fires
-// their bullets and lets them go when the layout is left.
+// and "binder", and the pong balls, whose stops it mends), pairs bound
+// objects with their binders, moves and drives them every frame by their
+// custom properties and their behaviour, fires their bullets and lets them
+// go when the layout is left.
 //
 // Custom properties are the layout's strings on the view's fields. What the
 // runtime and a view's behaviour read every frame is converted once and kept
@@ -101,7 +102,7 @@ struct NpcRuntime {
     std::shared_ptr<Sprite> sprite;  // made here from the `sprite` entity name
     bool activated = false;          // has been near the screen at least once
     bool parked = false;             // its moving body is held still until then
-    std::optional<BallPace> ball;    // a pong ball's, kept through every contact
+    std::optional<BallPace> ball;    // a pong ball's, mended where a step stops it
     // Shared, so a behaviour that lets the views go mid-step keeps its own.
     std::shared_ptr<NpcFacts> facts = std::make_shared<NpcFacts>();
   };
@@ -115,6 +116,7 @@ struct NpcRuntime {
     double expires_ms = 0;  // on the runtime clock
   };
   std::vector<Bullet> bullets;
+  std::vector<BodyTouch> touches;  // a ball's in the last step, read in turn for each
 
   // While the intro demo plays every registered view counts as active: the
   // title's gates start beyond the screen and must move in.

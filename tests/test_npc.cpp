@@ -14,6 +14,7 @@
 #include "flow/npc.h"
 #include "flow/tweak.h"
 #include "gameplay/ai.h"
+#include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
 #include "layout/level_contract.h"
 #include "layout/object_class.h"
@@ -762,6 +763,13 @@ class Court : public Npc {
   }
   DisplayRef floor() { return piece(class_name::floor, 480, 680, 960, 80, BodyType::Static, 8, 3, 0, 0.7); }
   DisplayRef paddle(double x, double y) { return piece(class_name::NPC, x, y, 32, 96, BodyType::Static, 2, 3, 0, 0); }
+  // The hero's own body, set going at `launch`.
+  DisplayRef hero(Point at, Point launch) {
+    DisplayRef h = hero_at(at.x, at.y);
+    avatar_create_physics(*game.session, h, "", 1);
+    game.physics.set_linear_velocity(h, launch.x, launch.y);
+    return h;
+  }
   DisplayRef ball(double x, double y, Point launch) {
     DisplayRef v = piece(class_name::ball, x, y, 32, 32, BodyType::Dynamic, 2, 11, 1, 0);
     v->fields.set("initial_dx", std::to_string(launch.x));
@@ -771,54 +779,85 @@ class Court : public Npc {
   }
 };
 
-// Whatever it meets, a ball goes on at the pace it was set going at along
-// each axis, turned back by what stopped it: pressed into the floor by a
-// paddle and held there (falling, or struck on its way up first), it leaves
-// upward at its pace once the paddle lifts, where the physics step alone
-// left it lying on the floor with no bounce; one too slow for the step's
-// own bounce comes back off the floor all the same.
-TEST_F(Court, ABallPinnedBetweenAPaddleAndTheFloorKeepsItsBounce) {
-  struct Case {
-    const char* what;
-    double y;
-    Point launch;
-    bool paddle;
+// A ball keeps its speed off what stands still and takes the speed the
+// physics gives it off what moves, and leaves wherever a step stopped it.
+// Pressed into the floor by a paddle and held there (falling, or struck on
+// its way up first), it leaves upward at its pace once the paddle lifts,
+// where the physics step alone left it lying on the floor with no bounce;
+// one too slow for the step's own bounce comes back off the floor, a
+// paddle's face or another slow ball all the same. Hit by the hero or by a
+// faster ball, it goes on at the speed the hit gave it, not at its own.
+enum class Meets { Floor, PressingPaddle, PaddleFace, Hero, Ball };
+
+struct CourtCase {
+  const char* what;
+  Meets meets;
+  Point at, launch;              // the ball's
+  Point other_at, other_launch;  // the hero's or the other ball's
+  // What it goes on at in the end: each axis's speed, turned as given.
+  // NaN: the speed the step that met the hero left it with.
+  Point leaves;
+};
+
+TEST_F(Court, ABallKeepsItsSpeedOffWhatStandsAndTakesItFromWhatMoves) {
+  const double hit = std::numeric_limits<double>::quiet_NaN();
+  const CourtCase cases[] = {
+      {"pressed while falling", Meets::PressingPaddle, {400, 500}, {0, 200}, {}, {}, {0, -200}},
+      {"struck rising, then pressed", Meets::PressingPaddle, {400, 520}, {0, -200}, {}, {}, {0, -200}},
+      {"pressed while crossing under the paddle", Meets::PressingPaddle, {400, 500}, {-40, 200}, {}, {}, {-40, -200}},
+      {"slower than a bounce, at the floor", Meets::Floor, {400, 615}, {-30, 10}, {}, {}, {-30, -10}},
+      {"slower than a bounce, at a paddle's face", Meets::PaddleFace, {360, 300}, {20, 0}, {}, {}, {-20, 0}},
+      {"hit by the hero", Meets::Hero, {300, 300}, {150, 40}, {360, 440}, {0, -600}, {hit, hit}},
+      {"hit head-on by a faster ball", Meets::Ball, {300, 300}, {100, 0}, {460, 300}, {-200, 0}, {-200, 0}},
+      {"slower than a bounce, at another ball", Meets::Ball, {300, 300}, {10, 0}, {340, 300}, {-10, 0}, {-10, 0}},
   };
-  const Case cases[] = {
-      {"pressed while falling", 500, {0, 200}, true},
-      {"struck rising, then pressed", 520, {0, -200}, true},
-      {"pressed while crossing under the paddle", 500, {-40, 200}, true},
-      {"slower than a bounce", 615, {-30, 10}, false},
-  };
-  for (const Case& c : cases) {
+  for (const CourtCase& c : cases) {
     SCOPED_TRACE(c.what);
     npc_deinit(game);
     layer->remove();  // the case before goes, bodies and all
     layer = engine.stage.new_group(engine.stage.root());
     game.physics.set_reference(layer);
     floor();
-    DisplayRef p = c.paddle ? paddle(400, 300) : nullptr;
-    DisplayRef b = ball(400, c.y, c.launch);
+    const bool pressed = c.meets == Meets::PressingPaddle;
+    DisplayRef p = pressed || c.meets == Meets::PaddleFace ? paddle(400, 300) : nullptr;
+    DisplayRef b = ball(c.at.x, c.at.y, c.launch);
+    if (c.meets == Meets::Hero) hero(c.other_at, c.other_launch);
+    if (c.meets == Meets::Ball) ball(c.other_at.x, c.other_at.y, c.other_launch);
     double lowest = 0, fastest = 0;
     std::vector<Point> at;
+    std::optional<Point> met;  // the ball's velocity out of the first step that changed it
     for (int f = 1; f <= 75; ++f) {
-      if (p) {
+      if (pressed) {
         // Down at 20 a frame to the pong paddle's lowest (its bottom 16 into
         // a ball lying on the floor), held there, then up again.
         p->y = f <= 30 ? std::min(576.0, 300.0 + 20 * f) : std::max(200.0, double(p->y) - 20);
       }
       frames(1, true);
+      const Point v = game.physics.linear_velocity(*b);
+      if (!met && std::hypot(v.x - c.launch.x, v.y - c.launch.y) > 1e-3) met = v;
       at.push_back({b->x, b->y});
       lowest = std::max(lowest, double(b->y));
       if (f > 40) fastest = std::max(fastest, std::hypot(at[f - 1].x - at[f - 2].x, at[f - 1].y - at[f - 2].y) / kDt);
     }
-    EXPECT_GT(lowest, 600) << "the ball came down to the floor";
-    // Free again, it rises at its own pace along both axes.
+    ASSERT_TRUE(met) << "it met something";
+    const Point leaves = std::isnan(c.leaves.x) ? *met : c.leaves;
     const Point last = at.back(), before = at[at.size() - 6];
-    EXPECT_NEAR((last.x - before.x) / (5 * kDt), c.launch.x, 0.01);
-    EXPECT_NEAR((last.y - before.y) / (5 * kDt), -std::fabs(c.launch.y), 0.01);
-    EXPECT_LT(last.y, lowest - 0.5 * std::fabs(c.launch.y) * kDt * 30) << "it rose off the floor";
-    EXPECT_NEAR(fastest, std::hypot(c.launch.x, c.launch.y), 0.01) << "never faster than its pace once free";
+    const Point end{(last.x - before.x) / (5 * kDt), (last.y - before.y) / (5 * kDt)};
+    if (c.meets == Meets::Hero) {
+      // Free again after the hit, it may have come off the floor since.
+      EXPECT_NEAR(std::fabs(end.x), std::fabs(leaves.x), 0.01);
+      EXPECT_NEAR(std::fabs(end.y), std::fabs(leaves.y), 0.01);
+      EXPECT_GT(std::fabs(std::hypot(leaves.x, leaves.y) - std::hypot(c.launch.x, c.launch.y)), 20)
+          << "the hero changed its speed";
+    } else {
+      EXPECT_NEAR(end.x, leaves.x, 0.01);
+      EXPECT_NEAR(end.y, leaves.y, 0.01);
+    }
+    EXPECT_NEAR(fastest, std::hypot(leaves.x, leaves.y), 0.01) << "never faster than its new pace once free";
+    if (c.meets == Meets::Floor || pressed) {
+      EXPECT_GT(lowest, 600) << "the ball came down to the floor";
+      EXPECT_LT(last.y, lowest - 0.5 * std::fabs(c.launch.y) * kDt * 30) << "it rose off the floor";
+    }
   }
 }
 
