@@ -98,35 +98,37 @@ bool LoseScreen::show(double score, bool can_continue) {
                                  {1, 1, 1, 1});
   score_text->x = 0, score_text->y = 70;
   fade_in(engine_, level_->view, kFadeMs);
-  bind_release(level_->find_object("btn_home"), [this] {
-    auto fn = hooks_.main_menu;
-    if (fn) fn();
-  });
-  bind_release(level_->find_object("btn_level_select"), [this] {
-    auto fn = hooks_.level_screen;
-    if (fn) fn();
-  });
-  bind_release(level_->find_object("btn_retry"), [this] {
-    auto fn = hooks_.retry;
-    if (fn) fn();
-  });
-  cursor_.push_level(level_);
-  cursor_offer_buttons(cursor_, level_, level_->find_object("btn_retry"));
+  // A tap before the panel has settled does nothing.
+  for (const char* name : {"btn_home", "btn_level_select", "btn_retry"})
+    bind_release(level_->find_object(name), [this, name] {
+      if (settled()) act(name);
+    });
   if (can_continue) {
     continue_ = caption_button(st, level_->view, 728, 552, "Continue");
     continue_->name = "btn_continue";
     continue_->onRelease = [this](Event& e) {
-      if (e.phase == "ended")
-        if (auto fn = hooks_.continue_run) fn();
+      if (e.phase == "ended" && settled()) act("btn_continue");
       return true;
     };
-    cursor_.add_objects(level_.get(), std::vector<Focusable>{Focusable(DisplayRef(continue_))});
-    cursor_.set_target(level_.get(), Focusable(DisplayRef(continue_)));
   }
+  settle_timer_ = engine_.timers.after(kSettleMs, [this] { settle(); });
   return true;
 }
 
+void LoseScreen::settle() {
+  settle_timer_ = 0;
+  if (!level_) return;
+  cursor_.push_level(level_);
+  cursor_offer_buttons(cursor_, level_, level_->find_object("btn_retry"));
+  if (continue_) {
+    cursor_.add_objects(level_.get(), std::vector<Focusable>{Focusable(DisplayRef(continue_))});
+    cursor_.set_target(level_.get(), Focusable(DisplayRef(continue_)));
+  }
+}
+
 void LoseScreen::close() {
+  if (settle_timer_) engine_.timers.cancel(settle_timer_);
+  settle_timer_ = 0;
   if (level_) {
     cursor_.pop_level(level_.get());
     level_->remove();
@@ -137,28 +139,24 @@ void LoseScreen::close() {
   continue_ = nullptr;
 }
 
-bool LoseScreen::press(const std::string& name) {
+bool LoseScreen::act(const std::string& name) {
   if (!level_) return false;
+  // Copies: each way on closes this screen.
+  std::function<void()> fn;
   if (name == "btn_continue") {
     if (!continue_) return false;
-    Event e;
-    e.name = "touch";
-    e.phase = "ended";
-    e.target = continue_;
-    auto fn = continue_->onRelease;
-    fn(e);
-    return true;
+    fn = hooks_.continue_run;
+  } else if (name == "btn_home" || name == "btn_level_select" || name == "btn_retry") {
+    if (!level_->find_object(name)) return false;
+    fn = name == "btn_home" ? hooks_.main_menu : name == "btn_level_select" ? hooks_.level_screen : hooks_.retry;
+  } else {
+    return false;
   }
-  auto o = level_->find_object(name);
-  if (!o || !o->on_button_release) return false;
-  Event e;
-  e.name = "touch";
-  e.phase = "ended";
-  e.target = o->view;
-  auto fn = o->on_button_release;
-  fn(e);
+  if (fn) fn();
   return true;
 }
+
+bool LoseScreen::press(const std::string& name) { return act(name); }
 
 // ---- won-level result ----
 

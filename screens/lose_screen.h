@@ -28,6 +28,11 @@ class LoseScreen {
  public:
   static constexpr double kFadeMs = 300;
   static constexpr double kShadeAlpha = 0.35;
+  // Keys and taps wait this long after the panel shows, past its fade-in, so
+  // a player still tapping the flap key from the crash is not put straight
+  // back into play by the focused button.
+  static constexpr double kSettleMs = 500;
+  static_assert(kSettleMs >= kFadeMs);
 
   // It shows on the engine's stage and gives its buttons to `cursor`.
   LoseScreen(Engine& engine, Cursor& cursor, EndScreenHooks hooks);
@@ -35,15 +40,19 @@ class LoseScreen {
   LoseScreen(const LoseScreen&) = delete;
   LoseScreen& operator=(const LoseScreen&) = delete;
 
-  // Loads the layout over everything with the run's `score`, Retry focused;
-  // with `can_continue` a "Continue" button beside Retry, focused instead.
+  // Loads the layout over everything with the run's `score`; once it has
+  // settled the focus cursor gets its buttons, Retry focused, and taps work.
+  // With `can_continue` a "Continue" button beside Retry, focused instead.
   // False when the layout is missing.
   bool show(double score, bool can_continue = false);
   bool offers_continue() const { return continue_ != nullptr; }
   void close();
   bool is_open() const { return level_ != nullptr; }
+  // Keys and taps reach the buttons.
+  bool settled() const { return level_ && !settle_timer_; }
   const std::shared_ptr<Layout>& level() const { return level_; }
-  // Presses a button by name as a release would.
+  // Presses a button by name as a release would, settled or not (the
+  // game's own press; a player's waits).
   bool press(const std::string& name);
 
  private:
@@ -53,6 +62,11 @@ class LoseScreen {
   std::shared_ptr<Layout> level_;
   DisplayRef shade_, heading_;
   std::shared_ptr<Button> continue_;
+  TimerId settle_timer_ = 0;
+
+  void settle();
+  // What the button of that name does; false for none.
+  bool act(const std::string& name);
 };
 
 // The won-level result: the lose screen's three buttons with a "Next Level"

@@ -125,6 +125,10 @@ class CheckpointFlow : public ::testing::Test {
       engine.run_frames(1);
     }
   }
+  // The lose screen takes keys once it has settled.
+  void settle() {
+    for (int f = 0; f < 60 && !flow.lose().settled(); ++f) engine.run_frames(1);
+  }
   std::string focused() {
     const auto& stack = flow.frontend().cursor->stack();
     if (stack.empty() || !stack.back().target) return "";
@@ -143,6 +147,7 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
   ASSERT_TRUE(flow.lose().is_open());
   EXPECT_FALSE(flow.lose().offers_continue());
   EXPECT_FALSE(flow.lose().press("btn_continue"));
+  settle();
   EXPECT_EQ(focused(), "btn_retry");
 
   // Past the save point (its contact stores the checkpoint), then a death.
@@ -156,6 +161,7 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
   const Checkpoint cp = *game.session->save_point.last();
   game.game_die();
   ASSERT_TRUE(flow.lose().offers_continue());
+  settle();
   EXPECT_EQ(focused(), "btn_continue");
   for (int again = 0; again < 2; ++again) {
     SCOPED_TRACE(again);

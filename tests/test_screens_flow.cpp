@@ -157,6 +157,7 @@ TEST_F(Flow, LoseScreenLeadsToTheMenuTheLevelChoiceOrTheSameLevel) {
     game.game_die();
     EXPECT_EQ(flow.screen(), Screen::Lost);
     ASSERT_TRUE(flow.lose().is_open());
+    ASSERT_TRUE(run_until([&] { return flow.lose().settled(); }));
     EXPECT_EQ(focused(), "btn_retry");
     ASSERT_TRUE(flow.lose().press(c.button));
     EXPECT_EQ(flow.screen(), c.screen);
@@ -429,6 +430,7 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   EXPECT_GT(game.session->myLevel->cameraPos.x, 0);
   EXPECT_NE(game.avatar_state(), HeroState::Ready);
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Lost; }, 30 * 60));
+  ASSERT_TRUE(run_until([&] { return flow.lose().settled(); }));
   EXPECT_EQ(focused(), "btn_retry");
   key("space");
   ASSERT_EQ(flow.screen(), Screen::Game);
@@ -436,6 +438,7 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   key("buttonA");  // the game pad starts a run the same way
   EXPECT_NE(game.avatar_state(), HeroState::Ready);
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Lost; }, 30 * 60));
+  ASSERT_TRUE(run_until([&] { return flow.lose().settled(); }));
   key("left");
   EXPECT_EQ(focused(), "btn_level_select");
   key("left");
