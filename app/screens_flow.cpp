@@ -153,7 +153,12 @@ Screen ScreensFlow::screen() const { return screen_of(game_.globals.Game_page, g
 void ScreensFlow::start() {
   game_.startup();
   game_.globals.Game_page = Page::Title;
-  startup_->start([this] { show_menu(MenuPage::Title); }, [this] { menu_->prepare(); });
+  startup_->start(
+      [this] {
+        show_menu(MenuPage::Title);
+        offer_daily_gift();
+      },
+      [this] { menu_->prepare(); });
 }
 
 // ---- title and menu ----
@@ -175,6 +180,7 @@ void ScreensFlow::leave_everything() {
   lose_->close();
   win_->close();
   settings_->close();
+  frontend_->daily_gift_screen->close_dialog();
   if (game_.level_running() || game_.session->myLevel) {
     if (game_.globals.Intro_is_playing)
       intro_stop();
@@ -194,9 +200,23 @@ void ScreensFlow::show_menu(MenuPage page, int world) {
   if (page == MenuPage::Level) menu_->select_world(world);
 }
 
-void ScreensFlow::to_main_menu() { show_menu(MenuPage::Title); }
+// The first menu of a day brings the day's gift over it, unless another
+// screen already lies over the menu.
+void ScreensFlow::offer_daily_gift() {
+  auto& f = *frontend_;
+  if (screen() != Screen::Menu || !f.menuLevel || settings_->is_open() || quit_notice_ || f.modal_open()) return;
+  if (f.daily_gift_screen->due()) f.daily_gift_screen->show();
+}
 
-void ScreensFlow::to_level_screen() { show_menu(MenuPage::Level, std::max(1, mr::world_of(game_.catalogue, level_))); }
+void ScreensFlow::to_main_menu() {
+  show_menu(MenuPage::Title);
+  offer_daily_gift();
+}
+
+void ScreensFlow::to_level_screen() {
+  show_menu(MenuPage::Level, std::max(1, mr::world_of(game_.catalogue, level_)));
+  offer_daily_gift();
+}
 
 // ---- levels ----
 
@@ -368,8 +388,13 @@ void ScreensFlow::back_key() {
     return;
   }
   // A message or question over the page closes first, as its dismiss (or
-  // "no") button would, instead of the page changing behind it.
+  // "no") button would, instead of the page changing behind it; so does the
+  // daily gift, as its close icon would.
   if (frontend_->dialog->back()) return;
+  if (auto& gift = *frontend_->daily_gift_screen; gift.get_dialog_level()) {
+    gift.close_dialog();
+    return;
+  }
   if (screen() == Screen::Game) {
     pause_game();
     return;

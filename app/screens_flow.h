@@ -7,6 +7,8 @@
 //   a won level  -> the result: stars, score, coins; the next level opened
 //                   and saved; Next Level / Main Menu / Level Screen / Retry
 //
+// The first main menu of a day opens the daily gift over it.
+//
 // The back key steps back a page, on the title page asks for a second press
 // to quit ("Game Quit Confirm"); during play it pauses (as do the HUD's
 // pause button and the window losing focus), and on the pause panel it
@@ -141,6 +143,7 @@ class ScreensFlow {
 
   void intro_start();
   void intro_stop();
+  void offer_daily_gift();
   void leave_everything();
   void on_die();
   void on_win();

@@ -30,6 +30,8 @@
 #include "services/level_catalogue.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
+#include "screens/daily_gift_screen.h"
+#include "screens/frontend.h"
 #include "layout/runtime.h"
 
 namespace {
@@ -324,8 +326,10 @@ void BM_DrawMainMenu(benchmark::State& state) {
   Session s = make_session();
   wb::ScreensFlow flow(*s.game);
   flow.start();
-  // Past the logo and loading screens and into the title's menu.
+  // Past the logo and loading screens and into the title's menu, the day's
+  // gift that a new save meets there closed.
   for (int i = 0; i < 600 && flow.screen() != wb::Screen::Menu; ++i) s.engine->run_frames(1);
+  flow.frontend().daily_gift_screen->close_dialog();
   s.engine->run_frames(60);
   draw_frames(state, *s.engine);
 }

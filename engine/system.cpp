@@ -7,6 +7,28 @@
 
 namespace wb {
 
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long days_from_civil(long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + long(doe) - 719468;
+}
+
+}  // namespace
+
+long System::today() const {
+  if (today_override) return *today_override;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return days_from_civil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
+}
+
 int System::weekday() const {
   if (weekday_override >= 0) return weekday_override % 7;
   std::time_t t = std::time(nullptr);

@@ -17,8 +17,10 @@ class System {
   std::string platform = "linux";
   int pixel_width = 960, pixel_height = 640;
   int weekday_override = -1;        // tests pin the weekday
+  std::optional<long> today_override;  // tests pin the day
 
   int weekday() const;  // local date, 0 = Sunday
+  long today() const;   // local date, as days since 1970-01-01
   // Path of a resource inside data_dir/<folder>; nullopt when `name` is not a
   // plain file name (separators, "..", NUL, absolute).
   std::optional<std::string> resource_path(const std::string& folder, const std::string& name) const;

@@ -37,6 +37,10 @@ Visit visit(SaveRecord sd, long today) {
   return v;
 }
 
+bool due(SaveView sd, long today) {
+  return stored_day(sd, "last_gift_day") != today && stored_day(sd, "gift_collected_day") != today;
+}
+
 int gift_amount(const std::string& kind, int day) {
   if (day == 5) return kind == "coin" ? 1400 : 2;
   return kind == "coin" ? 100 * day : day;

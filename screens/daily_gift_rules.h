@@ -23,6 +23,10 @@ struct Visit {
 // starts it over. Writes the visit's day back.
 Visit visit(SaveRecord sd, long today);
 
+// Whether nothing of the gift has been seen on `today` yet: neither a
+// showing nor a collect has marked the day.
+bool due(SaveView sd, long today);
+
 int gift_amount(const std::string& kind, int day);
 
 // Grants day `day`'s gift of `kind` (coins, one power-up, or a bundle of

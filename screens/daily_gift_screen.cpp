@@ -1,7 +1,5 @@
 #include "screens/daily_gift_screen.h"
 
-#include <ctime>
-
 #include "engine/engine.h"
 #include "flow/globals.h"
 #include "flow/save.h"
@@ -10,20 +8,6 @@
 #include "services/cursor.h"
 
 namespace wb {
-
-namespace {
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long days_from_civil(long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + long(doe) - 719468;
-}
-
-}  // namespace
 
 DailyGiftScreen::DailyGiftScreen(Engine& engine, Cursor& cursor, Ctrans& ctrans, Save& save, GameArt& art,
                                  const FlowGlobals& globals, const std::shared_ptr<Layout>& menu_level)
@@ -37,13 +21,9 @@ DailyGiftScreen::DailyGiftScreen(Engine& engine, Cursor& cursor, Ctrans& ctrans,
 
 DailyGiftScreen::~DailyGiftScreen() { drop_modal_now(engine_, level_, shade_); }
 
-long DailyGiftScreen::today() const {
-  if (today_override) return *today_override;
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return days_from_civil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
-}
+long DailyGiftScreen::today() const { return today_override ? *today_override : engine_.system.today(); }
+
+bool DailyGiftScreen::due() const { return daily_gift::due(save_.record(), today()); }
 
 int DailyGiftScreen::weekday_of(long day) { return daily_gift::weekday_of(day); }
 
@@ -210,6 +190,11 @@ void DailyGiftScreen::reveal_complete_button() {
     close_dialog();
     return true;
   };
+  // A key that collected left the focus on the faded Collect, where Enter
+  // does nothing more: it goes to the button shown in its place.
+  if (auto collect_btn = level_->find_object("btn_collect");
+      collect_btn && cursor_.get_target(level_.get()) == Focusable(collect_btn))
+    cursor_.set_target(level_.get(), btn);
   if (btn->button_label) {
     const auto& c = cheers();
     btn->button_label->text = c[std::size_t(e.random.range(0, int(c.size()) - 1))];

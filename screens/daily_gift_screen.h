@@ -59,10 +59,13 @@ class DailyGiftScreen {
   // What "Collect" does (also a touch that ends on today's present).
   void collect();
 
-  // The local calendar day, as days since 1970-01-01; tests pin it here.
+  // The local calendar day, as days since 1970-01-01: the system's, unless
+  // pinned here for this screen alone.
   std::optional<long> today_override;
   long today() const;
   static int weekday_of(long day);  // 0 Sunday .. 6 Saturday
+  // Not yet shown today: the game flow opens it over the main menu then.
+  bool due() const;
 
   // The day being offered on the open screen (1..5), 0 when nothing is offered.
   int offered_day() const { return offered_; }

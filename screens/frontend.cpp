@@ -49,6 +49,11 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
   };
 }
 
+bool FrontEnd::modal_open() const {
+  return (dialog && dialog->get_dialog_level()) || (keyboard && keyboard->is_open()) ||
+         (daily_gift_screen && daily_gift_screen->get_dialog_level()) || (about_screen && about_screen->level());
+}
+
 namespace {
 
 class FocusCursor final : public CursorSystem {

@@ -37,6 +37,10 @@ struct FrontEnd {
   // systems of every page. Idempotent.
   void install();
 
+  // A dialog, the keyboard, the daily gift or the about screen is up
+  // (closing included), so another must not open over it.
+  bool modal_open() const;
+
   DeviceFlags device;
   // The main menu's layout while it is up (its controller sets it).
   std::shared_ptr<Layout> menuLevel;

@@ -1,5 +1,6 @@
 // The daily gift over its real layout: the streak by calendar day, what a
-// collect grants and saves, the completion button, and closing.
+// collect grants and saves, the completion button, and closing; and the game
+// flow opening it over the first main menu of a day.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +10,9 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "app/screens_flow.h"
 #include "screens/daily_gift_screen.h"
+#include "screens/dialog.h"
 #include "screens/frontend.h"
 #include "screens/modal.h"
 #include "tests/scratch_dir.h"
@@ -260,6 +263,107 @@ TEST_F(DailyGiftTest, ClosingWithoutACollectSavesNothing) {
   EXPECT_FALSE(gift().get_dialog_level());
   EXPECT_FALSE(saved());
   EXPECT_EQ(sd()["last_gift_day"], kToday);
+}
+
+// The game flow opens the gift by itself over the first main menu of a
+// day, once; each launch here is the game started afresh on the same save
+// folder and played to its menu.
+class DailyGiftOverTheMenu : public ::testing::Test {
+ protected:
+  DailyGiftOverTheMenu() : save_dir(test::test_scratch_path("wb_gift_menu")) { fs::remove_all(save_dir); }
+  ~DailyGiftOverTheMenu() override { fs::remove_all(save_dir); }
+
+  struct Launch {
+    // `start`: from the logo on, as the game starts; else the flow is left
+    // for the test to move.
+    Launch(const fs::path& dir, long day, bool start = true)
+        : engine(engine_options()), game(engine, options(dir)), flow(game) {
+      engine.system.quiet = true;
+      engine.system.today_override = day;
+      if (start) flow.start();
+    }
+    static GameOptions options(const fs::path& dir) {
+      GameOptions g;
+      g.save_dir = dir.string();
+      return g;
+    }
+    bool reach_menu() {
+      for (int i = 0; i < 300 && flow.screen() != Screen::Menu; ++i) engine.run_frames(1);
+      engine.run_frames(15);  // past the gift's fade-in
+      return flow.screen() == Screen::Menu;
+    }
+    DailyGiftScreen& gift() { return *flow.frontend().daily_gift_screen; }
+    bool gift_shown() { return gift().get_dialog_level() != nullptr; }
+    void key(const std::string& k) {
+      engine.key(k, true);
+      engine.key(k, false);
+      engine.run_frames(10);
+    }
+    Engine engine;
+    Game game;
+    ScreensFlow flow;
+  };
+
+  fs::path save_dir;
+};
+
+TEST_F(DailyGiftOverTheMenu, TheFirstMenuOfADayShowsItOnceAndTheNextDayGoesOn) {
+  {
+    Launch first(save_dir, kToday);
+    ASSERT_TRUE(first.reach_menu());
+    ASSERT_TRUE(first.gift_shown()) << "a fresh save meets the gift at its first menu";
+    EXPECT_EQ(first.gift().offered_day(), 1);
+    EXPECT_EQ(first.flow.frontend().cursor->get_active_level(), first.gift().get_dialog_level())
+        << "the keys are the gift's";
+    // By keys: the first shows the cursor on the close icon, Down goes to
+    // Collect, Enter collects, and Enter on the cheer shown in its place a
+    // second later closes.
+    first.key("space");
+    first.key("down");
+    first.key("buttonA");
+    EXPECT_EQ(first.game.save.record().texts({"gifts"}).size(), 1u);
+    first.engine.run_frames(40);
+    first.key("buttonA");
+    EXPECT_FALSE(first.gift_shown());
+    EXPECT_EQ(first.flow.frontend().cursor->get_active_level(), first.flow.frontend().menuLevel);
+    // The menu again later that day, after a level: no second showing.
+    ASSERT_TRUE(first.flow.enter_level(1));
+    first.game.game_die();
+    first.flow.to_main_menu();
+    EXPECT_FALSE(first.gift_shown());
+  }
+  {
+    Launch again(save_dir, kToday);
+    ASSERT_TRUE(again.reach_menu());
+    EXPECT_FALSE(again.gift_shown()) << "started again the same day";
+  }
+  {
+    Launch next(save_dir, kToday + 1);
+    ASSERT_TRUE(next.reach_menu());
+    ASSERT_TRUE(next.gift_shown());
+    EXPECT_EQ(next.gift().offered_day(), 2) << "the next day goes on with the streak";
+    // The back key closes it as its close icon does, and asks nothing.
+    next.key("back");
+    EXPECT_FALSE(next.gift_shown());
+    EXPECT_FALSE(next.flow.quit_notice_shown());
+    EXPECT_EQ(next.flow.menu().target_page(), MenuPage::Title);
+  }
+  {
+    // A message over the menu as it comes: the gift does not open over it,
+    // and comes with the next menu.
+    Launch later(save_dir, kToday + 2, false);
+    later.game.startup();
+    DialogOptions d;
+    d.title = "Wingbeat";
+    d.msg = "A message";
+    ASSERT_TRUE(later.flow.frontend().dialog->show_dialog(d));
+    later.flow.to_main_menu();
+    EXPECT_FALSE(later.gift_shown()) << "never over another screen";
+    later.flow.frontend().dialog->close_dialog();
+    later.engine.run_frames(30);
+    later.flow.to_level_screen();
+    EXPECT_TRUE(later.gift_shown());
+  }
 }
 
 class DailyGiftMissing : public DailyGiftTest {

@@ -20,6 +20,8 @@
 namespace wb {
 namespace {
 
+constexpr long kDay = 20000;
+
 EngineOptions shipped() {
   EngineOptions o;
   o.headless = true;
@@ -32,6 +34,9 @@ class LevelEnds : public ::testing::Test {
   LevelEnds() : engine(shipped()), game(engine, GameOptions{}), flow(game) {
     engine.system.quiet = true;
     game.startup();
+    // Today's gift was seen at the start: no menu brings it up again.
+    engine.system.today_override = kDay;
+    game.save.record().set_number({"last_gift_day"}, double(kDay));
   }
 
   bool run_until(const std::function<bool()>& done, int max = 30 * 60) {

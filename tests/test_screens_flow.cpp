@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "app/screens_flow.h"
+#include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
 #include "screens/keyboard.h"
@@ -37,6 +38,7 @@ class Flow : public ::testing::Test {
  protected:
   explicit Flow(std::string save_dir = "") : engine(shipped()), game(engine, options(save_dir)), flow(game) {
     engine.system.quiet = true;
+    engine.system.today_override = 20000;  // one day, should a test run over midnight
   }
   static GameOptions options(const std::string& dir) {
     GameOptions o;
@@ -401,7 +403,13 @@ TEST_F(FlowSaved, AfterTheLastLevelTheLastLevelDialogShows) {
 TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   flow.start();
   ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Menu; }));
-  key("space");  // the first key shows the cursor
+  // A new save finds the day's gift over the menu: the first key shows the
+  // cursor on its close icon, the next closes it, and the menu has the keys.
+  ASSERT_TRUE(flow.frontend().daily_gift_screen->get_dialog_level());
+  key("space");
+  EXPECT_EQ(focused(), "btn_dismiss");
+  key("space");
+  EXPECT_FALSE(flow.frontend().daily_gift_screen->get_dialog_level());
   EXPECT_EQ(focused(), "btn_p1_next");
   key("space");
   EXPECT_EQ(flow.menu().page(), MenuPage::Hero);

@@ -40,7 +40,7 @@ inline double read_all(const LevelCatalogue& cat, SaveView sd) {
   sum += sd.is_set({"options", "sound"});
   sum += sd.flag({"achievements", "completed", "level1-1"}).has_value();
   sum += sd.flag({"scenes_seen", "Cutscene 1"}).value_or(false);
-  sum += double(sd.texts({"gifts"}).size());
+  sum += double(sd.texts({"gifts"}).size()) + daily_gift::due(sd, 20000);
   return sum;
 }
 
