@@ -635,6 +635,9 @@ void MainMenu::select_world(int world) {
   world_ = std::clamp(world, 1, std::max(1, catalogue_.worlds()));
   drop_level_choice();
   build_level_choice();
+  // The focused tile went with the old ones: on the level page the focus
+  // goes to the new tiles, as on the way in from the world page.
+  if (target_ == MenuPage::Level) focus_page(MenuPage::Level);
 }
 
 void MainMenu::build_level_choice() {

@@ -259,7 +259,11 @@ void Cursor::do_frame(double dt) {
     top.target = {};
     engine_.system.log(LogArea::Input, LogLevel::Debug, "cursor target of " + (top.level ? top.level->name : std::string("?")) + " was removed");
   }
-  if (!top.target) return;
+  if (!top.target) {
+    // A screen with nothing focused shows no picture: it would point at nothing.
+    image_->alpha = num_approach(image_->alpha, 0, kFadePerSecond * dt);
+    return;
+  }
   DisplayRef v = top.target.view();
   Point p = reference_point(*v);
   p.x -= v->content_width() / 2;

@@ -228,9 +228,19 @@ TEST_F(CursorTest, RemovedTargetIsDroppedAndRemovedCandidatesPassedOver) {
   key("right");
   EXPECT_EQ(cursor().get_target(screen.get()).object, c) << "the removed one in between is skipped";
 
+  engine.run_frames(9);
+  const DisplayRef& pic = cursor().image();
+  ASSERT_DOUBLE_EQ(pic->alpha, 1);
+  const Point at{pic->x, pic->y};
+
   c->view->remove();
   engine.run_frames(1);
   EXPECT_FALSE(cursor().get_target(screen.get())) << "a removed target goes at the next frame";
+  // With nothing focused, the picture fades where it stood, pointing at nothing.
+  engine.run_frames(8);
+  EXPECT_DOUBLE_EQ(pic->alpha, 0);
+  EXPECT_EQ(pic->x, at.x);
+  EXPECT_EQ(pic->y, at.y);
   key("left");
   key("space");
   EXPECT_TRUE(presses.empty());

@@ -1,6 +1,8 @@
 // Keys around the end of a level, played by keys as a keyboard player plays:
-// the lose screen lets a moment pass before a key or a tap presses its
-// focused button.
+// the level page that a level is left to takes the arrows and Enter as it
+// does when reached from the world page, with the focus arrow on its tile and
+// none left where the last panel's button was; and the lose screen lets a
+// moment pass before a key or a tap presses its focused button.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,6 +78,72 @@ class LevelEnds : public ::testing::Test {
   Game game;
   ScreensFlow flow;
 };
+
+TEST_F(LevelEnds, TheLevelPageALevelIsLeftToTakesTheKeysWithTheArrowOnItsTile) {
+  struct Way {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const std::vector<Way> ways{
+      {"pause, then Menu",
+       [&] {
+         key("back");
+         ASSERT_EQ(flow.screen(), Screen::Paused);
+         ASSERT_TRUE(focus_on("btn_menu", "down"));
+         key("buttonA");
+       }},
+      {"lose, then Level screen",
+       [&] {
+         crash();
+         ASSERT_TRUE(run_until([&] { return flow.lose().settled(); }));
+         ASSERT_TRUE(focus_on("btn_level_select", "left"));
+         key("buttonA");
+       }},
+      // Last: the win opens level 2, so the page then starts on its tile.
+      {"win, then Level screen",
+       [&] {
+         game.game_win();
+         ASSERT_EQ(flow.screen(), Screen::Won);
+         ASSERT_TRUE(focus_on("btn_level_select", "left"));
+         key("buttonA");
+       }},
+  };
+  // The picture stands at the middle of its target's left edge.
+  auto arrow_on = [&](const std::string& name) {
+    const DisplayRef& pic = cursor().image();
+    const auto& stack = cursor().stack();
+    if (!pic || stack.empty() || !stack.back().target || focused() != name) return false;
+    const DisplayRef v = stack.back().target.view();
+    const Point p = v->local_to_content(0, 0);
+    return std::abs(pic->x - (p.x - v->content_width() / 2)) < 1e-6 && std::abs(pic->y - p.y) < 1e-6 &&
+           pic->alpha == 1;
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    play_level1();
+    w.leave();
+    ASSERT_EQ(flow.screen(), Screen::Menu);
+    ASSERT_EQ(flow.menu().page(), MenuPage::Level);
+    // The newest open level has the focus, and the arrow has gone to it.
+    const int open = menu_rules::level_unlocked(game.catalogue, game.save.record(), 2) ? 2 : 1;
+    EXPECT_EQ(focused(), "level_" + std::to_string(open));
+    EXPECT_TRUE(arrow_on("level_" + std::to_string(open)));
+    key("right");
+    const std::string next = "level_" + std::to_string(open + 1);
+    EXPECT_EQ(focused(), next);
+    EXPECT_TRUE(arrow_on(next)) << "no arrow left where the panel was";
+    // Enter opens the tile: a shut level says what opens it.
+    key("buttonA");
+    auto said = flow.frontend().dialog->get_dialog_level();
+    ASSERT_TRUE(said);
+    auto title = said->find_object("text_title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->view->text, "Level " + std::to_string(open + 1));
+    key("buttonA");  // its check button closes it
+    ASSERT_TRUE(run_until([&] { return !flow.frontend().dialog->get_dialog_level(); }, 30));
+    EXPECT_EQ(focused(), next);
+  }
+}
 
 TEST_F(LevelEnds, TheLoseScreenTakesAKeyOrTapOnlyOnceItHasSettled) {
   struct Press {
