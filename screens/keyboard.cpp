@@ -115,14 +115,10 @@ void Keyboard::type(const std::string& s) {
 }
 
 void Keyboard::type_text(const std::string& typed) {
-  const std::string clean = utf8_sanitize(typed);
-  for (std::size_t i = 0; i < clean.size();) {
-    std::size_t n = 1;
-    while (i + n < clean.size() && (static_cast<unsigned char>(clean[i + n]) & 0xC0) == 0x80) ++n;
-    const unsigned char first = static_cast<unsigned char>(clean[i]);
-    if (first >= 0x20 && first != 0x7F) type(clean.substr(i, n));  // no control characters
-    i += n;
-  }
+  // Each byte on its own: a character the keys type is one byte, and every
+  // byte of a longer UTF-8 character (or a control one) is none of them.
+  for (char c : typed)
+    if (typeable_.find(c) != std::string::npos) type(std::string(1, c));
 }
 
 void Keyboard::delete_one() {
@@ -230,6 +226,17 @@ void Keyboard::show(const KeyboardOptions& o) {
       type(label->text);
       if (is_upper_) keyboard_make_lower();  // the shift lasts one character
     });
+  }
+  // What a real keyboard may enter: the characters the keys type, in either
+  // case as SHIFT gives them, and SPACE's blank; nothing the keys cannot.
+  typeable_ = " ";
+  for (const auto& key : l->objects_with_class("key")) {
+    if (!key->button_label) continue;
+    for (unsigned char c : key->button_label->text) {
+      if (c < 0x20 || c >= 0x7F) continue;  // a key types one plain character
+      for (int k : {std::tolower(c), std::toupper(c)})
+        if (typeable_.find(char(k)) == std::string::npos) typeable_ += char(k);
+    }
   }
   keyboard_make_lower();
   keys_ = e.own_keys([this](Event& ev) { return on_key(ev); });

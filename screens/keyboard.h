@@ -4,10 +4,12 @@
 // through Accept, which hands the text to the caller, or Cancel, which hands
 // nothing back.
 //
-// While it shows it owns the keys: what a real keyboard types is entered,
-// Backspace deletes a character, Enter accepts and Escape cancels (as does a
-// game pad's Back); the arrows and a game pad's other buttons move the focus
-// cursor over its keys. No key reaches the page behind it.
+// While it shows it owns the keys: a character a real keyboard types is
+// entered when one of its own keys (or SPACE) types it too, and dropped
+// otherwise; Backspace deletes a character, Enter accepts and Escape cancels
+// (as does a game pad's Back); the arrows and a game pad's other buttons move
+// the focus cursor over its keys. No key and no typed text reaches the page
+// behind it.
 //
 // The text it shows and hands back is always valid UTF-8: a given value may
 // hold any bytes (a damaged save, say), and those that are not UTF-8 are
@@ -80,6 +82,7 @@ class Keyboard {
   // The keyboard's layout (keyboardLevel) from show until its fade-out has ended.
   std::shared_ptr<Layout> keyboard_level_;
   ListenerId keys_ = 0;  // while it owns the keys
+  std::string typeable_;  // the characters typed text may enter
 
   void set_text(const std::string& t);
   void set_captions(bool upper);

@@ -1,11 +1,13 @@
 // The on-screen keyboard over its real layout, pressed by touches and by the
-// focus cursor: the case of the captions, the length limit, accepting and
+// focus cursor or typed on a real keyboard: the case of the captions, the
+// length limit, the characters typed text may enter, accepting and
 // cancelling, and text that is not UTF-8.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "screen_test_options.h"
+#include "engine/backend.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "screens/frontend.h"
@@ -116,6 +118,58 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"signs no key types stay", "a-b!", {"key_period"}, "a-b!.", false},
         TypingCase{"del on empty", "", {"btn_keyboard_del"}, "", false},
         TypingCase{"del takes a whole character", "caf\xC3\xA9", {"btn_keyboard_del"}, "caf", false}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Text from a real keyboard, sent through the back end as one sends it:
+// only what the on-screen keys (and SPACE) type is entered, every other
+// character is dropped without taking room, and neither typed text nor the
+// keys that typed it reach anything behind the keyboard.
+struct TypedCase {
+  const char* what;
+  std::string start;
+  std::vector<std::string> typed;  // one text event each
+  std::string text;
+};
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.what; }
+
+class KeyboardTypedText : public KeyboardTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(KeyboardTypedText, EntersOnlyWhatItsKeysType) {
+  const auto& c = GetParam();
+  int behind = 0;
+  for (const char* name : {"text", "key"})
+    engine.runtime.add(name, [&behind](Event&) {
+      ++behind;
+      return false;
+    });
+  open(c.start);
+  for (const std::string& t : c.typed) {
+    engine.backend->inject(InputEvent::typed(t));
+    engine.frame();
+  }
+  for (const char* k : {"-", "'", "Space", "A"}) {  // the keys that type such text
+    engine.backend->inject(InputEvent::key(k, true));
+    engine.backend->inject(InputEvent::key(k, false));
+    engine.frame();
+  }
+  EXPECT_EQ(kb().text(), c.text) << c.what;
+  EXPECT_EQ(behind, 0) << c.what;
+  EXPECT_FALSE(kb().is_upper()) << c.what << ": typed capitals leave the captions alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyboardTypedText,
+    ::testing::Values(
+        TypedCase{"signs and accents one by one", "", {"a", "-", "b", "'", "c", " ", "\xC3\xA9", ",", "."}, "abc ,."},
+        TypedCase{"signs and accents in one event", "", {"a-b'c \xC3\xA9,."}, "abc ,."},
+        TypedCase{"capitals and digits as SHIFT and the digit row give them", "", {"Q7x", "Z0"}, "Q7xZ0"},
+        TypedCase{"control characters, other scripts, an emoji", "",
+                  {"\t", "\x7F", "\r\n", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x90\xA6", std::string("\0", 1)},
+                  ""},
+        TypedCase{"a byte that is no UTF-8 at all", "", {std::string("a\xFF\xC3" "b", 4)}, "ab"},
+        TypedCase{"the limit holds for typed text", "abcdefghijklm", {"xyz"}, "abcdefghijklmx"},
+        TypedCase{"a dropped character takes no room", "abcdefghijklm", {"!", "\xC3\xA9", "z"}, "abcdefghijklmz"},
+        TypedCase{"signs the value brought stay, typed ones do not", "a-b", {"!-?", "c"}, "a-bc"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(KeyboardTest, AcceptHandsBackTheTextOnceAndFadesOut) {
