@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/stars.h"
 #include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
 #include "layout/coins_held.h"
@@ -321,13 +322,9 @@ WinResult ScreensFlow::on_win_result() {
   r.coins = game_.session->Coins_collected;
   r.followers = int(game_.session->Followers.size());
   r.new_best = std::floor(game_.session->Score) > best_before_;
-  mr::StarThresholds t;
-  if (game_.session->myLevel)
-    for (int i = 0; i < 3; ++i) t.star[i] = game_.session->myLevel->properties.number_opt("star" + std::to_string(i + 1));
-  r.stars = mr::stars_for(game_.session->Score, t);
+  // The flow's own result has already recorded these stars.
+  r.stars = stars_earned(game_.session->myLevel.get(), game_.session->Score);
   r.next_level = mr::record_win(game_.catalogue, game_.save.record(), level_, game_.session->Coins_collected, coins_total_);
-  if (r.stars > mr::level_stars(game_.catalogue, game_.save.record(), level_))
-    game_.save.record().set_number({"levels", mr::level_name(game_.catalogue, level_), "stars"}, r.stars);
   game_.save.save();
   return r;
 }

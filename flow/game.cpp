@@ -8,6 +8,7 @@
 #include "flow/darkness.h"
 #include "flow/npc.h"
 #include "flow/start_prompt.h"
+#include "flow/stars.h"
 #include "flow/tweak.h"
 
 namespace wb {
@@ -147,15 +148,7 @@ void Game::record_result(LevelResult how) {
   if (level_folder_ == ModuleFolder::Levels) end.level = level_name_;
   end.score = session->Score;
   end.coins = session->Coins_collected;
-  if (end.won && session->myLevel) {
-    // Stars come in order: a missing or unmet threshold ends the count, as the
-    // result page counts them, so the save never holds more than it showed.
-    for (int i = 1; i <= 3; ++i) {
-      auto need = session->myLevel->properties.number_opt("star" + std::to_string(i));
-      if (!need || session->Score < *need) break;
-      end.stars = i;
-    }
-  }
+  if (end.won) end.stars = stars_earned(session->myLevel.get(), session->Score);
   record_level_end(save.record(), end);
 }
 

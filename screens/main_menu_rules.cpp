@@ -87,15 +87,6 @@ int world_coin_pct(const Catalogue& cat, SaveView sd, int world, const std::func
   return total > 0 ? checked_int(std::floor(100 * got / total), 0, 100, 0) : 0;
 }
 
-int stars_for(double score, const StarThresholds& t) {
-  int stars = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (!t.star[i] || score < *t.star[i]) break;
-    stars = i + 1;
-  }
-  return stars;
-}
-
 int record_win(const Catalogue& cat, SaveRecord sd, int level, double coins, int coins_total) {
   if (!cat.find(level)) return 0;
   const std::string name = level_name(cat, level);

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "gameplay/heroes.h"
@@ -53,13 +52,6 @@ std::string world_stars_text(const Catalogue& cat, SaveView sd, int world);
 // counting, in whole percent rounded down: 100 only with every coin taken;
 // 0 for a world whose levels hold none.
 int world_coin_pct(const Catalogue& cat, SaveView sd, int world, const std::function<int(int level)>& coins_held);
-
-// Stars for a score: one for each threshold it reaches (a missing threshold
-// gives none and stops the count).
-struct StarThresholds {
-  std::optional<double> star[3];
-};
-int stars_for(double score, const StarThresholds& t);
 
 // What a won level adds to the save record beyond what the flow's own result
 // records (coins, completion, best score and stars): the best coin haul, the

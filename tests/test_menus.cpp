@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/stars.h"
 #include "gameplay/avatar.h"
 #include "gameplay/heroes.h"
 #include "screens/frontend.h"
@@ -64,7 +65,7 @@ TEST(MenuRules, LevelsAndWorldsOpenOneWinAtATime) {
 }
 
 TEST(MenuRules, StarsAtJustUnderAndOverEachThreshold) {
-  mr::StarThresholds t{{8000.0, 16000.0, 29000.0}};
+  StarThresholds t{{8000.0, 16000.0, 29000.0}};
   struct Case {
     double score;
     int stars;
@@ -72,11 +73,11 @@ TEST(MenuRules, StarsAtJustUnderAndOverEachThreshold) {
   const std::vector<Case> cases{{0, 0},         {7999.99, 0}, {8000, 1},  {8000.5, 1}, {15999, 1},
                                 {16000, 2},     {16001, 2},   {28999, 2}, {29000, 3}, {29001, 3},
                                 {1e9, 3},       {-5, 0}};
-  for (const auto& c : cases) EXPECT_EQ(mr::stars_for(c.score, t), c.stars) << c.score;
+  for (const auto& c : cases) EXPECT_EQ(stars_for(c.score, t), c.stars) << c.score;
   // A level without a second threshold gives one star at most.
-  mr::StarThresholds partial{{100.0, std::nullopt, 50.0}};
-  EXPECT_EQ(mr::stars_for(1e6, partial), 1);
-  EXPECT_EQ(mr::stars_for(1e6, mr::StarThresholds{}), 0);
+  StarThresholds partial{{100.0, std::nullopt, 50.0}};
+  EXPECT_EQ(stars_for(1e6, partial), 1);
+  EXPECT_EQ(stars_for(1e6, StarThresholds{}), 0);
 }
 
 TEST(MenuRules, WinRecordsBestCoinsAndOpensTheNextLevel) {

@@ -347,6 +347,46 @@ TEST_F(FlowSaved, AStarThresholdMissingCountsTheSameOnThePageAndInTheSave) {
   EXPECT_EQ(again.savedata["levels"]["Level1"]["stars"], 1);
 }
 
+// Win after win of Level1 (8000, 16000, 29000), its thresholds changed for
+// some: each result page shows what that score earns, the save on disk holds
+// the best any of them showed, and never more.
+TEST_F(FlowSaved, EachWinShowsTheStarsItEarnsAndTheSaveKeepsTheBestShown) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> set;  // "" erases
+    double score;
+    int shown, saved;
+  };
+  const Case cases[] = {
+      {"short of the first", {}, 7999, 0, 0},
+      {"a gap after the first", {{"star2", ""}}, 30000, 1, 1},
+      {"a threshold that is no number is a gap", {{"star2", "lots"}}, 30000, 1, 1},
+      {"an unmet first ends the count", {{"star1", "20000"}}, 19999, 0, 1},
+      {"a met third after an unmet second", {{"star2", "20000"}, {"star3", "100"}}, 16000, 1, 1},
+      {"two of three", {}, 16000, 2, 2},
+      {"every threshold", {}, 29000, 3, 3},
+      {"a poorer win keeps the best", {}, 8000, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(flow.enter_level(1));
+    for (const auto& [key, value] : c.set) {
+      if (value.empty())
+        game.session->myLevel->properties.erase(key);
+      else
+        game.session->myLevel->properties.set(key, value);
+    }
+    game.session->Score = c.score;
+    game.game_win();
+    ASSERT_EQ(flow.screen(), Screen::Won);
+    EXPECT_EQ(flow.last_win().stars, c.shown);
+    Save again(dir_);
+    again.load();
+    EXPECT_EQ(mr::level_stars(game.catalogue, again.savedata, 1), c.saved);
+    EXPECT_EQ(mr::level_stars(game.catalogue, game.save.savedata, 1), c.saved) << "the record in play";
+  }
+}
+
 TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {
   ASSERT_TRUE(flow.enter_level(1));
   game.session->Score = 16000;  // Level1: 8000, 16000, 29000
