@@ -436,11 +436,22 @@ void ScreensFlow::back_key() {
 
 // ---- one screen on its own ----
 
+const std::vector<std::string>& screen_names() {
+  static const std::vector<std::string> names{
+      "Main Menu", "Title", "Settings", "About", "Achievements", "Daily Gift", "Keyboard",
+      "Quit Confirm", "Message", "Question", "Feedback", "Last Level", "Freebee", "HUD", "Pause",
+      "LoseScreen", "Continue", "Won", "Logo Screen", "Loading Screen"};
+  return names;
+}
+
 bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
+  // What a screen shows is made up (a win of 16,000 points, a level lost):
+  // it must never reach a save on disk.
+  if (!game.options.save_dir.empty()) return fail("a screen is shown on a save record kept in memory only");
   game.startup();
   if (name == "Main Menu") {
     static constexpr MenuPage kPages[] = {MenuPage::Title, MenuPage::Hero, MenuPage::World, MenuPage::Level,

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/events.h"
 #include "engine/tween.h"
@@ -151,14 +152,20 @@ class ScreensFlow {
   void flap(const std::string& phase);
 };
 
+// The screens show_screen puts up, by name.
+const std::vector<std::string>& screen_names();
+
 // Puts one screen up with its controller, as a player would see it: "Main
 // Menu" at `page` (1 title, 2 hero, 3 world, 4 level, 5 customize), "Title"
 // (the intro demo alone), "HUD" (over Level1 waiting for its first tap),
 // "Pause" (Level1 paused in play), "LoseScreen" (after a crash in Level1),
 // "Continue" (the same after its save point stored a checkpoint), "Won"
-// (Level1 won with 16,000 points), "Logo Screen", "Loading Screen",
-// "Settings" and "Achievements" (each over the title). False, with `error`,
-// for any other name or a screen that cannot be built.
+// (Level1 won with 16,000 points), "Logo Screen", "Loading Screen", and the
+// modal screens over the title ("Settings", "Achievements" ...). What it
+// shows is made up, so the game's record must be kept in memory only
+// (GameOptions::save_dir empty): it may start as a copy of a save, which then
+// stays as it was. False, with `error`, for a game with a save folder, any
+// other name or a screen that cannot be built.
 bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error);
 
 // The options screen: sound, music and lite graphics switches, the credits.

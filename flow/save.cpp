@@ -219,6 +219,13 @@ std::string Save::load() {
   return "fresh" + trouble;
 }
 
+std::string Save::load_from(const std::string& dir) {
+  Save other(dir, log_);
+  const std::string how = other.load();
+  savedata = std::move(other.savedata);
+  return how;
+}
+
 bool Save::fail(const std::string& why) {
   last_error_ = why;
   say("save: failed: " + why);

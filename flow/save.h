@@ -37,6 +37,10 @@ class Save {
   // not let the game read (permissions) is not: it stays where it is, and
   // every save of this run fails rather than write over it.
   std::string load();
+  // Loads the save of another folder into this record, as load() reads it,
+  // while this one keeps its own folder: "" keeps the copy in memory, and
+  // that folder's files are never written by this save.
+  std::string load_from(const std::string& dir);
   // Writes atomically: a fresh temp file in the same folder, flushed, the
   // previous file kept as the backup (only when the reader takes it), renamed
   // over. What it writes the reader takes back whole: compact, and under

@@ -1,12 +1,22 @@
 // The game's and the runner's arguments: a value out of its range, or one an
 // option beside it would silently drop, is refused with exit 2 and a message
-// naming it; the values at the edges of each range are taken.
+// naming it; the values at the edges of each range are taken; a save named
+// beside a screen is only read.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screens_flow.h"
+#include "flow/save.h"
+#include "tests/scratch_dir.h"
 
 namespace wb {
 namespace {
@@ -16,11 +26,12 @@ struct Exited {
   std::string out, err;
 };
 
-// Runs a program of the build folder with the game's data; stdout and stderr apart.
-Exited run(const std::string& program, const std::string& args) {
+// Runs a program of the build folder with the game's data (and `env`, a
+// few NAME=VALUE words, in its environment); stdout and stderr apart.
+Exited run(const std::string& program, const std::string& args, const std::string& env = "") {
   const std::string err_file =
       (std::filesystem::temp_directory_path() / ("wb_arguments_" + std::to_string(::getpid()) + ".err")).string();
-  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 ./" + program + " --data '" +
+  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " timeout 120 ./" + program + " --data '" +
                           WB_SOURCE_DIR + "' " + args + " 2>'" + err_file + "'";
   Exited r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -103,6 +114,55 @@ TEST(Arguments, TheEdgesOfEachRangeAreTaken) {
   // The game itself: a count that fits still runs that many frames and ends.
   const Exited g = run("wingbeat", "--frames 2");
   EXPECT_EQ(g.status, 0) << g.err;
+}
+
+// Every screen the runner shows, on the save named beside it: the screen
+// starts from that save's record (a made-up win, a lost level, switched
+// settings and all) in memory, and the folder keeps every byte it had. The
+// Won screen once wrote a Level1 win of 16,000 points into it.
+TEST(Arguments, AScreenBesideASaveLeavesTheSaveAsItFoundIt) {
+  if (!std::filesystem::exists("wingbeat-play")) GTEST_SKIP() << "run from the build folder";
+  const test::ScratchDir dir("wb_screen_save");
+  {
+    Save s(dir.path().string());
+    s.load();
+    SaveRecord r = s.record();
+    r.set_flag({"levels", "Level1", "completed"}, true);
+    r.set_number({"levels", "Level1", "stars"}, 1);
+    r.set_number({"levels", "Level1", "best_score"}, 9000);
+    r.add({"coins", "earned"}, 40);
+    r.set_flag({"options", "music"}, false);
+    ASSERT_TRUE(s.save()) << s.last_error();
+  }
+  auto folder = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  };
+  const auto before = folder();
+  ASSERT_EQ(before.count("savedata.json"), 1u);
+
+  std::vector<std::pair<std::string, std::string>> runs;  // args, environment
+  for (const std::string& name : screen_names()) {
+    const std::string shown = "--screen '" + name + "' --frames 40 ";
+    if (name != "Main Menu") {
+      runs.push_back({shown + "--save-dir '" + dir.path().string() + "'", ""});
+      continue;
+    }
+    for (int page = 1; page <= 5; ++page)
+      runs.push_back({shown + "--page " + std::to_string(page) + " --save-dir '" + dir.path().string() + "'", ""});
+  }
+  runs.push_back({"--screen Won --frames 40", "WINGBEAT_SAVE_DIR='" + dir.path().string() + "'"});
+  for (const auto& [args, env] : runs) {
+    SCOPED_TRACE(env + " " + args);
+    const Exited r = run("wingbeat-play", args, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"layout\":", 0), 0u) << r.out;
+    EXPECT_TRUE(folder() == before) << "the save folder changed";
+  }
 }
 
 }  // namespace

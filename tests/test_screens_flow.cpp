@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/engine.h"
 #include "flow/game.h"
@@ -20,6 +22,7 @@
 #include "services/cursor.h"
 #include "tests/drawn_pixels.h"
 #include "tests/print_enums.h"
+#include "tests/scratch_dir.h"
 
 namespace wb {
 namespace {
@@ -385,6 +388,49 @@ TEST_F(FlowSaved, EachWinShowsTheStarsItEarnsAndTheSaveKeepsTheBestShown) {
     EXPECT_EQ(mr::level_stars(game.catalogue, again.savedata, 1), c.saved);
     EXPECT_EQ(mr::level_stars(game.catalogue, game.save.savedata, 1), c.saved) << "the record in play";
   }
+}
+
+// A screen may start from a copy of a save: the copy holds the save's
+// progress and gets the made-up win, the file keeps every byte it had.
+TEST_F(Flow, AScreenShownOnACopyOfASaveLeavesTheSaveAsItWas) {
+  const test::ScratchDir dir("wb_flow_copy");
+  {
+    Save s(dir.path().string());
+    s.load();
+    s.record().add({"coins", "earned"}, 40);
+    s.record().set_number({"levels", "Level1", "best_score"}, 30000);
+    ASSERT_TRUE(s.save());
+  }
+  const fs::path file = dir.path() / "savedata.json";
+  auto bytes = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+  EXPECT_EQ(game.save.load_from(dir.path().string()), "loaded");
+  ASSERT_TRUE(show_screen(flow, game, "Won", 1, nullptr));
+  SaveView copy = game.save.record();
+  EXPECT_EQ(copy.number({"coins", "earned"}), 40 + flow.last_win().coins) << "the save's coins and the win's";
+  EXPECT_EQ(copy.number({"levels", "Level1", "best_score"}), 30000) << "the save's best stays the best";
+  EXPECT_FALSE(flow.last_win().new_best);
+  EXPECT_TRUE(game.save.save()) << "a record in memory saves nowhere";
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A screen shows a made-up result: it is never shown on a game whose record
+// goes to a folder, and that record stays as it was.
+TEST_F(FlowSaved, AScreenIsNeverShownOnARecordKeptOnDisk) {
+  game.startup();
+  const nlohmann::json before = game.save.savedata;
+  for (const std::string& name : screen_names()) {
+    SCOPED_TRACE(name);
+    std::string why;
+    EXPECT_FALSE(show_screen(flow, game, name, 1, &why));
+    EXPECT_NE(why.find("in memory"), std::string::npos) << why;
+  }
+  EXPECT_EQ(game.save.savedata, before);
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "savedata.json"));
 }
 
 TEST_F(FlowSaved, AWonLevelShowsItsStarsCreditsCoinsOpensTheNextAndSaves) {

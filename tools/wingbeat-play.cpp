@@ -10,10 +10,11 @@
 //   [--from-checkpoint N] (continued from the Nth save point, as after a death)
 // Without --frames a level plays until it is won or lost, at most five
 // minutes of game time. The save record stays in memory unless --save-dir
-// or WINGBEAT_SAVE_DIR names a folder. The autopilot steers the playing
-// hero, so it does nothing before the hero controller exists. The first tap
-// only starts a run, so without taps (an empty --taps too), autopilot or
-// driver one tap at frame 1 starts it; --taps 0 never touches the screen.
+// or WINGBEAT_SAVE_DIR names a folder (which --screen only reads). The
+// autopilot steers the playing hero, so it does nothing before the hero
+// controller exists. The first tap only starts a run, so without taps (an
+// empty --taps too), autopilot or driver one tap at frame 1 starts it;
+// --taps 0 never touches the screen.
 // With --drive an outside program plays the level: before each frame one
 // JSON state line goes to stdout and one reply line is read from stdin (tap,
 // none, touch X Y, drag X Y, release, key NAME down|up, quit; the end of
@@ -502,9 +503,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<wb::Game> screen_game;
   std::unique_ptr<wb::ScreensFlow> screen_flow;
   if (!screen.empty()) {
-    wb::GameOptions go;
-    if (!save_dir.empty() || save_dir_from_environment()) go.save_dir = wb::default_save_dir(save_dir);
-    screen_game = std::make_unique<wb::Game>(engine, go);
+    // A screen shows made-up results (a win, a crash): it plays on a record in
+    // memory, read from the save when one is named, so the save stays as it was.
+    screen_game = std::make_unique<wb::Game>(engine);
+    if (!save_dir.empty() || save_dir_from_environment()) screen_game->save.load_from(wb::default_save_dir(save_dir));
     screen_flow = std::make_unique<wb::ScreensFlow>(*screen_game);
     if (!wb::show_screen(*screen_flow, *screen_game, screen, int(screen_page), &error)) {
       std::fprintf(stderr, "wingbeat-play: screen \"%s\": %s\n", screen.c_str(), error.c_str());
