@@ -436,6 +436,12 @@ void ScreensFlow::back_key() {
 
 // ---- one screen on its own ----
 
+namespace {
+// The victory's ride down the flag and its wait before the result take a few
+// seconds; a result that has not come in twenty has failed.
+constexpr int kWonWaitFrames = 600;
+}  // namespace
+
 const std::vector<std::string>& screen_names() {
   static const std::vector<std::string> names{
       "Main Menu", "Title", "Settings", "About", "Achievements", "Daily Gift", "Keyboard",
@@ -485,10 +491,13 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
       if (!flow.pause_panel().is_open()) return fail("the pause panel cannot be loaded");
     }
     if (name == "Won") {
-      // Two of Level1's three stars' worth.
+      // Two of Level1's three stars' worth, then the hero's victory as the
+      // flag's trigger starts it: it rides the flag down, alive, and the
+      // result comes when the victory calls it (the flag's bonus added).
       game.session->Score = 16000;
       game.session->Coins_collected = 23;
-      game.game_win();
+      avatar_victory(*game.session);
+      for (int f = 0; f < kWonWaitFrames && !flow.win().is_open(); ++f) game.engine.run_frames(1);
       if (!flow.win().is_open()) return fail("the result cannot be shown");
     }
     if (name == "Continue")

@@ -160,12 +160,13 @@ const std::vector<std::string>& screen_names();
 // (the intro demo alone), "HUD" (over Level1 waiting for its first tap),
 // "Pause" (Level1 paused in play), "LoseScreen" (after a crash in Level1),
 // "Continue" (the same after its save point stored a checkpoint), "Won"
-// (Level1 won with 16,000 points), "Logo Screen", "Loading Screen", and the
-// modal screens over the title ("Settings", "Achievements" ...). What it
-// shows is made up, so the game's record must be kept in memory only
-// (GameOptions::save_dir empty): it may start as a copy of a save, which then
-// stays as it was. False, with `error`, for a game with a save folder, any
-// other name or a screen that cannot be built.
+// (Level1 won, its hero past the flag, with 16,000 points and the flag's
+// bonus), "Logo Screen", "Loading Screen", and the modal screens over the
+// title ("Settings", "Achievements" ...). What it shows is made up, so the
+// game's record must be kept in memory only (GameOptions::save_dir empty):
+// it may start as a copy of a save, which then stays as it was. False, with
+// `error`, for a game with a save folder, any other name or a screen that
+// cannot be built.
 bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int page, std::string* error);
 
 // The options screen: sound, music and lite graphics switches, the credits.

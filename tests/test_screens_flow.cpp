@@ -390,6 +390,25 @@ TEST_F(FlowSaved, EachWinShowsTheStarsItEarnsAndTheSaveKeepsTheBestShown) {
   }
 }
 
+// The Won screen shown on its own is a win as the flag gives it: the hero
+// past the flag and alive under the result, also long after it came in.
+TEST_F(Flow, TheWonScreenShowsItsHeroPastTheFlagAlive) {
+  std::string why;
+  ASSERT_TRUE(show_screen(flow, game, "Won", 1, &why)) << why;
+  ASSERT_EQ(flow.screen(), Screen::Won);
+  ASSERT_TRUE(flow.win().is_open());
+  EXPECT_EQ(flow.last_win().stars, 2);
+  EXPECT_GE(flow.last_win().score, 16000);
+  for (int f = 0; f < 150; ++f) {
+    engine.run_frames(1);
+    ASSERT_EQ(game.avatar_state(), HeroState::Victory) << "frame " << f;
+  }
+  ASSERT_TRUE(game.session->Avatar);
+  const Point at = game.session->Avatar->local_to_content(0, 0);
+  EXPECT_TRUE(at.x > 0 && at.x < engine.stage.content_width && at.y > 0 && at.y < engine.stage.content_height)
+      << "on the screen, at " << at.x << ", " << at.y;
+}
+
 // A screen may start from a copy of a save: the copy holds the save's
 // progress and gets the made-up win, the file keeps every byte it had.
 TEST_F(Flow, AScreenShownOnACopyOfASaveLeavesTheSaveAsItWas) {
