@@ -458,6 +458,8 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
   // What a screen shows is made up (a win of 16,000 points, a level lost):
   // it must never reach a save on disk.
   if (!game.options.save_dir.empty()) return fail("a screen is shown on a save record kept in memory only");
+  if (std::find(screen_names().begin(), screen_names().end(), name) == screen_names().end())
+    return fail("no screen \"" + name + "\"");
   game.startup();
   if (name == "Main Menu") {
     static constexpr MenuPage kPages[] = {MenuPage::Title, MenuPage::Hero, MenuPage::World, MenuPage::Level,
@@ -559,9 +561,7 @@ bool show_screen(ScreensFlow& flow, Game& game, const std::string& name, int pag
     }
     return true;
   }
-  return fail("no screen \"" + name + "\" (Main Menu, Title, HUD, Pause, LoseScreen, Continue, Won, Logo Screen, "
-              "Loading Screen, Settings, Achievements, About, Daily Gift, Keyboard, Quit Confirm, Message, Question, "
-              "Feedback, Last Level, Freebee)");
+  return fail("no screen \"" + name + "\"");
 }
 
 // ---- settings ----

@@ -31,8 +31,8 @@ struct Exited {
 Exited run(const std::string& program, const std::string& args, const std::string& env = "") {
   const std::string err_file =
       (std::filesystem::temp_directory_path() / ("wb_arguments_" + std::to_string(::getpid()) + ".err")).string();
-  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " timeout 120 ./" + program + " --data '" +
-                          WB_SOURCE_DIR + "' " + args + " 2>'" + err_file + "'";
+  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " timeout 120 ./" + program +
+                          " --data '" + WB_SOURCE_DIR + "' " + args + " 2>'" + err_file + "'";
   Exited r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -82,7 +82,19 @@ TEST(Arguments, OutOfRangeOrIgnoredValuesAreRefused) {
       {"wingbeat-play", "--screen 'Main Menu' --layout Level1", "give --screen or a --layout/--root, not both"},
       {"wingbeat-play", "--layout 'Level Template' --screen Title", "give --screen or a --layout/--root, not both"},
       {"wingbeat-play", "--screen HUD --root 'Loading Screen'", "give --screen or a --layout/--root, not both"},
-      {"wingbeat-play", "--screen 'Main Menu' --page 4294967297", "--page needs a screen name or page number"},
+      {"wingbeat-play", "--screen 'Main Menu' --page 4294967297", "--page needs a page number from 1 to 5"},
+      {"wingbeat-play", "--screen 'Main Menu' --page 0", "--page needs a page number from 1 to 5"},
+      // Only the game's own screens, named as they are.
+      {"wingbeat-play", "--screen Nope", "--screen needs one of the game's screens (\"Main Menu\", "},
+      {"wingbeat-play", "--screen ''", "--screen needs one of the game's screens"},
+      {"wingbeat-play", "--screen 'main menu'", "not \"main menu\""},
+      // A power-up the game has no such kind of was once taken without a word.
+      {"wingbeat-play", "--layout 'Level Template' --powerups bogus",
+       "--powerups needs power-ups from size,shield,magnet,control, not \"bogus\""},
+      {"wingbeat-play", "--layout 'Level Template' --powerups size,Shield", "not \"Shield\""},
+      // A driver plays by its replies: a tap list beside it would be mixed in.
+      {"wingbeat-play", "--layout 'Level Template' --drive --taps 3", "give --drive or --taps, not both"},
+      {"wingbeat-play", "--layout 'Level Template' --taps '' --drive", "give --drive or --taps, not both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
@@ -96,20 +108,31 @@ TEST(Arguments, OutOfRangeOrIgnoredValuesAreRefused) {
 TEST(Arguments, TheEdgesOfEachRangeAreTaken) {
   if (!std::filesystem::exists("wingbeat-play") || !std::filesystem::exists("wingbeat"))
     GTEST_SKIP() << "run from the build folder";
-  const std::string cases[] = {
-      "--layout 'Level Template' --frames 3 --hero 20",
-      "--layout 'Level Template' --frames 3 --hero 1",
-      "--layout 'Level Template' --frames 3 --pause-at 3:1",
-      "--layout 'Level Template' --frames 3 --pause-at 1:9000",
-      "--scene 'Cutscene 1' --frames 2",
-      "--scene 'Boss3 VS Screen' --frames 2 --hero 20",
-      "--screen 'Main Menu' --page 5 --frames 2",
+  struct Case {
+    std::string args;
+    const char* says = "";  // part of stdout
   };
-  for (const std::string& args : cases) {
-    SCOPED_TRACE(args);
-    const Exited r = run("wingbeat-play", args);
+  const Case cases[] = {
+      {"--layout 'Level Template' --frames 3 --hero 20"},
+      {"--layout 'Level Template' --frames 3 --hero 1"},
+      {"--layout 'Level Template' --frames 3 --pause-at 3:1"},
+      {"--layout 'Level Template' --frames 3 --pause-at 1:9000"},
+      {"--layout 'Level Template' --frames 3 --powerups size,shield,magnet,control"},
+      {"--layout 'Level Template' --frames 3 --powerups ''"},
+      {"--scene 'Cutscene 1' --frames 2"},
+      {"--scene 'Boss3 VS Screen' --frames 2 --hero 20"},
+      {"--screen 'Main Menu' --page 5 --frames 2"},
+      // The frames a screen plays to get where it shows are not the run's.
+      {"--screen HUD --frames 5", "\"frames\":5,\"time_ms\":166.6"},
+      {"--screen Won --frames 1", "\"frames\":1,\"time_ms\":33.3"},
+      {"--screen Title --frames 0", "\"frames\":0,\"time_ms\":0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Exited r = run("wingbeat-play", c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
   // The game itself: a count that fits still runs that many frames and ends.
   const Exited g = run("wingbeat", "--frames 2");

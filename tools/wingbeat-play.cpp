@@ -23,6 +23,7 @@
 // final line.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
@@ -158,14 +159,15 @@ static bool show_layout(wb::Engine& engine, const std::string& name, wb::ModuleF
 // ----------------------------------------------------------------------------
 
 
-// --screen NAME and --page N.
-static bool parse_screen_option(const std::string& opt, const std::string& v, std::string& screen,
-                                unsigned long long& page) {
-  if (opt == "--screen") {
-    screen = v;
-    return !v.empty();
-  }
+// --page N.
+static bool parse_page(const std::string& v, unsigned long long& page) {
   return parse_whole(v, page) && page >= 1 && page <= 5;
+}
+
+static std::string screen_list() {
+  std::string out;
+  for (const auto& n : wb::screen_names()) out += (out.empty() ? "\"" : ", \"") + n + "\"";
+  return out;
 }
 
 }  // namespace
@@ -332,7 +334,7 @@ int main(int argc, char** argv) {
   std::string save_dir;
   std::string screen;
   unsigned long long screen_page = 1;
-  bool drive = false;
+  bool drive = false, taps_given = false;
   bool draw = false;  // draw every frame off-screen, to time drawing with the rest
   bool memory = false;  // report the peak resident memory
   std::vector<std::string> log_args;
@@ -355,8 +357,15 @@ int main(int argc, char** argv) {
       (a == "--autopilot" ? play.autopilot : play.never_die) = true;
       continue;
     }
-    if ((a == "--screen" || a == "--page") && i + 1 < argc) {
-      if (!parse_screen_option(a, argv[++i], screen, screen_page)) return usage(a + " needs a screen name or page number");
+    if (a == "--screen" && i + 1 < argc) {
+      screen = argv[++i];
+      const auto& names = wb::screen_names();
+      if (std::find(names.begin(), names.end(), screen) == names.end())
+        return usage("--screen needs one of the game's screens (" + screen_list() + "), not \"" + screen + "\"");
+      continue;
+    }
+    if (a == "--page" && i + 1 < argc) {
+      if (!parse_page(argv[++i], screen_page)) return usage("--page needs a page number from 1 to 5");
       continue;
     }
     const bool play_option =
@@ -377,6 +386,7 @@ int main(int argc, char** argv) {
                             : wb::parse_frame_list(v);
       if (!list) return usage("--taps needs frame numbers like 1,5,30, not \"" + v + "\"");
       play.taps = *list;
+      taps_given = true;
     } else if (a == "--pause-at") {
       auto colon = v.find(':');
       unsigned long long f = 0;
@@ -390,6 +400,13 @@ int main(int argc, char** argv) {
       play.from_checkpoint = n;
     } else if (a == "--powerups") {
       play.powerups = wb::parse_name_list(v);
+      const auto& kinds = wb::FlowGlobals{}.powerup_types;
+      for (const std::string& k : play.powerups)
+        if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) {
+          std::string known;
+          for (const auto& n : kinds) known += (known.empty() ? "" : ",") + n;
+          return usage("--powerups needs power-ups from " + known + ", not \"" + k + "\"");
+        }
     } else if (a == "--save-dir") {
       if (v.empty()) return usage("--save-dir needs a folder");
       save_dir = v;
@@ -427,6 +444,9 @@ int main(int argc, char** argv) {
     return usage("--pause-at frame " + std::to_string(play.pause_at->first) + " is after the last frame " +
                  std::to_string(last));
   if (!screen.empty() && layout_given) return usage("give --screen or a --layout/--root, not both");
+  // The driver's replies play the level: taps of a list beside them would be
+  // mixed in unseen.
+  if (drive && taps_given) return usage("give --drive or --taps, not both");
   if (std::string why; !wb::log_filter_from(std::getenv("WINGBEAT_LOG"), log_args, opts.log, &why)) return usage(why);
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
   std::error_code ec;
@@ -529,18 +549,23 @@ int main(int argc, char** argv) {
     }
     return true;
   };
-  // Frame 0 is the scene as loaded, before any frame ran.
+  // Frame 0 is the scene as loaded, before any frame ran; the run's frames
+  // and time count from there, not the little play some screens take to
+  // get where they show.
   bool shot_failed = !take(0);
+  const double start_ms = engine.clock.now_ms();
+  unsigned long long ran = 0;
   for (unsigned long long f = 1; !shot_failed && f <= frames; ++f) {
     engine.run_frames(1, draw);
+    ran = f;
     shot_failed = !take(f);
     if (engine.quit_requested()) break;
   }
   nlohmann::ordered_json out;
   out["layout"] = layout;
   if (folder != wb::ModuleFolder::Levels) out["folder"] = wb::folder_name(folder);
-  out["frames"] = engine.clock.frame();
-  out["time_ms"] = engine.clock.now_ms();
+  out["frames"] = ran;
+  out["time_ms"] = engine.clock.now_ms() - start_ms;
   out["shots"] = shots_written;
   out["seed"] = opts.seed;
   if (memory) out["peak_rss_kb"] = peak_rss_kb();
