@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,26 +27,43 @@ struct Exited {
   std::string out, err;
 };
 
-// Runs a program of the build folder with the game's data (and `env`, a
-// few NAME=VALUE words, in its environment); stdout and stderr apart.
-Exited run(const std::string& program, const std::string& args, const std::string& env = "") {
-  const std::string err_file =
-      (std::filesystem::temp_directory_path() / ("wb_arguments_" + std::to_string(::getpid()) + ".err")).string();
+// A program of the build folder, started with the game's data (and `env`, a
+// few NAME=VALUE words, in its environment); finish() waits for it and gives
+// its stdout and stderr apart.
+struct Running {
+  FILE* pipe = nullptr;
+  std::string err_file;
+};
+
+Running start(const std::string& program, const std::string& args, const std::string& env = "") {
+  static int started = 0;
+  Running r;
+  r.err_file = (std::filesystem::temp_directory_path() /
+                ("wb_arguments_" + std::to_string(::getpid()) + "_" + std::to_string(started++) + ".err"))
+                   .string();
   const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " timeout 120 ./" + program +
-                          " --data '" + WB_SOURCE_DIR + "' " + args + " 2>'" + err_file + "'";
+                          " --data '" + WB_SOURCE_DIR + "' " + args + " 2>'" + r.err_file + "'";
+  r.pipe = popen(cmd.c_str(), "r");
+  return r;
+}
+
+Exited finish(const Running& run) {
   Exited r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
+  if (!run.pipe) return r;
   char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-  const int st = pclose(p);
+  while (std::fgets(buf, sizeof buf, run.pipe)) r.out += buf;
+  const int st = pclose(run.pipe);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  if (FILE* f = std::fopen(err_file.c_str(), "r")) {
+  if (FILE* f = std::fopen(run.err_file.c_str(), "r")) {
     while (std::fgets(buf, sizeof buf, f)) r.err += buf;
     std::fclose(f);
   }
-  std::filesystem::remove(err_file);
+  std::filesystem::remove(run.err_file);
   return r;
+}
+
+Exited run(const std::string& program, const std::string& args, const std::string& env = "") {
+  return finish(start(program, args, env));
 }
 
 TEST(Arguments, OutOfRangeOrIgnoredValuesAreRefused) {
@@ -179,12 +197,19 @@ TEST(Arguments, AScreenBesideASaveLeavesTheSaveAsItFoundIt) {
       runs.push_back({shown + "--page " + std::to_string(page) + " --save-dir '" + dir.path().string() + "'", ""});
   }
   runs.push_back({"--screen Won --frames 40", "WINGBEAT_SAVE_DIR='" + dir.path().string() + "'"});
-  for (const auto& [args, env] : runs) {
-    SCOPED_TRACE(env + " " + args);
-    const Exited r = run("wingbeat-play", args, env);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("{\"layout\":", 0), 0u) << r.out;
-    EXPECT_TRUE(folder() == before) << "the save folder changed";
+  // Four at a time: the menus' screens each take a while to load.
+  constexpr std::size_t kAtOnce = 4;
+  for (std::size_t first = 0; first < runs.size(); first += kAtOnce) {
+    const std::size_t end = std::min(runs.size(), first + kAtOnce);
+    std::vector<Running> running;
+    for (std::size_t i = first; i < end; ++i) running.push_back(start("wingbeat-play", runs[i].first, runs[i].second));
+    for (std::size_t i = first; i < end; ++i) {
+      SCOPED_TRACE(runs[i].second + " " + runs[i].first);
+      const Exited r = finish(running[i - first]);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out.rfind("{\"layout\":", 0), 0u) << r.out;
+    }
+    EXPECT_TRUE(folder() == before) << "the save folder changed by one of runs " << first << " to " << end - 1;
   }
 }
 
