@@ -38,6 +38,9 @@ Game::Game(Engine& e, GameOptions o, NoModules)
       catalogue(load_catalogue(e)),
       sounds(*this),
       art(e) {
+  std::vector<std::string> levels;
+  for (const LevelEntry& l : catalogue.entries()) levels.push_back(l.layout);
+  save.set_levels(std::move(levels));
   globals.Avatar_globals->restrict_x_pct = tweak.avatar.restrict_x_pct;
   npc_behaviours_.add("bind", ai_bind_kept());
 

@@ -31,7 +31,11 @@ constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 }  // namespace
 
 Save::Save(std::string dir, std::function<void(const std::string&)> log)
-    : savedata(default_record()), dir_(std::move(dir)), log_(std::move(log)) {}
+    : savedata(default_record()), dir_(std::move(dir)), log_(std::move(log)) {
+  terms_.refused = log_;
+}
+
+void Save::set_levels(std::vector<std::string> names) { terms_.own = save_schema::OwnKeys(std::move(names)); }
 
 json Save::default_record() {
   json powerups = json::object();
@@ -148,7 +152,7 @@ std::string Save::aside_name(const std::string& path, const char* tag) const {
 }
 
 bool Save::take(const std::string& path, json& stored, std::vector<std::string> problems) {
-  for (auto& p : save_schema::check(stored)) problems.push_back(std::move(p));
+  for (auto& p : save_schema::check(stored, terms_.own)) problems.push_back(std::move(p));
   if (problems.empty()) return true;
   for (const auto& p : problems) say("save: " + path + ": " + p);
   // The file as it was stays beside the save, under a name nothing writes to,

@@ -22,8 +22,13 @@ class Save {
   // Always complete: every sub-table and counter present. The game reads and
   // writes it only through record(); tests may set it up directly.
   nlohmann::json savedata;
-  SaveRecord record() { return SaveRecord(savedata); }
+  SaveRecord record() { return SaveRecord(savedata, &terms_); }
   SaveView record() const { return SaveView(savedata); }
+
+  // The levels the game plays (the catalogue's layouts): in the levels table
+  // they stand beside the most other keys it keeps, and always take a write.
+  // Set before load().
+  void set_levels(std::vector<std::string> names);
 
   static nlohmann::json default_record();
 
@@ -61,12 +66,13 @@ class Save {
   std::string dir_;
   std::function<void(const std::string&)> log_;
   std::string last_error_;
+  RecordTerms terms_;
   void say(const std::string& line);
   enum class Found { Read, Refused, Unreadable };
   // Reads a regular file of at most 1 MB holding a JSON object no deeper than
   // the schema allows; Refused or Unreadable (the system would not give its
-  // bytes) with the reason in `why` otherwise. `dropped` says which numbers
-  // too large to read were left out.
+  // bytes) with the reason in `why` otherwise. `dropped` says which values
+  // were read otherwise than they stand or left out.
   Found read_json(const std::string& path, nlohmann::json& out, std::vector<std::string>& dropped,
                  std::string& why) const;
   // Checks a stored record against the schema, dropping the fields that do not

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "services/save_schema.h"
 
@@ -75,28 +76,131 @@ bool overflows(std::string_view t) {
 }
 
 // The text as the parser will read it: each number too large to read
-// written as null, and which nulls (by their order in the text) stand for one.
+// written as null, and which nulls (by their order in the text) stand for
+// one; each string that held half a character or bytes that are no UTF-8
+// written with U+FFFD in their place, and which strings (keys among them,
+// by their order in the text) they were.
 struct Scanned {
   bool too_deep = false;
   std::string text;
   std::vector<std::size_t> overflow_nulls;
   std::vector<std::string> overflow_tokens;
+  struct Mended {
+    std::size_t string;  // its place among the text's strings
+    std::string what;    // what was in it, for the log
+  };
+  std::vector<Mended> mended;
 };
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code of a \uXXXX escape at in[i] ('\\'), or -1.
+long escape_at(std::string_view in, std::size_t i) {
+  if (i + 6 > in.size() || in[i] != '\\' || in[i + 1] != 'u') return -1;
+  long code = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    const int d = hex_digit(in[k]);
+    if (d < 0) return -1;
+    code = code * 16 + d;
+  }
+  return code;
+}
+
+// How many bytes from in[i] make one character of UTF-8 as JSON takes it
+// (no overlong forms, no halves of characters, nothing past U+10FFFF); 0
+// when in[i] starts none, else the length of the longest start of one that
+// ends before a byte that cannot follow.
+std::size_t utf8_length(std::string_view in, std::size_t i, bool& whole) {
+  const auto b = [&](std::size_t k) { return k < in.size() ? static_cast<unsigned char>(in[k]) : 0u; };
+  const unsigned lead = b(i);
+  unsigned lo = 0x80, hi = 0xBF;
+  std::size_t n;
+  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) n = 3, lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
+  else if (lead >= 0xF0 && lead <= 0xF4) n = 4, lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
+  else {
+    whole = false;
+    return 1;
+  }
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned c = b(i + k);
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) {
+      whole = false;
+      return k;
+    }
+  }
+  whole = true;
+  return n;
+}
+
+// Copies the string at in[i] ('"') to `out` with U+FFFD for each half of a
+// character (a \uD800...\uDFFF escape not in a pair) and each run of bytes
+// that is no UTF-8; returns where it ends (its closing quote, or the end).
+// `what` says what was mended, "" when nothing was.
+std::size_t copy_string(std::string_view in, std::size_t i, std::string& out, std::string& what) {
+  out.push_back('"');
+  std::size_t j = i + 1;
+  bool halves = false, bytes = false;
+  while (j < in.size() && in[j] != '"') {
+    const char c = in[j];
+    if (c == '\\') {
+      const long code = escape_at(in, j);
+      if (code >= 0xD800 && code <= 0xDBFF) {
+        const long low = escape_at(in, j + 6);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          out.append(in.substr(j, 12));
+          j += 12;
+          continue;
+        }
+      }
+      if (code >= 0xD800 && code <= 0xDFFF) {
+        if (!halves) what += (what.empty() ? "" : " and ") + std::string(in.substr(j, 6)) + ", half of a character";
+        halves = true;
+        out.append("\\ufffd");
+        j += 6;
+        continue;
+      }
+      out.append(in.substr(j, std::min<std::size_t>(2, in.size() - j)));
+      j += 2;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out.push_back(c);
+      ++j;
+      continue;
+    }
+    bool whole = false;
+    const std::size_t n = utf8_length(in, j, whole);
+    if (whole) {
+      out.append(in.substr(j, n));
+    } else {
+      if (!bytes) what += (what.empty() ? "" : " and ") + std::string("bytes that are no UTF-8");
+      bytes = true;
+      out.append("\xEF\xBF\xBD");
+    }
+    j += n;
+  }
+  if (j < in.size()) out.push_back('"');
+  return std::min(j, in.size() - 1);
+}
 
 Scanned scan(std::string_view in, int limit) {
   Scanned s;
   s.text.reserve(in.size());
   int depth = 0;
-  std::size_t nulls = 0;
+  std::size_t nulls = 0, strings = 0;
   for (std::size_t i = 0; i < in.size(); ++i) {
     const char ch = in[i];
     if (ch == '"') {
-      // A string, copied whole.
-      std::size_t j = i + 1;
-      while (j < in.size() && in[j] != '"') j += in[j] == '\\' ? 2 : 1;
-      j = std::min(j, in.size() - 1);
-      s.text.append(in.substr(i, j - i + 1));
-      i = j;
+      std::string what;
+      i = copy_string(in, i, s.text, what);
+      if (!what.empty()) s.mended.push_back({strings, std::move(what)});
+      ++strings;
       continue;
     }
     if (ch == '{' || ch == '[') {
@@ -130,27 +234,162 @@ Scanned scan(std::string_view in, int limit) {
   return s;
 }
 
-// Where the parse stands: one entry per open object or list.
-struct Frame {
-  bool list = false;
-  std::size_t index = 0;
-  std::string key;
-};
-
-std::string path_of(const std::vector<Frame>& frames) {
-  std::string p;
-  for (const Frame& f : frames) {
-    if (f.list) {
-      p += '[';
-      p += std::to_string(f.index);
-      p += ']';
-    } else {
-      if (!p.empty()) p += '.';
-      p += f.key;
-    }
-  }
-  return p;
+// A key for messages, cut to the longest the save keeps.
+std::string shown_key(const std::string& k) {
+  return k.size() > save_schema::kMaxText ? k.substr(0, save_schema::kMaxText) + "..." : k;
 }
+
+// Builds the record from the parser's events. A value that cannot be kept
+// costs only itself: a number too large to read and a key written twice in
+// one object (the value written first stands) are left out, each noted with
+// its path, as are the strings the scan mended.
+class Builder {
+ public:
+  using string_t = json::string_t;
+  Builder(const Scanned& s, ParsedSave& p) : s_(s), p_(p) {}
+
+  bool null() {
+    const bool overflow = next_overflow_ < s_.overflow_nulls.size() && s_.overflow_nulls[next_overflow_] == nulls_++;
+    if (!overflow) return put(nullptr);
+    const std::string& token = s_.overflow_tokens[next_overflow_++];
+    if (skip_ == 0 && !take_skip()) {
+      p_.dropped.push_back(path() + " is " + token + ", a number too large to read; the default stands");
+      drop();
+    }
+    return true;
+  }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(json::number_integer_t v) { return put(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return put(v); }
+  bool number_float(json::number_float_t v, const string_t&) { return put(v); }
+  bool string(string_t& v) {
+    const std::string what = mended();
+    if (skip_ == 0 && !open_.empty() && !open_.back().skip_next && !what.empty())
+      p_.dropped.push_back(path() + " held " + what + ", read as U+FFFD");
+    return put(std::move(v));
+  }
+  bool binary(json::binary_t&) { return true; }  // not in JSON text
+
+  bool key(string_t& k) {
+    const std::string what = mended();
+    if (skip_ > 0) return true;
+    Open& o = open_.back();
+    o.key = k;
+    if (!what.empty()) p_.dropped.push_back("the key " + path() + " held " + what + ", read as U+FFFD");
+    if (o.at->contains(k) || o.gone.count(k)) {
+      p_.dropped.push_back(path() + " is written twice; the value written first stands");
+      o.skip_next = true;
+    }
+    return true;
+  }
+  bool start_object(std::size_t) { return open(json::object(), false); }
+  bool start_array(std::size_t) { return open(json::array(), true); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    error = e.what();
+    return false;
+  }
+
+  std::string error;
+
+ private:
+  struct Open {
+    json* at;
+    bool list;
+    std::size_t index = 0;     // a list's place in the text, left-out items counted
+    std::string key;           // an object's key being read
+    bool skip_next = false;    // that key was written before: its value is left out
+    std::set<std::string> gone;  // keys whose values were left out
+  };
+  const Scanned& s_;
+  ParsedSave& p_;
+  std::vector<Open> open_;
+  int skip_ = 0;  // depth inside a value being left out
+  std::size_t nulls_ = 0, next_overflow_ = 0, strings_ = 0, next_mended_ = 0;
+
+  std::string mended() {
+    const std::size_t at = strings_++;
+    if (next_mended_ < s_.mended.size() && s_.mended[next_mended_].string == at) return s_.mended[next_mended_++].what;
+    return {};
+  }
+
+  std::string path() const {
+    std::string p;
+    for (const Open& f : open_) {
+      if (f.list) {
+        p += '[' + std::to_string(f.index) + ']';
+      } else {
+        if (!p.empty()) p += '.';
+        p += shown_key(f.key);
+      }
+    }
+    return p;
+  }
+
+  // True (and the mark cleared) when the value now read is one to leave out.
+  bool take_skip() {
+    if (open_.empty() || !open_.back().skip_next) return false;
+    open_.back().skip_next = false;
+    return true;
+  }
+
+  // The value now read ends its place in the enclosing list or object.
+  void done() {
+    if (open_.empty()) return;
+    if (open_.back().list) ++open_.back().index;
+  }
+  void drop() {
+    if (!open_.empty() && !open_.back().list) open_.back().gone.insert(open_.back().key);
+    done();
+  }
+
+  json* place(json v) {
+    if (open_.empty()) {
+      p_.record = std::move(v);
+      return &p_.record;
+    }
+    Open& o = open_.back();
+    if (o.list) {
+      o.at->push_back(std::move(v));
+      return &o.at->back();
+    }
+    return &((*o.at)[o.key] = std::move(v));
+  }
+
+  bool put(json v) {
+    if (skip_ > 0) return true;
+    if (take_skip()) {
+      done();
+      return true;
+    }
+    place(std::move(v));
+    done();
+    return true;
+  }
+
+  bool open(json v, bool list) {
+    if (skip_ > 0 || take_skip()) {
+      ++skip_;
+      return true;
+    }
+    json* at = place(std::move(v));
+    open_.push_back(Open{at, list, 0, {}, false, {}});
+    return true;
+  }
+
+  bool close() {
+    if (skip_ > 0) {
+      if (--skip_ == 0) done();
+      return true;
+    }
+    open_.pop_back();
+    done();
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -161,61 +400,17 @@ ParsedSave parse_save_text(std::string_view text) {
     p.why = "nests deeper than " + std::to_string(save_schema::kMaxDepth) + " levels";
     return p;
   }
-  // Each overflowing number is dropped where it stood, so it costs only its
-  // own field (or list entry), like any other value that does not fit. The
-  // parser's own discarding leaves marks in nested objects, so the places are
-  // noted and the values erased after the parse.
-  std::vector<Frame> frames;
-  std::vector<std::vector<Frame>> places;
-  std::size_t nulls = 0, next = 0;
-  const auto done_one = [&frames] {
-    if (!frames.empty() && frames.back().list) ++frames.back().index;
-  };
-  const json::parser_callback_t cb = [&](int, json::parse_event_t ev, json& parsed) {
-    switch (ev) {
-      case json::parse_event_t::object_start: frames.push_back({false, 0, ""}); return true;
-      case json::parse_event_t::array_start: frames.push_back({true, 0, ""}); return true;
-      case json::parse_event_t::key: frames.back().key = parsed.get<std::string>(); return true;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        frames.pop_back();
-        done_one();
-        return true;
-      case json::parse_event_t::value: break;
-    }
-    if (parsed.is_null()) {
-      if (next < s.overflow_nulls.size() && s.overflow_nulls[next] == nulls) {
-        p.dropped.push_back(path_of(frames) + " is " + s.overflow_tokens[next] +
-                            ", a number too large to read; the default stands");
-        places.push_back(frames);
-        ++next;
-      }
-      ++nulls;
-    }
-    done_one();
-    return true;
-  };
+  Builder b(s, p);
+  bool parsed = false;
   try {
-    p.record = json::parse(s.text, cb);
+    parsed = json::sax_parse(s.text, &b);
   } catch (const json::exception& e) {
-    p.dropped.clear();
-    p.why = std::string("is not valid JSON (") + e.what() + ")";
-    return p;
+    b.error = e.what();
   }
-  // Last first, so a list's earlier places still hold. A number standing
-  // alone is no record anyway.
-  for (auto it = places.rbegin(); it != places.rend(); ++it) {
-    if (it->empty()) continue;
-    json* at = &p.record;
-    for (std::size_t i = 0; at && i + 1 < it->size(); ++i) {
-      const Frame& f = (*it)[i];
-      at = f.list ? (at->is_array() && f.index < at->size() ? &(*at)[f.index] : nullptr)
-                  : (at->is_object() && at->contains(f.key) ? &(*at)[f.key] : nullptr);
-    }
-    const Frame& last = it->back();
-    if (!at) continue;
-    if (last.list && at->is_array() && last.index < at->size()) at->erase(last.index);
-    else if (!last.list && at->is_object()) at->erase(last.key);
+  if (!parsed) {
+    p.dropped.clear();
+    p.why = "is not valid JSON (" + b.error + ")";
+    return p;
   }
   if (!p.record.is_object()) {
     p.dropped.clear();

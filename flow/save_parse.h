@@ -1,6 +1,7 @@
 // Turning a save file's text into a record. The text is scanned before it is
-// parsed, so a hostile file cannot exhaust the stack, and a number too large
-// to read loses only itself, not the whole file.
+// parsed, so a hostile file cannot exhaust the stack, and one odd value (a
+// number too large to read, a key written twice, half of a character or
+// bytes that are no UTF-8 in a string) costs only itself, not the whole file.
 #pragma once
 
 #include <string>
@@ -15,8 +16,9 @@ struct ParsedSave {
   bool ok = false;
   nlohmann::json record;     // an object when ok
   std::string why;           // why the text is no record at all
-  // One line for each number too large to read, which was left out: it costs
-  // only its own field, or its entry of a list.
+  // One line for each value left out (a number too large to read, the value
+  // of a key written again in the same object: it costs only its own field,
+  // or its entry of a list) and each string read with U+FFFD in places.
   std::vector<std::string> dropped;
 };
 

@@ -11,9 +11,13 @@ namespace ss = save_schema;
 
 namespace {
 
+// A path for messages, each key cut to the longest the save keeps.
 std::string shown(SaveView::Path path) {
   std::string s;
-  for (std::string_view k : path) (s += s.empty() ? "" : ".") += k;
+  for (std::string_view k : path) {
+    (s += s.empty() ? "" : ".") += k.substr(0, ss::kMaxText);
+    if (k.size() > ss::kMaxText) s += "...";
+  }
   return s;
 }
 
@@ -44,17 +48,33 @@ const json* SaveView::find(Path path) const {
   return at;
 }
 
+json* SaveRecord::refuse(Path path, const std::string& why) const {
+  if (terms_ && terms_->refused) terms_->refused("save: " + shown(path) + " is not written: " + why);
+  return nullptr;
+}
+
 json* SaveRecord::slot(Path path) {
   const ss::Match m = ss::match({path.begin(), path.size()});
   if (!m.rule) throw std::logic_error("the save has no field at " + shown(path));
-  if (!m.keys_fit) return nullptr;
+  if (!m.keys_fit)
+    return refuse(path, "a key of it does not fit its table (a name of 1..." + std::to_string(ss::kMaxText) +
+                            " characters, a hero number 1..." + std::to_string(kHeroCount) + ")");
   json* at = mut_;
   std::size_t i = 0;
   for (std::string_view k : path) {
     if (!at->is_object()) *at = json::object();  // the schema says a table stands here
     auto it = at->find(k);
     if (it == at->end()) {
-      if ((m.keyed >> i & 1) && at->size() >= ss::kMaxEntries) return nullptr;
+      if (m.keyed >> i & 1) {
+        // The levels the game plays always have room; other keys only while
+        // the table holds fewer than its most beside them.
+        const bool levels = i == 1 && *path.begin() == "levels" && terms_;
+        if (!(levels && terms_->own.is_level(k))) {
+          const std::size_t others = at->size() - (levels ? terms_->own.levels_in(*at) : 0);
+          if (others >= ss::kMaxEntries)
+            return refuse(path, "its table holds " + std::to_string(ss::kMaxEntries) + " entries, the most it keeps");
+        }
+      }
       at = &(*at)[std::string(k)];
     } else {
       at = &*it;

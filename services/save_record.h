@@ -6,6 +6,7 @@
 // writes. Nothing else reads the record's JSON (tools/check-save-reads).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +41,19 @@ class SaveView {
   const nlohmann::json* find(Path path) const;
 };
 
+// What a live record knows beyond its rules: the keys the game's data names,
+// which always have room, and where a write it cannot take is said.
+struct RecordTerms {
+  save_schema::OwnKeys own;
+  std::function<void(const std::string&)> refused;
+};
+
 // Reads and writes.
 class SaveRecord : public SaveView {
  public:
   SaveRecord(nlohmann::json& record) : SaveView(record), mut_(&record) {}  // NOLINT: implicit on purpose
+  // `terms` outlives the record.
+  SaveRecord(nlohmann::json& record, const RecordTerms* terms) : SaveView(record), mut_(&record), terms_(terms) {}
 
   void set_flag(Path path, bool v);
   // Clamped into the field's range (whole fields rounded down); NaN writes nothing.
@@ -59,9 +69,11 @@ class SaveRecord : public SaveView {
 
  private:
   nlohmann::json* mut_;
-  // The slot for a write, its tables made on the way; null when a key does
-  // not fit its table or the table is full.
+  const RecordTerms* terms_ = nullptr;
+  // The slot for a write, its tables made on the way; null (said to the
+  // terms) when a key does not fit its table or the table is full.
   nlohmann::json* slot(Path path);
+  nlohmann::json* refuse(Path path, const std::string& why) const;
 };
 
 }  // namespace wb

@@ -1,5 +1,6 @@
 #include "services/save_schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -137,6 +138,7 @@ std::string wanted(const Rule& r) {
 // Walks one record, dropping what does not fit and noting why.
 class Checker {
  public:
+  explicit Checker(const OwnKeys& own) : own_(own) {}
   std::vector<std::string> problems;
 
   void walk(json& obj, std::vector<std::string>& at) {
@@ -165,12 +167,15 @@ class Checker {
       }
     }
     if (wild) {
-      // Beside the keys the table names itself, at most kMaxEntries; the keys
-      // are in order, and the first ones stay.
+      // Beside the keys the table names itself and the levels the game
+      // plays, at most kMaxEntries; the keys are in order, and the first
+      // ones stay.
+      const bool levels = at.size() == 1 && at[0] == "levels";
       std::vector<std::string> extra;
       std::size_t n = 0;
       for (auto it = obj.begin(); it != obj.end(); ++it)
-        if (child_for(children, wild, it.key()) == wild && ++n > kMaxEntries) extra.push_back(it.key());
+        if (child_for(children, wild, it.key()) == wild && !(levels && own_.is_level(it.key())) && ++n > kMaxEntries)
+          extra.push_back(it.key());
       for (const auto& k : extra) obj.erase(k);
       if (!extra.empty())
         problems.push_back(dotted(at) + " holds more than " + std::to_string(kMaxEntries) + " entries: the " +
@@ -191,6 +196,7 @@ class Checker {
     return (here.empty() ? "" : here + ".") + k.substr(0, kMaxText) + "... is a key longer than " +
            std::to_string(kMaxText) + " characters; it is dropped";
   }
+  const OwnKeys& own_;
 };
 
 void find_unknown(const json& obj, std::vector<std::string>& at, std::vector<std::vector<std::string>>& out) {
@@ -271,8 +277,27 @@ bool fits(const Rule& r, const json& v) {
   return false;
 }
 
-std::vector<std::string> check(json& stored) {
-  Checker c;
+OwnKeys::OwnKeys(std::vector<std::string> levels) : levels_(std::move(levels)) {
+  if (levels_.size() > kMaxEntries) levels_.resize(kMaxEntries);
+  std::sort(levels_.begin(), levels_.end());
+  levels_.erase(std::unique(levels_.begin(), levels_.end()), levels_.end());
+}
+
+bool OwnKeys::is_level(std::string_view key) const {
+  return std::binary_search(levels_.begin(), levels_.end(), key, std::less<>());
+}
+
+std::size_t OwnKeys::levels_in(const json& table) const {
+  if (!table.is_object()) return 0;
+  std::size_t n = 0;
+  for (const auto& l : levels_) n += table.contains(l);
+  return n;
+}
+
+std::vector<std::string> check(json& stored) { return check(stored, OwnKeys()); }
+
+std::vector<std::string> check(json& stored, const OwnKeys& own) {
+  Checker c(own);
   std::vector<std::string> at;
   if (stored.is_object()) c.walk(stored, at);
   return std::move(c.problems);

@@ -71,10 +71,29 @@ bool key_fits(std::string_view pattern, std::string_view key);
 // True when `v` is a value the rule takes (a table only needs to be one).
 bool fits(const Rule& rule, const nlohmann::json& v);
 
+// The keys the game's data names in a table it keys itself: the catalogue's
+// levels, in "levels". Like the keys the rules name, they stand beside the
+// table's kMaxEntries, so keys of no level never push one out. At most
+// kMaxEntries of them, the first given, so the largest record stays bounded.
+struct OwnKeys {
+  OwnKeys() = default;
+  explicit OwnKeys(std::vector<std::string> levels);
+  bool is_level(std::string_view key) const;
+  // Of the keys of `table`, the table "levels" of a record, those that are levels.
+  std::size_t levels_in(const nlohmann::json& table) const;
+  bool empty() const { return levels_.empty(); }
+
+ private:
+  std::vector<std::string> levels_;  // sorted, each once
+};
+
 // Removes from `stored` every known field whose type or range is wrong (the
 // default then stands) and says what it removed, one line per field, each
 // naming the field's path ("coins.earned is null, not a number 0...1e9").
-// Keys the record does not know are left untouched.
+// Keys the record does not know are left untouched. Of a table the game keys
+// itself, the keys the rules or `own` name are kept, and at most kMaxEntries
+// others, the first in key order.
+std::vector<std::string> check(nlohmann::json& stored, const OwnKeys& own);
 std::vector<std::string> check(nlohmann::json& stored);
 
 // The paths (as keys from the top) of every key of `record` no rule knows,

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -55,9 +56,44 @@ class SaveTest : public ::testing::Test {
   std::vector<std::string> log;
 };
 
-// Progress the damaged cases below carry beside their one bad field.
-const char* kGoodFields = R"("levels":{"Level1":{"completed":true,"best_score":900,"stars":2}},
-    "powerups":{"magnet":3},"hero_data":{"5":{"purchased":true,"noun":"Owl"}},"stats":{"head_bumps":4})";
+// Progress the damaged cases below carry beside their one bad field, by top key.
+const std::pair<const char*, const char*> kGoodFields[] = {
+    {"levels", R"("levels":{"Level1":{"completed":true,"best_score":900,"stars":2}})"},
+    {"powerups", R"("powerups":{"magnet":3})"},
+    {"hero_data", R"("hero_data":{"5":{"purchased":true,"noun":"Owl"}})"},
+    {"stats", R"("stats":{"head_bumps":4})"}};
+
+// The keys of the members `members` (JSON text without its braces) holds at its top.
+std::vector<std::string> top_keys(const std::string& members) {
+  std::vector<std::string> keys;
+  int depth = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const char c = members[i];
+    if (c == '"') {
+      std::size_t j = i + 1;
+      while (j < members.size() && members[j] != '"') j += members[j] == '\\' ? 2 : 1;
+      const std::size_t colon = members.find_first_not_of(" \n", j + 1);
+      if (depth == 0 && colon != std::string::npos && members[colon] == ':')
+        keys.push_back(members.substr(i + 1, j - i - 1));
+      i = j;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return keys;
+}
+
+// The bad members beside the good ones they do not stand in for: a key is
+// written once in a file the game takes whole.
+std::string file_with(const std::string& field) {
+  const auto named = top_keys(field);
+  std::string text = "{" + field;
+  for (const auto& [key, member] : kGoodFields)
+    if (std::find(named.begin(), named.end(), key) == named.end()) text += std::string(",") + member;
+  return text + "}";
+}
 
 struct DamagedField {
   const char* name;
@@ -71,7 +107,7 @@ class SaveDamagedField : public SaveTest, public ::testing::WithParamInterface<D
 
 TEST_P(SaveDamagedField, OnlyThatFieldIsResetAndTheFileIsCopiedAside) {
   const auto& c = GetParam();
-  const std::string text = std::string("{") + kGoodFields + "," + c.field + "}";
+  const std::string text = file_with(c.field);
   write("savedata.json", text);
   auto s = make();
   EXPECT_EQ(s.load(), "loaded (damaged fields reset)");
@@ -377,9 +413,10 @@ TEST_F(SaveTest, OneByteOverTheCapLeavesOutWhatTheGameDoesNotKnow) {
 }
 
 // The rules bound every known field, so the largest record they take (every
-// table the game keys full beside the keys it names, every key and text at
-// its longest, all of it characters JSON writes six bytes long) is written
-// whole, well under 1 MB, and loads back as it was.
+// table the game keys full beside the keys it names, the levels of the game
+// among them, every key and text at its longest, all of it characters JSON
+// writes six bytes long) is written whole, well under 1 MB, and loads back
+// as it was.
 TEST_F(SaveTest, TheLargestRecordTheRulesTakeIsWrittenWhole) {
   namespace ss = wb::save_schema;
   // Characters written as \u00XX.
@@ -401,6 +438,14 @@ TEST_F(SaveTest, TheLargestRecordTheRulesTakeIsWrittenWhole) {
     sd["levels"][key(i)] = {{"completed", false}, {"unlocked", false}, {"best_score", 999999999999.123},
                             {"stars", 3}, {"best_coins", 999999999.12345678}, {"coins_total", 1e9}};
   }
+  // As many levels of the game again, the most that stand beside the others.
+  std::vector<std::string> levels;
+  for (std::size_t i = 0; i < 2 * ss::kMaxEntries; ++i) {
+    std::string name = key(i);
+    name[2] = wide[1];
+    levels.push_back(name);
+    if (i < ss::kMaxEntries) sd["levels"][name] = sd["levels"][key(i)];
+  }
   for (int h = 1; h <= wb::kHeroCount; ++h) {
     json& r = sd["hero_data"][std::to_string(h)];
     for (const char* f : {"purchased", "unlocked", "rainbow_effect_unlocked", "rainbow_effect"}) r[f] = false;
@@ -414,14 +459,16 @@ TEST_F(SaveTest, TheLargestRecordTheRulesTakeIsWrittenWhole) {
   sd["next_interstatal_ad_counter"] = -1e9;
   sd["menu"]["hero"] = 20;
   json copy = sd;
-  ASSERT_EQ(ss::check(copy), std::vector<std::string>{});
+  ASSERT_EQ(ss::check(copy, ss::OwnKeys(levels)), std::vector<std::string>{});
   ASSERT_EQ(ss::unknown_keys(sd).size(), 0u);
   auto s = make();
+  s.set_levels(levels);
   s.savedata = sd;
   ASSERT_TRUE(s.save());
   EXPECT_TRUE(log.empty());
   EXPECT_LT(fs::file_size(dir / "savedata.json"), 800u * 1024u);
   auto t = make();
+  t.set_levels(levels);
   EXPECT_EQ(t.load(), "loaded");
   EXPECT_TRUE(t.savedata == sd) << json::diff(t.savedata, sd).dump().substr(0, 400);
 }
