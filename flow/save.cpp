@@ -27,6 +27,7 @@ using nlohmann::json;
 namespace {
 constexpr const char* kFileName = "savedata.json";
 constexpr const char* kBackupName = "savedata.json.bak";
+constexpr const char* kLockName = "savedata.json.lock";
 constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 }  // namespace
 
@@ -90,8 +91,7 @@ void Save::say(const std::string& line) {
   if (log_) log_(line);
 }
 
-Save::Found Save::read_json(const std::string& path, json& out, std::vector<std::string>& dropped,
-                            std::string& why) const {
+Save::Found Save::read_text(const std::string& path, std::string& text, std::string& why) const {
   const auto unreadable = [&why](int err) {
     why = std::string("cannot be read (") + std::strerror(err) + ")";
     return Found::Unreadable;
@@ -110,7 +110,7 @@ Save::Found Save::read_json(const std::string& path, json& out, std::vector<std:
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return unreadable(errno);
-  std::string text;
+  text.clear();
   Found found = Found::Read;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // the name may have changed since
     why = "is not a regular file";
@@ -132,8 +132,16 @@ Save::Found Save::read_json(const std::string& path, json& out, std::vector<std:
     }
   }
   ::close(fd);
+  return found;
+}
+
+Save::Found Save::read_json(const std::string& path, json& out, std::vector<std::string>& dropped,
+                            std::string& why, std::string* bytes) const {
+  std::string text;
+  const Found found = read_text(path, text, why);
   if (found != Found::Read) return found;
   ParsedSave parsed = parse_save_text(text);
+  if (bytes) *bytes = std::move(text);
   if (!parsed.ok) {
     why = parsed.why;
     return Found::Refused;
@@ -141,6 +149,67 @@ Save::Found Save::read_json(const std::string& path, json& out, std::vector<std:
   out = std::move(parsed.record);
   dropped = std::move(parsed.dropped);
   return Found::Read;
+}
+
+Save::Seen Save::look(const std::string& path) const {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return {Seen::Kind::Absent, ""};
+  Seen seen;
+  std::string why;
+  seen.kind = read_text(path, seen.text, why) == Found::Read ? Seen::Kind::Text : Seen::Kind::Other;
+  if (seen.kind == Seen::Kind::Other) seen.text = why;
+  return seen;
+}
+
+Save::Claim Save::claim(bool at_load, std::string& why) {
+  const std::string lock_path = (fs::path(dir_) / kLockName).string();
+  if (lock_.holds(lock_path)) return Claim::Mine;
+  lock_.release();  // the lock file held was removed or moved away since
+  const std::string stale =
+      file_path() + " holds what another game saved since this run read it; this run saves nothing over it";
+  if (stale_) {
+    why = stale;
+    return Claim::Theirs;
+  }
+  std::string err;
+  switch (lock_.take(lock_path, err)) {
+    case FolderLock::Took::Held: break;
+    case FolderLock::Took::Busy:
+      why = dir_ + " is in use by another game; this run saves nothing there";
+      if (!said_busy_) say("save: " + why);
+      said_busy_ = true;
+      return Claim::Theirs;
+    case FolderLock::Took::NoFolder:
+      // Nothing to read yet; the first save makes the folder and takes it.
+      why = err;
+      return at_load ? Claim::Mine : Claim::Failed;
+    case FolderLock::Took::Failed:
+      // Where the system gives no lock, the game saves as it would alone.
+      if (!said_unlocked_)
+        say("save: " + err + "; this run saves without a lock, so another game on " + dir_ +
+            " at the same time could write over its progress");
+      said_unlocked_ = true;
+      return Claim::Mine;
+  }
+  // Taken late: what this run has seen of the file must still be there (or
+  // nothing at all), or another game's progress would be written over.
+  if (!at_load && seen_.kind != Seen::Kind::Unknown) {
+    const Seen now = look(file_path());
+    if (now.kind != Seen::Kind::Absent && now != seen_) {
+      lock_.release();
+      stale_ = true;
+      why = stale;
+      say("save: " + why);
+      return Claim::Theirs;
+    }
+  }
+  if (said_busy_) say("save: " + dir_ + " is free again: this run saves there from now on");
+  said_busy_ = false;
+  // Only a holder makes temp files, so any found now are a stopped game's.
+  if (const int n = FolderLock::remove_temp_files(dir_, std::string(kFileName) + ".tmp-"); n > 0)
+    say("save: removed " + std::to_string(n) + " temp file" + (n == 1 ? "" : "s") + " that a save cut short left in " +
+        dir_);
+  return Claim::Mine;
 }
 
 std::string Save::aside_name(const std::string& path, const char* tag) const {
@@ -176,14 +245,19 @@ std::string Save::load() {
   savedata = default_record();
   held_.clear();
   if (dir_.empty()) return "fresh";
+  std::string not_held;
+  // Another game's folder is only read here.
+  const bool own = claim(true, not_held) == Claim::Mine;
   std::error_code ec;
   const std::string main = file_path(), backup = backup_path();
   std::string trouble;
+  seen_ = {Seen::Kind::Absent, ""};
   if (fs::exists(fs::symlink_status(main, ec))) {
     json stored;
     std::vector<std::string> dropped;
-    std::string why;
-    const Found found = read_json(main, stored, dropped, why);
+    std::string why, bytes;
+    const Found found = read_json(main, stored, dropped, why, &bytes);
+    seen_ = bytes.empty() && found != Found::Read ? look(main) : Seen{Seen::Kind::Text, std::move(bytes)};
     if (found == Found::Read) {
       const bool clean = take(main, stored, std::move(dropped));
       merge_over(savedata, stored);
@@ -194,6 +268,9 @@ std::string Save::load() {
       // write over it either.
       hold(main, why);
       trouble = " (unreadable file left in place)";
+    } else if (!own) {
+      say("save: " + main + " " + why + "; left where it is, in a folder another game holds");
+      trouble = " (corrupt file left in place)";
     } else {
       // Keep the damaged file for inspection under a name nothing writes to.
       const std::string aside = aside_name(main, ".corrupt-");
@@ -205,6 +282,7 @@ std::string Save::load() {
       } else {
         say("save: " + main + " " + why + "; kept aside as " + aside);
         trouble = " (corrupt file kept aside)";
+        seen_ = {Seen::Kind::Absent, ""};
       }
     }
   }
@@ -310,6 +388,12 @@ bool Save::save() {
   }
   std::error_code ec;
   fs::create_directories(dir_, ec);
+  std::string why_not;
+  switch (claim(false, why_not)) {
+    case Claim::Mine: break;
+    case Claim::Theirs: last_error_ = why_not; return false;  // said once, when it was found
+    case Claim::Failed: return fail(why_not);
+  }
   const std::string main = file_path(), backup = backup_path();
   std::string text;
   if (!fit_text(text))
@@ -343,6 +427,7 @@ bool Save::save() {
     ::unlink(tmp.c_str());
     return fail("cannot replace " + main + " (" + why + ")");
   }
+  seen_ = {Seen::Kind::Text, std::move(text)};
   // The rename itself reaches the disk with the folder.
   if (const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
     ::fsync(dfd);

@@ -1,6 +1,7 @@
 // The player's progress: the save record `savedata` and its storage.
 // Stored as JSON; a stored file is merged over a complete default record so
-// an old or partial file still loads. Writes never lose the last good file.
+// an old or partial file still loads. Writes never lose the last good file,
+// and only the one game that holds the folder writes it (flow/save_lock.h).
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "flow/save_lock.h"
 #include "services/save_record.h"
 
 namespace wb {
@@ -33,8 +35,13 @@ class Save {
   static nlohmann::json default_record();
 
   // Loads from storage: the save file, else its backup, else a fresh record.
-  // An invalid file is renamed aside (never overwritten) and the game starts
-  // from the backup or fresh. Returns a short description of what happened:
+  // First it takes the folder, for as long as this Save lives, and removes
+  // the temp files a save cut short left there. A folder another game holds
+  // is read, never written: nothing is moved aside, and this run saves
+  // nothing (said once) unless that game goes while the save file is still
+  // as this run read it, or gone. An invalid file is renamed aside (never
+  // overwritten) and the game starts from the backup or fresh. Returns a
+  // short description of what happened:
   // "loaded", "loaded (damaged fields reset)", "fresh", "backup",
   // "fresh (corrupt file kept aside)", "fresh (corrupt file left in place)",
   // "fresh (unreadable file left in place)". A file that is not regular, over
@@ -50,7 +57,9 @@ class Save {
   // previous file kept as the backup (only when the reader takes it), renamed
   // over. What it writes the reader takes back whole: compact, and under
   // 1 MB, for which keys the game does not know are left out, largest first,
-  // each logged. False (and one log line) when it failed.
+  // each logged. False (and one log line) when it failed; false (said once)
+  // while another game holds the folder, or has saved in it since this run
+  // read it. A folder not taken at load is taken here when it may be.
   bool save();
   double get_coins() const;
 
@@ -69,12 +78,14 @@ class Save {
   RecordTerms terms_;
   void say(const std::string& line);
   enum class Found { Read, Refused, Unreadable };
-  // Reads a regular file of at most 1 MB holding a JSON object no deeper than
-  // the schema allows; Refused or Unreadable (the system would not give its
-  // bytes) with the reason in `why` otherwise. `dropped` says which values
-  // were read otherwise than they stand or left out.
+  // The bytes of a regular file of at most 1 MB; Refused or Unreadable (the
+  // system would not give its bytes) with the reason in `why` otherwise.
+  Found read_text(const std::string& path, std::string& text, std::string& why) const;
+  // A JSON object no deeper than the schema allows, read as read_text does;
+  // `dropped` says which values were read otherwise than they stand or left
+  // out. `text` receives the file's bytes.
   Found read_json(const std::string& path, nlohmann::json& out, std::vector<std::string>& dropped,
-                 std::string& why) const;
+                  std::string& why, std::string* text = nullptr) const;
   // Checks a stored record against the schema, dropping the fields that do not
   // fit; when any did (or `problems` already holds some), logs each and copies
   // the file aside once. True when clean.
@@ -91,6 +102,27 @@ class Save {
   // What could not be read and so is not written over this run ("" when none).
   std::string held_;
   void hold(const std::string& path, const std::string& why);
+
+  // The folder, held for this Save's life once taken.
+  FolderLock lock_;
+  // The save file as this Save last read or wrote it: a game that takes the
+  // folder late writes only over what it has seen (or over nothing).
+  struct Seen {
+    enum class Kind { Unknown, Absent, Text, Other } kind = Kind::Unknown;
+    std::string text;  // the bytes (Text), or why they could not be had (Other)
+    bool operator==(const Seen&) const = default;
+  };
+  Seen seen_;
+  Seen look(const std::string& path) const;
+  bool stale_ = false;     // another game saved since this run read the file: it saves nothing more
+  bool said_busy_ = false;  // the log has said another game holds the folder
+  bool said_unlocked_ = false;  // ... that the system gives no lock there
+  enum class Claim { Mine, Theirs, Failed };
+  // Takes the folder unless this Save holds it already; Theirs (said once)
+  // while another game holds it or has saved over what this run read, Failed
+  // (`why`) when there is no folder to save in. `at_load`: the file is read
+  // next, so what it held before does not count.
+  Claim claim(bool at_load, std::string& why);
 };
 
 // The save folder: --save-dir, else WINGBEAT_SAVE_DIR, else the platform's

@@ -610,11 +610,13 @@ TEST_F(SaveTest, PartialFileIsMergedOverTheDefaults) {
 }
 
 TEST_F(SaveTest, CorruptFileIsKeptAsideAndTheBackupUsed) {
-  auto s = make();
-  s.savedata["coins"]["earned"] = 10;
-  ASSERT_TRUE(s.save());
-  s.savedata["coins"]["earned"] = 20;
-  ASSERT_TRUE(s.save());  // the file with 10 is now the backup
+  {
+    auto s = make();
+    s.savedata["coins"]["earned"] = 10;
+    ASSERT_TRUE(s.save());
+    s.savedata["coins"]["earned"] = 20;
+    ASSERT_TRUE(s.save());  // the file with 10 is now the backup
+  }
   write("savedata.json", "{ not json");
 
   auto t = make();

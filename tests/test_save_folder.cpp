@@ -1,0 +1,227 @@
+// Games sharing one save folder: only the game that holds the folder writes
+// it, so neither loses what the other saved, and the one that may not save
+// says so once. Temp files of saves cut short are cleared by the holder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "flow/level_record.h"
+#include "tests/save_folder_fixture.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Two games, A and B, on one folder, step by step: "A:load", "B:win3" (B
+// wins Level3 and takes 30 coins), "A:save" (the save must succeed),
+// "B:refused" (it must not), "A:end" (A's game closes), "-:renew" (the
+// folder is removed and made anew under the games).
+struct Sharing {
+  const char* name;
+  bool folder_at_start;
+  const char* steps;
+  std::set<std::string> levels;  // the levels the folder holds at the end
+  double coins;                  // and the coins earned
+  const char* b_says;            // a line B's log must hold ("" for none)
+  friend void PrintTo(const Sharing& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveFolder : public test::SaveFolderTest {};
+class SaveSharing : public test::SaveFolderTest, public ::testing::WithParamInterface<Sharing> {};
+
+TEST_P(SaveSharing, NeitherGameLosesWhatTheOtherSaved) {
+  const Sharing& c = GetParam();
+  if (!c.folder_at_start) fs::remove_all(dir);
+  std::map<char, std::unique_ptr<Save>> games;
+  std::map<char, std::vector<std::string>> logs;
+  std::istringstream steps(c.steps);
+  for (std::string step; steps >> step;) {
+    SCOPED_TRACE(step);
+    const char who = step[0];
+    const std::string what = step.substr(2);
+    if (what == "renew") {
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      continue;
+    }
+    auto& game = games[who];
+    if (what == "load") {
+      game = make(logs[who]);
+      game->load();
+    } else if (what.rfind("win", 0) == 0) {
+      const int n = std::stoi(what.substr(3));
+      record_level_end(game->record(), {"Level" + std::to_string(n), true, 1000.0 * n, 10.0 * n, 1});
+    } else if (what == "save") {
+      EXPECT_TRUE(game->save()) << game->last_error();
+    } else if (what == "refused") {
+      EXPECT_FALSE(game->save());
+      EXPECT_FALSE(game->last_error().empty());
+    } else if (what == "end") {
+      game.reset();
+    } else {
+      FAIL() << "no such step";
+    }
+  }
+  games.clear();
+  const json got = stored();
+  std::set<std::string> levels;
+  for (const auto& [name, level] : got["levels"].items()) levels.insert(name);
+  EXPECT_EQ(levels, c.levels);
+  EXPECT_EQ(got["coins"]["earned"], c.coins);
+  if (*c.b_says) {
+    EXPECT_TRUE(said(logs['B'], c.b_says)) << c.b_says;
+  }
+  // Each game says a thing once, however often it tries to save.
+  for (auto& [who, log] : logs) {
+    std::vector<std::string> sorted = log;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << who << " said a line twice";
+  }
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveSharing,
+    ::testing::Values(
+        Sharing{"BothPlayingAtOnce", true, "A:load B:load A:win1 B:win3 A:save B:refused B:refused A:win2 A:save",
+                {"Level1", "Level2"}, 30, "is in use by another game; this run saves nothing there"},
+        Sharing{"OneAfterTheOther", true, "A:load A:win1 A:save A:end B:load B:win3 B:save", {"Level1", "Level3"}, 40,
+                ""},
+        // The first game's save came after the second read the file: the
+        // second, free to take the folder, still must not write over it.
+        Sharing{"FirstSavesThenCloses", true, "A:load B:load A:win1 A:save A:end B:win3 B:refused B:refused",
+                {"Level1"}, 10, "holds what another game saved since this run read it"},
+        Sharing{"FirstClosesWithoutSaving", true, "A:load B:load A:end B:win3 B:save", {"Level3"}, 30,
+                "is free again: this run saves there from now on"},
+        // No folder yet, as on a first start: the first save takes it.
+        Sharing{"NoFolderYet", false, "A:load B:load A:win1 B:win3 A:save B:refused", {"Level1"}, 10,
+                "is in use by another game"},
+        Sharing{"NoFolderYetTheSecondSavesFirst", false, "A:load B:load B:win3 B:save A:win1 A:refused", {"Level3"},
+                30, ""},
+        // A folder made anew under a game is not the one it holds.
+        Sharing{"FolderMadeAnew", true, "A:load A:win1 A:save -:renew B:load A:win2 A:refused B:win3 B:save",
+                {"Level3"}, 30, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A game that does not hold the folder reads it and leaves everything in
+// it as it is: a damaged file another game may still replace, its temp file.
+TEST_F(SaveFolder, AGameThatDoesNotHoldTheFolderChangesNothingInIt) {
+  std::vector<std::string> a_log, b_log;
+  auto a = make(a_log);
+  a->load();
+  write("savedata.json", "{ not json");
+  write("savedata.json.tmp-Ab12Cd", "half a save");
+  auto b = make(b_log);
+  EXPECT_EQ(b->load(), "fresh (corrupt file left in place)");
+  EXPECT_TRUE(said(b_log, "left where it is, in a folder another game holds")) << b_log.front();
+  EXPECT_EQ(read(dir / "savedata.json"), "{ not json");
+  EXPECT_EQ(read(dir / "savedata.json.tmp-Ab12Cd"), "half a save");
+  EXPECT_FALSE(b->save());
+  // The holder replaces the damaged file, keeping it aside as ever.
+  EXPECT_TRUE(a->save());
+  a.reset();
+  auto c = make(a_log);
+  EXPECT_EQ(c->load(), "loaded");
+  EXPECT_FALSE(fs::exists(dir / "savedata.json.tmp-Ab12Cd"));
+}
+
+// What lies in the folder under a temp file's name when a game takes it:
+// only regular files named as the save names its temp files go.
+struct Leftover {
+  const char* name;
+  char kind;  // 'f' a file, 'l' a link to a file beside, 'd' a folder, 'p' a pipe
+  bool removed;
+};
+
+TEST_F(SaveFolder, TakingTheFolderRemovesOnlyTempFilesOfSavesCutShort) {
+  const Leftover cases[] = {
+      {"savedata.json.tmp-Ab12Cd", 'f', true},  {"savedata.json.tmp-ZZZZZZ", 'f', true},
+      {"savedata.json.tmp-000000", 'f', true},  {"savedata.json.tmp-LnK456", 'l', false},
+      {"savedata.json.tmp-Dir789", 'd', false}, {"savedata.json.tmp-Pip000", 'p', false},
+      {"savedata.json.tmp-Ab12C", 'f', false},  {"savedata.json.tmp-Ab12Cde", 'f', false},
+      {"savedata.json.tmp-Ab-2Cd", 'f', false}, {"savedata.json.tmp-Ab.2Cd", 'f', false},
+      {"savedata.json.tmp", 'f', false},        {"other.json.tmp-Ab12Cd", 'f', false},
+      {"savedata.json.bak.tmp-Ab12Cd", 'f', false}};
+  write("victim.txt", "not a save");
+  int made = 0;
+  for (const Leftover& c : cases) {
+    const fs::path p = dir / c.name;
+    switch (c.kind) {
+      case 'f': write(c.name, "{\"coins\":"); break;
+      case 'l': fs::create_symlink(dir / "victim.txt", p); break;
+      case 'd': fs::create_directory(p); break;
+      case 'p': ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
+    }
+    made += c.removed;
+  }
+  // Made as a save makes its own.
+  std::string own = (dir / "savedata.json.tmp-XXXXXX").string();
+  const int fd = ::mkostemp(own.data(), O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ++made;
+  std::vector<std::string> log;
+  auto s = make(log);
+  EXPECT_EQ(s->load(), "fresh");
+  EXPECT_TRUE(said(log, "removed " + std::to_string(made) + " temp files that a save cut short left in"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(own)));
+  for (const Leftover& c : cases)
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.removed) << c.name;
+  EXPECT_EQ(read(dir / "victim.txt"), "not a save");
+}
+
+// A game killed in the middle of a save lets the folder go with it, and
+// what it left half written goes at the next start.
+TEST_F(SaveFolder, AGameKilledWhileSavingLeavesNothingThatLasts) {
+  {
+    std::vector<std::string> log;
+    auto s = make(log);
+    s->load();
+    record_level_end(s->record(), {"Level1", true, 900, 10, 1});
+    ASSERT_TRUE(s->save());
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Holds the folder and has a temp file half written, as a save does
+    // before its rename, when the kill comes.
+    std::vector<std::string> log;
+    Save s(dir.string(), [&log](const std::string& l) { log.push_back(l); });
+    s.load();
+    std::string tmp = (dir / "savedata.json.tmp-XXXXXX").string();
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd >= 0 && ::write(fd, "{\"levels\":", 10) == 10) ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  std::vector<std::string> log;
+  auto s = make(log);
+  EXPECT_EQ(s->load(), "loaded");
+  EXPECT_TRUE(said(log, "removed 1 temp file that a save cut short")) << (log.empty() ? "" : log.front());
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  record_level_end(s->record(), {"Level2", true, 900, 10, 1});
+  EXPECT_TRUE(s->save());
+  s.reset();
+  const json got = stored();
+  EXPECT_EQ(got["levels"]["Level1"]["completed"], true);
+  EXPECT_EQ(got["levels"]["Level2"]["completed"], true);
+}
+
+}  // namespace
+}  // namespace wb
