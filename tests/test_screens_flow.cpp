@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include "engine/engine.h"
 #include "flow/game.h"
@@ -426,6 +427,12 @@ TEST_F(Flow, AScreenShownOnACopyOfASaveLeavesTheSaveAsItWas) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   const std::string before = bytes();
+  auto names = [&] {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
+    return out;
+  };
+  const std::set<std::string> files = names();
   EXPECT_EQ(game.save.load_from(dir.path().string()), "loaded");
   ASSERT_TRUE(show_screen(flow, game, "Won", 1, nullptr));
   SaveView copy = game.save.record();
@@ -434,7 +441,7 @@ TEST_F(Flow, AScreenShownOnACopyOfASaveLeavesTheSaveAsItWas) {
   EXPECT_FALSE(flow.last_win().new_best);
   EXPECT_TRUE(game.save.save()) << "a record in memory saves nowhere";
   EXPECT_EQ(bytes(), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(names(), files) << "nothing made or moved beside it";
 }
 
 // A screen shows a made-up result: it is never shown on a game whose record
