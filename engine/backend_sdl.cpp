@@ -7,9 +7,12 @@
 #include <string>
 
 #include "engine/backend.h"
+#include "engine/content_frame.h"
 #include "engine/engine.h"
+#include "engine/png_file.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
+#include "engine/window_picture.h"
 
 namespace wb {
 
@@ -95,9 +98,23 @@ class SdlBackend : public Backend {
     }
     // The content area keeps its 3:2 shape, letterboxed; input arrives in its units.
     SDL_RenderSetLogicalSize(renderer_, kContentW, kContentH);
-    resources_ = std::make_unique<SdlResources>(renderer_, data_dir_);
-    resources_->log = [this](const std::string& l) { report(l); };
-    draw_ = std::make_unique<SdlRenderer>(renderer_, *resources_);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+      // In software the frame is drawn as headless, one to one, and the
+      // window shows it scaled once.
+      frame_ = std::make_unique<ContentFrame>(data_dir_, [this](const std::string& l) { report(l); });
+      picture_ = std::make_unique<WindowPicture>(renderer_, SDL_GetWindowPixelFormat(window_), kContentW, kContentH);
+      if (!frame_->ok() || !picture_->ok()) {
+        report(std::string("drawing the window straight, scaled piece by piece: ") + SDL_GetError());
+        picture_.reset();
+        frame_.reset();
+      }
+    }
+    if (!frame_) {
+      resources_ = std::make_unique<SdlResources>(renderer_, data_dir_);
+      resources_->log = [this](const std::string& l) { report(l); };
+      draw_ = std::make_unique<SdlRenderer>(renderer_, *resources_);
+    }
     audio_ = make_sdl_audio([this](const std::string& l) { report(l); });
     if (pads_)
       for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
@@ -110,6 +127,8 @@ class SdlBackend : public Backend {
     shot_.reset();
     audio_.reset();
     for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+    picture_.reset();
+    frame_.reset();
     draw_.reset();
     resources_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -118,7 +137,7 @@ class SdlBackend : public Backend {
     if (inited_) SDL_QuitSubSystem(kSubsystems);
   }
 
-  bool ok() const { return draw_ != nullptr; }
+  bool ok() const { return frame_ || draw_; }
 
   void set_text_input(bool on) override {
     if (on)
@@ -128,7 +147,10 @@ class SdlBackend : public Backend {
   }
 
   bool headless() const override { return false; }
-  ResourceProvider& resources() override { return *resources_; }
+  ResourceProvider& resources() override {
+    if (frame_) return frame_->resources();
+    return *resources_;
+  }
   Audio& audio() override { return *audio_; }
 
   bool pump(Engine& engine) override {
@@ -223,6 +245,12 @@ class SdlBackend : public Backend {
 
   void render(const Stage& stage) override {
     last_stage_ = &stage;
+    if (frame_) {
+      frame_->draw(stage);
+      picture_->show(*frame_->surface());
+      SDL_RenderPresent(renderer_);
+      return;
+    }
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0)
       draw_->pixel_scale = std::min(ow / static_cast<double>(kContentW), oh / static_cast<double>(kContentH));
@@ -231,9 +259,16 @@ class SdlBackend : public Backend {
   }
 
   bool save_png(const std::string& path) override {
+    if (!last_stage_) return false;
+    if (frame_) {
+      // The frame the window shows, as it was drawn.
+      std::string why;
+      if (write_png(frame_->surface(), path, why)) return true;
+      report("cannot write " + path + ": " + why);
+      return false;
+    }
     // The window's back buffer is gone after presenting; draw the same stage
     // once more off-screen at content size.
-    if (!last_stage_) return false;
     if (!shot_) {
       shot_ = make_headless_backend(data_dir_);
       shot_->log = [this](const std::string& l) { report(l); };
@@ -259,6 +294,10 @@ class SdlBackend : public Backend {
   bool pads_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  // Drawing in software: the frame, and its copy in the window.
+  std::unique_ptr<ContentFrame> frame_;
+  std::unique_ptr<WindowPicture> picture_;
+  // Else drawn straight into the window, scaled as it goes.
   std::unique_ptr<SdlResources> resources_;
   std::unique_ptr<SdlRenderer> draw_;
   std::unique_ptr<Audio> audio_;
