@@ -7,11 +7,14 @@
 // middle and its busiest frame (found by drawing one frame in ten of a whole
 // run: a boss fight, the darkness about the hero), each against a goal of
 // ten times real time (3.3 ms).
+// BM_DrawWindow shows frame 600 of Level 1 in windows of several sizes drawn
+// in software, as the window does and drawn straight at the window's scale.
 // BM_Level1Copies draws frame 600 of Level 1 once as it is and once with 2, 4
 // or 8 times its objects (copies laid end to end after the course), in
 // alternating batches of one run: what is on screen is the same, so the
 // ratio of the two should stay near 1. BM_Level1CopiesPlaying does so while
 // the level plays on.
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,8 +27,11 @@
 
 #include "bench/bench_clock.h"
 #include "engine/backend.h"
+#include "engine/content_frame.h"
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
+#include "engine/resources_sdl.h"
+#include "engine/window_picture.h"
 #include "flow/game.h"
 #include "services/level_catalogue.h"
 #include "app/play.h"
@@ -274,6 +280,72 @@ const bool kEveryLevel = [] {
         ->Unit(benchmark::kMillisecond);
   return true;
 }();
+
+// Frame 600 of Level 1 shown in a window of w by h pixels drawn in
+// software: as the window shows it (ours: drawn at 960 by 640 as headless,
+// then scaled once into the window) and drawn straight into the window
+// through its logical size, every fill and copy scaled on its own
+// (each_scaled), in alternating batches of one run; ratio = ours /
+// each_scaled.
+void BM_DrawWindow(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Session s = make_session();
+  std::string why;
+  if (!play_to(s, "Level1", 600, 1, nullptr, &why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  // The window's surface as SDL keeps it for a display of 24-bit colour.
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* ren = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
+  if (!ren || SDL_RenderSetLogicalSize(ren, 960, 640) != 0) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  {
+    wb::ContentFrame frame(WB_SOURCE_DIR, nullptr);
+    wb::WindowPicture picture(ren, surf->format->format, 960, 640);
+    wb::SdlResources res(ren, WB_SOURCE_DIR);
+    wb::SdlRenderer straight(ren, res);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(ren, &sx, &sy);
+    straight.pixel_scale = sx;
+    const wb::Stage& stage = s.engine->stage;
+    auto ours = [&] {
+      const double t0 = cpu_ms();
+      frame.draw(stage);
+      picture.show(*frame.surface());
+      SDL_RenderPresent(ren);
+      return cpu_ms() - t0;
+    };
+    auto each_scaled = [&] {
+      const double t0 = cpu_ms();
+      straight.draw(stage);
+      SDL_RenderPresent(ren);
+      return cpu_ms() - t0;
+    };
+    for (int i = 0; i < 5; ++i) ours(), each_scaled();  // pictures made once are made
+    constexpr int kBatch = 5;
+    std::vector<double> a, b;
+    for (auto _ : state) {
+      for (int i = 0; i < kBatch; ++i) a.push_back(ours());
+      for (int i = 0; i < kBatch; ++i) b.push_back(each_scaled());
+    }
+    const double ma = median(a), mb = median(b);
+    state.counters["ms_ours"] = ma;
+    state.counters["ms_each_scaled"] = mb;
+    state.counters["ratio"] = mb > 0 ? ma / mb : 0;
+  }
+  SDL_DestroyRenderer(ren);
+  SDL_FreeSurface(surf);
+}
+BENCHMARK(BM_DrawWindow)
+    ->Args({960, 640})
+    ->Args({1280, 800})
+    ->Args({1110, 740})
+    ->Args({1920, 1080})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 // Median ms of a frame drawn with a renderer shortcut on and off, in
 // alternating batches of one run, so load on the machine falls on both
