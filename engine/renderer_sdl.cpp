@@ -379,12 +379,43 @@ bool SdlRenderer::draw_turned(const SdlResources::Texture& t, const SDL_Rect& fr
     triangles_ += 2;  // counted as the two triangles it stands for
     return true;
   }
-  if (!kept || !kept->t.tex) return false;
+  if (!kept || !kept->t.tex) return !nearest_ && draw_ringed(t, frame, q, c);
   const SDL_FRect dst{static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.w),
                       static_cast<float>(at.h)};
   SDL_SetTextureScaleMode(kept->t.tex, SDL_ScaleModeLinear);
   queue_.copy_ex(kept->t.tex, {0, 0, at.w, at.h}, dst, false, 0, 0, {0, 0});
   triangles_ += 2;
+  return true;
+}
+
+// A turned picture on a graphics device, which filters what it turns but
+// not the edges of what it fills: a copy of it at its shown size inside a
+// ring of one see-through pixel is turned, so the filter fades its edges
+// out over a pixel into the ring.
+bool SdlRenderer::draw_ringed(const SdlResources::Texture& t, const SDL_Rect& frame, const std::array<Point, 4>& q,
+                              Color c) {
+  const Point px{(q[1].x - q[0].x) / frame.w, (q[1].y - q[0].y) / frame.w};
+  const Point py{(q[3].x - q[0].x) / frame.h, (q[3].y - q[0].y) / frame.h};
+  const double sw = std::hypot(px.x, px.y) * frame.w, sh = std::hypot(py.x, py.y) * frame.h;
+  const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
+  if (!std::isfinite(sw + sh + cx + cy) || !(sw >= 1 && sh >= 1)) return false;
+  // Its own pixels at the size shown on the output, as near as whole pixels go.
+  const int w = static_cast<int>(std::lround(sw * out_scale_.x)), h = static_cast<int>(std::lround(sh * out_scale_.y));
+  const SdlResources::Texture* ring = res_.ringed(t, frame, w, h);
+  if (!ring) return false;
+  // Flipped first, then turned clockwise about the centre, as SDL copies.
+  const bool mirrored = px.x * py.y - px.y * py.x < 0;
+  const double angle = std::atan2(mirrored ? -px.y : px.y, mirrored ? -px.x : px.x) * 180 / kPi;
+  const double dw = sw * ring->w / w, dh = sh * ring->h / h;
+  close_batch();  // what is batched lies underneath
+  const SDL_FRect dst{static_cast<float>(cx - dw / 2), static_cast<float>(cy - dh / 2), static_cast<float>(dw),
+                      static_cast<float>(dh)};
+  // Premultiplied: the colour takes the alpha it is shown with.
+  SDL_SetTextureColorMod(ring->tex, byte(c.r * c.a), byte(c.g * c.a), byte(c.b * c.a));
+  SDL_SetTextureAlphaMod(ring->tex, byte(c.a));
+  queue_.copy_ex(ring->tex, {0, 0, ring->w, ring->h}, dst, true, angle, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE,
+                 {0, 0});
+  triangles_ += 2;  // counted as the two triangles it stands for
   return true;
 }
 

@@ -1,8 +1,10 @@
 // Draws a stage with an SDL_Renderer. Shapes become vertex-coloured
 // triangles; pictures that are still rectangles on screen (scaled, turned,
 // mirrored) are copied with an angle and flip flags, turned ones filtered
-// by our own copier (picture_copy.h) where it can reach the pixels, and
-// only sheared ones become textured triangles. Rotation, mirroring, alpha, tints and gradients
+// by our own copier (picture_copy.h) where it can reach the pixels (on a
+// graphics device, its upright copy in a see-through ring, which the
+// device's filter fades the edges into), and only sheared ones become
+// textured triangles. Rotation, mirroring, alpha, tints and gradients
 // look the same in the window and in headless screenshots.
 #pragma once
 
@@ -95,6 +97,8 @@ class SdlRenderer : public Painter {
   // A picture turned off the quarter turns, by our own filtered copier;
   // false when it cannot draw there.
   bool draw_turned(const SdlResources::Texture& t, const SDL_Rect& frame, const std::array<Point, 4>& q, Color c);
+  // The same on a graphics device, by its own filter; false when it cannot.
+  bool draw_ringed(const SdlResources::Texture& t, const SDL_Rect& frame, const std::array<Point, 4>& q, Color c);
   bool copy_prescaled(const SdlResources::Texture& t, const SDL_Rect& frame, double lx, double ly, int flip,
                       double angle, Point centre, double x0, double y0, Color c, const View& view);
   void copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c);

@@ -19,6 +19,7 @@ constexpr const char* kDisplayFontFile = "/usr/share/fonts/opentype/comic-neue/C
 // A text not drawn for this many frames gives its texture back.
 constexpr std::uint64_t kTextKeepFrames = 90;
 constexpr std::uint64_t kImageKeepFrames = 300;
+constexpr std::uint64_t kRingedKeepFrames = 10;
 
 bool file_exists(const std::string& p) {
   std::error_code ec;
@@ -191,6 +192,8 @@ SdlResources::~SdlResources() {
   for (auto& [k, e] : shaped_)
     if (e.k.t.tex) SDL_DestroyTexture(e.k.t.tex);
   for (auto& [k, e] : lights_)
+    if (e.t.tex) SDL_DestroyTexture(e.t.tex);
+  for (auto& [k, e] : ringed_)
     if (e.t.tex) SDL_DestroyTexture(e.t.tex);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
@@ -507,6 +510,17 @@ void SdlResources::end_frame() {
   };
   sweep(texts_);
   sweep(lights_);
+  // A turned picture's ringed copy is of one size on the screen: one not
+  // drawn for a few frames has most likely changed size.
+  for (auto it = ringed_.begin(); it != ringed_.end();) {
+    if (frame_ - it->second.used > kRingedKeepFrames) {
+      if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+      it = ringed_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(ringed_asked_, [this](const auto& a) { return frame_ - a.second > 2; });
   std::erase_if(glyphs_, [this](const auto& g) { return frame_ - g.second.used > kTextKeepFrames; });
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     if (frame_ - it->second.used > kTextKeepFrames) {
@@ -613,6 +627,15 @@ void SdlResources::forget_turned_from(SDL_Texture* from) {
 void SdlResources::forget_made_from(SDL_Texture* from) {
   forget_turned_from(from);
   std::erase_if(pictures_, [from](const auto& p) { return p.first.from == from; });
+  for (auto it = ringed_.begin(); it != ringed_.end();) {
+    if (it->first.pic.from == from) {
+      if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+      it = ringed_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(ringed_asked_, [from](const auto& a) { return a.first.pic.from == from; });
   forget_shaped([from](const ShapedKey& k, const ShapedEntry&) { return k.pic.from == from; });
   std::erase_if(shaped_asked_, [from](const auto& a) { return a.first.pic.from == from; });
   for (auto it = scaled_.begin(); it != scaled_.end();) {
@@ -675,6 +698,53 @@ std::shared_ptr<const PmPicture> SdlResources::picture(const Texture& from, cons
     break;
   }
   return pictures_.emplace(key, made).first->second.pic;
+}
+
+SDL_BlendMode SdlResources::premultiplied() {
+  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+std::size_t SdlResources::RingedHash::operator()(const RingedKey& k) const {
+  return PictureHash()(k.pic) * 1000003u ^ std::hash<int>()(k.w) * 31u ^ std::hash<int>()(k.h);
+}
+
+const SdlResources::Texture* SdlResources::ringed(const Texture& from, const SDL_Rect& src, int w, int h) {
+  if (!from.tex || !renderer_ || src.w <= 0 || src.h <= 0 || w <= 0 || h <= 0 || w > 2048 || h > 2048) return nullptr;
+  const RingedKey key{{from.tex, src.x, src.y, src.w, src.h}, w, h};
+  if (auto it = ringed_.find(key); it != ringed_.end()) {
+    it->second.used = frame_;
+    return it->second.t.tex ? &it->second.t : nullptr;
+  }
+  const auto [ask, first] = ringed_asked_.try_emplace(key, frame_);
+  if (first || ask->second == frame_) return nullptr;
+  ringed_asked_.erase(ask);
+  TextEntry e;
+  e.used = frame_;
+  if (const auto pic = picture(from, src)) {
+    // Drawn with its corners on whole pixels, its box holds it a pixel in
+    // from the top and left (place_quad): the ring is the box less its
+    // last column and row, which hold nothing.
+    const double W = w, H = h;
+    const PmPixels p = picture_pixels(*pic, place_quad({Point{0, 0}, {W, 0}, {W, H}, {0, H}}), 0xFFFFFFFFu);
+    const int tw = w + 2, th = h + 2;
+    if (p.w >= tw && p.h >= th) {
+      std::vector<std::uint32_t> px(static_cast<std::size_t>(tw) * th);
+      for (int y = 0; y < th; ++y)
+        std::copy_n(p.px.begin() + static_cast<std::ptrdiff_t>(y) * p.w, tw,
+                    px.begin() + static_cast<std::ptrdiff_t>(y) * tw);
+      if (SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th)) {
+        if (SDL_SetTextureBlendMode(tex, premultiplied()) == 0 && SDL_UpdateTexture(tex, nullptr, px.data(), tw * 4) == 0) {
+          SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+          e.t.tex = tex, e.t.w = tw, e.t.h = th;
+        } else {
+          SDL_DestroyTexture(tex);
+        }
+      }
+    }
+  }
+  auto& stored = ringed_.emplace(key, e).first->second;
+  return stored.t.tex ? &stored.t : nullptr;
 }
 
 const SdlResources::Texture& SdlResources::light(int lit, int fade, std::uint32_t colour, int w, int h) {

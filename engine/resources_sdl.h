@@ -109,6 +109,19 @@ class SdlResources : public ResourceProvider {
   const Kept* kept_picture(const Texture& from, const SDL_Rect& src, const PmPicture& pic, const PlacedQuad& at,
                            std::uint32_t mod, bool texture);
 
+  // Texture pixels `src` of an image file's picture drawn upright by our
+  // own copier at w by h pixels, premultiplied, inside a ring of one
+  // see-through pixel: for a renderer that turns pictures on a graphics
+  // device, whose filter then fades the picture's edges out over a pixel as
+  // our copier does, where its outermost pixels would end in stair steps.
+  // Blended by premultiplied(); kept while it is used. Null when the
+  // picture's pixels cannot be had or the renderer cannot blend so, and the
+  // first time it is asked for: a picture changing size from frame to frame
+  // is never worth making.
+  const Texture* ringed(const Texture& from, const SDL_Rect& src, int w, int h);
+  // The blend mode of premultiplied colour over what is drawn.
+  static SDL_BlendMode premultiplied();
+
   // A whole shade with its pool of light at the centre, for drawing it with
   // SDL in one copy: 2 * (w + fade) by 2 * (h + fade) units at a texel
   // every two (it is smooth), so any view of w by h units whose light lies
@@ -179,6 +192,16 @@ class SdlResources : public ResourceProvider {
     std::uint64_t used = 0;
   };
   std::unordered_map<PictureKey, PictureEntry, PictureHash> pictures_;
+  struct RingedKey {
+    PictureKey pic;
+    int w, h;
+    bool operator==(const RingedKey&) const = default;
+  };
+  struct RingedHash {
+    std::size_t operator()(const RingedKey& k) const;
+  };
+  std::unordered_map<RingedKey, TextEntry, RingedHash> ringed_;
+  std::unordered_map<RingedKey, std::uint64_t, RingedHash> ringed_asked_;
   std::map<std::tuple<int, int, std::uint32_t, int, int>, TextEntry> lights_;
   struct ShapedKey {
     PictureKey pic;
