@@ -1,5 +1,6 @@
 // Sound effects and one streamed music track.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +20,17 @@ class Audio {
   // The music's loudness, 0 to 1 (the game ducks it while paused).
   virtual void set_music_volume(double volume) = 0;
   // What was played, for tests: "effect:<path>", "music:<path>", "stop".
-  virtual const std::vector<std::string>& history() const = 0;
+  // At least the latest kHistoryKept entries and never twice as many: a
+  // long session flaps and collects without end.
+  const std::vector<std::string>& history() const { return history_; }
+  static constexpr std::size_t kHistoryKept = 4096;
+
+ protected:
+  // Adds an entry to the history, dropping its oldest half once it is full.
+  void note(std::string entry);
+
+ private:
+  std::vector<std::string> history_;
 };
 
 // Records what was asked and plays nothing (headless runs, tests).

@@ -27,7 +27,7 @@ class SdlAudio : public Audio {
   }
 
   void play_effect(const std::string& path) override {
-    history_.push_back("effect:" + path);
+    note("effect:" + path);
     auto it = chunks_.find(path);
     if (it == chunks_.end()) {
       Mix_Chunk* c = Mix_LoadWAV(path.c_str());
@@ -39,7 +39,7 @@ class SdlAudio : public Audio {
   }
 
   void play_music(const std::string& path, int loops) override {
-    history_.push_back("music:" + path);
+    note("music:" + path);
     if (path == current_ && music_ && Mix_PlayingMusic()) return;
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
@@ -53,24 +53,22 @@ class SdlAudio : public Audio {
   }
 
   void stop_music() override {
-    history_.push_back("stop");
+    note("stop");
     Mix_HaltMusic();
     current_.clear();
   }
 
   std::string current_music() const override { return current_; }
   void set_music_volume(double v) override {
-    history_.push_back("volume:" + std::to_string(int(v * 100 + 0.5)));
+    note("volume:" + std::to_string(int(v * 100 + 0.5)));
     Mix_VolumeMusic(int(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME));
   }
-  const std::vector<std::string>& history() const override { return history_; }
 
  private:
   std::function<void(const std::string&)> log_;
   std::map<std::string, Mix_Chunk*> chunks_;
   Mix_Music* music_ = nullptr;
   std::string current_;
-  std::vector<std::string> history_;
   std::set<std::string> reported_;
 
   void report(const std::string& line) {
