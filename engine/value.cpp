@@ -32,8 +32,13 @@ std::string format_number(double v) {
   if (v == 0) return "0";  // no "-0"
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  // A whole number is written in full (a balance of 100000, not "1e+05"):
+  // the largest double has 309 digits. Anything else takes the shortest form
+  // that reads back.
+  char buf[400];
+  const bool whole = std::trunc(v) == v;
+  auto [end, ec] = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, v);
   if (ec != std::errc()) return "0";
   return std::string(buf, end);
 }

@@ -54,7 +54,7 @@ class PropStore {
   // Number of a field: doubles as is, bools as 0/1, strings parsed; `fallback` otherwise.
   double number(std::string_view key, double fallback = 0) const;
   std::optional<double> number_opt(std::string_view key) const;
-  // Text of a field: strings as is, numbers printed shortest form; "" when absent.
+  // Text of a field: strings as is, numbers by format_number; "" when absent.
   std::string string(std::string_view key) const;
   // A flag is set by presence (layouts write "1" or "true"); an explicit false or
   // monostate clears it.
@@ -137,6 +137,8 @@ class Record : public Tweenable {
   void set_number(std::string_view key, double v) override { fields.set(key, v); }
 };
 
+// A number as text that reads back as it was: whole numbers in full, digit by
+// digit ("100000", "-1000000000"), others in their shortest form ("0.5").
 std::string format_number(double v);
 
 }  // namespace wb

@@ -201,6 +201,7 @@ TEST_F(DailyGiftTest, CoinGiftRefreshesTheMenusCounter) {
   auto menu = load_layout(engine, "DialogScreen").layout;
   menu->find_object("text_title")->view->name = "text_coins";
   frontend->menuLevel = menu;
+  sd()["coins"] = {{"earned", 99700}, {"spent", 0}};
   for (std::uint64_t seed = 1; seed < 200; ++seed) {
     sd()["gifts"] = json::array({"coin", "coin"});
     sd()["last_gift_day"] = kYesterday;
@@ -211,8 +212,10 @@ TEST_F(DailyGiftTest, CoinGiftRefreshesTheMenusCounter) {
     gift().close_dialog();
     engine.run_frames(10);
     if (!coin) continue;
-    EXPECT_EQ(menu->find_object("text_coins")->view->text, format_number(game.save.get_coins()));
-    EXPECT_GE(game.save.get_coins(), 300);
+    // Written in full: the gift carries the balance past 100000.
+    EXPECT_EQ(menu->find_object("text_coins")->view->text,
+              std::to_string(static_cast<long long>(game.save.get_coins())));
+    EXPECT_GE(game.save.get_coins(), 100000);
     return;
   }
   FAIL() << "no seed drew a coin";

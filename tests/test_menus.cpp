@@ -383,6 +383,34 @@ TEST_F(MenuPages, HeroPageShowsWhatThePlayerOwns) {
   EXPECT_EQ(dark_shown, 16);
 }
 
+// The counter writes the balance digit by digit from 0 to a billion, also
+// when free coins carry it over a power of ten.
+TEST_F(MenuPages, CoinCounterWritesTheBalanceInFull) {
+  const struct {
+    double earned, spent;
+    const char* want;
+  } cases[] = {
+      {0, 0, "0"},
+      {7, 0, "7"},
+      {99999, 0, "99999"},
+      {100000, 0, "100000"},
+      {100250, 250, "100000"},
+      {1000000, 0, "1000000"},
+      {123456789, 0, "123456789"},
+      {1e9, 250, "999999750"},
+      {1e9, 0, "1000000000"},
+  };
+  for (const auto& c : cases) {
+    game.save.savedata["coins"] = {{"earned", c.earned}, {"spent", c.spent}};
+    menu->refresh();
+    EXPECT_EQ(menu->view("text_coins")->text, c.want) << c.earned << " - " << c.spent;
+  }
+  game.save.savedata["coins"] = {{"earned", 99750}, {"spent", 0}};
+  game.save.savedata["free_coins_day"] = nullptr;
+  ASSERT_TRUE(menu->press("btn_ad"));
+  EXPECT_EQ(menu->view("text_coins")->text, "100000");
+}
+
 // "250 Free" pays once a calendar day, whatever the record held where that
 // day is kept (the record is set here past the reader, as a hand could).
 TEST_F(MenuPages, FreeCoinsComeOnceADayWhateverTheStoredDay) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -39,16 +41,46 @@ TEST(ParseNumber, AcceptsLayoutNumbersRejectsTheRest) {
   }
 }
 
-TEST(FormatNumber, ShortestFormThatReadsBack) {
+// Whole numbers in full, whatever their size (a coin balance of 100000 is
+// never "1e+05"); fractions in the shortest form that reads back.
+TEST(FormatNumber, WholeNumbersInFullOthersShortest) {
   struct Case {
     double v;
     const char* want;
   };
-  const Case cases[] = {{3, "3"}, {0.5, "0.5"}, {-0.0, "0"}, {-12, "-12"}, {0.1, "0.1"}, {1.0 / 3, nullptr}};
+  const Case cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {3, "3"},
+      {-12, "-12"},
+      {250, "250"},
+      {99999, "99999"},
+      {100000, "100000"},
+      {120000, "120000"},
+      {1000000, "1000000"},
+      {1e7, "10000000"},
+      {999999999, "999999999"},
+      {1e9, "1000000000"},
+      {1e9 + 250, "1000000250"},
+      {-1e9, "-1000000000"},
+      {9007199254740992.0, "9007199254740992"},
+      {1e21, "1000000000000000000000"},
+      {1e300, nullptr},
+      {-std::numeric_limits<double>::max(), nullptr},
+      {0.5, "0.5"},
+      {0.1, "0.1"},
+      {-2.25, "-2.25"},
+      {100000.5, "100000.5"},
+      {1.0 / 3, nullptr},
+      {1e-7, nullptr},
+  };
   for (const auto& c : cases) {
     std::string s = format_number(c.v);
     if (c.want) {
       EXPECT_EQ(s, c.want);
+    }
+    if (std::trunc(c.v) == c.v) {
+      EXPECT_EQ(s.find_first_not_of("-0123456789"), std::string::npos) << s;
     }
     auto back = parse_number(s);
     ASSERT_TRUE(back) << s;
