@@ -265,6 +265,10 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   bool suppress_end = false;
   bool stepping = false;
   bool full_logged = false;  // a body was refused for room
+  bool cut_logged = false;   // a tiled body was given fewer copies for room
+  // Every fixture of every body, enabled or not (a body parked now counts
+  // for when it comes back): what kMaxWorldShapes bounds.
+  int shapes_held = 0;
   bool crowded = false, crowd_logged = false;  // a pair was let through for want of contacts
 
   Impl(PhysicsWorld& s, Engine& e) : self(s), engine(e) {
@@ -379,21 +383,31 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
     return std::clamp(static_cast<int>(std::ceil(x)) - 1, 0, kMaxTileCopies);
   }
 
+  static int fixture_count(const b2Body& body) {
+    int n = 0;
+    for (const b2Fixture* fx = body.GetFixtureList(); fx; fx = fx->GetNext()) ++n;
+    return n;
+  }
+
+  // Why `wanted` more shapes do not fit beside `held`, or "" when they do.
+  static std::string shapes_past_cap(int held, int wanted) {
+    if (held + wanted <= kMaxWorldShapes) return "";
+    return "the world holds " + std::to_string(held) + " shapes, and " + std::to_string(wanted) + " more would pass its " +
+           std::to_string(kMaxWorldShapes);
+  }
+
   // Why the world cannot take a body of `shapes` on `obj` (which may have
   // one already, given up for it), or "" when it can.
   std::string no_room(const DisplayObject& obj, const std::vector<ShapeData>& shapes, BodyType type) {
-    int held = world.GetProxyCount(), dynamic = 0;
+    int held = shapes_held, dynamic = 0;
     for (const auto& b : bodies) dynamic += b->type_ == BodyType::Dynamic;
     if (PhysicsBody* old = find(&obj); old && old->impl_->body) {
-      if (old->impl_->body->IsEnabled())
-        for (b2Fixture* fx = old->impl_->body->GetFixtureList(); fx; fx = fx->GetNext()) held -= fx->GetShape()->GetChildCount();
+      held -= fixture_count(*old->impl_->body);
       dynamic -= old->type_ == BodyType::Dynamic;
     }
     DisplayRef parent = obj.parent();
     const int wanted = static_cast<int>(shapes.size()) * (2 * tile_copies(shapes, fresh_frame(parent.get())) + 1);
-    if (held + wanted > kMaxWorldShapes)
-      return "the world holds " + std::to_string(held) + " shapes, and " + std::to_string(wanted) + " more would pass its " +
-             std::to_string(kMaxWorldShapes);
+    if (std::string why = shapes_past_cap(held, wanted); !why.empty()) return why;
     if (type == BodyType::Dynamic && dynamic >= kMaxWorldDynamicBodies)
       return "the world holds " + std::to_string(dynamic) + " dynamic bodies, its most";
     return "";
@@ -407,10 +421,11 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
       b2Fixture* next = fx->GetNext();
       disabled_forget(fx);
       body->DestroyFixture(fx);
+      --shapes_held;
       fx = next;
     }
     suppress_end = false;
-    const int copies = tile_copies(bi.shapes, f);
+    const int copies = copies_with_room(pb, tile_copies(bi.shapes, f));
     b2Vec2 step(0, 0);
     if (copies > 0) {
       // One period along the layer's x axis, expressed in the body's frame.
@@ -443,9 +458,32 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
         fd.isSensor = s.sensor;
         fd.userData.pointer = pack_tag(s.element, k);
         body->CreateFixture(&fd);
+        ++shapes_held;
       }
     }
     if (body->GetType() == b2_dynamicBody) body->ResetMassData();
+  }
+
+  // The copies a side a tiled body gets of the `wanted` its layer's period
+  // asks for: a period that comes after the body was made (a layer tiles
+  // once its objects are built) adds copies the world had not counted, so
+  // it gets as many as fit beside the shapes the world holds, down to its
+  // own shapes alone, which it was given room for when it came. Its own
+  // fixtures are gone already.
+  int copies_with_room(PhysicsBody& pb, int wanted) {
+    const int n = static_cast<int>(pb.impl_->shapes.size());
+    if (n == 0 || wanted == 0) return wanted;
+    const std::string why = shapes_past_cap(shapes_held, n * (2 * wanted + 1));
+    if (why.empty()) return wanted;
+    const int room = kMaxWorldShapes - shapes_held;
+    const int copies = std::clamp((room / n - 1) / 2, 0, wanted);
+    if (!cut_logged) {
+      const DisplayObject* obj = watch[pb.impl_->index].obj;
+      log((obj ? describe(*obj) : std::string("a body")) + ": " + std::to_string(copies) + " tile copies a side, not " +
+          std::to_string(wanted) + ": " + why + " (later bodies cut for room are not logged)");
+    }
+    cut_logged = true;
+    return copies;
   }
 
   void disabled_forget(b2Fixture* fx) {
@@ -517,6 +555,7 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
     if (bi.body) {
       for (b2Fixture* fx = bi.body->GetFixtureList(); fx; fx = fx->GetNext()) disabled_forget(fx);
       suppress_end = true;
+      shapes_held -= fixture_count(*bi.body);
       world.DestroyBody(bi.body);
       suppress_end = false;
       bi.body = nullptr;
@@ -1162,6 +1201,8 @@ void PhysicsWorld::touches(const DisplayObject& obj, std::vector<BodyTouch>& out
     out.push_back(t);
   }
 }
+
+std::size_t PhysicsWorld::shape_count() const { return static_cast<std::size_t>(impl_->shapes_held); }
 
 std::size_t PhysicsWorld::contact_count() const { return static_cast<std::size_t>(impl_->world.GetContactCount()); }
 

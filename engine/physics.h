@@ -59,8 +59,10 @@ constexpr double kUnitsPerMetre = 30.0;
 // with every shape its box overlaps, so shapes stacked at one place cost a
 // step with the square of their number, and each contact costs the solver;
 // these bound a step. A body past the first two is refused (add_body says
-// why); a pair past the contacts passes through for as long as the world is
-// that full, said once in the log. The busiest shipped level holds 339
+// why), and a body whose layer's period comes later (a layer tiles once its
+// bodies are made) gets only the tile copies that fit, said once in the log;
+// a pair past the contacts passes through for as long as the world is that
+// full, said once in the log. The busiest shipped level holds 339
 // shapes, 49 dynamic bodies and 27 contacts.
 constexpr int kMaxWorldShapes = 1536;
 constexpr int kMaxWorldDynamicBodies = 256;
@@ -205,6 +207,8 @@ class PhysicsWorld {
   // The same body without a share of it, for a look at it now.
   static const PhysicsBody* body_ptr(const DisplayObject& obj) { return static_cast<const PhysicsBody*>(obj.body.get()); }
   std::size_t body_count() const;
+  // Every body's fixtures, tile copies and parked bodies' included: at most kMaxWorldShapes.
+  std::size_t shape_count() const;
   std::size_t contact_count() const;  // at most kMaxWorldContacts
 
   void set_body_type(const DisplayRef& obj, BodyType type);

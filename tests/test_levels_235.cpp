@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/play.h"
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "flow/game.h"
 #include "flow/npc.h"
+#include "layout/layout_file.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
 #include "tests/shipped_data.h"
@@ -43,6 +46,52 @@ class LevelSetUp : public ::testing::Test {
   Engine engine;
   Game game;
 };
+
+// Level 2 with its repeated bounds copied over themselves up to the shapes a
+// layout may hold: the layer tiles after its bodies are made, and its copies
+// stop at the world's bound, said once, while the level plays on.
+TEST_F(LevelSetUp, Level2WithItsBoundsStackedKeepsTheWorldsShapes) {
+  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/Level2.json", std::ios::binary);
+  auto doc = nlohmann::ordered_json::parse(in);
+  int shapes = 0;
+  for (const auto& l : doc["layers"])
+    for (const auto& o : l["objects"])
+      if (o["physics"]["isEnabled"].get<bool>()) shapes += int(o["physics"]["shapes"].size());
+  for (auto& l : doc["layers"]) {
+    if (l["name"] != "Boundries") continue;
+    const auto originals = l["objects"];
+    int per_copy = 0;
+    for (const auto& o : originals) per_copy += int(o["physics"]["shapes"].size());
+    ASSERT_GT(per_copy, 0);
+    for (int k = 0; shapes + per_copy <= layout::kMaxBodyShapes; ++k, shapes += per_copy)
+      for (auto o : originals) {
+        o["name"] = o["name"].get<std::string>() + "_" + std::to_string(k);
+        l["objects"].push_back(o);
+      }
+  }
+  auto read = layout::read_layout_text(doc.dump(), "levels/Level2.json");
+  ASSERT_TRUE(read) << read.error;
+  PlayOptions o;
+  o.layout = "Level2";
+  o.file = read.file;
+  o.never_die = true;
+  o.frames = 60;
+  for (std::uint64_t f = 1; f < o.frames; f += 9) o.taps.push_back(f);
+  std::size_t most = 0;
+  std::string error;
+  const auto out = play_level(game, o, [&](std::uint64_t) {
+    most = std::max(most, game.physics.shape_count());
+    return true;
+  }, &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(out["frames"], 60);
+  EXPECT_GT(out["camera_x"].get<double>(), 0) << "the level plays on";
+  EXPECT_GT(most, std::size_t(kMaxWorldShapes) - 64);
+  EXPECT_LE(most, std::size_t(kMaxWorldShapes));
+  int logged = 0;
+  for (const auto& l : engine.system.log_lines()) logged += l.find("tile copies a side, not") != std::string::npos;
+  EXPECT_EQ(logged, 1);
+}
 
 // Two fire bars: each a rotating pivot with four fireballs tied to it 64
 // apart; at the start of the course the low bar points right and the high

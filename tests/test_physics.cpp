@@ -1036,6 +1036,56 @@ TEST_F(PhysicsTest, TheWorldRefusesBodiesPastItsBounds) {
   EXPECT_EQ(PhysicsWorld::body_of(*turned)->type(), BodyType::Dynamic);
 }
 
+// A layer tiles once its bodies are made, so their copies come after the
+// world counted them: they get only the copies that fit beside the shapes
+// it holds (said once), each keeping at least the copy on the screen, and
+// a parked body's shapes keep their room.
+TEST_F(PhysicsTest, CopiesOfALayerTiledLaterStayWithinTheWorldsShapes) {
+  DisplayRef tiled = engine.stage.new_group(level);
+  const BodyDef still = body(BodyType::Static, {box_fixture()});
+  std::vector<DisplayRef> floors;
+  for (int i = 0; i < 1000; ++i) {
+    floors.push_back(rect(tiled, 100, 300, 200, 20, "floor " + std::to_string(i)));
+    ASSERT_TRUE(world.add_body(floors.back(), still).ok()) << i;
+  }
+  ASSERT_EQ(world.shape_count(), 1000u);
+  tiled->fields.set("repeat_width", 400.0);
+  DisplayRef ball = rect(level, 500, 200, 10, 10, "ball");  // over each floor's copy nearest the centre
+  ASSERT_TRUE(world.add_body(ball, body(BodyType::Dynamic, {box_fixture()})).ok());
+  auto first = tally(floors.front()), last = tally(floors.back());
+  steps(60);
+  const int full = int(world.fixtures(*floors.front()).size());
+  ASSERT_GT(full, 1) << "the first floors are tiled whole";
+  EXPECT_EQ(world.fixtures(*floors.back()).size(), 1u) << "the last keep their own shape alone";
+  std::size_t held = 0;
+  for (const auto& f : floors) held += world.fixtures(*f).size();
+  EXPECT_EQ(held + 1, world.shape_count());
+  EXPECT_LE(world.shape_count(), std::size_t(kMaxWorldShapes));
+  EXPECT_GT(world.shape_count(), std::size_t(kMaxWorldShapes - full));
+  int logged = 0;
+  for (const auto& l : engine.system.log_lines())
+    if (l.find("tile copies a side, not") != std::string::npos) {
+      ++logged;
+      EXPECT_NE(l.find("more would pass its 1536"), std::string::npos) << l;
+    }
+  EXPECT_EQ(logged, 1);
+  EXPECT_EQ(first->began, 1);
+  EXPECT_EQ(last->began, 1);
+  EXPECT_NEAR(ball->y, 300 - 10 - 5, 3);
+  // Parked, a body still holds its room; gone, it frees it.
+  const std::size_t room = kMaxWorldShapes - world.shape_count();
+  std::vector<DisplayRef> more;
+  for (std::size_t i = 0; i < room; ++i) {
+    more.push_back(rect(level, 900, 300, 20, 20, "more " + std::to_string(i)));
+    ASSERT_TRUE(world.add_body(more.back(), still).ok()) << i;
+  }
+  world.set_active(more.back(), false);
+  EXPECT_FALSE(world.add_body(rect(level, 900, 300, 20, 20, "past"), still).ok());
+  world.remove_body(more.back());
+  EXPECT_TRUE(world.add_body(rect(level, 900, 300, 20, 20, "in its room"), still).ok());
+  EXPECT_EQ(world.shape_count(), std::size_t(kMaxWorldShapes));
+}
+
 // Bodies piled at one place meet pair by pair; past kMaxWorldContacts pairs
 // the rest pass through each other (said once), so a step stays bounded,
 // and the pairs are made again once the pile has room.
