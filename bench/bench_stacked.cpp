@@ -5,8 +5,8 @@
 //   shipped: levels/Level2.json as it is.
 //   bounds:  its repeated bounds layer (ceiling, floor and two blocks, each
 //            tiled) copied over itself until the layout's 1024 body shapes
-//            are reached; the tile copies take the world to its 2048 shapes,
-//            and the copies past that get no body. Every copy moves against
+//            are reached; the tile copies take the world to its 1536 shapes,
+//            and the copies past that are not made. Every copy moves against
 //            the level's frame each step, so Box2D pairs each with all.
 //   dynamic: 127 dynamic bodies at one place that all collide with one
 //            another, beside the hero: the layout's most.
@@ -93,7 +93,7 @@ std::shared_ptr<const wb::layout::LayoutFile> stacked_dynamic() {
 }
 
 // Seconds of the frames alone (set-up outside the clock).
-double play(const std::shared_ptr<const wb::layout::LayoutFile>& file, int* bodies = nullptr) {
+double play(const std::shared_ptr<const wb::layout::LayoutFile>& file, int* bodies = nullptr, int* shapes = nullptr) {
   wb::BenchGame bench;
   wb::Game& game = bench.game;
   wb::PlayOptions o;
@@ -106,6 +106,7 @@ double play(const std::shared_ptr<const wb::layout::LayoutFile>& file, int* bodi
   const auto out = wb::play_level(game, o, [&](std::uint64_t f) {
     if (f == 0) t0 = std::chrono::steady_clock::now();
     if (f == 1 && bodies) *bodies = int(game.physics.body_count());
+    if (f == 1 && shapes) *shapes = int(game.physics.shape_count());
     return true;
   }, nullptr);
   if (out.is_null()) throw std::runtime_error("Level2 did not set up");
@@ -126,10 +127,11 @@ void BM_StackedRatio(benchmark::State& state) {
   }
   std::vector<double> s, b, d;
   int shipped_bodies = 0, bound_bodies = 0, dynamic_bodies = 0;
+  int shipped_shapes = 0, bound_shapes = 0, dynamic_shapes = 0;
   for (auto _ : state) {
-    s.push_back(play(shipped, &shipped_bodies));
-    b.push_back(play(bounds, &bound_bodies));
-    d.push_back(play(dynamic, &dynamic_bodies));
+    s.push_back(play(shipped, &shipped_bodies, &shipped_shapes));
+    b.push_back(play(bounds, &bound_bodies, &bound_shapes));
+    d.push_back(play(dynamic, &dynamic_bodies, &dynamic_shapes));
   }
   auto fps = [](double seconds) { return double(kFrames) / seconds; };
   state.counters["shipped_fps"] = fps(median(s));
@@ -138,11 +140,12 @@ void BM_StackedRatio(benchmark::State& state) {
   state.counters["bounds_slowdown"] = median(b) / median(s);
   state.counters["dynamic_slowdown"] = median(d) / median(s);
   std::printf("Level 2, %llu frames, frames a second (30 needed):\n"
-              "  shipped            %4d bodies  %8.0f\n"
-              "  bounds stacked     %4d bodies  %8.0f  (%.1fx the time of a frame)\n"
-              "  dynamic stacked    %4d bodies  %8.0f  (%.1fx)\n",
-              static_cast<unsigned long long>(kFrames), shipped_bodies, fps(median(s)), bound_bodies,
-              fps(median(b)), median(b) / median(s), dynamic_bodies, fps(median(d)), median(d) / median(s));
+              "  shipped            %4d bodies  %4d shapes  %8.0f\n"
+              "  bounds stacked     %4d bodies  %4d shapes  %8.0f  (%.1fx the time of a frame)\n"
+              "  dynamic stacked    %4d bodies  %4d shapes  %8.0f  (%.1fx)\n",
+              static_cast<unsigned long long>(kFrames), shipped_bodies, shipped_shapes, fps(median(s)), bound_bodies,
+              bound_shapes, fps(median(b)), median(b) / median(s), dynamic_bodies, dynamic_shapes, fps(median(d)),
+              median(d) / median(s));
 }
 BENCHMARK(BM_StackedRatio)->Unit(benchmark::kSecond)->Iterations(3);
 
