@@ -29,7 +29,17 @@ struct LayoutError : std::runtime_error {
   throw LayoutError(path.empty() ? what : path + ": " + what);
 }
 
+// Quoted for a message. Hostile text can be any length: past 40 bytes only
+// the first 37 are shown, then "...", as the save's messages do, and no
+// character is cut in two.
 std::string qt(std::string_view s) {
+  constexpr std::size_t kShown = 40, kKept = 37;
+  const bool cut = s.size() > kShown;
+  if (cut) {
+    std::size_t n = kKept;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    s = s.substr(0, n);
+  }
   std::string out = "\"";
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -44,7 +54,7 @@ std::string qt(std::string_view s) {
       out += c;
     }
   }
-  return out + "\"";
+  return out + (cut ? "...\"" : "\"");
 }
 
 std::string join(const std::string& path, std::string_view key) {
@@ -97,9 +107,47 @@ std::optional<double> property_number(std::string_view s) {
   return v;
 }
 
+// The range of a property the game reads as a number.
+struct PropertyRange {
+  std::string_view name;
+  double lo, hi;
+};
+
 // A count property makes that many things at run time: bounded so a typo
-// cannot hang the level or exhaust memory.
-void check_property(const std::string& name, const std::string& value, const std::string& path) {
+// cannot hang the level or exhaust memory. A trigger's pace is the level's
+// speed in units a second and the time it eases to it in ms.
+constexpr PropertyRange kObjectRanges[] = {
+    {"level_speed", 0, kMaxLevelSpeed},
+    {"level_speed_time", 0, kMaxCoordinate},
+};
+
+// The level properties the game reads as numbers: star scores; the hero's
+// place as a fraction of the screen's width; the level's speed in units a
+// second; a scene's times in ms and where it pans to, in % of the width.
+// Past these a level plays with its camera thrown far off.
+constexpr PropertyRange kLevelRanges[] = {
+    {"star1", 0, kMaxCoordinate},    {"star2", 0, kMaxCoordinate},       {"star3", 0, kMaxCoordinate},
+    {"restrict_x_pct", 0, 1},        {"default_level_speed", 0, kMaxLevelSpeed},
+    {"duration", 0, kMaxCoordinate}, {"add_npcs_delay", 0, kMaxCoordinate}, {"pan_delay", 0, kMaxCoordinate},
+    {"pan_time", 0, kMaxCoordinate}, {"pan_target_x", -kMaxPanPercent, kMaxPanPercent},
+};
+
+template <std::size_t N>
+void check_range(const PropertyRange (&ranges)[N], const std::string& name, const std::string& value,
+                 const std::string& path) {
+  for (const PropertyRange& r : ranges) {
+    if (r.name != name) continue;
+    // What the game does not read as a number it leaves at its default.
+    const auto v = property_number(value);
+    if (v && std::isfinite(*v) && (*v < r.lo || *v > r.hi))
+      fail(path, qt(name) + " is " + qt(value) + ", out of range " + bound_text(r.lo) + " to " + bound_text(r.hi));
+    return;
+  }
+}
+
+void check_property(const std::string& name, const std::string& value, const std::string& path, bool level) {
+  if (level) check_range(kLevelRanges, name, value, path);
+  else check_range(kObjectRanges, name, value, path);
   if (!is_count_property(name)) return;
   auto v = property_number(value);
   if (v && !(*v <= kMaxCount)) fail(path, qt(name) + " is " + qt(value) + ", more than " + std::to_string(kMaxCount));
@@ -233,7 +281,7 @@ RGBA read_color(Fields& f, const std::string& prefix) {
   return c;
 }
 
-Assignments read_assignments(const Json& j, const std::string& path) {
+Assignments read_assignments(const Json& j, const std::string& path, bool level) {
   Assignments out;
   as_list(j, path);
   for (std::size_t i = 0; i < j.size(); ++i) {
@@ -243,7 +291,7 @@ Assignments read_assignments(const Json& j, const std::string& path) {
     std::string name = as_string(p[0], at + "[0]");
     if (name.empty()) fail(at, "empty property name");
     std::string value = as_string(p[1], at + "[1]");
-    check_property(name, value, at);
+    check_property(name, value, at, level);
     out.emplace_back(std::move(name), std::move(value));
   }
   return out;
@@ -404,7 +452,7 @@ AssetRecord read_asset(const Json& j, const std::string& path, const std::string
   while (!f.at_end() && !f.next_is("sequenceData") && !f.next_is("sequenceInfo") && !f.next_is("physics")) {
     std::string k = f.next_key();
     std::string value = f.string(k);
-    check_property(k, value, f.sub(k));
+    check_property(k, value, f.sub(k), false);
     a.custom.emplace_back(k, std::move(value));
   }
   const SheetData* sheet = nullptr;
@@ -606,7 +654,7 @@ ObjectRecord read_object(const Json& j, const std::string& path, const AssetTabl
     o.pointProps = std::move(p);
   }
   o.physics = read_physics(f.take("physics"), f.sub("physics"), true, o.width, o.height);
-  o.custom = read_assignments(f.take("custom"), f.sub("custom"));
+  o.custom = read_assignments(f.take("custom"), f.sub("custom"), false);
   f.done();
   return o;
 }
@@ -680,7 +728,7 @@ std::shared_ptr<LayoutFile> read_document(const Json& j) {
     f.forbid("parallaxInfinite", "only layouts with parallaxEnabled carry it");
     f.forbid("parallaxDamping", "only layouts with parallaxEnabled carry it");
   }
-  L.properties = read_assignments(f.take("properties"), "properties");
+  L.properties = read_assignments(f.take("properties"), "properties", true);
   if (!L.parallaxEnabled && !L.properties.empty())
     fail("properties", "a layout without parallax carries no level properties");
   f.done();
@@ -688,6 +736,19 @@ std::shared_ptr<LayoutFile> read_document(const Json& j) {
 }
 
 constexpr int kMaxDepth = 64;
+
+// The parser's message quotes the token it stopped in, which can be the
+// rest of the file: it is cut as qt() cuts.
+std::string cut_last_read(const std::string& what) {
+  static constexpr std::string_view kLastRead = "; last read: '";
+  const auto at = what.find(kLastRead);
+  if (at == std::string::npos) return what;
+  const auto from = at + kLastRead.size();
+  const auto to = what.rfind('\'');
+  if (to == std::string::npos || to < from) return what;
+  const std::string quoted = qt(std::string_view(what).substr(from, to - from));
+  return what.substr(0, from) + quoted.substr(1, quoted.size() - 2) + what.substr(to);
+}
 
 }  // namespace
 
@@ -723,7 +784,7 @@ ReadResult read_layout_text(std::string_view text, const std::string& shown_name
     std::string what = e.what();
     auto close = what.find("] ");
     if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
-    r.error = shown_name + ": unreadable JSON: " + what;
+    r.error = shown_name + ": unreadable JSON: " + cut_last_read(what);
   } catch (const std::exception& e) {
     r.error = shown_name + ": unreadable JSON: " + e.what();
   }

@@ -21,6 +21,8 @@ constexpr double kMaxCoordinate = 1e7;  // every number: places, sizes, times
 constexpr double kMaxScale = 1e4;       // xScale, yScale, gravityScale, parallaxDamping
 constexpr double kMaxAnchor = 10;       // anchorX, anchorY
 constexpr int kMaxCount = 1000;         // custom properties that say how many things to make
+constexpr double kMaxLevelSpeed = 1e4;  // a level's speed (units a second); the fastest shipped is 1400
+constexpr double kMaxPanPercent = 1e4;  // where a scene pans to, in % of the screen's width
 // What one layout may hold, all its layers together. Every frame costs with
 // these (bodies stacked at one place cost the physics step with the square of
 // their number), so they bound a frame; the busiest shipped layouts hold 331

@@ -181,7 +181,38 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRange{"CountAtTheBound", "/layers/1/objects/0/custom/1", nlohmann::ordered_json::array({"num_coins", "1000"}),
                    ""},
         OutOfRange{"CountNamedElsewhere", "/layers/1/objects/0/custom/1",
-                   nlohmann::ordered_json::array({"radius", "100000"}), ""}),
+                   nlohmann::ordered_json::array({"radius", "100000"}), ""},
+        OutOfRange{"LevelRunningBackwards", "/properties/5",
+                   nlohmann::ordered_json::array({"default_level_speed", "-1e308"}),
+                   "properties[5]: \"default_level_speed\" is \"-1e308\", out of range 0 to 10000"},
+        OutOfRange{"LevelTooFastToSee", "/properties/5", nlohmann::ordered_json::array({"default_level_speed", " 1e5"}),
+                   "properties[5]: \"default_level_speed\" is \" 1e5\", out of range 0 to 10000"},
+        OutOfRange{"LevelSpeedAtTheBound", "/properties/5",
+                   nlohmann::ordered_json::array({"default_level_speed", "10000"}), ""},
+        OutOfRange{"LevelStandingStill", "/properties/5", nlohmann::ordered_json::array({"default_level_speed", "0"}),
+                   ""},
+        OutOfRange{"LevelSpeedNoNumber", "/properties/5",
+                   nlohmann::ordered_json::array({"default_level_speed", "1e999"}), ""},
+        OutOfRange{"HeroOffTheScreen", "/properties/5", nlohmann::ordered_json::array({"restrict_x_pct", "1.5"}),
+                   "properties[5]: \"restrict_x_pct\" is \"1.5\", out of range 0 to 1"},
+        OutOfRange{"StarBelowNothing", "/properties/0", nlohmann::ordered_json::array({"star1", "-1"}),
+                   "properties[0]: \"star1\" is \"-1\", out of range 0 to 10000000"},
+        OutOfRange{"StarPastEveryScore", "/properties/2", nlohmann::ordered_json::array({"star3", "1e308"}),
+                   "properties[2]: \"star3\" is \"1e308\", out of range 0 to 10000000"},
+        OutOfRange{"SceneForever", "/properties/5", nlohmann::ordered_json::array({"duration", "+1e300"}),
+                   "properties[5]: \"duration\" is \"+1e300\", out of range 0 to 10000000"},
+        OutOfRange{"PanningOffTheWorld", "/properties/5", nlohmann::ordered_json::array({"pan_target_x", "-1e9"}),
+                   "properties[5]: \"pan_target_x\" is \"-1e9\", out of range -10000 to 10000"},
+        OutOfRange{"TriggerRunningBackwards", "/layers/1/objects/0/custom/0",
+                   nlohmann::ordered_json::array({"level_speed", "-1e308"}),
+                   "layers[1].objects[0] (\"rect_5\").custom[0]: \"level_speed\" is \"-1e308\", out of range 0 to "
+                   "10000"},
+        OutOfRange{"TriggerEasingForever", "/layers/1/objects/0/custom/0",
+                   nlohmann::ordered_json::array({"level_speed_time", "1e8"}),
+                   "layers[1].objects[0] (\"rect_5\").custom[0]: \"level_speed_time\" is \"1e8\", out of range 0 to "
+                   "10000000"},
+        OutOfRange{"LevelNameOnAnObject", "/layers/1/objects/0/custom/0",
+                   nlohmann::ordered_json::array({"duration", "1e12"}), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A layout holds at most 5000 objects, its bodies 1024 shapes and 128 of
@@ -334,6 +365,61 @@ TEST(LayoutFile, SurvivesHostileInput) {
     auto r = read_layout_text(text, "levels/x.json");
     EXPECT_FALSE(r) << text.substr(0, 80);
     EXPECT_EQ(r.error.rfind("levels/x.json: ", 0), 0u) << r.error;
+  }
+}
+
+// Hostile text of any length is shown cut in a refusal, at most its first 37
+// bytes and "...", wherever it sits: a name in the place, a value, a key.
+TEST(LayoutFile, LongTextIsCutInTheMessage) {
+  using J = nlohmann::ordered_json;
+  const std::string longer(100000, 'x');
+  std::ifstream in(kLevels + "Mini Level.json", std::ios::binary);
+  const J mini = J::parse(in);
+  auto with = [&](const char* pointer, const J& value) {
+    J doc = mini;
+    doc[J::json_pointer(pointer)] = value;
+    return doc.dump();
+  };
+  auto without_alpha = [&](const std::string& name) {
+    J doc = mini;
+    doc["layers"][1]["objects"][0]["name"] = name;
+    doc["layers"][1]["objects"][0].erase("alpha");
+    return doc.dump();
+  };
+  const std::string cut = std::string(37, 'x') + "...";
+  const std::string utf8 = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xc3\xa9\xc3\xa9" + longer;  // é across byte 37
+  struct Case {
+    const char* what;
+    std::string text, message;  // "" for any message of at most 200 bytes
+  };
+  const Case cases[] = {
+      {"an object's name", without_alpha(longer),
+       "layers[1].objects[0] (\"" + cut + "\"): missing \"alpha\""},
+      {"a name of 40 bytes is shown whole", without_alpha(std::string(40, 'x')),
+       "layers[1].objects[0] (\"" + std::string(40, 'x') + "\"): missing \"alpha\""},
+      {"a character is not cut in two", without_alpha(utf8),
+       "layers[1].objects[0] (\"" + std::string(35, 'x') + "\xc3\xa9...\"): missing \"alpha\""},
+      {"an object type", with("/layers/1/objects/2/objType", longer),
+       "layers[1].objects[2] (\"img_8\").objType: unknown object type \"" + cut + "\""},
+      {"a count padded with blanks",
+       with("/layers/1/objects/0/custom/0", J::array({"num_shots", std::string(100000, ' ') + "1e9"})),
+       "layers[1].objects[0] (\"rect_5\").custom[0]: \"num_shots\" is \"" + std::string(37, ' ') +
+           "...\", more than 1000"},
+      {"an asset's key and name", with("/assets/pipe_d_png/name", longer),
+       "assets[\"pipe_d_png\"].name: \"" + cut + "\" differs from its key \"pipe_d_png\""},
+      {"a field written twice", "{\"" + longer + "\": 1, \"" + longer + "\": 2}",
+       "field \"" + cut + "\" written twice"},
+      {"a string never closed", "{\"name\": \"" + longer, ""},
+      {"a word that is no JSON", "{\"name\": " + longer + "}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = read_layout_text(c.text, "levels/x.json");
+    EXPECT_FALSE(r);
+    if (!c.message.empty()) {
+      EXPECT_EQ(r.error, "levels/x.json: " + c.message);
+    }
+    EXPECT_LE(r.error.size(), 200u) << r.error.substr(0, 300);
   }
 }
 
