@@ -15,6 +15,7 @@
 #include "services/save_schema.h"
 #include "shipped_data.h"
 #include "tests/scratch_dir.h"
+#include "tests/unprivileged.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -52,6 +53,8 @@ class SaveTest : public ::testing::Test {
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
+  // The body of AnUnreadableSaveIsLeftInPlaceAndNotWrittenOver.
+  void unreadable_save_cases();
   fs::path dir;
   std::vector<std::string> log;
 };
@@ -300,16 +303,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{"Folder", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Root may rename in a read-only folder: as root the body runs as "nobody".
 TEST_F(SaveTest, ReadOnlyFolderSaysTheCorruptFileStayed) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may rename in a read-only folder";
-  write("savedata.json", "{ not json");
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  auto s = make();
-  EXPECT_EQ(s.load(), "fresh (corrupt file left in place)");
-  fs::permissions(dir, fs::perms::owner_all);
-  EXPECT_TRUE(logged("could not be kept aside"));
-  EXPECT_FALSE(logged("; kept aside"));
-  EXPECT_EQ(read(dir / "savedata.json"), "{ not json");
+  const std::string skipped = wb::test::run_unprivileged(dir, [&] {
+    write("savedata.json", "{ not json");
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    auto s = make();
+    EXPECT_EQ(s.load(), "fresh (corrupt file left in place)");
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_TRUE(logged("could not be kept aside"));
+    EXPECT_FALSE(logged("; kept aside"));
+    EXPECT_EQ(read(dir / "savedata.json"), "{ not json");
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // What the game writes it reads back whole: saved compactly and measured
@@ -737,9 +743,14 @@ TEST_F(SaveTest, TheGameTakesItsFolderFromTheOptionThenTheEnvironment) {
 
 // A save the system will not let the game read (its permissions) is not
 // damaged: it is left where it is, the log says why, and nothing of this run
-// is written over it, also when it turns unreadable during the run.
+// is written over it, also when it turns unreadable during the run. Root
+// reads a file whatever its permissions: as root the body runs as "nobody".
 TEST_F(SaveTest, AnUnreadableSaveIsLeftInPlaceAndNotWrittenOver) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+  const std::string skipped = wb::test::run_unprivileged(dir, [&] { unreadable_save_cases(); });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+void SaveTest::unreadable_save_cases() {
   struct Case {
     const char* name;
     bool backup;
