@@ -18,22 +18,16 @@
 #include "screens/main_menu_rules.h"
 #include "services/cursor.h"
 #include "tests/print_enums.h"
+#include "tests/shipped_data.h"
 
 namespace wb {
 namespace {
 
 constexpr long kDay = 20000;
 
-EngineOptions shipped() {
-  EngineOptions o;
-  o.headless = true;
-  o.data_dir = WB_SOURCE_DIR;
-  return o;
-}
-
 class LevelEnds : public ::testing::Test {
  protected:
-  LevelEnds() : engine(shipped()), game(engine, GameOptions{}), flow(game) {
+  LevelEnds() : engine(source_options()), game(engine, GameOptions{}), flow(game) {
     engine.system.quiet = true;
     game.startup();
     // Today's gift was seen at the start: no menu brings it up again.
