@@ -29,17 +29,22 @@ struct LayoutError : std::runtime_error {
   throw LayoutError(path.empty() ? what : path + ": " + what);
 }
 
-// Quoted for a message. Hostile text can be any length: past 40 bytes only
-// the first 37 are shown, then "...", as the save's messages do, and no
-// character is cut in two.
-std::string qt(std::string_view s) {
+// What a message shows of hostile text, which can be any length: past 40
+// bytes only the first 37, then "...", as the save's messages do, and no
+// character is cut in two. `cut` tells whether it was.
+std::string_view shown_part(std::string_view s, bool& cut) {
   constexpr std::size_t kShown = 40, kKept = 37;
-  const bool cut = s.size() > kShown;
-  if (cut) {
-    std::size_t n = kKept;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    s = s.substr(0, n);
-  }
+  cut = s.size() > kShown;
+  if (!cut) return s;
+  std::size_t n = kKept;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
+// Quoted for a message, cut as shown_part() cuts.
+std::string qt(std::string_view text) {
+  bool cut = false;
+  const std::string_view s = shown_part(text, cut);
   std::string out = "\"";
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -738,16 +743,24 @@ std::shared_ptr<LayoutFile> read_document(const Json& j) {
 constexpr int kMaxDepth = 64;
 
 // The parser's message quotes the token it stopped in, which can be the
-// rest of the file: it is cut as qt() cuts.
+// rest of the file: "...; last read: 'TOKEN'", then at times "; expected
+// ':'" or another short name of what it wanted. The token is cut as
+// shown_part() cuts, and the rest kept as the parser wrote it (its control
+// characters already written out).
 std::string cut_last_read(const std::string& what) {
-  static constexpr std::string_view kLastRead = "; last read: '";
+  static constexpr std::string_view kLastRead = "; last read: '", kExpected = "'; expected ";
+  constexpr std::size_t kLongestExpected = std::string_view("'[', '{', or a literal").size();
   const auto at = what.find(kLastRead);
-  if (at == std::string::npos) return what;
+  if (at == std::string::npos || what.back() != '\'') return what;
   const auto from = at + kLastRead.size();
-  const auto to = what.rfind('\'');
-  if (to == std::string::npos || to < from) return what;
-  const std::string quoted = qt(std::string_view(what).substr(from, to - from));
-  return what.substr(0, from) + quoted.substr(1, quoted.size() - 2) + what.substr(to);
+  auto to = what.size() - 1;
+  if (const auto e = what.rfind(kExpected); e != std::string::npos && e >= from &&
+                                            what.size() - e - kExpected.size() <= kLongestExpected)
+    to = e;
+  if (to < from) return what;
+  bool cut = false;
+  const std::string_view token = shown_part(std::string_view(what).substr(from, to - from), cut);
+  return what.substr(0, from) + std::string(token) + (cut ? "..." : "") + what.substr(to);
 }
 
 }  // namespace
