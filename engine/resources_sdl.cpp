@@ -498,9 +498,9 @@ void SdlResources::text_size(const std::string& text, const std::string& font, d
 
 void SdlResources::end_frame() {
   ++frame_;
-  auto sweep = [this](auto& cache) {
+  auto sweep = [this](auto& cache, std::uint64_t keep) {
     for (auto it = cache.begin(); it != cache.end();) {
-      if (frame_ - it->second.used > kTextKeepFrames) {
+      if (frame_ - it->second.used > keep) {
         if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
         it = cache.erase(it);
       } else {
@@ -508,18 +508,11 @@ void SdlResources::end_frame() {
       }
     }
   };
-  sweep(texts_);
-  sweep(lights_);
+  sweep(texts_, kTextKeepFrames);
+  sweep(lights_, kTextKeepFrames);
   // A turned picture's ringed copy is of one size on the screen: one not
   // drawn for a few frames has most likely changed size.
-  for (auto it = ringed_.begin(); it != ringed_.end();) {
-    if (frame_ - it->second.used > kRingedKeepFrames) {
-      if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
-      it = ringed_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  sweep(ringed_, kRingedKeepFrames);
   std::erase_if(ringed_asked_, [this](const auto& a) { return frame_ - a.second > 2; });
   std::erase_if(glyphs_, [this](const auto& g) { return frame_ - g.second.used > kTextKeepFrames; });
   for (auto it = scaled_.begin(); it != scaled_.end();) {
