@@ -1,5 +1,6 @@
 #include "engine/system.h"
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -7,26 +8,15 @@
 
 namespace wb {
 
-namespace {
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long days_from_civil(long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + long(doe) - 719468;
-}
-
-}  // namespace
-
 long System::today() const {
   if (today_override) return *today_override;
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return days_from_civil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
+  namespace ch = std::chrono;
+  const ch::year_month_day date{ch::year{local.tm_year + 1900}, ch::month{unsigned(local.tm_mon + 1)},
+                                ch::day{unsigned(local.tm_mday)}};
+  return ch::sys_days{date}.time_since_epoch().count();
 }
 
 int System::weekday() const {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -285,6 +287,22 @@ TEST(System, ResourcePathsAndFileReading) {
   EXPECT_FALSE(sys.read_file(*sys.resource_path("levels", "missing")));
   EXPECT_FALSE(sys.read_file((dir / "levels").string())) << "a directory is not a file";
   fs::remove_all(dir);
+}
+
+// The day the daily gift counts by is the local date's, as days from
+// 1970-01-01 (a Thursday), on the weekday the system gives; tests pin it.
+TEST(System, TodayCountsTheLocalDateFrom1970) {
+  System sys;
+  long day = 0;
+  int weekday = -1;
+  for (int tries = 0; tries < 3 && weekday != sys.weekday(); ++tries) {  // never across midnight
+    weekday = sys.weekday();
+    day = sys.today();
+  }
+  EXPECT_EQ((day + 4) % 7, weekday);
+  EXPECT_LE(std::abs(day - long(std::time(nullptr) / 86400)), 1) << "the UTC day, give or take the time zone";
+  sys.today_override = 20000;
+  EXPECT_EQ(sys.today(), 20000);
 }
 
 TEST(System, WeekdayOverrideAndLog) {
