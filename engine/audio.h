@@ -19,9 +19,9 @@ class Audio {
   virtual std::string current_music() const = 0;
   // The music's loudness, 0 to 1 (the game ducks it while paused).
   virtual void set_music_volume(double volume) = 0;
-  // What was played, for tests: "effect:<path>", "music:<path>", "stop".
-  // At least the latest kHistoryKept entries and never twice as many: a
-  // long session flaps and collects without end.
+  // What was played, for tests: "effect:<path>", "music:<path>", "stop",
+  // "volume:<percent>". At least the latest kHistoryKept entries and at most
+  // twice as many: a long session flaps and collects without end.
   const std::vector<std::string>& history() const { return history_; }
   static constexpr std::size_t kHistoryKept = 4096;
 
