@@ -224,6 +224,8 @@ bool Save::take(const std::string& path, json& stored, std::vector<std::string> 
   for (auto& p : save_schema::check(stored, terms_.own)) problems.push_back(std::move(p));
   if (problems.empty()) return true;
   for (const auto& p : problems) say("save: " + path + ": " + p);
+  // The game that plays on this folder keeps the copy when it reads the file.
+  if (reader_only_) return false;
   // The file as it was stays beside the save, under a name nothing writes to,
   // so the dropped values can still be recovered by hand.
   const std::string copy = aside_name(path, ".invalid-");
@@ -246,8 +248,8 @@ std::string Save::load() {
   held_.clear();
   if (dir_.empty()) return "fresh";
   std::string not_held;
-  // Another game's folder is only read here.
-  const bool own = claim(true, not_held) == Claim::Mine;
+  // Another game's folder is only read here, as is any folder a reader only reads.
+  const bool own = !reader_only_ && claim(true, not_held) == Claim::Mine;
   std::error_code ec;
   const std::string main = file_path(), backup = backup_path();
   std::string trouble;
@@ -269,7 +271,8 @@ std::string Save::load() {
       hold(main, why);
       trouble = " (unreadable file left in place)";
     } else if (!own) {
-      say("save: " + main + " " + why + "; left where it is, in a folder another game holds");
+      say("save: " + main + " " + why + "; left where it is, in a folder " +
+          (reader_only_ ? "this run only reads" : "another game holds"));
       trouble = " (corrupt file left in place)";
     } else {
       // Keep the damaged file for inspection under a name nothing writes to.
@@ -303,6 +306,8 @@ std::string Save::load() {
 
 std::string Save::load_from(const std::string& dir) {
   Save other(dir, log_);
+  other.terms_.own = terms_.own;
+  other.reader_only_ = true;
   const std::string how = other.load();
   savedata = std::move(other.savedata);
   return how;

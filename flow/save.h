@@ -50,8 +50,10 @@ class Save {
   // every save of this run fails rather than write over it.
   std::string load();
   // Loads the save of another folder into this record, as load() reads it,
-  // while this one keeps its own folder: "" keeps the copy in memory, and
-  // that folder's files are never written by this save.
+  // while this one keeps its own folder: "" keeps the copy in memory. That
+  // folder is only read, as a game that does not hold it reads it: nothing
+  // there is taken, made, moved or removed, a damaged file is not copied
+  // aside, and its files are never written by this save.
   std::string load_from(const std::string& dir);
   // Writes atomically: a fresh temp file in the same folder, flushed, the
   // previous file kept as the backup (only when the reader takes it), renamed
@@ -88,7 +90,7 @@ class Save {
                   std::string& why, std::string* text = nullptr) const;
   // Checks a stored record against the schema, dropping the fields that do not
   // fit; when any did (or `problems` already holds some), logs each and copies
-  // the file aside once. True when clean.
+  // the file aside once (unless this Save only reads). True when clean.
   bool take(const std::string& path, nlohmann::json& stored, std::vector<std::string> problems);
   std::string aside_name(const std::string& path, const char* tag) const;
   bool fail(const std::string& why);
@@ -114,6 +116,7 @@ class Save {
   };
   Seen seen_;
   Seen look(const std::string& path) const;
+  bool reader_only_ = false;  // load_from's: the folder is read, never taken or written
   bool stale_ = false;     // another game saved since this run read the file: it saves nothing more
   bool said_busy_ = false;  // the log has said another game holds the folder
   bool said_unlocked_ = false;  // ... that the system gives no lock there

@@ -30,10 +30,14 @@ class SaveFolderTest : public ::testing::Test {
   // lines going to `log`.
   std::unique_ptr<Save> make(std::vector<std::string>& log) const {
     auto s = std::make_unique<Save>(dir.string(), [&log](const std::string& l) { log.push_back(l); });
+    s->set_levels(shipped_levels());
+    return s;
+  }
+  // The levels the game plays, as it gives them to its Save.
+  static std::vector<std::string> shipped_levels() {
     std::vector<std::string> levels;
     for (const LevelEntry& e : shipped_catalogue().entries()) levels.push_back(e.layout);
-    s->set_levels(std::move(levels));
-    return s;
+    return levels;
   }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir / name, std::ios::binary) << text;

@@ -138,6 +138,59 @@ TEST_F(SaveFolder, AGameThatDoesNotHoldTheFolderChangesNothingInIt) {
   EXPECT_FALSE(fs::exists(dir / "savedata.json.tmp-Ab12Cd"));
 }
 
+// A copy of a save read into a record kept in memory (as a screen shown
+// beside a save starts) reads the folder as the game would and touches
+// nothing in it: no lock file made, no damaged file moved or copied aside,
+// no temp file removed; and the levels of the game stand beside the others.
+struct CopiedFolder {
+  const char* name;
+  std::map<std::string, std::string> files;  // the folder as found
+  const char* how;                           // what the copy's load says
+  const char* pointer;                       // a value of the copy ...
+  json want;                                 // ... and what it holds
+};
+
+TEST_F(SaveFolder, ACopyReadsTheFolderAsTheGameDoesAndChangesNothingInIt) {
+  std::string crowded = R"({"levels":{)";
+  for (int i = 0; i < 300; ++i) crowded += "\"A" + std::to_string(1000 + i) + "\":{\"completed\":true},";
+  crowded += R"("Level1":{"completed":true,"stars":2}}})";
+  const CopiedFolder cases[] = {
+      {"NotJsonWithABackup",
+       {{"savedata.json", "{ not json"}, {"savedata.json.bak", R"({"coins":{"earned":7}})"}},
+       "backup",
+       "/coins/earned",
+       7},
+      {"ADamagedField", {{"savedata.json", R"({"coins":{"earned":"lots","spent":2}})"}},
+       "loaded (damaged fields reset)", "/coins/spent", 2},
+      {"ATempFileLeftBehind",
+       {{"savedata.json", R"({"coins":{"earned":3}})"}, {"savedata.json.tmp-Ab12Cd", "half a save"}},
+       "loaded",
+       "/coins/earned",
+       3},
+      {"ALevelBehindThreeHundredOthers", {{"savedata.json", crowded}}, "loaded (damaged fields reset)",
+       "/levels/Level1/stars", 2},
+  };
+  auto folder = [&] {
+    std::map<std::string, std::string> got;
+    for (const auto& e : fs::directory_iterator(dir)) got[e.path().filename().string()] = read(e.path());
+    return got;
+  };
+  for (const CopiedFolder& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& [name, text] : c.files) write(name, text);
+    std::vector<std::string> log;
+    Save copy("", [&log](const std::string& l) { log.push_back(l); });
+    copy.set_levels(shipped_levels());
+    EXPECT_EQ(copy.load_from(dir.string()), c.how);
+    EXPECT_EQ(copy.savedata.value(json::json_pointer(c.pointer), json()), c.want);
+    EXPECT_EQ(folder(), c.files);
+    EXPECT_TRUE(copy.save()) << "the copy saves nowhere";
+    EXPECT_EQ(folder(), c.files);
+  }
+}
+
 // What lies in the folder under a temp file's name when a game takes it:
 // only regular files named as the save names its temp files go.
 struct Leftover {
