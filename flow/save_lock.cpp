@@ -38,12 +38,14 @@ FolderLock::Took FolderLock::take(const std::string& path, std::string& why) {
   // Never through a link, never a pipe or device lying at the name.
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+  const int made = errno;
   // A lock file another user made may be ours to read only; a read lock
   // does for flock here.
-  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+  if (fd < 0 && made == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
   if (fd < 0) {
     const int err = errno;
-    failed("cannot make", err);
+    // None there and none may be made: the reason is the folder's refusal.
+    failed("cannot make", err == ENOENT ? made : err);
     return err == ENOENT || err == ENOTDIR ? Took::NoFolder : Took::Failed;
   }
   struct stat st {};

@@ -22,7 +22,7 @@ class FolderLock {
   enum class Took {
     Held,
     Busy,     // another holder has it
-    NoFolder,  // the folder is not there (yet)
+    NoFolder,  // the folder is not there (yet), or takes no new file
     Failed,   // the system gives no lock here (`why`)
   };
   // Takes the lock file `path` when no one holds it, making it if need be.

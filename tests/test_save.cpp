@@ -304,12 +304,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Root may rename in a read-only folder: as root the body runs as "nobody".
+// A save there fails, saying what the folder refused.
 TEST_F(SaveTest, ReadOnlyFolderSaysTheCorruptFileStayed) {
   const std::string skipped = wb::test::run_unprivileged(dir, [&] {
     write("savedata.json", "{ not json");
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     auto s = make();
     EXPECT_EQ(s.load(), "fresh (corrupt file left in place)");
+    EXPECT_FALSE(s.save());
+    EXPECT_NE(s.last_error().find("(Permission denied)"), std::string::npos) << s.last_error();
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_TRUE(logged("could not be kept aside"));
     EXPECT_FALSE(logged("; kept aside"));
