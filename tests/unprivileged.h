@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,6 +55,9 @@ inline std::string run_unprivileged(const std::filesystem::path& dir, const std:
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
+    if (errno == EINTR) continue;
+    ADD_FAILURE() << "the child run as \"nobody\" cannot be waited for (" << std::strerror(errno) << ")";
+    return "";
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == kNoUnprivilegedUser)
     return "running as root, and the system will not let a process become \"nobody\"";
