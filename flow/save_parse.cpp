@@ -234,11 +234,6 @@ Scanned scan(std::string_view in, int limit) {
   return s;
 }
 
-// A key for messages, cut to the longest the save keeps.
-std::string shown_key(const std::string& k) {
-  return k.size() > save_schema::kMaxText ? k.substr(0, save_schema::kMaxText) + "..." : k;
-}
-
 // Builds the record from the parser's events. A value that cannot be kept
 // costs only itself: a number too large to read and a key written twice in
 // one object (the value written first stands) are left out, each noted with
@@ -323,7 +318,7 @@ class Builder {
         p += '[' + std::to_string(f.index) + ']';
       } else {
         if (!p.empty()) p += '.';
-        p += shown_key(f.key);
+        p += save_schema::shown_key(f.key);
       }
     }
     return p;

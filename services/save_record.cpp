@@ -14,10 +14,7 @@ namespace {
 // A path for messages, each key cut to the longest the save keeps.
 std::string shown(SaveView::Path path) {
   std::string s;
-  for (std::string_view k : path) {
-    (s += s.empty() ? "" : ".") += k.substr(0, ss::kMaxText);
-    if (k.size() > ss::kMaxText) s += "...";
-  }
+  for (std::string_view k : path) (s += s.empty() ? "" : ".") += ss::shown_key(k);
   return s;
 }
 

@@ -120,8 +120,6 @@ std::string range_text(double lo, double hi) {
   return buf;
 }
 
-std::string cut(const std::string& key) { return key.size() > kMaxText ? key.substr(0, kMaxText) + "..." : key; }
-
 std::string wanted(const Rule& r) {
   switch (r.kind) {
     case Kind::Table: return "a table";
@@ -179,7 +177,7 @@ class Checker {
       for (const auto& k : extra) obj.erase(k);
       if (!extra.empty())
         problems.push_back(dotted(at) + " holds more than " + std::to_string(kMaxEntries) + " entries: the " +
-                           std::to_string(extra.size()) + " from " + cut(extra.front()) + " on are dropped");
+                           std::to_string(extra.size()) + " from " + shown_key(extra.front()) + " on are dropped");
     }
   }
 
@@ -187,7 +185,7 @@ class Checker {
   static std::string bad_key(std::vector<std::string>& at, std::string_view pattern, const std::string& k) {
     const std::string here = dotted(at);
     if (pattern == "#") {
-      at.push_back(cut(k));
+      at.push_back(shown_key(k));
       std::string p = dotted(at) + " is not under a hero number 1..." + std::to_string(kHeroCount) + "; it is dropped";
       at.pop_back();
       return p;
@@ -314,6 +312,10 @@ std::string dotted(const std::vector<std::string>& keys) {
   std::string s;
   for (std::size_t i = 0; i < keys.size(); ++i) s += (i ? "." : "") + keys[i];
   return s;
+}
+
+std::string shown_key(std::string_view key) {
+  return key.size() > kMaxText ? std::string(key.substr(0, kMaxText)) + "..." : std::string(key);
 }
 
 }  // namespace wb::save_schema

@@ -102,5 +102,7 @@ std::vector<std::vector<std::string>> unknown_keys(const nlohmann::json& record)
 
 // A path for messages: "levels.Level2.best_score".
 std::string dotted(const std::vector<std::string>& keys);
+// A key for messages, cut to the longest the save keeps ("..." after it then).
+std::string shown_key(std::string_view key);
 
 }  // namespace wb::save_schema
