@@ -37,11 +37,12 @@ class Save {
   // Loads from storage: the save file, else its backup, else a fresh record.
   // First it takes the folder, for as long as this Save lives, and removes
   // the temp files a save cut short left there. A folder another game holds
-  // is read, never written: nothing is moved aside, and this run saves
-  // nothing (said once) unless that game goes while the save file is still
-  // as this run read it, or gone. An invalid file is renamed aside (never
-  // overwritten) and the game starts from the backup or fresh. Returns a
-  // short description of what happened:
+  // is read: nothing there is moved aside, removed or written over (a file
+  // with damaged fields is still copied beside it once, for its values),
+  // and this run saves nothing (said once) unless that game goes while the
+  // save file is still as this run read it, or gone. An invalid file is
+  // renamed aside (never overwritten) and the game starts from the backup or
+  // fresh. Returns a short description of what happened:
   // "loaded", "loaded (damaged fields reset)", "fresh", "backup",
   // "fresh (corrupt file kept aside)", "fresh (corrupt file left in place)",
   // "fresh (unreadable file left in place)". A file that is not regular, over
