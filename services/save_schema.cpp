@@ -99,6 +99,13 @@ const Compiled* wildcard_of(const std::vector<const Compiled*>& children) {
 
 // The rule taking `key`: its own, else the table's wildcard when the key fits
 // it; null for a key no rule knows, and for one the wildcard refuses.
+// At most `n` bytes of `text`, cut before a character, never inside one, so
+// a message stays UTF-8.
+std::string cut_before_character(std::string_view text, std::size_t n) {
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return std::string(text.substr(0, n));
+}
+
 const Compiled* child_for(const std::vector<const Compiled*>& children, const Compiled* wild, std::string_view key) {
   for (const Compiled* c : children)
     if (c->segs.back() == key) return c;
@@ -110,8 +117,7 @@ std::string shown(const json& v) {
   if (v.is_array()) return "a list";
   if (v.is_null()) return "null";
   std::string s = v.dump();
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return s;
+  return s.size() > 40 ? cut_before_character(s, 37) + "..." : s;
 }
 
 std::string range_text(double lo, double hi) {
@@ -191,7 +197,7 @@ class Checker {
       return p;
     }
     if (k.empty()) return here + " has an empty key; it is dropped";
-    return (here.empty() ? "" : here + ".") + k.substr(0, kMaxText) + "... is a key longer than " +
+    return (here.empty() ? "" : here + ".") + shown_key(k) + " is a key longer than " +
            std::to_string(kMaxText) + " characters; it is dropped";
   }
   const OwnKeys& own_;
@@ -315,7 +321,7 @@ std::string dotted(const std::vector<std::string>& keys) {
 }
 
 std::string shown_key(std::string_view key) {
-  return key.size() > kMaxText ? std::string(key.substr(0, kMaxText)) + "..." : std::string(key);
+  return key.size() > kMaxText ? cut_before_character(key, kMaxText) + "..." : std::string(key);
 }
 
 }  // namespace wb::save_schema

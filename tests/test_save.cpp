@@ -672,6 +672,33 @@ TEST_F(SaveTest, FailedWriteIsReported) {
 // reader can trust; the game's readers and writers run over it (and over the
 // file as it parses, past the schema) without a fault, what they write stays
 // inside the rules, and it writes and reads back unchanged.
+// A message names a long key or value by its start, cut before a character
+// and never inside one: the log stays UTF-8 whatever the file held.
+TEST(SaveMessages, CutALongKeyOrValueBeforeACharacter) {
+  std::string long_key;
+  for (int i = 0; i < 40; ++i) long_key += "\u00e9";  // 80 bytes, two a character
+  long_key = "x" + long_key;  // a character then starts at every odd byte
+  json stored = {{"levels", {{long_key, {{"completed", true}}}}},
+                 {"hero_data", {{"5", {{"noun", long_key}}}}}};
+  const auto problems = wb::save_schema::check(stored);
+  ASSERT_EQ(problems.size(), 2u);
+  const auto whole_characters = [](const std::string& t) {
+    for (std::size_t i = 0; i < t.size();) {
+      const auto c = static_cast<unsigned char>(t[i]);
+      const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+      if (n == 0 || i + n > t.size()) return false;
+      for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+      i += n;
+    }
+    return true;
+  };
+  for (const auto& p : problems) {
+    EXPECT_TRUE(whole_characters(p)) << p;
+    EXPECT_NE(p.find("..."), std::string::npos) << p;
+  }
+}
+
 TEST_F(SaveTest, ReadsEveryFuzzRegressionIntoATrustedRecord) {
   const fs::path regressions = fs::path(WB_SOURCE_DIR) / "tests" / "fuzz" / "save-regressions";
   int seen = 0;
