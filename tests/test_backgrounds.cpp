@@ -40,7 +40,7 @@ json read_json(const std::string& name) {
   return json::parse(in);
 }
 
-// ---- the specified backgrounds, layer by layer ----
+// ---- the shipped backgrounds, layer by layer ----
 
 struct LayerRow {
   std::string name;
@@ -97,7 +97,7 @@ const std::vector<LayerRow> kForest2Layers = {
     {"paralax desert", 1, 1, true, 2}, {"game", 0, 0, false, 0}};
 const std::vector<LayerRow> kAtariLayers = {{"background", 0, 1, false, 9}, {"game", 0, 0, false, 0}};
 
-const BackgroundCase kSpecified[] = {
+const BackgroundCase kShipped[] = {
     {"Atari BG", "atari_level_music", 4896, true, false, kAtariLayers},
     {"Atari BG Lite", "atari_level_music", 4896, true, false, kAtariLayers},
     {"Candy BG", "candy_level_music", 30000, true, false, kCandyLayers},
@@ -151,9 +151,9 @@ const BackgroundCase kSpecified[] = {
       {"paralax 1", 0.9, 1, true, 2}}},
 };
 
-class SpecifiedBackground : public ::testing::TestWithParam<BackgroundCase> {};
+class ShippedBackground : public ::testing::TestWithParam<BackgroundCase> {};
 
-TEST_P(SpecifiedBackground, LayersSpeedsCountsAndMusic) {
+TEST_P(ShippedBackground, LayersSpeedsCountsAndMusic) {
   const BackgroundCase& c = GetParam();
   auto f = read_bg(c.name);
   ASSERT_TRUE(f);
@@ -191,7 +191,7 @@ TEST_P(SpecifiedBackground, LayersSpeedsCountsAndMusic) {
   EXPECT_DOUBLE_EQ(f->engine.gravity.y, 9.80000019073486);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backgrounds, SpecifiedBackground, ::testing::ValuesIn(kSpecified),
+INSTANTIATE_TEST_SUITE_P(Backgrounds, ShippedBackground, ::testing::ValuesIn(kShipped),
                          [](const auto& info) {
                            std::string n = info.param.name;
                            for (char& ch : n)

@@ -662,7 +662,7 @@ OWN = ["Sky BG", "Space BG", "Space 2 BG", "Tropics BG", "Underwater BG", "Upsid
 def picture_list(docs):
     """tools/levels/background_images.txt: "file width height" for every picture our own backgrounds show.
 
-    Most are pictures that the specified backgrounds already use; the art
+    Most are pictures that the other backgrounds already use; the art
     generator draws any it does not know at the size listed (and recorded).
     """
     sizes = {}
