@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "screen_test_options.h"
 #include "engine/engine.h"
@@ -227,6 +228,55 @@ TEST_F(DialogTest, AFunctionMayOpenTheNextDialogAtOnce) {
   EXPECT_EQ(dialog().get_dialog_level(), next);
   engine.run_frames(30);
   EXPECT_EQ(dialog().get_dialog_level(), next) << "the old slide-out does not take the new dialog";
+}
+
+// A message stays inside its box: one that fits keeps the dialog's size, a
+// long one is set smaller until it fits, and one too long even at the
+// smallest size stops there rather than shrinking for ever.
+TEST_F(DialogTest, AMessageTooLongForItsBoxIsSetSmallerToFit) {
+  auto words = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? ", " : "") + std::string("supersize_destroy") + std::to_string(i);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string msg;
+    bool smaller, fits;
+  };
+  const Case cases[] = {
+      {"a line", "Thanks for playing!", false, true},
+      {"as long as every achievement's key", words(35), true, true},
+      {"far too long", words(150), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto l = dialog().show_dialog(options("DialogScreen", false, "Title", c.msg));
+    ASSERT_TRUE(l);
+    DisplayRef text;
+    for (const auto& child : l->view->children())
+      if (child->name == "text_message") text = child;
+    ASSERT_TRUE(text);
+    const DisplayRef box = l->find_object("rect_content")->view;
+    if (c.smaller) {
+      EXPECT_LT(text->fontSize, Dialog::kMessageSize);
+    } else {
+      EXPECT_EQ(text->fontSize, Dialog::kMessageSize);
+    }
+    EXPECT_GE(text->fontSize, Dialog::kMinMessageSize);
+    if (c.fits) {
+      EXPECT_LE(text->height, box->height);
+      EXPECT_GT(text->height, 0);
+      // As large as fits: a unit more would spill over.
+      if (c.smaller) {
+        auto bigger =
+            engine.stage.new_text(nullptr, text->text, 0, 0, text->font, text->fontSize + 1, text->boxWidth);
+        EXPECT_GT(bigger->height, box->height);
+      }
+    } else {
+      EXPECT_EQ(text->fontSize, Dialog::kMinMessageSize);
+    }
+  }
 }
 
 TEST_F(DialogTest, MissingLayoutLeavesNothingThatBlocks) {
