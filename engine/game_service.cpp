@@ -45,10 +45,13 @@ void GameService::unlock(const std::string& identifier) {
   send(e);
 }
 
-std::vector<std::string> GameService::show_achievements() {
+std::vector<std::string> GameService::show_achievements(const std::vector<std::string>& kept) {
   std::vector<std::string> lines{"Achievements (this device)"};
-  if (unlocked_.empty()) lines.push_back("none yet");
-  for (const auto& id : unlocked_) lines.push_back(id);
+  for (const auto& id : kept)
+    if (std::find(lines.begin() + 1, lines.end(), id) == lines.end()) lines.push_back(id);
+  for (const auto& id : unlocked_)
+    if (std::find(lines.begin() + 1, lines.end(), id) == lines.end()) lines.push_back(id);
+  if (lines.size() == 1) lines.push_back("none yet");
 
   if (present) {
     present(lines);

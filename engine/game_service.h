@@ -1,7 +1,8 @@
 // The platform game service (achievements and sign-in). Desktop and headless
 // builds have no such service: this stand-in keeps the unlocks it was asked
-// for in a local list and shows them in its own simple view, and it never
-// tells the game that a login or an unlock reached a service.
+// for in a local list and shows them, after those the game keeps itself, in
+// its own simple view, and it never tells the game that a login or an unlock
+// reached a service.
 #pragma once
 
 #include <functional>
@@ -44,8 +45,10 @@ class GameService {
   void unlock(const std::string& identifier);
   // Our own view of the local unlocks: through `present` when set (the game
   // shows them in one of its dialogs), else a plain panel on the stage when
-  // there is an engine. Returns the lines it shows, the heading first.
-  std::vector<std::string> show_achievements();
+  // there is an engine. `kept` are the unlocks the game keeps on this device
+  // (its save's); they come first, then those asked of the service that they
+  // lack. Returns the lines it shows, the heading first.
+  std::vector<std::string> show_achievements(const std::vector<std::string>& kept = {});
   std::function<void(const std::vector<std::string>& lines)> present;
   void hide_achievements();
 

@@ -42,9 +42,15 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
   achievements->service().present = [this](const std::vector<std::string>& lines) {
     DialogOptions o;
     o.title = "Achievements";
-    std::string msg;
-    for (std::size_t i = 1; i < lines.size(); ++i) msg += (i > 1 ? ", " : "") + lines[i];
-    o.msg = msg == "none yet" ? "None yet: win levels, free friends and try power-ups to earn them." : msg;
+    if (lines.size() < 2 || lines[1] == "none yet") {
+      o.msg = "None yet: win levels, free friends and try power-ups to earn them.";
+    } else {
+      // The count first: it reads at a glance where the list is long.
+      std::string msg = std::to_string(lines.size() - 1) + " of " + std::to_string(achievement_keys().size()) +
+                        " unlocked\n";
+      for (std::size_t i = 1; i < lines.size(); ++i) msg += (i > 1 ? ", " : "") + lines[i];
+      o.msg = std::move(msg);
+    }
     achievements_view = dialog->show_dialog(o);
   };
 }

@@ -25,6 +25,13 @@ const std::vector<std::string>& achievement_keys() {
   return keys;
 }
 
+std::vector<std::string> completed_keys(SaveView record) {
+  std::vector<std::string> out;
+  for (const auto& key : achievement_keys())
+    if (record.flag({"achievements", "completed", key}).value_or(false)) out.push_back(key);
+  return out;
+}
+
 ServiceSettings load_service_settings(const System& system, std::string* problem) {
   ServiceSettings s;
   std::string path;
@@ -78,7 +85,7 @@ void Achievements::init() {
   });
 }
 
-void Achievements::show() { service_.show_achievements(); }
+void Achievements::show() { service_.show_achievements(completed_keys(record_)); }
 
 std::string Achievements::identifier_for(const std::string& key) const {
   if (device_.isSimulator) return "";

@@ -29,6 +29,11 @@ class System;
 // The 63 achievement keys, in a fixed order.
 const std::vector<std::string>& achievement_keys();
 
+// The keys the save lists as completed, each once, in the order of
+// achievement_keys(). A key this build does not know is left out: it has no
+// place in that order, and it stays in the save untouched.
+std::vector<std::string> completed_keys(SaveView record);
+
 // The service accounts' settings.
 struct ServiceSettings {
   std::map<std::string, std::string> achievement_ids;  // key -> Android service identifier
@@ -55,6 +60,8 @@ class Achievements {
   Achievements& operator=(const Achievements&) = delete;
 
   void init();
+  // The view lists what the save holds as completed, so it shows this
+  // device's unlocks from earlier runs and a notice's key at once.
   void show();
   void unlock(const std::string& key);
 

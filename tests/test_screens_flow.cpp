@@ -20,6 +20,7 @@
 #include "screens/logo_loading.h"
 #include "screens/main_menu_rules.h"
 #include "screens/scene_runner.h"
+#include "services/achievements.h"
 #include "services/cursor.h"
 #include "tests/drawn_pixels.h"
 #include "tests/print_enums.h"
@@ -567,6 +568,107 @@ TEST_F(Flow, KeysAloneReachALevelLoseRetryAndComeBackToTheMenu) {
   EXPECT_EQ(flow.screen(), Screen::Menu);
   EXPECT_EQ(flow.menu().page(), MenuPage::Title);
   EXPECT_EQ(focused(), "btn_p1_next");
+}
+
+// ---- the achievements view ----
+
+// What the achievements view says, opened as the player opens it: the title
+// page's Achievements button.
+std::string achievements_message(ScreensFlow& flow) {
+  flow.show_menu(MenuPage::Title, 1);
+  EXPECT_TRUE(flow.menu().press("btn_achievements"));
+  auto shown = flow.frontend().dialog->get_dialog_level();
+  EXPECT_TRUE(shown && shown == flow.frontend().achievements_view.lock());
+  if (!shown) return "";
+  for (const auto& c : shown->view->children())
+    if (c->name == "text_message") return c->text;
+  return "";
+}
+
+// A game started on a save lists what that save holds as completed, each
+// key once and in the game's own order, whatever the file's order; it says
+// "None yet" only when it holds none.
+TEST(AchievementsView, ListsTheKeysTheSaveHoldsCompletedAtStart) {
+  struct Case {
+    const char* what;
+    std::string completed;  // the file's "completed" table
+    std::string shown;      // "" for the "None yet" message
+  };
+  const Case cases[] = {
+      {"two keys", R"({"hero3": true, "level_2_9_perfect": true})", "2 of 63 unlocked\nlevel_2_9_perfect, hero3"},
+      {"none", "{}", ""},
+      {"a key written twice, keys of no achievement",
+       R"({"hero3": true, "from_a_newer_game": true, "hero3": true, "combo4": true})",
+       "2 of 63 unlocked\ncombo4, hero3"},
+      {"a key held false or held as no flag", R"({"hero3": false, "combo4": "yes"})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::ScratchDir dir("wb_achievements_view");
+    std::ofstream(dir.path() / "savedata.json") << R"({"achievements": {"completed": )" << c.completed << "}}";
+    Engine engine(shipped());
+    engine.system.quiet = true;
+    GameOptions o;
+    o.save_dir = dir.path().string();
+    Game game(engine, o);
+    ScreensFlow flow(game);
+    game.startup();
+    const std::string msg = achievements_message(flow);
+    if (c.shown.empty()) {
+      EXPECT_EQ(msg.rfind("None yet", 0), 0u) << msg;
+    } else {
+      EXPECT_EQ(msg, c.shown);
+    }
+  }
+}
+
+// Every achievement at once still reads inside the dialog's box.
+TEST_F(Flow, EveryAchievementFitsTheView) {
+  game.startup();
+  SaveRecord rec = game.save.record();
+  for (const auto& key : achievement_keys()) rec.set_flag({"achievements", "completed", key}, true);
+  const std::string msg = achievements_message(flow);
+  EXPECT_EQ(msg.rfind("63 of 63 unlocked\nlaser50, ", 0), 0u) << msg;
+  auto shown = flow.frontend().dialog->get_dialog_level();
+  ASSERT_TRUE(shown);
+  DisplayRef text;
+  for (const auto& c : shown->view->children())
+    if (c->name == "text_message") text = c;
+  ASSERT_TRUE(text);
+  EXPECT_GE(text->fontSize, Dialog::kMinMessageSize);
+  EXPECT_LE(text->height, shown->find_object("rect_content")->view->height);
+}
+
+// A clean win of the level whose perfect run is an achievement: the hero
+// flies into the flag's trigger, the notice shows the key, and the view
+// opened from the menu in the same run lists it, with nothing saved to disk.
+TEST_F(Flow, AnAchievementEarnedInPlayIsListedAtOnce) {
+  game.startup();
+  ASSERT_TRUE(flow.enter_level(28));
+  ASSERT_EQ(game.level_name(), "Level28");
+  engine.key("space", true);  // the first key starts the run
+  engine.run_frames(1);
+  engine.key("space", false);
+  ASSERT_EQ(game.avatar_state(), HeroState::Normal);
+  // The flag's trigger just ahead, before the hero falls (up: this level
+  // turns gravity round) into the sky.
+  const DisplayRef hero = game.session->Avatar;
+  auto trigger = game.session->myLevel->find_object("Flag Trigger");
+  ASSERT_TRUE(hero && trigger && trigger->view);
+  trigger->view->x = hero->x + 60;
+  trigger->view->y = hero->y;
+  ASSERT_TRUE(run_until([&] { return game.avatar_state() != HeroState::Normal; }, 20));
+  ASSERT_EQ(game.avatar_state(), HeroState::Victory);
+  ASSERT_FALSE(game.session->myLevel->fields.flag("received_damage"));
+  bool noticed = false;
+  for (const auto& n : flow.frontend().achievements->notices())
+    for (const auto& c : n->children()) noticed = noticed || c->text == "level_2_9_perfect";
+  EXPECT_TRUE(noticed);
+
+  ASSERT_TRUE(run_until([&] { return flow.win().is_open(); }, 600));
+  ASSERT_TRUE(flow.win().press("btn_home"));
+  ASSERT_TRUE(run_until([&] { return flow.screen() == Screen::Menu; }));
+  EXPECT_EQ(achievements_message(flow), "1 of 63 unlocked\nlevel_2_9_perfect");
 }
 
 // A game that outlives its screens' flow plays on without it: the flow takes

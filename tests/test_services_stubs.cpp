@@ -71,6 +71,18 @@ TEST(GameServiceStandIn, AchievementsViewListsLocalUnlocks) {
   EXPECT_EQ(engine.stage.root()->children().size(), before - 1);
 }
 
+// The game's own unlocks (its save's) lead the view; what the service was
+// asked for follows only where they lack it, and no line comes twice.
+TEST(GameServiceStandIn, AchievementsViewPutsTheGamesUnlocksFirst) {
+  GameService gs;
+  gs.unlock("shield");
+  gs.unlock("hero3");
+  EXPECT_EQ(gs.show_achievements({"hero3", "combo4", "hero3"}),
+            (std::vector<std::string>{"Achievements (this device)", "hero3", "combo4", "shield"}));
+  GameService fresh;
+  EXPECT_EQ(fresh.show_achievements({}), (std::vector<std::string>{"Achievements (this device)", "none yet"}));
+}
+
 TEST(AdsStandIn, NoAdIsShownAndNoSuccessReported) {
   std::vector<AdEvent> heard;
   Ads ads;
