@@ -19,21 +19,13 @@ Visit visit(SaveRecord sd, long today) {
   Visit v;
   v.gifts = sd.texts({"gifts"});
   const int w = weekday_of(today);
-  v.collected_today = stored_day(sd, "gift_collected_day") == today;
-  if (!v.collected_today) {
-    bool keep = false;
-    if (v.gifts.size() >= std::size_t(kDays)) {
-      keep = false;  // a finished streak starts over
-    } else if (auto d = stored_day(sd, "last_gift_day")) {
-      keep = today == *d || today == *d + 1;
-    } else if (auto last = stored_day(sd, "last_gift_weekday")) {
-      keep = w == *last || w == (*last + 1) % 7;  // a save from before the date was kept
-    }
-    if (!keep) v.gifts.clear();
-  }
+  const std::optional<double> last = sd.number({"last_gift_weekday"});  // a whole 0..6 (the schema)
+  const bool goes_on = last && (int(*last) + 1) % 7 == w;
+  // Five kept are a finished streak: earlier builds kept day five's gift.
+  if (!goes_on || v.gifts.size() >= std::size_t(kDays)) v.gifts.clear();
   sd.set_texts({"gifts"}, v.gifts);
+  sd.set_number({"last_gift_weekday"}, w);
   sd.set_number({"last_gift_day"}, double(today));
-  if (v.gifts.size() < std::size_t(kDays)) sd.set_number({"last_gift_weekday"}, w);
   return v;
 }
 
@@ -57,12 +49,18 @@ void collect(SaveRecord sd, const std::string& kind, int day, long today,
     sd.add({"powerups", kind}, amount);
   }
   std::vector<std::string> gifts = sd.texts({"gifts"});
-  gifts.push_back(kind);
+  if (day >= kDays) {
+    gifts.clear();
+    sd.set_null({"last_gift_weekday"});
+  } else {
+    // Entry `day`; a list shorter than the days before it takes it at its end.
+    if (gifts.size() >= std::size_t(day)) gifts[std::size_t(day - 1)] = kind;
+    else gifts.push_back(kind);
+    sd.set_number({"last_gift_weekday"}, weekday_of(today));
+  }
   sd.set_texts({"gifts"}, gifts);
   sd.set_number({"gift_collected_day"}, double(today));
   sd.set_number({"last_gift_day"}, double(today));
-  if (day >= kDays) sd.set_null({"last_gift_weekday"});
-  else sd.set_number({"last_gift_weekday"}, weekday_of(today));
 }
 
 }  // namespace wb::daily_gift

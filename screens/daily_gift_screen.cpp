@@ -9,6 +9,21 @@
 
 namespace wb {
 
+namespace {
+
+// The reward picture and count of `kind` on `day` are named img_ and text_
+// with this: "d3_magnet". Appended piece by piece, as gcc 12 warns falsely
+// (-Wrestrict) on the chain of + it inlines.
+std::string reward_suffix(int day, const std::string& kind) {
+  std::string s = "d";
+  s += std::to_string(day);
+  s += '_';
+  s += kind;
+  return s;
+}
+
+}  // namespace
+
 DailyGiftScreen::DailyGiftScreen(Engine& engine, Cursor& cursor, Ctrans& ctrans, Save& save, GameArt& art,
                                  const FlowGlobals& globals, const std::shared_ptr<Layout>& menu_level)
     : engine_(engine),
@@ -46,14 +61,13 @@ void DailyGiftScreen::show() {
   LoadResult r = load_layout(e, "Daily Gift Screen");
   if (!r) return;
 
-  // The streak, by calendar day.
+  // The streak, by weekday.
   const daily_gift::Visit visit = daily_gift::visit(save_.record(), today());
-  const bool collected_today = visit.collected_today;
   const std::vector<std::string>& gifts = visit.gifts;
 
   level_ = r.layout;
   closing_ = false;
-  collect_started_ = collected_today;
+  collect_started_ = false;
   init_layout(*level_);
   level_->view->alpha = 0;
   TweenParams in;
@@ -78,14 +92,11 @@ void DailyGiftScreen::show() {
       return true;
     };
   };
-  if (collect_btn) {
-    collect_btn->on_button_event = on_ended([this] { collect(); });
-    if (collected_today) collect_btn->view->isVisible = false;  // no second gift today
-  }
+  if (collect_btn) collect_btn->on_button_event = on_ended([this] { collect(); });
   if (dismiss) dismiss->on_button_event = on_ended([this] { close_dialog(); });
 
   const int c = int(gifts.size());
-  offered_ = collected_today || c >= kDays ? 0 : c + 1;
+  offered_ = c + 1;  // the visit leaves at most four
   for (int n = 1; n <= kDays; ++n) {
     auto present = level_->find_object("img_gift" + std::to_string(n));
     if (n > c) {
@@ -109,7 +120,7 @@ void DailyGiftScreen::show() {
       }
     } else {
       const std::string& kind = gifts[n - 1];
-      const std::string suffix = "d" + std::to_string(n) + "_" + kind;
+      const std::string suffix = reward_suffix(n, kind);
       for (const std::string& name : {"img_" + suffix, "text_" + suffix})
         if (auto o = level_->find_object(name)) o->view->isVisible = true;
     }
@@ -141,7 +152,7 @@ void DailyGiftScreen::collect() {
     e.tweens.to(v, fade);
     if (auto parent = v->parent()) spawn_emitter(engine_, art_, "level_star", parent, v->x, v->y);
   }
-  const std::string suffix = "d" + std::to_string(day) + "_" + kind;
+  const std::string suffix = reward_suffix(day, kind);
   for (const std::string& name : {"img_" + suffix, "text_" + suffix}) {
     auto o = level_->find_object(name);
     if (!o) continue;

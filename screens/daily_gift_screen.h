@@ -1,13 +1,12 @@
 // The daily gift: five presents for the five days of a streak of visits.
-// Today's present can be collected once a day; it draws that day's gift at
-// random, grants it into the save record and saves.
+// Today's present can be collected once a showing; it draws that day's gift
+// at random, grants it into the save record and saves.
 //
-// The streak follows calendar days of the local date: a visit on the day
-// after the last one continues it, a visit on the same day shows the same
-// state again (with what was collected today, and no second gift), and a gap
-// starts it over. The date is kept in `last_gift_day` (days since 1970-01-01)
-// and the day of the last collect in `gift_collected_day`; `last_gift_weekday`
-// is still written, and read from saves that have nothing else.
+// The streak goes by weekday alone (`last_gift_weekday`): a showing on the
+// weekday after the stored one continues it, however many weeks lie between;
+// any other showing starts it over, and so does the collect of day five.
+// When the game flow shows it is the calendar day's business (`due`, kept in
+// `last_gift_day` and `gift_collected_day`): once a day.
 #pragma once
 
 #include <memory>
@@ -65,9 +64,11 @@ class DailyGiftScreen {
   long today() const;
   static int weekday_of(long day);  // 0 Sunday .. 6 Saturday
   // Not yet shown today: the game flow opens it over the main menu then.
+  // A second showing on one day would start the streak over, so the flow
+  // shows it only when this holds.
   bool due() const;
 
-  // The day being offered on the open screen (1..5), 0 when nothing is offered.
+  // The day being offered on the open screen (1..5), 0 while it is closed.
   int offered_day() const { return offered_; }
   const DisplayRef& shade() const { return shade_; }
   static const std::vector<std::string>& cheers();

@@ -1,4 +1,4 @@
-// The daily gift over its real layout: the streak by calendar day, what a
+// The daily gift over its real layout: the streak by weekday, what a
 // collect grants and saves, the completion button, and closing; and the game
 // flow opening it over the first main menu of a day.
 #include <gtest/gtest.h>
@@ -79,19 +79,25 @@ class DailyGiftTest : public ::testing::Test {
   int touches_behind = 0;
 };
 
+// The day each weekday of kToday's week falls on: on(0) is the Sunday before it.
+constexpr long on(int weekday) { return kToday - 5 + weekday; }
+const long kYesterday = kToday - 1;
+
 struct StreakCase {
   const char* what;
-  std::optional<long> last_day;       // last_gift_day
-  std::optional<long> collected_day;  // gift_collected_day
-  std::optional<int> old_weekday;     // last_gift_weekday, only read without last_gift_day
+  long today;                         // the pinned day of the showing
+  std::optional<int> weekday;         // last_gift_weekday
+  std::optional<long> last_day;       // last_gift_day, the flow's alone
+  std::optional<long> collected_day;  // gift_collected_day, the flow's alone
   int stored_gifts;
-  int offered;                        // day offered, 0 for none
-  int gifts_after_opening;
+  int offered;  // the day offered; the days before it keep their gifts
 };
+
+void PrintTo(const StreakCase& c, std::ostream* os) { *os << c.what; }
 
 class DailyGiftStreak : public DailyGiftTest, public ::testing::WithParamInterface<StreakCase> {};
 
-TEST_P(DailyGiftStreak, OpeningFollowsTheCalendar) {
+TEST_P(DailyGiftStreak, OpeningFollowsTheWeekday) {
   const auto& c = GetParam();
   const std::vector<std::string> kinds{"coin", "magnet", "size", "control", "bundle"};
   json gifts = json::array();
@@ -99,15 +105,19 @@ TEST_P(DailyGiftStreak, OpeningFollowsTheCalendar) {
   sd()["gifts"] = gifts;
   if (c.last_day) sd()["last_gift_day"] = *c.last_day;
   if (c.collected_day) sd()["gift_collected_day"] = *c.collected_day;
-  sd()["last_gift_weekday"] = c.old_weekday ? json(*c.old_weekday) : json(nullptr);
+  sd()["last_gift_weekday"] = c.weekday ? json(*c.weekday) : json(nullptr);
+  gift().today_override = c.today;
 
   gift().show();
   ASSERT_TRUE(gift().get_dialog_level()) << c.what;
   EXPECT_EQ(gift().offered_day(), c.offered) << c.what;
-  ASSERT_EQ(int(sd()["gifts"].size()), c.gifts_after_opening) << c.what;
-  EXPECT_EQ(sd()["last_gift_day"], kToday) << c.what;
+  const int kept = c.offered - 1;
+  ASSERT_EQ(int(sd()["gifts"].size()), kept) << c.what;
+  for (int n = 1; n <= kept; ++n) EXPECT_EQ(sd()["gifts"][n - 1], kinds[std::size_t(n - 1)]) << c.what;
+  EXPECT_EQ(sd()["last_gift_weekday"], DailyGiftScreen::weekday_of(c.today)) << c.what;
+  EXPECT_EQ(sd()["last_gift_day"], c.today) << c.what;
   for (int n = 1; n <= 5; ++n) {
-    const bool won = n <= c.gifts_after_opening;
+    const bool won = n <= kept;
     EXPECT_EQ(shown("img_gift" + std::to_string(n)), !won) << c.what << " present " << n;
     if (won) {
       const std::string suffix = "d" + std::to_string(n) + "_" + sd()["gifts"][n - 1].get<std::string>();
@@ -115,7 +125,9 @@ TEST_P(DailyGiftStreak, OpeningFollowsTheCalendar) {
       EXPECT_TRUE(shown("text_" + suffix)) << c.what << " " << suffix;
     }
   }
-  for (int n = c.gifts_after_opening + 1; n <= 5; ++n) {
+  for (int n = kept + 1; n <= 5; ++n) {
+    for (const std::string& k : DailyGiftScreen::kinds_of_day(n))
+      EXPECT_FALSE(shown("img_d" + std::to_string(n) + "_" + k)) << c.what << " day " << n << " not won yet";
     auto v = obj("img_gift" + std::to_string(n))->view;
     const bool silhouette = n != c.offered;
     EXPECT_EQ(v->tint == (Color{0, 0, 0, 1}), silhouette) << c.what << " present " << n;
@@ -123,36 +135,44 @@ TEST_P(DailyGiftStreak, OpeningFollowsTheCalendar) {
       EXPECT_DOUBLE_EQ(v->xScale, 0.7);
     }
   }
-  EXPECT_EQ(shown("btn_collect"), c.offered != 0) << c.what;
+  EXPECT_TRUE(shown("btn_collect")) << c.what;
   EXPECT_FALSE(saved()) << "opening saves nothing";
 
-  // Collecting does nothing when nothing is offered, and grants once otherwise.
+  // Today's present pulses above its size; collecting grants once.
   engine.run_frames(15);
+  EXPECT_GT(obj("img_gift" + std::to_string(c.offered))->view->xScale, 1) << c.what;
   tap_object("btn_collect");
-  tap_object("img_gift" + std::to_string(std::max(1, c.offered)));
-  const int expected = c.offered ? c.gifts_after_opening + 1 : c.gifts_after_opening;
+  tap_object("img_gift" + std::to_string(c.offered));
+  const int expected = c.offered == 5 ? 0 : c.offered;
   EXPECT_EQ(int(sd()["gifts"].size()), expected) << c.what;
-  EXPECT_EQ(saved(), c.offered != 0) << c.what;
+  EXPECT_TRUE(saved()) << c.what;
 }
 
-const long kYesterday = kToday - 1;
 INSTANTIATE_TEST_SUITE_P(
     Cases, DailyGiftStreak,
     ::testing::Values(
-        StreakCase{"first showing ever", std::nullopt, std::nullopt, std::nullopt, 0, 1, 0},
-        StreakCase{"the next day continues", kYesterday, kYesterday, std::nullopt, 2, 3, 2},
-        StreakCase{"a gap starts over", kToday - 2, kToday - 2, std::nullopt, 2, 1, 0},
-        StreakCase{"a week later starts over", kToday - 7, kToday - 7, std::nullopt, 3, 1, 0},
-        StreakCase{"shown earlier today, nothing collected yet", kToday, kYesterday, std::nullopt, 2, 3, 2},
-        StreakCase{"collected today: what was won, no second gift", kToday, kToday, std::nullopt, 3, 0, 3},
-        StreakCase{"five collected today: the full row, no gift", kToday, kToday, std::nullopt, 5, 0, 5},
-        StreakCase{"a finished streak starts over the next day", kYesterday, kYesterday, std::nullopt, 5, 1, 0},
-        StreakCase{"the clock went back", kToday + 3, kToday + 3, std::nullopt, 2, 1, 0},
-        StreakCase{"old save: the weekday after", std::nullopt, std::nullopt,
-                   DailyGiftScreen::weekday_of(kYesterday), 1, 2, 1},
-        StreakCase{"old save: Saturday then Sunday", std::nullopt, std::nullopt, 6, 2, 1, 0},
-        StreakCase{"old save: another weekday", std::nullopt, std::nullopt, DailyGiftScreen::weekday_of(kToday - 3),
-                   2, 1, 0}),
+        StreakCase{"stored 3, shown on 4, two gifts kept", on(4), 3, std::nullopt, std::nullopt, 2, 3},
+        StreakCase{"stored 6, shown on 0", on(0), 6, std::nullopt, std::nullopt, 3, 4},
+        StreakCase{"stored 2, shown on 2", on(2), 2, std::nullopt, std::nullopt, 2, 1},
+        StreakCase{"stored 2, shown on 4", on(4), 2, std::nullopt, std::nullopt, 2, 1},
+        StreakCase{"stored yesterday's weekday, last shown 8 days ago", kToday,
+                   DailyGiftScreen::weekday_of(kYesterday), kToday - 8, kToday - 8, 4, 5},
+        StreakCase{"nothing stored: the first showing ever", kToday, std::nullopt, std::nullopt, std::nullopt, 0, 1},
+        // What the day fields of a save say does not matter to the streak.
+        StreakCase{"nothing stored, gifts kept", kToday, std::nullopt, kYesterday, kYesterday, 2, 1},
+        StreakCase{"the next day", kToday, DailyGiftScreen::weekday_of(kYesterday), kYesterday, kYesterday, 2, 3},
+        StreakCase{"a week later: the same weekday", kToday, DailyGiftScreen::weekday_of(kToday - 7), kToday - 7,
+                   kToday - 7, 3, 1},
+        StreakCase{"shown earlier today, nothing collected", kToday, DailyGiftScreen::weekday_of(kToday), kToday,
+                   kYesterday, 2, 1},
+        StreakCase{"collected today", kToday, DailyGiftScreen::weekday_of(kToday), kToday, kToday, 3, 1},
+        StreakCase{"the clock went back", kToday, DailyGiftScreen::weekday_of(kToday + 3), kToday + 3, kToday + 3, 2,
+                   1},
+        // Earlier builds kept day five's gift, and no weekday, after the streak's end.
+        StreakCase{"five kept, collected today", kToday, std::nullopt, kToday, kToday, 5, 1},
+        StreakCase{"five kept, the next day", kToday, std::nullopt, kYesterday, kYesterday, 5, 1},
+        StreakCase{"five kept and the weekday after", kToday, DailyGiftScreen::weekday_of(kYesterday), std::nullopt,
+                   std::nullopt, 5, 1}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(DailyGiftCalendar, WeekdaysOfDayNumbers) {
@@ -168,9 +188,18 @@ TEST_F(DailyGiftTest, EveryDayGrantsWhatItDrewAndSaves) {
     gift().show();
     ASSERT_EQ(gift().offered_day(), day);
     gift().collect();
-    const std::string kind = sd()["gifts"].back();
-    const auto allowed = DailyGiftScreen::kinds_of_day(day);
-    EXPECT_NE(std::find(allowed.begin(), allowed.end(), kind), allowed.end()) << kind;
+    // What was drawn shows its picture; day five ends the streak and keeps none.
+    std::vector<std::string> drawn;
+    for (const std::string& k : DailyGiftScreen::kinds_of_day(day))
+      if (shown("img_d" + std::to_string(day) + "_" + k)) drawn.push_back(k);
+    ASSERT_EQ(drawn.size(), 1u) << "day " << day;
+    const std::string kind = drawn[0];
+    if (day < 5) {
+      ASSERT_EQ(int(sd()["gifts"].size()), day);
+      EXPECT_EQ(sd()["gifts"].back(), kind);
+    } else {
+      EXPECT_EQ(sd()["gifts"], json::array());
+    }
     const int amount = kind == "coin" ? (day == 5 ? 1400 : 100 * day) : (day == 5 ? 2 : day);
     if (kind == "coin") {
       EXPECT_EQ(sd()["coins"]["earned"].get<double>(), before["coins"]["earned"].get<double>() + amount);
@@ -204,7 +233,7 @@ TEST_F(DailyGiftTest, CoinGiftRefreshesTheMenusCounter) {
   sd()["coins"] = {{"earned", 99700}, {"spent", 0}};
   for (std::uint64_t seed = 1; seed < 200; ++seed) {
     sd()["gifts"] = json::array({"coin", "coin"});
-    sd()["last_gift_day"] = kYesterday;
+    sd()["last_gift_weekday"] = DailyGiftScreen::weekday_of(kYesterday);
     gift().show();
     engine.random.seed(seed);
     gift().collect();
@@ -266,6 +295,7 @@ TEST_F(DailyGiftTest, ClosingWithoutACollectSavesNothing) {
   EXPECT_FALSE(gift().get_dialog_level());
   EXPECT_FALSE(saved());
   EXPECT_EQ(sd()["last_gift_day"], kToday);
+  EXPECT_EQ(sd()["last_gift_weekday"], DailyGiftScreen::weekday_of(kToday)) << "kept in memory";
 }
 
 // The game flow opens the gift by itself over the first main menu of a

@@ -64,8 +64,7 @@ inline void write_all(const LevelCatalogue& cat, SaveRecord sd) {
   record_level_end(sd, {"Level1", true, 1e15, 1e15, 3});
   record_level_end(sd, {std::string(80, 'L'), true, 5, 5, 1});
   const daily_gift::Visit v = daily_gift::visit(sd, 20000);
-  if (!v.collected_today)
-    daily_gift::collect(sd, "bundle", int(v.gifts.size()) + 1, 20000, {"size", "shield", "magnet", "control"});
+  daily_gift::collect(sd, "bundle", int(v.gifts.size()) + 1, 20000, {"size", "shield", "magnet", "control"});
   daily_gift::collect(sd, "coin", 5, 20001, {});
   InterstitialAds ads(sd, DeviceFlags{}, "unit", 5);
   for (int i = 0; i < 3; ++i) ads.maybe_play_ad({});

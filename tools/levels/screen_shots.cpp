@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     s.game.save.record().set_texts({"gifts"}, {"coin", "magnet"});
     auto& dg = *s.frontend.daily_gift_screen;
     dg.today_override = 20000;
-    s.game.save.record().set_number({"last_gift_day"}, 19999);
+    s.game.save.record().set_number({"last_gift_weekday"}, DailyGiftScreen::weekday_of(19999));
     dg.show();
     save(s, out, "daily_gift");
   }
