@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <unistd.h>
@@ -397,6 +398,82 @@ TEST_F(DailyGiftOverTheMenu, TheFirstMenuOfADayShowsItOnceAndTheNextDayGoesOn) {
     later.flow.to_level_screen();
     EXPECT_TRUE(later.gift_shown());
   }
+}
+
+// Saves as earlier builds wrote them, with the calendar days beside the
+// weekday, and five gifts kept after a streak's fifth day.
+TEST_F(DailyGiftOverTheMenu, SavesWithTheDayFieldsLoadAndKeepTheirGifts) {
+  const auto write_save = [&](const json& sd) {
+    fs::create_directories(save_dir);
+    std::ofstream(save_dir / "savedata.json") << sd.dump();
+  };
+  const auto read_save = [&] { return json::parse(std::ifstream(save_dir / "savedata.json")); };
+  const auto only_the_save_and_its_lock = [&] {
+    for (const auto& e : fs::directory_iterator(save_dir)) {
+      const std::string name = e.path().filename().string();
+      if (name != "savedata.json" && name != "savedata.json.lock" && name != "savedata.json.bak") return name;
+    }
+    return std::string();
+  };
+  const auto loaded_gifts = [](Launch& l) {
+    l.game.startup();
+    return l.game.save.record().texts({"gifts"});
+  };
+
+  write_save({{"gifts", {"coin", "magnet"}},
+              {"last_gift_weekday", DailyGiftScreen::weekday_of(kToday - 1)},
+              {"last_gift_day", kToday - 1},
+              {"gift_collected_day", kToday - 1},
+              {"coins", {{"earned", 300}, {"spent", 0}}}});
+  {
+    Launch next(save_dir, kToday, false);
+    EXPECT_EQ(loaded_gifts(next), (std::vector<std::string>{"coin", "magnet"}));
+    next.flow.start();
+    ASSERT_TRUE(next.reach_menu());
+    ASSERT_TRUE(next.gift_shown());
+    EXPECT_EQ(next.gift().offered_day(), 3);
+    auto level = next.gift().get_dialog_level();
+    for (const char* won : {"img_d1_coin", "text_d1_coin", "img_d2_magnet", "text_d2_magnet"})
+      EXPECT_TRUE(level->find_object(won)->view->isVisible) << won;
+    next.gift().collect();
+    const json sd = read_save();
+    ASSERT_EQ(sd["gifts"].size(), 3u);
+    EXPECT_EQ(sd["gifts"][0], "coin");
+    EXPECT_EQ(sd["gifts"][1], "magnet");
+    EXPECT_EQ(sd["last_gift_weekday"], DailyGiftScreen::weekday_of(kToday));
+    EXPECT_EQ(sd["last_gift_day"], kToday);
+    EXPECT_EQ(sd["gift_collected_day"], kToday);
+  }
+  EXPECT_EQ(only_the_save_and_its_lock(), "") << "nothing of it was damaged";
+
+  const json finished{{"gifts", {"coin", "size", "shield", "magnet", "bundle"}},
+                      {"last_gift_weekday", nullptr},
+                      {"last_gift_day", kToday - 1},
+                      {"gift_collected_day", kToday - 1}};
+  fs::remove_all(save_dir);
+  write_save(finished);
+  {
+    Launch same(save_dir, kToday - 1, false);
+    EXPECT_EQ(loaded_gifts(same).size(), 5u);
+    same.flow.start();
+    ASSERT_TRUE(same.reach_menu());
+    EXPECT_FALSE(same.gift_shown()) << "collected that day";
+  }
+  {
+    Launch next(save_dir, kToday);
+    ASSERT_TRUE(next.reach_menu());
+    ASSERT_TRUE(next.gift_shown());
+    EXPECT_EQ(next.gift().offered_day(), 1) << "the streak was finished";
+    EXPECT_EQ(next.game.save.record().texts({"gifts"}), std::vector<std::string>{});
+    auto level = next.gift().get_dialog_level();
+    for (int day = 1; day <= 5; ++day)
+      for (const std::string& k : DailyGiftScreen::kinds_of_day(day)) {
+        const std::string suffix = "d" + std::to_string(day) + "_" + k;
+        for (const std::string& name : {"img_" + suffix, "text_" + suffix})
+          EXPECT_FALSE(level->find_object(name)->view->isVisible) << name;
+      }
+  }
+  EXPECT_EQ(only_the_save_and_its_lock(), "") << "nothing of it was damaged";
 }
 
 class DailyGiftMissing : public DailyGiftTest {
