@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"r", 1}, {"g", 0}}},
         LimitWrite{"GiftsPastTheList", {{"gifts", gifts(64)}},
                    [](SaveRecord r) { daily_gift::collect(r, "coin", 1, 20000, {}); }, "/gifts", gifts(64)},
+        LimitWrite{"GiftsWrittenPastTheList", json::object(),
+                   [](SaveRecord r) { r.set_texts({"gifts"}, gifts(65)); }, "/gifts", gifts(64)},
         LimitWrite{"GiftNamesThatDoNotFit", json::object(),
                    [](SaveRecord r) { r.set_texts({"gifts"}, {"coin", "", std::string(65, 'x')}); }, "/gifts",
                    json::array({"coin"})},
