@@ -1,5 +1,6 @@
 #include "screens/lose_screen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -73,10 +74,42 @@ std::shared_ptr<Button> caption_button(Stage& st, const DisplayRef& parent, doub
 
 }  // namespace
 
+// ---- the panels' settle ----
+
+PanelSettle::PanelSettle(Engine& engine, Cursor& cursor) : engine_(engine), cursor_(cursor) {}
+
+PanelSettle::~PanelSettle() { stop(); }
+
+void PanelSettle::start(const std::shared_ptr<Layout>& level, std::function<void()> offer) {
+  stop();
+  // What has the keys as the panel shows: anything else on top when it
+  // settles came over the panel.
+  std::weak_ptr<Layout> below = cursor_.get_active_level();
+  timer_ = engine_.timers.after(kMs, [this, weak = std::weak_ptr<Layout>(level), below, offer = std::move(offer)] {
+    settle(weak, below, offer);
+  });
+}
+
+void PanelSettle::settle(const std::weak_ptr<Layout>& level, const std::weak_ptr<Layout>& below,
+                         const std::function<void()>& offer) {
+  timer_ = 0;
+  auto l = level.lock();
+  if (!l) return;
+  const auto above = cursor_.get_active_level();
+  cursor_.push_level(l);
+  if (offer) offer();
+  if (above && above != below.lock()) cursor_.to_front(above.get());
+}
+
+void PanelSettle::stop() {
+  if (timer_) engine_.timers.cancel(timer_);
+  timer_ = 0;
+}
+
 // ---- lose screen ----
 
 LoseScreen::LoseScreen(Engine& engine, Cursor& cursor, EndScreenHooks hooks)
-    : engine_(engine), cursor_(cursor), hooks_(std::move(hooks)) {}
+    : engine_(engine), cursor_(cursor), hooks_(std::move(hooks)), settle_(engine, cursor) {}
 
 LoseScreen::~LoseScreen() { close(); }
 
@@ -111,24 +144,18 @@ bool LoseScreen::show(double score, bool can_continue) {
       return true;
     };
   }
-  settle_timer_ = engine_.timers.after(kSettleMs, [this] { settle(); });
+  settle_.start(level_, [this] {
+    cursor_offer_buttons(cursor_, level_, level_->find_object("btn_retry"));
+    if (continue_) {
+      cursor_.add_objects(level_.get(), std::vector<Focusable>{Focusable(DisplayRef(continue_))});
+      cursor_.set_target(level_.get(), Focusable(DisplayRef(continue_)));
+    }
+  });
   return true;
 }
 
-void LoseScreen::settle() {
-  settle_timer_ = 0;
-  if (!level_) return;
-  cursor_.push_level(level_);
-  cursor_offer_buttons(cursor_, level_, level_->find_object("btn_retry"));
-  if (continue_) {
-    cursor_.add_objects(level_.get(), std::vector<Focusable>{Focusable(DisplayRef(continue_))});
-    cursor_.set_target(level_.get(), Focusable(DisplayRef(continue_)));
-  }
-}
-
 void LoseScreen::close() {
-  if (settle_timer_) engine_.timers.cancel(settle_timer_);
-  settle_timer_ = 0;
+  settle_.stop();
   if (level_) {
     cursor_.pop_level(level_.get());
     level_->remove();
@@ -161,7 +188,7 @@ bool LoseScreen::press(const std::string& name) { return act(name); }
 // ---- won-level result ----
 
 WinScreen::WinScreen(Engine& engine, Cursor& cursor, Sounds& sounds, EndScreenHooks hooks)
-    : engine_(engine), cursor_(cursor), sounds_(sounds), hooks_(std::move(hooks)) {}
+    : engine_(engine), cursor_(cursor), sounds_(sounds), hooks_(std::move(hooks)), settle_(engine, cursor) {}
 
 WinScreen::~WinScreen() { close(); }
 
@@ -239,43 +266,41 @@ void WinScreen::show(const WinResult& r) {
                600, 342, 30, {0.6, 1, 1, 1});
 
   buttons_.clear();
+  // A tap before the panel has settled does nothing.
   if (level_) {
-    for (const char* n : {"btn_home", "btn_level_select", "btn_retry"})
-      if (auto o = level_->find_object(n)) buttons_.emplace_back(n, std::static_pointer_cast<Button>(o->view));
-    bind_release(level_->find_object("btn_home"), [this] {
-      if (auto fn = hooks_.main_menu) fn();
-    });
-    bind_release(level_->find_object("btn_level_select"), [this] {
-      if (auto fn = hooks_.level_screen) fn();
-    });
-    bind_release(level_->find_object("btn_retry"), [this] {
-      if (auto fn = hooks_.retry) fn();
-    });
+    for (const char* n : {"btn_home", "btn_level_select", "btn_retry"}) {
+      auto o = level_->find_object(n);
+      if (!o) continue;
+      buttons_.emplace_back(n, std::static_pointer_cast<Button>(o->view));
+      bind_release(o, [this, n] {
+        if (settled()) act(n);
+      });
+    }
   }
   if (r.next_level) {
     // A green caption button in the row, after Retry.
     auto b = caption_button(st, group_, 728, 552, "Next Level");
     b->name = "btn_next";
     b->onRelease = [this](Event& e) {
-      if (e.phase == "ended")
-        if (auto fn = hooks_.next) fn();
+      if (e.phase == "ended" && settled()) act("btn_next");
       return true;
     };
     buttons_.emplace_back("btn_next", b);
   }
   fade_in(engine_, level_ ? level_->view : group_, kFadeMs);
-  if (level_) {
-    cursor_.push_level(level_);
+  const bool has_next = r.next_level != 0;
+  settle_.start(level_, [this, has_next] {
     std::vector<Focusable> f;
     for (auto& [n, b] : buttons_) f.emplace_back(DisplayRef(b));
     cursor_.add_objects(level_.get(), f);
-    Focusable first = r.next_level ? Focusable(DisplayRef(buttons_.back().second))
-                                   : Focusable(level_->find_object("btn_level_select"));
+    Focusable first = has_next ? Focusable(DisplayRef(buttons_.back().second))
+                               : Focusable(level_->find_object("btn_level_select"));
     cursor_.set_target(level_.get(), first);
-  }
+  });
 }
 
 void WinScreen::close() {
+  settle_.stop();
   if (count_timer_) engine_.timers.cancel(count_timer_);
   count_timer_ = 0;
   score_text_ = new_best_ = nullptr;
@@ -291,18 +316,18 @@ void WinScreen::close() {
   buttons_.clear();
 }
 
-bool WinScreen::press(const std::string& name) {
-  for (auto& [n, b] : buttons_)
-    if (n == name && b->onRelease) {
-      Event e;
-      e.name = "touch";
-      e.phase = "ended";
-      e.target = b;
-      auto fn = b->onRelease;
-      fn(e);
-      return true;
-    }
-  return false;
+bool WinScreen::act(const std::string& name) {
+  const bool offered = std::any_of(buttons_.begin(), buttons_.end(), [&](const auto& b) { return b.first == name; });
+  if (!offered) return false;
+  // A copy: each way on closes this screen.
+  std::function<void()> fn = name == "btn_next"           ? hooks_.next
+                             : name == "btn_home"         ? hooks_.main_menu
+                             : name == "btn_level_select" ? hooks_.level_screen
+                                                          : hooks_.retry;
+  if (fn) fn();
+  return true;
 }
+
+bool WinScreen::press(const std::string& name) { return act(name); }
 
 }  // namespace wb

@@ -24,14 +24,42 @@ struct EndScreenHooks {
   std::function<void()> continue_run;  // from the run's checkpoint
 };
 
+// The wait both panels keep after they show: keys and taps reach them only
+// once it has passed, so a player still tapping the flap key from the crash
+// or at the flag is not put straight back into play (or on to the next
+// level) by the focused button.
+class PanelSettle {
+ public:
+  static constexpr double kMs = 500;
+
+  PanelSettle(Engine& engine, Cursor& cursor);
+  ~PanelSettle();
+  PanelSettle(const PanelSettle&) = delete;
+  PanelSettle& operator=(const PanelSettle&) = delete;
+
+  // Waits, then puts `level` (if any) on the focus cursor's stack and calls
+  // `offer` to give it its buttons and focus. A screen opened over the panel
+  // meanwhile (the last level's dialog) keeps the keys.
+  void start(const std::shared_ptr<Layout>& level, std::function<void()> offer);
+  // Stops waiting; the panel is going.
+  void stop();
+  bool waiting() const { return timer_ != 0; }
+
+ private:
+  Engine& engine_;
+  Cursor& cursor_;
+  TimerId timer_ = 0;
+
+  void settle(const std::weak_ptr<Layout>& level, const std::weak_ptr<Layout>& below,
+              const std::function<void()>& offer);
+};
+
 class LoseScreen {
  public:
   static constexpr double kFadeMs = 300;
   static constexpr double kShadeAlpha = 0.35;
-  // Keys and taps wait this long after the panel shows, past its fade-in, so
-  // a player still tapping the flap key from the crash is not put straight
-  // back into play by the focused button.
-  static constexpr double kSettleMs = 500;
+  // Keys and taps wait this long after the panel shows, past its fade-in.
+  static constexpr double kSettleMs = PanelSettle::kMs;
   static_assert(kSettleMs >= kFadeMs);
 
   // It shows on the engine's stage and gives its buttons to `cursor`.
@@ -48,8 +76,8 @@ class LoseScreen {
   bool offers_continue() const { return continue_ != nullptr; }
   void close();
   bool is_open() const { return level_ != nullptr; }
-  // Keys and taps reach the buttons.
-  bool settled() const { return level_ && !settle_timer_; }
+  // Keys, taps and Back reach the buttons.
+  bool settled() const { return level_ && !settle_.waiting(); }
   const std::shared_ptr<Layout>& level() const { return level_; }
   // Presses a button by name as a release would, settled or not (the
   // game's own press; a player's waits).
@@ -62,9 +90,8 @@ class LoseScreen {
   std::shared_ptr<Layout> level_;
   DisplayRef shade_, heading_;
   std::shared_ptr<Button> continue_;
-  TimerId settle_timer_ = 0;
+  PanelSettle settle_;
 
-  void settle();
   // What the button of that name does; false for none.
   bool act(const std::string& name);
 };
@@ -87,6 +114,9 @@ class WinScreen {
   static constexpr double kFadeMs = 300;
   static constexpr double kCountMs = 1000;  // the score counts up this long
   static constexpr int kCountSteps = 30;
+  // Keys and taps wait as long as on the lose screen.
+  static constexpr double kSettleMs = PanelSettle::kMs;
+  static_assert(kSettleMs >= kFadeMs);
 
   // Its stars ring with `sounds`' kaching as they pop in.
   WinScreen(Engine& engine, Cursor& cursor, Sounds& sounds, EndScreenHooks hooks);
@@ -97,8 +127,13 @@ class WinScreen {
   void show(const WinResult& r);
   void close();
   bool is_open() const { return group_ != nullptr; }
+  // Keys, taps and Back reach the buttons.
+  bool settled() const { return group_ && !settle_.waiting(); }
   const DisplayRef& group() const { return group_; }
-  bool press(const std::string& name);  // "btn_next", "btn_retry", "btn_level_select", "btn_home"
+  // Presses a button by name as a release would, settled or not (the
+  // game's own press; a player's waits): "btn_next", "btn_retry",
+  // "btn_level_select", "btn_home".
+  bool press(const std::string& name);
   // The three stars, lit or dim.
   const std::vector<DisplayRef>& stars() const { return stars_; }
   // The score as it counts up, and "New best!" once it has (when it is one).
@@ -118,6 +153,10 @@ class WinScreen {
   DisplayRef score_text_, new_best_;
   TimerId count_timer_ = 0;
   std::vector<std::pair<std::string, std::shared_ptr<Button>>> buttons_;
+  PanelSettle settle_;
+
+  // What the button of that name does; false for none.
+  bool act(const std::string& name);
 };
 
 }  // namespace wb

@@ -1,12 +1,13 @@
 // Keys around the end of a level, played by keys as a keyboard player plays:
 // the level page that a level is left to takes the arrows and Enter as it
 // does when reached from the world page, with the focus arrow on its tile and
-// none left where the last panel's button was; and the lose screen lets a
-// moment pass before a key or a tap presses its focused button.
+// none left where the last panel's button was; and the lose screen and the
+// won result let a moment pass before a key or a tap reaches them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,61 +18,13 @@
 #include "screens/frontend.h"
 #include "screens/main_menu_rules.h"
 #include "services/cursor.h"
+#include "tests/keys_fixture.h"
 #include "tests/print_enums.h"
-#include "tests/shipped_data.h"
 
 namespace wb {
 namespace {
 
-constexpr long kDay = 20000;
-
-class LevelEnds : public ::testing::Test {
- protected:
-  LevelEnds() : engine(source_options()), game(engine, GameOptions{}), flow(game) {
-    engine.system.quiet = true;
-    game.startup();
-    // Today's gift was seen at the start: no menu brings it up again.
-    engine.system.today_override = kDay;
-    game.save.record().set_number({"last_gift_day"}, double(kDay));
-  }
-
-  bool run_until(const std::function<bool()>& done, int max = 30 * 60) {
-    for (int i = 0; i < max && !done(); ++i) engine.run_frames(1);
-    return done();
-  }
-  void key(const std::string& k) {
-    engine.key(k, true);
-    engine.run_frames(1);
-    engine.key(k, false);
-    engine.run_frames(20);
-  }
-  Cursor& cursor() { return *flow.frontend().cursor; }
-  std::string focused() {
-    const auto& stack = cursor().stack();
-    if (stack.empty() || !stack.back().target) return "";
-    return stack.back().target.view()->name;
-  }
-  // Arrows toward `name` until it has the focus (the first key may only show the cursor).
-  bool focus_on(const std::string& name, const std::string& arrow) {
-    for (int i = 0; i < 6 && focused() != name; ++i) key(arrow);
-    return focused() == name;
-  }
-  // Level 1 by keys: the cursor in use from the level page, Space starting the run.
-  void play_level1() {
-    flow.show_menu(MenuPage::Level, 1);
-    key("down");
-    ASSERT_TRUE(cursor().active());
-    ASSERT_TRUE(flow.enter_level(1));
-    key("space");
-    ASSERT_NE(game.avatar_state(), HeroState::Ready);
-  }
-  // Left to fall, the hero crashes and the lose screen comes up.
-  void crash() { ASSERT_TRUE(run_until([&] { return flow.lose().is_open(); })); }
-
-  Engine engine;
-  Game game;
-  ScreensFlow flow;
-};
+using LevelEnds = KeysFixture;
 
 TEST_F(LevelEnds, TheLevelPageALevelIsLeftToTakesTheKeysWithTheArrowOnItsTile) {
   struct Way {
@@ -139,13 +92,42 @@ TEST_F(LevelEnds, TheLevelPageALevelIsLeftToTakesTheKeysWithTheArrowOnItsTile) {
   }
 }
 
-TEST_F(LevelEnds, TheLoseScreenTakesAKeyOrTapOnlyOnceItHasSettled) {
+// Both panels that end a level wait alike: the lose screen after a crash and
+// the result after a win at the flag, its Next Level focused.
+enum class EndPanel { Lose, Win };
+void PrintTo(EndPanel p, std::ostream* os) { *os << (p == EndPanel::Lose ? "the lose screen" : "the won result"); }
+
+class PanelSettles : public KeysFixture, public ::testing::WithParamInterface<EndPanel> {
+ protected:
+  bool lose() const { return GetParam() == EndPanel::Lose; }
+  Screen panel_screen() const { return lose() ? Screen::Lost : Screen::Won; }
+  // The button focused once the panel has settled, which the presses below press.
+  std::string first() const { return lose() ? "btn_retry" : "btn_next"; }
+  void end_level() {
+    if (lose())
+      crash();
+    else
+      reach_flag();
+  }
+  bool open() { return lose() ? flow.lose().is_open() : flow.win().is_open(); }
+  bool settled() { return lose() ? flow.lose().settled() : flow.win().settled(); }
+  DisplayRef first_view() {
+    if (lose()) return flow.lose().level()->find_object("btn_retry")->view;
+    for (const auto& c : flow.win().group()->children())
+      if (c->name == "btn_next") return c;
+    return nullptr;
+  }
+};
+
+TEST_P(PanelSettles, TheyTakeAKeyOrTapOnlyOnceSettled) {
   struct Press {
     const char* what;
     std::function<void()> press;
   };
-  auto tap_retry = [&] {
-    const Point p = flow.lose().level()->find_object("btn_retry")->view->local_to_content(0, 0);
+  auto tap_first = [&] {
+    const DisplayRef v = first_view();
+    ASSERT_TRUE(v);
+    const Point p = v->local_to_content(0, 0);
     engine.touch("began", p.x, p.y);
     engine.touch("ended", p.x, p.y);
   };
@@ -160,33 +142,41 @@ TEST_F(LevelEnds, TheLoseScreenTakesAKeyOrTapOnlyOnceItHasSettled) {
          engine.key("buttonA", true);
          engine.key("buttonA", false);
        }},
-      {"a tap on Retry", tap_retry},
+      {"a tap on the focused button", tap_first},
   };
-  const int settle_frames = int(std::ceil(LoseScreen::kSettleMs / 1000 * 30));
+  const int settle_frames = int(std::ceil(PanelSettle::kMs / 1000 * 30));
   for (const Press& p : presses) {
     SCOPED_TRACE(p.what);
+    game.globals.Never_die = !lose();  // on to the flag
     play_level1();
-    crash();
-    // Still tapping the flap key from the crash: at once, and just before it settles.
+    end_level();
+    // Still tapping the flap key from the crash or at the flag: at once, and
+    // just before it settles.
     for (int wait : {0, settle_frames - 3}) {
       engine.run_frames(wait);
       p.press();
       engine.run_frames(1);
-      ASSERT_EQ(flow.screen(), Screen::Lost) << "after " << wait << " frames";
-      EXPECT_TRUE(flow.lose().is_open());
+      ASSERT_EQ(flow.screen(), panel_screen()) << "after " << wait << " frames";
+      EXPECT_TRUE(open());
       EXPECT_TRUE(cursor().stack().empty()) << "no key reaches the panel yet";
     }
-    ASSERT_TRUE(run_until([&] { return flow.lose().settled(); }, 3));
-    EXPECT_EQ(focused(), "btn_retry");
-    // Settled, the same press retries.
+    ASSERT_TRUE(run_until([&] { return settled(); }, 3));
+    EXPECT_EQ(focused(), first());
+    // Settled, the same press does what it does.
     p.press();
     engine.run_frames(1);
+    EXPECT_FALSE(open());
     EXPECT_EQ(flow.screen(), Screen::Game);
+    EXPECT_EQ(game.level_name(), lose() ? "Level1" : "Level2") << "Retry, or Next Level";
     EXPECT_EQ(game.avatar_state(), HeroState::Ready) << "a fresh run";
-    EXPECT_FALSE(flow.lose().is_open());
     flow.to_level_screen();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EndPanels, PanelSettles, ::testing::Values(EndPanel::Lose, EndPanel::Win),
+                         [](const ::testing::TestParamInfo<EndPanel>& i) {
+                           return i.param == EndPanel::Lose ? "Lose" : "Win";
+                         });
 
 }  // namespace
 }  // namespace wb
