@@ -400,8 +400,16 @@ void ScreensFlow::back_key() {
     resume_game();
     return;
   }
-  if (screen() == Screen::Lost || screen() == Screen::Won) {
-    to_level_screen();
+  // The panels that end a level take Back, as their buttons, once they have
+  // settled: Escape pressed to pause just as the hero crashes must not leave
+  // the lose screen unseen. A panel that could not be shown has no buttons
+  // to wait for.
+  if (screen() == Screen::Lost) {
+    if (!lose_->is_open() || lose_->settled()) to_level_screen();
+    return;
+  }
+  if (screen() == Screen::Won) {
+    if (!win_->is_open() || win_->settled()) to_level_screen();
     return;
   }
   if (screen() != Screen::Menu) return;

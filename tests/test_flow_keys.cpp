@@ -2,7 +2,7 @@
 // the level page that a level is left to takes the arrows and Enter as it
 // does when reached from the world page, with the focus arrow on its tile and
 // none left where the last panel's button was; and the lose screen and the
-// won result let a moment pass before a key or a tap reaches them.
+// won result let a moment pass before a key, a tap or Back reaches them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,10 +119,11 @@ class PanelSettles : public KeysFixture, public ::testing::WithParamInterface<En
   }
 };
 
-TEST_P(PanelSettles, TheyTakeAKeyOrTapOnlyOnceSettled) {
+TEST_P(PanelSettles, TheyTakeAKeyTapOrBackOnlyOnceSettled) {
   struct Press {
     const char* what;
     std::function<void()> press;
+    bool back = false;  // Back goes to the level choice; the rest press the focused button
   };
   auto tap_first = [&] {
     const DisplayRef v = first_view();
@@ -143,6 +144,12 @@ TEST_P(PanelSettles, TheyTakeAKeyOrTapOnlyOnceSettled) {
          engine.key("buttonA", false);
        }},
       {"a tap on the focused button", tap_first},
+      {"Back",
+       [&] {
+         engine.key("back", true);
+         engine.key("back", false);
+       },
+       true},
   };
   const int settle_frames = int(std::ceil(PanelSettle::kMs / 1000 * 30));
   for (const Press& p : presses) {
@@ -166,9 +173,14 @@ TEST_P(PanelSettles, TheyTakeAKeyOrTapOnlyOnceSettled) {
     p.press();
     engine.run_frames(1);
     EXPECT_FALSE(open());
-    EXPECT_EQ(flow.screen(), Screen::Game);
-    EXPECT_EQ(game.level_name(), lose() ? "Level1" : "Level2") << "Retry, or Next Level";
-    EXPECT_EQ(game.avatar_state(), HeroState::Ready) << "a fresh run";
+    if (p.back) {
+      EXPECT_EQ(flow.screen(), Screen::Menu);
+      EXPECT_EQ(flow.menu().target_page(), MenuPage::Level);
+    } else {
+      EXPECT_EQ(flow.screen(), Screen::Game);
+      EXPECT_EQ(game.level_name(), lose() ? "Level1" : "Level2") << "Retry, or Next Level";
+      EXPECT_EQ(game.avatar_state(), HeroState::Ready) << "a fresh run";
+    }
     flow.to_level_screen();
   }
 }
