@@ -380,46 +380,55 @@ void ScreensFlow::on_key(Event& e) {
 }
 
 void ScreensFlow::back_key() {
+  // The screen on top takes Back as its close button would take a press:
+  // the settings, a message or question (its dismiss, or "no"), the daily
+  // gift, the about screen. The keyboard owns the keys while it shows.
   if (settings_->is_open()) {
     settings_->close();
     return;
   }
-  // A message or question over the page closes first, as its dismiss (or
-  // "no") button would, instead of the page changing behind it; so does the
-  // daily gift, as its close icon would.
   if (frontend_->dialog->back()) return;
   if (auto& gift = *frontend_->daily_gift_screen; gift.get_dialog_level()) {
     gift.close_dialog();
     return;
   }
-  if (screen() == Screen::Game) {
-    pause_game();
-    return;
+  if (frontend_->about_screen->back()) return;
+  switch (screen()) {
+    case Screen::Game: pause_game(); return;
+    case Screen::Paused: resume_game(); return;
+    // The panels that end a level take Back, as their buttons, once they
+    // have settled: Escape pressed to pause just as the hero crashes must
+    // not leave the lose screen unseen. A panel that could not be shown
+    // has no buttons to wait for.
+    case Screen::Lost:
+      if (!lose_->is_open() || lose_->settled()) to_level_screen();
+      return;
+    case Screen::Won:
+      if (!win_->is_open() || win_->settled()) to_level_screen();
+      return;
+    // A scene that may be cut short is, as its Skip button does; a versus
+    // card has no button and plays out.
+    case Screen::Story:
+      if (auto& scenes = story_->scenes; scenes.running() && scenes.overlay().shown()) scenes.skip();
+      return;
+    case Screen::Menu: break;
+    case Screen::None:
+    case Screen::Logo: return;
   }
-  if (screen() == Screen::Paused) {
-    resume_game();
-    return;
-  }
-  // The panels that end a level take Back, as their buttons, once they have
-  // settled: Escape pressed to pause just as the hero crashes must not leave
-  // the lose screen unseen. A panel that could not be shown has no buttons
-  // to wait for.
-  if (screen() == Screen::Lost) {
-    if (!lose_->is_open() || lose_->settled()) to_level_screen();
-    return;
-  }
-  if (screen() == Screen::Won) {
-    if (!win_->is_open() || win_->settled()) to_level_screen();
-    return;
-  }
-  if (screen() != Screen::Menu) return;
   switch (menu_->target_page()) {
     case MenuPage::Customize:
     case MenuPage::World: menu_->show_page(MenuPage::Hero); return;
-    case MenuPage::Level: menu_->show_page(MenuPage::World); return;
+    // As the page's back arrow: the level chosen there is dropped.
+    case MenuPage::Level:
+      menu_->drop_level_choice();
+      menu_->show_page(MenuPage::World);
+      return;
     case MenuPage::Hero: menu_->show_page(MenuPage::Title); return;
     case MenuPage::Title: break;
   }
+  // The quit notice only over the title itself, not while a screen that
+  // lay over it still slides away.
+  if (frontend_->modal_open()) return;
   if (quit_notice_) {
     game_.engine.request_quit();
     return;

@@ -9,10 +9,13 @@
 //
 // The first main menu of a day opens the daily gift over it.
 //
-// The back key steps back a page, on the title page asks for a second press
-// to quit ("Game Quit Confirm"); during play it pauses (as do the HUD's
-// pause button and the window losing focus), and on the pause panel it
-// resumes. Space, the game pad's A and the up arrow flap the hero during play
+// The back key closes the screen on top (settings, a dialog, the daily
+// gift, the about screen), skips a story scene as its Skip button does,
+// steps back a page, on the title page with nothing over it asks for a
+// second press to quit ("Game Quit Confirm"); during play it pauses (as do
+// the HUD's pause button and the window losing focus), on the pause panel it
+// resumes, and on the lose and won panels, once they have settled, it goes
+// to the level choice. Space, the game pad's A and the up arrow flap the hero during play
 // (the focus cursor has nothing on its stack then), so keys alone play.
 #pragma once
 

@@ -81,6 +81,15 @@ void AboutScreen::step() {
   scroll_->scroll_to_position(y);
 }
 
+bool AboutScreen::back() {
+  if (!level_ || closing_) return false;
+  std::function<void()> fn;
+  if (auto d = level_->find_object("btn_dismiss"); d && d->view) fn = get_action(d->view->fields, "on_select");
+  close();
+  if (fn) fn();
+  return true;
+}
+
 void AboutScreen::close() {
   if (!level_ || closing_) return;
   closing_ = true;

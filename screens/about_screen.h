@@ -35,6 +35,9 @@ class AboutScreen {
   // The About Screen layout; null when one still exists (until its closing
   // slide has ended) or when the layout cannot be loaded.
   std::shared_ptr<Layout> show();
+  // What Back does: closes the screen as its close button would, calling the
+  // button's `on_select`. False when none is open or it is already closing.
+  bool back();
   std::shared_ptr<Layout> level() const { return level_; }
   std::shared_ptr<Layout> credits() const { return credits_; }
   const std::shared_ptr<ScrollView>& scroll_view() const { return scroll_; }
