@@ -399,8 +399,10 @@ bool SdlRenderer::draw_ringed(const SdlResources::Texture& t, const SDL_Rect& fr
   const double sw = std::hypot(px.x, px.y) * frame.w, sh = std::hypot(py.x, py.y) * frame.h;
   const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
   if (!std::isfinite(sw + sh + cx + cy) || !(sw >= 1 && sh >= 1)) return false;
-  // Its own pixels at the size shown on the output, as near as whole pixels go.
-  const int w = static_cast<int>(std::lround(sw * out_scale_.x)), h = static_cast<int>(std::lround(sh * out_scale_.y));
+  // Its own pixels at the size shown on the output, as near as whole pixels
+  // go; each of its sides is scaled by both axes as it lies turned.
+  const int w = static_cast<int>(std::lround(std::hypot(px.x * out_scale_.x, px.y * out_scale_.y) * frame.w));
+  const int h = static_cast<int>(std::lround(std::hypot(py.x * out_scale_.x, py.y * out_scale_.y) * frame.h));
   const SdlResources::Texture* ring = res_.ringed(t, frame, w, h);
   if (!ring) return false;
   // Flipped first, then turned clockwise about the centre, as SDL copies.
@@ -605,6 +607,20 @@ void SdlRenderer::draw(const Stage& stage) {
   // back; drawing is relative to its corner, whatever the letterbox offset.
   SDL_Rect vp{};
   SDL_RenderGetViewport(r_, &vp);
+  float scale_x = 1, scale_y = 1;
+  SDL_RenderGetScale(r_, &scale_x, &scale_y);
+  {
+    // SDL cuts that size down to whole units, one short where the scale is
+    // no whole fraction (1203 pixels at 1203/960 a unit make 959.99 units):
+    // a viewport over the whole output is measured from its pixels.
+    int ow = 0, oh = 0, lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(r_, &lw, &lh);
+    if (lw == 0 && vp.x == 0 && vp.y == 0 && scale_x > 0 && scale_y > 0 &&
+        SDL_GetRendererOutputSize(r_, &ow, &oh) == 0) {
+      const long w = std::lround(ow / double{scale_x}), h = std::lround(oh / double{scale_y});
+      if (std::abs(w - vp.w) <= 1 && std::abs(h - vp.h) <= 1) vp.w = static_cast<int>(w), vp.h = static_cast<int>(h);
+    }
+  }
   if (vp.w > 0 && vp.h > 0)
     view_ = {0, 0, static_cast<double>(vp.w), static_cast<double>(vp.h)};
   else
@@ -616,8 +632,6 @@ void SdlRenderer::draw(const Stage& stage) {
   copy_ex_shift_ = software ? Point{-static_cast<double>(vp.x), -static_cast<double>(vp.y)} : Point{0, 0};
   nearest_ = software;
   // Pieces are copied one to one: only where SDL does not scale the copy.
-  float scale_x = 1, scale_y = 1;
-  SDL_RenderGetScale(r_, &scale_x, &scale_y);
   pieces_ok_ = software && scale_x == 1 && scale_y == 1;
   out_scale_ = {scale_x, scale_y};
   queue_.begin(static_cast<int>(view_.x1), static_cast<int>(view_.y1), pieces_ok_ && leave_out_covered,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_stretch.h"
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
@@ -998,8 +999,8 @@ TEST_F(Render, CustomObjectsDrawThroughThePainter) {
   expect_probes(shot(), {{110, 110, kBlue}, {190, 190, kBg}, {310, 125, kRed}, {390, 125, kGreen}}, "custom");
 }
 
-// The window back end draws through a logical size: the clip rectangle, in
-// content units, must follow the scale and the letterbox offset.
+// Under a logical size (letterboxed) the clip rectangle, in content units,
+// must follow the scale and the letterbox offset.
 TEST(RenderClip, FollowsTheLogicalSizeScaling) {
   SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1400, 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(surf, nullptr);
@@ -1124,7 +1125,9 @@ const std::vector<std::pair<const char*, std::function<SDL_Color(int, int)>>>& p
 // Pictures laid edge to edge (a background's strip of tiles) meet without a
 // seam however the window scales them: each copy's edges land on the
 // output pixels its neighbour's do, where SDL, cutting each copy's corner
-// and size to whole pixels apart, left a column of what lies behind.
+// and size to whole pixels apart, left a column of what lies behind. The
+// window stretches the content (each axis at its own scale); a logical size
+// letterboxes it.
 TEST(RenderLogicalSize, TilesLaidEdgeToEdgeMeetWithoutASeam) {
   const std::string png =
       (fs::temp_directory_path() / ("wb_render_tile_" + std::to_string(::getpid()) + ".png")).string();
@@ -1132,15 +1135,20 @@ TEST(RenderLogicalSize, TilesLaidEdgeToEdgeMeetWithoutASeam) {
   struct Case {
     int out_w, out_h;
     double x;  // the first tile's left edge, content units
+    bool stretched = false;
   } cases[] = {{960, 640, 100.9},  {960, 640, -3.6},  {1280, 853, 100.37}, {1280, 853, -3.6},
-               {1100, 733, 41.5}, {1440, 960, 7.25}, {1000, 667, 0.8}};
+               {1100, 733, 41.5}, {1440, 960, 7.25}, {1000, 667, 0.8},
+               {1280, 800, 100.37, true}, {1200, 500, 41.5, true}, {1920, 1080, -3.6, true}, {1203, 677, 0.8, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.out_w) + " wide, first tile at " + std::to_string(c.x));
+    SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) + (c.stretched ? " stretched" : "") +
+                 ", first tile at " + std::to_string(c.x));
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, c.out_w, c.out_h, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surf, nullptr);
     SDL_Renderer* ren = SDL_CreateSoftwareRenderer(surf);
     ASSERT_NE(ren, nullptr);
-    if (c.out_w != 960) {
+    if (c.stretched) {
+      ASSERT_GT(stretch_over_output(ren, 960, 640).x, 0);
+    } else if (c.out_w != 960) {
       ASSERT_EQ(SDL_RenderSetLogicalSize(ren, 960, 640), 0);
     }
     float sx = 1, sy = 1;
@@ -1148,7 +1156,7 @@ TEST(RenderLogicalSize, TilesLaidEdgeToEdgeMeetWithoutASeam) {
     {
       SdlResources res(ren, ".");
       SdlRenderer draw(ren, res);
-      draw.pixel_scale = sx;
+      draw.pixel_scale = std::max(sx, sy);
       Stage stage;
       stage.background = {1, 0, 0, 1};
       // Ten tiles of 77.3 by 64 units, each where the one before ends.
