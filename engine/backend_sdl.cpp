@@ -8,6 +8,7 @@
 
 #include "engine/backend.h"
 #include "engine/content_frame.h"
+#include "engine/content_stretch.h"
 #include "engine/engine.h"
 #include "engine/png_file.h"
 #include "engine/renderer_sdl.h"
@@ -96,8 +97,9 @@ class SdlBackend : public Backend {
       report(std::string("cannot draw into the window: ") + SDL_GetError());
       return;
     }
-    // The content area keeps its 3:2 shape, letterboxed; input arrives in its units.
-    SDL_RenderSetLogicalSize(renderer_, kContentW, kContentH);
+    // The content area fills the whole window, stretched where the window's
+    // shape is not 3:2: no logical size (SDL's keeps the shape, with bars),
+    // so input arrives in the window's units and is mapped here.
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
       // In software the frame is drawn as headless, one to one, and the
@@ -192,22 +194,22 @@ class SdlBackend : public Backend {
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
           mouse_down_ = true;
-          engine.touch("began", ev.button.x, ev.button.y, 0);
+          mouse_touch(engine, "began", ev.button.x, ev.button.y);
           break;
         case SDL_MOUSEMOTION:
           if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) break;
-          engine.touch("moved", ev.motion.x, ev.motion.y, 0);
+          mouse_touch(engine, "moved", ev.motion.x, ev.motion.y);
           break;
         case SDL_MOUSEBUTTONUP:
           if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
           mouse_down_ = false;
-          engine.touch("ended", ev.button.x, ev.button.y, 0);
+          mouse_touch(engine, "ended", ev.button.x, ev.button.y);
           break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-          double x, y;
-          finger_to_content(ev.tfinger.x, ev.tfinger.y, x, y);
+          // Normalised to the window, which the content fills.
+          const double x = ev.tfinger.x * kContentW, y = ev.tfinger.y * kContentH;
           const int id = finger_id(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
           if (id < 0) break;
           engine.touch(ev.type == SDL_FINGERDOWN ? "began" : ev.type == SDL_FINGERUP ? "ended" : "moved", x, y, id);
@@ -251,9 +253,10 @@ class SdlBackend : public Backend {
       SDL_RenderPresent(renderer_);
       return;
     }
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0)
-      draw_->pixel_scale = std::min(ow / static_cast<double>(kContentW), oh / static_cast<double>(kContentH));
+    // Each axis at its own scale, set again as the window changes size;
+    // texts are made as fine as the finer axis shows them.
+    const SDL_FPoint s = stretch_over_output(renderer_, kContentW, kContentH);
+    if (s.x > 0 && s.y > 0) draw_->pixel_scale = std::max(s.x, s.y);
     draw_->draw(stage);
     SDL_RenderPresent(renderer_);
   }
@@ -338,20 +341,11 @@ class SdlBackend : public Backend {
     return id;
   }
 
-  // Finger positions come normalised to the window; map them through the
-  // letterboxed content area like SDL does for the mouse.
-  void finger_to_content(float nx, float ny, double& x, double& y) const {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const double s = std::min(ow / static_cast<double>(kContentW), oh / static_cast<double>(kContentH));
-    if (!(s > 0)) {
-      x = nx * kContentW;
-      y = ny * kContentH;
-      return;
-    }
-    // Output pixels, less the letterbox bars, in content units.
-    x = (nx * ow - (ow - kContentW * s) / 2) / s;
-    y = (ny * oh - (oh - kContentH * s) / 2) / s;
+  // The mouse, touch 0, arrives in the window's units (points on a
+  // high-DPI screen, where the drawing is in pixels).
+  void mouse_touch(Engine& engine, const char* phase, int wx, int wy) const {
+    const Point p = window_to_content(window_, wx, wy, kContentW, kContentH);
+    engine.touch(phase, p.x, p.y, 0);
   }
 };
 

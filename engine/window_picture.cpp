@@ -20,12 +20,7 @@ WindowPicture::~WindowPicture() {
 bool WindowPicture::show(const SDL_Surface& frame) {
   if (!tex_ || frame.w != w_ || frame.h != h_ || frame.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   if (SDL_UpdateTexture(tex_, nullptr, frame.pixels, frame.pitch) != 0) return false;
-  // Bars where the window's shape is not the content's.
-  int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(out_, &ow, &oh) != 0 || ow != w_ || oh != h_) {
-    SDL_SetRenderDrawColor(out_, 0, 0, 0, 255);
-    SDL_RenderClear(out_);
-  }
+  // Over the whole output, which it covers: nothing to clear first.
   return SDL_RenderCopy(out_, tex_, nullptr, nullptr) == 0;
 }
 

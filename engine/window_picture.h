@@ -1,9 +1,9 @@
-// A content frame shown in a window drawn in software: copied once into the
-// window renderer's letterboxed viewport, scaled there (filtered) when the
-// window is not 960 by 640. Each fill and copy scaled on its own by SDL
-// lands on whole pixels apart from its neighbours, which left a line of
-// what lay behind between strips, and gave up the one-to-one paths that
-// make a software frame cheap.
+// A content frame shown in a window drawn in software: copied once over the
+// whole window, scaled there (filtered, each axis on its own, so stretched
+// where the window is not 3:2) when the window is not 960 by 640. Each fill
+// and copy scaled on its own by SDL lands on whole pixels apart from its
+// neighbours, which left a line of what lay behind between strips, and gave
+// up the one-to-one paths that make a software frame cheap.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -12,7 +12,7 @@ namespace wb {
 
 class WindowPicture {
  public:
-  // `out` draws into the window, its logical size the content area's;
+  // `out` draws into the window, unscaled and with no logical size;
   // `format` is the pixel format of what it draws into (the window's).
   WindowPicture(SDL_Renderer* out, Uint32 format, int w, int h);
   ~WindowPicture();
@@ -20,8 +20,8 @@ class WindowPicture {
   WindowPicture& operator=(const WindowPicture&) = delete;
 
   bool ok() const { return tex_ != nullptr; }
-  // Copies `frame` (ARGB8888, the size given) into the viewport, the
-  // letterbox bars black; no present. False when it cannot.
+  // Copies `frame` (ARGB8888, the size given) over the whole output; no
+  // present. False when it cannot.
   bool show(const SDL_Surface& frame);
 
  private:

@@ -1,15 +1,19 @@
 // The window's picture under software drawing: the content frame drawn one
-// to one as headless, then shown scaled once into the window. Real frames
-// of the title's backgrounds, cutscene 1's and a level are shown at window
-// sizes other than the content's, and their skies checked row by row for
+// to one as headless, then shown scaled once over the whole window, each
+// axis on its own. Real frames of the title's backgrounds, cutscene 1's and
+// a level are shown at window sizes other than the content's, of its shape
+// and not, and their skies checked row by row for
 // lines darker than the rows about them (where strips scaled one by one
 // left what lay behind showing); a turned picture's edges are checked for
-// the blended pixels of a smooth edge, at every size.
+// the blended pixels of a smooth edge, at every size no smaller than the
+// content's (smaller, SDL's filter takes two of the rows it passes, and an
+// edge's one blended row can fall between them).
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -38,12 +42,10 @@ Rgb pixel(const SDL_Surface& s, int x, int y) {
   return {static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)};
 }
 
-// A window of w by h pixels drawing in software, its logical size the
-// content's as the window back end sets it, showing frames as it does.
+// A window of w by h pixels drawing in software, unscaled and with no
+// logical size as the window back end leaves it, showing frames as it does.
 struct Window {
-  Window(int w, int h) : target(w, h) {
-    if (target.ren) SDL_RenderSetLogicalSize(target.ren, ContentFrame::kWidth, ContentFrame::kHeight);
-  }
+  Window(int w, int h) : target(w, h) {}
   // Draws the stage into `frame` and shows it here.
   bool show(ContentFrame& frame, const Stage& stage) {
     WindowPicture picture(target.ren, target.surf->format->format, ContentFrame::kWidth, ContentFrame::kHeight);
@@ -53,17 +55,10 @@ struct Window {
     SDL_RenderPresent(target.ren);
     return true;
   }
-  // Output pixels per content unit, and where the content's top left lands.
-  double scale() const {
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(target.ren, &sx, &sy);
-    return sx;
-  }
-  SDL_Point corner() const {
-    SDL_Rect vp{};
-    SDL_RenderGetViewport(target.ren, &vp);
-    return {static_cast<int>(std::lround(vp.x * scale())), static_cast<int>(std::lround(vp.y * scale()))};
-  }
+  // Output pixels per content unit on each axis: the content fills the
+  // window, stretched.
+  double scale_x() const { return static_cast<double>(target.surf->w) / ContentFrame::kWidth; }
+  double scale_y() const { return static_cast<double>(target.surf->h) / ContentFrame::kHeight; }
   SoftwareTarget target;
 };
 
@@ -93,13 +88,12 @@ SkyCheck check_sky(const SDL_Surface& content, const Window& win) {
       smooth[static_cast<std::size_t>(y) * cw + x] = ok;
     }
   const SDL_Surface& out = *win.target.surf;
-  const double s = win.scale();
-  const SDL_Point at = win.corner();
+  const double sx = win.scale_x(), sy = win.scale_y();
   SkyCheck r;
   for (int oy = 1; oy + 1 < out.h; ++oy) {
     bool row_dark = false;
     for (int ox = 0; ox < out.w; ++ox) {
-      const double cx = (ox + 0.5 - at.x) / s - 0.5, cy = (oy + 0.5 - at.y) / s - 0.5;
+      const double cx = (ox + 0.5) / sx - 0.5, cy = (oy + 0.5) / sy - 0.5;
       const int fx = static_cast<int>(std::floor(cx)), fy = static_cast<int>(std::floor(cy));
       if (fx < 1 || fy < 2 || fx + 2 >= cw || fy + 3 >= ch) continue;
       bool sky = true;
@@ -108,7 +102,15 @@ SkyCheck check_sky(const SDL_Surface& content, const Window& win) {
       if (!sky) continue;
       ++r.checked;
       const int here = pixel(out, ox, oy).sum();
-      if (here + 3 < pixel(out, ox, oy - 1).sum() && here + 3 < pixel(out, ox, oy + 1).sum()) {
+      // Where the window's rows lie further apart than the content's (a
+      // window less than 640 high), its neighbours sample past the sky's own
+      // slight dips; a dip is a line only if it is darker than the four
+      // content pixels it is filtered from.
+      int taps = INT_MAX;
+      if (sy < 1)
+        for (int y = fy; y <= fy + 1; ++y)
+          for (int x = fx; x <= fx + 1; ++x) taps = std::min(taps, pixel(content, x, y).sum());
+      if (here + 3 < pixel(out, ox, oy - 1).sum() && here + 3 < pixel(out, ox, oy + 1).sum() && here + 3 < taps) {
         ++r.dark;
         row_dark = true;
       }
@@ -168,21 +170,26 @@ TEST_P(ScaledSky, HasNoRowDarkerThanItsNeighbours) {
   EXPECT_GT(r.checked, static_cast<long>(c.w) * c.h / 8);
   EXPECT_EQ(r.dark, 0) << "dark rows at" << rows_text(r.dark_rows);
   EXPECT_EQ(r.misplaced, 0);
-  // The letterbox bars, where the window is wider than 3:2, stay black.
-  for (int y : {0, c.h / 2, c.h - 1})
-    for (int x = 0; x < win.corner().x; ++x) EXPECT_EQ(pixel(*win.target.surf, x, y).sum(), 0) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Window, ScaledSky,
     ::testing::Values(SkyCase{"title desert", "Desert BG", false, 1280, 800},
                       SkyCase{"title desert", "Desert BG", false, 1110, 740},
+                      SkyCase{"title desert", "Desert BG", false, 1200, 500},
+                      SkyCase{"title desert", "Desert BG", false, 1920, 1080},
                       SkyCase{"title desert, lite", "Desert BG", true, 1280, 800},
                       SkyCase{"title desert, lite", "Desert BG", true, 1110, 740},
+                      SkyCase{"title desert, lite", "Desert BG", true, 1200, 500},
+                      SkyCase{"title desert, lite", "Desert BG", true, 1920, 1080},
                       SkyCase{"cutscene 1 lake", "Lake BG", false, 1280, 800},
                       SkyCase{"cutscene 1 lake", "Lake BG", false, 1110, 740},
+                      SkyCase{"cutscene 1 lake", "Lake BG", false, 1200, 500},
+                      SkyCase{"cutscene 1 lake", "Lake BG", false, 1920, 1080},
                       SkyCase{"level 1", nullptr, false, 1280, 800},
-                      SkyCase{"level 1", nullptr, false, 1110, 740}),
+                      SkyCase{"level 1", nullptr, false, 1110, 740},
+                      SkyCase{"level 1", nullptr, false, 1200, 500},
+                      SkyCase{"level 1", nullptr, false, 1920, 1080}),
     [](const auto& info) {
       std::string n;
       for (const char ch : std::string(info.param.name))
@@ -210,7 +217,8 @@ TEST(WindowPicture, TurnedPictureEdgesAreSmoothAtEverySize) {
   bar->x = 480, bar->y = 320, bar->rotation = 20;
   ContentFrame frame(dir.path().string(), nullptr);
   ASSERT_TRUE(frame.ok());
-  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{960, 640}, {1280, 800}, {1110, 740}}) {
+  for (const auto& [w, h] :
+       std::vector<std::pair<int, int>>{{960, 640}, {1280, 800}, {1110, 740}, {1920, 1080}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Window win(w, h);
     ASSERT_TRUE(win.show(frame, stage));
@@ -218,10 +226,8 @@ TEST(WindowPicture, TurnedPictureEdgesAreSmoothAtEverySize) {
     // edges: a smooth edge has at least one in each column it crosses.
     const SDL_Surface& out = *win.target.surf;
     int columns = 0, blended = 0;
-    const double s = win.scale();
-    const SDL_Point at = win.corner();
     for (int cx = 340; cx < 620; cx += 4) {
-      const int ox = at.x + static_cast<int>(cx * s);
+      const int ox = static_cast<int>(cx * win.scale_x());
       ++columns;
       bool any = false;
       for (int oy = 0; oy < out.h && !any; ++oy) {
