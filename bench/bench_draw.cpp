@@ -28,6 +28,7 @@
 #include "bench/bench_clock.h"
 #include "engine/backend.h"
 #include "engine/content_frame.h"
+#include "engine/content_stretch.h"
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
@@ -283,10 +284,10 @@ const bool kEveryLevel = [] {
 
 // Frame 600 of Level 1 shown in a window of w by h pixels drawn in
 // software: as the window shows it (ours: drawn at 960 by 640 as headless,
-// then scaled once into the window) and drawn straight into the window
-// through its logical size, every fill and copy scaled on its own
-// (each_scaled), in alternating batches of one run; ratio = ours /
-// each_scaled.
+// then scaled once over the whole window) and drawn straight into the
+// window stretched as a graphics device draws it, every fill and copy
+// scaled on its own (each_scaled), in alternating batches of one run;
+// ratio = ours / each_scaled.
 void BM_DrawWindow(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Session s = make_session();
@@ -298,7 +299,7 @@ void BM_DrawWindow(benchmark::State& state) {
   // The window's surface as SDL keeps it for a display of 24-bit colour.
   SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* ren = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
-  if (!ren || SDL_RenderSetLogicalSize(ren, 960, 640) != 0) {
+  if (!ren) {
     state.SkipWithError("no software renderer");
     return;
   }
@@ -307,12 +308,10 @@ void BM_DrawWindow(benchmark::State& state) {
     wb::WindowPicture picture(ren, surf->format->format, 960, 640);
     wb::SdlResources res(ren, WB_SOURCE_DIR);
     wb::SdlRenderer straight(ren, res);
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(ren, &sx, &sy);
-    straight.pixel_scale = sx;
     const wb::Stage& stage = s.engine->stage;
     auto ours = [&] {
       const double t0 = cpu_ms();
+      SDL_RenderSetScale(ren, 1, 1);
       frame.draw(stage);
       picture.show(*frame.surface());
       SDL_RenderPresent(ren);
@@ -320,6 +319,8 @@ void BM_DrawWindow(benchmark::State& state) {
     };
     auto each_scaled = [&] {
       const double t0 = cpu_ms();
+      const SDL_FPoint scale = wb::stretch_over_output(ren, 960, 640);
+      straight.pixel_scale = std::max(scale.x, scale.y);
       straight.draw(stage);
       SDL_RenderPresent(ren);
       return cpu_ms() - t0;
@@ -343,6 +344,7 @@ BENCHMARK(BM_DrawWindow)
     ->Args({960, 640})
     ->Args({1280, 800})
     ->Args({1110, 740})
+    ->Args({1200, 500})
     ->Args({1920, 1080})
     ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
