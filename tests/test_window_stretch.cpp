@@ -159,10 +159,10 @@ TEST_P(WindowStretch, ContentFillsTheWindowToItsCorners) {
   ASSERT_NE(out, nullptr) << SDL_GetError();
   int ww = 0, wh = 0;
   SDL_GetWindowSize(win, &ww, &wh);
-  if (GetParam().w != 0) {
-    EXPECT_EQ(ww, GetParam().w);
-    EXPECT_EQ(wh, GetParam().h);
-  }
+  SDL_DisplayMode screen{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(win), &screen), 0) << SDL_GetError();
+  EXPECT_EQ(ww, GetParam().w != 0 ? GetParam().w : screen.w);
+  EXPECT_EQ(wh, GetParam().h != 0 ? GetParam().h : screen.h);
   EXPECT_EQ(out->w, ww);
   EXPECT_EQ(out->h, wh);
   expect_stretched(*out);
