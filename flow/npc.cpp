@@ -316,6 +316,10 @@ bool is_active(Game& g, const DisplayObject& view, bool always_active) {
   return p.x >= -m * W && p.x <= W * (1 + m) && p.y >= -m * H && p.y <= H * (1 + m);
 }
 
+std::string describe_shooter(const DisplayObject& v) {
+  return v.name.empty() ? std::string("an unnamed shooter") : "'" + v.name + "'";
+}
+
 void call_deinit_fn(Game& g, const DisplayRef& v) {
   const auto* d = v->data.find<NpcDeinit>();
   // A copy: the clean-up may drop the view's data.
@@ -567,6 +571,7 @@ void npc_deinit(Game& g) {
   for (const auto& b : bullets)
     if (b.view) b.view->remove();
   rt.all_active = false;
+  rt.bullets_full_logged = false;
   rt.frames = 0;
 }
 
@@ -625,7 +630,8 @@ std::vector<NpcVolley> npc_upcoming_volleys(Game& g, const DisplayObject& v, dou
   const int n = checked_int(v.fields.number("num_shots", 1), 1, layout::kMaxCount, 1);
   NpcVolley volley;
   volley.stray = random ? std::abs(v.fields.number("fire_range", 0)) / 2 : 0;
-  for (int i = 0; i < n; ++i) {
+  // No volley makes more shots than may be alive at once (npc_fire).
+  for (int i = 0; i < std::min(n, int(NpcRuntime::kMaxBullets)); ++i) {
     if (random) volley.angles.push_back(v.fields.number("fire_angle", 180));
     else volley.angles.push_back(*npc_fire_angle(g, v, i, n));
     if (random) break;  // every shot of a random volley strays about the same line
@@ -649,6 +655,13 @@ std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
   // trail behind it); a picture drawn without a heading stays upright.
   const auto art = g.art.Sprite_factory.entity(kind->sprite);
   for (int i = 0; i < n; ++i) {
+    if (rt.bullets.size() >= NpcRuntime::kMaxBullets) {
+      if (!rt.bullets_full_logged)
+        g.log("shots: " + describe_shooter(*view) + ": shot not made: " + std::to_string(NpcRuntime::kMaxBullets) +
+              " shots are alive, the most at once (later shots refused for room are not logged)");
+      rt.bullets_full_logged = true;
+      break;
+    }
     const auto angle = npc_fire_angle(g, *view, i, n);
     if (!angle) continue;
     auto s = g.art.Sprite_factory.new_sprite(kind->sprite, parent);
@@ -666,7 +679,14 @@ std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view) {
     def.type = kind->body_type;
     def.isSensor = true;
     def.fixtures = {fx};
-    g.physics.add_body(s, def);
+    if (const AddBodyResult r = g.physics.add_body(s, def); !r.ok()) {
+      // The world is full (it says so itself): a shot it cannot touch the
+      // hero with is not kept for the eye alone, and the rest of the volley,
+      // of the same body, would fare the same.
+      if (r.body) g.physics.remove_body(s);
+      s->remove();
+      break;
+    }
     g.physics.set_linear_velocity(s, kind->speed * std::cos(*angle * kDeg), kind->speed * std::sin(*angle * kDeg));
     rt.bullets.push_back({s, rt.clock_ms + kind->duration});
     out.push_back(s);

@@ -111,11 +111,18 @@ struct NpcRuntime {
   // sub-bosses), with what was read of them.
   std::vector<Entry> loose;
 
+  // The most shots alive at once, as the physics world bounds its bodies: a
+  // layout's shooters (up to 1000 shots a volley, a volley a frame) would
+  // otherwise make them far faster than they expire. A shot past it is not
+  // made, said once a level. The busiest shipped level has 28 alive.
+  static constexpr std::size_t kMaxBullets = 128;
+
   struct Bullet {
     DisplayRef view;
     double expires_ms = 0;  // on the runtime clock
   };
-  std::vector<Bullet> bullets;
+  std::vector<Bullet> bullets;  // at most kMaxBullets
+  bool bullets_full_logged = false;
   std::vector<BodyTouch> touches;  // a ball's in the last step, read in turn for each
 
   // While the intro demo plays every registered view counts as active: the
@@ -159,7 +166,8 @@ std::shared_ptr<Sprite> npc_attach_sprite(Game& g, const DisplayRef& view);
 bool npc_is_active(Game& g, const DisplayObject& view);
 
 // Fires one volley from the view now, as its firing properties say; returns
-// the bullets made (none when bullet_type names no kind).
+// the bullets made (none when bullet_type names no kind). A shot the runtime
+// (kMaxBullets) or the physics world has no room for is not made at all.
 std::vector<DisplayRef> npc_fire(Game& g, const DisplayRef& view);
 // The direction, degrees clockwise from +x, of shot `index` of `count` of the
 // view's fire_mode; nullopt when the mode fires nothing now (an unknown mode,

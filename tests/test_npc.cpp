@@ -631,9 +631,11 @@ TEST_F(Npc, PacedTurretsHoldTheirFireUntilOnTheScreen) {
   EXPECT_EQ(shots_at(200), 1);
 }
 
-// A script may set any count at run time: a volley stays within the layout bound.
+// A script may set any count at run time: a volley stays within the layout
+// bound, and within the shots that may be alive at once.
 TEST_F(Npc, AVolleyNeverExceedsTheCountBound) {
-  const std::pair<double, std::size_t> cases[] = {{1e300, 1000}, {-5, 1}, {std::nan(""), 1}, {1000.9, 1000}};
+  const std::pair<double, std::size_t> cases[] = {
+      {1e300, NpcRuntime::kMaxBullets}, {-5, 1}, {std::nan(""), 1}, {1000.9, NpcRuntime::kMaxBullets}, {3.5, 3}};
   for (const auto& [shots, want] : cases) {
     SCOPED_TRACE(shots);
     DisplayRef v = npc("monster", 400, 300, {{"fire_mode", "left"}, {"bullet_type", "funny_monster"},
@@ -644,6 +646,7 @@ TEST_F(Npc, AVolleyNeverExceedsTheCountBound) {
     frames(22);
     EXPECT_EQ(rt().bullets.size() - before, want);
     v->fields.erase("fire_mode");
+    npc_deinit(game);  // room for the next case's volley
   }
 }
 
@@ -721,6 +724,49 @@ TEST_F(Npc, GravityBulletsFallAndStraightOnesDoNot) {
   EXPECT_GT(falling->y, 310);
   EXPECT_NEAR(straight->y, 300, 1e-3);
   EXPECT_GT(straight->x, 500);
+}
+
+// A volley makes no more shots than may be alive at once, and a shot the
+// runtime or the physics world has no room for leaves nothing behind: no
+// sprite on the layer, no entry, no body. The runtime's bound is said once;
+// the room shots leave when they expire is taken again.
+TEST_F(Npc, ShotsPastTheBoundsAreNotMadeAtAll) {
+  struct Case {
+    const char* what;
+    const char* bullet;
+    int dynamic_bodies;  // put in the world first, on another layer
+    std::size_t made;    // by the first volley of 1000
+  };
+  const Case cases[] = {
+      {"the runtime's bound", "fireball", 0, NpcRuntime::kMaxBullets},
+      {"a world full of dynamic bodies", "fireball_gravity", kMaxWorldDynamicBodies, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < c.dynamic_bodies; ++i) {
+      DisplayRef ball = engine.stage.new_ellipse(other_layer, 20.0 * (i % 40), 20.0 * (i / 40), 10, 10);
+      add_body(ball, BodyType::Dynamic);
+    }
+    DisplayRef v = npc("turret", 400, 300, {{"fire_mode", "left"}, {"bullet_type", c.bullet}, {"num_shots", "1000"}});
+    const std::size_t on_layer = layer->children().size(), bodies = game.physics.body_count();
+    EXPECT_EQ(npc_fire(game, v).size(), c.made);
+    EXPECT_EQ(rt().bullets.size(), c.made);
+    EXPECT_EQ(layer->children().size(), on_layer + c.made);
+    EXPECT_EQ(game.physics.body_count(), bodies + c.made);
+    EXPECT_TRUE(npc_fire(game, v).empty()) << "no room yet";
+    EXPECT_EQ(layer->children().size(), on_layer + c.made);
+    if (c.made) {
+      frames(int(std::ceil(bullet_type(c.bullet)->duration / (1000 * kDt))) + 1);
+      ASSERT_TRUE(rt().bullets.empty());
+      EXPECT_EQ(npc_fire(game, v).size(), c.made) << "the room is taken again";
+    }
+    npc_deinit(game);
+    for (const DisplayRef& l : {layer, other_layer})
+      while (!l->children().empty()) l->children().back()->remove();
+  }
+  int said = 0;
+  for (const auto& line : engine.system.log_lines()) said += line.find(std::to_string(NpcRuntime::kMaxBullets) + " shots are alive") != std::string::npos;
+  EXPECT_EQ(said, 1);
 }
 
 TEST_F(Npc, UnregisteredViewsRunTheirBehaviourAndFire) {
