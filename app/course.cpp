@@ -19,6 +19,7 @@
 #include "layout/level_contract.h"
 #include "layout/object_class.h"
 #include "layout/runtime.h"
+#include "services/helpers.h"
 
 namespace wb {
 
@@ -76,12 +77,6 @@ bool faster_than_5(Point v) {
   if (sq < 25 * (1 - 1e-9)) return false;
   if (sq > 25 * (1 + 1e-9)) return true;
   return std::hypot(v.x, v.y) > 5;
-}
-
-double wrap_pi(double a) {
-  while (a > M_PI) a -= 2 * M_PI;
-  while (a < -M_PI) a += 2 * M_PI;
-  return a;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <numbers>
 
 namespace wb {
 
@@ -25,6 +27,20 @@ double get_shortest_angle(double from, double to) {
   double d = mod360(mod360(to) - mod360(from));
   if (d > 180) d -= 360;
   return d;
+}
+
+double wrap_pi(double a) {
+  constexpr double kTurn = 2 * std::numbers::pi;
+  // Within a few turns, as every angle the game makes itself is, whole turns
+  // come off one at a time, as they always have, to the same bits; only a
+  // larger one is first brought near by one exact remainder.
+  if (!(std::fabs(a) <= 64 * kTurn)) {
+    if (!std::isfinite(a)) return std::numeric_limits<double>::quiet_NaN();
+    a = std::remainder(a, kTurn);
+  }
+  while (a > std::numbers::pi) a -= kTurn;
+  while (a < -std::numbers::pi) a += kTurn;
+  return a;
 }
 
 double angle_approach(double angle, double goal, double step) {

@@ -26,6 +26,9 @@ double num_approach(double value, double goal, double step);
 double angle_approach(double angle, double goal, double step);
 // Signed turn from `from` to `to` in (-180, 180]; a half turn is +180.
 double get_shortest_angle(double from, double to);
+// An angle in radians brought into [-pi, pi] by whole turns, at once however
+// large (a layout's 1e20); NaN for NaN and the infinities.
+double wrap_pi(double radians);
 double lerp(double a, double b, double t);
 
 // Rotates v in place by `radians`.

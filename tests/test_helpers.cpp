@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "services/bitset.h"
@@ -33,6 +34,32 @@ TEST(Helpers, ShortestAngleWrapsAndPrefersPlusHalfTurn) {
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(get_shortest_angle(c.from, c.to), c.want) << c.from << " -> " << c.to;
+}
+
+// A layout's number of any size comes back at once (the search that reads a
+// body's turn each frame once spun for ever on 1e20), the finite ones inside
+// [-pi, pi]; an angle within a few turns, as the game's own are, lands on the
+// very bits whole turns taken off one at a time give, so play keeps them.
+TEST(Helpers, WrapPiIsAtOnceForAnyAngleAndKeepsTheBitsOfOrdinaryOnes) {
+  constexpr double pi = std::numbers::pi, inf = std::numeric_limits<double>::infinity();
+  for (const double a : {1e20, -1e20, 1e15, -1e15, 1e300, 64 * 2 * pi + 1, std::nan(""), inf, -inf}) {
+    SCOPED_TRACE(a);
+    const double w = wrap_pi(a);
+    if (std::isfinite(a)) {
+      EXPECT_GE(w, -pi);
+      EXPECT_LE(w, pi);
+    } else {
+      EXPECT_TRUE(std::isnan(w));
+    }
+  }
+  EXPECT_NEAR(wrap_pi(1e6 * 2 * pi + 1), 1, 1e-6) << "the turns come off, the rest stays";
+  for (const double a : {0.0, pi, -pi, 3.5, -3.5, 20.0, -47.89, 47.89, 401.0, -401.0}) {
+    SCOPED_TRACE(a);
+    double stepped = a;
+    while (stepped > pi) stepped -= 2 * pi;
+    while (stepped < -pi) stepped += 2 * pi;
+    EXPECT_EQ(wrap_pi(a), stepped);
+  }
 }
 
 TEST(Helpers, AngleApproachTurnsTheShortWayAndIsNotWrapped) {

@@ -6,6 +6,9 @@
   "Boss1 Arena"   the dragon and its four riders (boss trigger "1").
   "Boss2 Arena"   the chicken in its flying machine (boss trigger "2").
   "Boss3 Arena"   the serpent's head (boss trigger "3").
+  "Spin Course"   a bar turning 1e20 degrees a second in the hero's way, a
+                  number the reader lets through (the runner's spin_course
+                  case plays it under a time limit).
 
 Each arena is a short playable level: the hero, the boss trigger a little
 way in, a "Flag" layer holding the slow-down trigger, the flag and its
@@ -163,8 +166,18 @@ def ai_test():
     return level("AI Test", layers, width=3000)
 
 
+def spin_course():
+    # Twenty digits: the turn from one frame to the next is some 1e18 degrees.
+    npcs = [rect("spinner", "NPC", 256, 32, 700, 320, [("ai", "rotate"), ("rotate_speed", "1" + "0" * 20)],
+                 physics(True, "kinematic"))]
+    layers = [layer("Triggers", (1, 0), []), layer("NPCs", (1, 1), npcs), layer("Player", (1, 1), [hero()]),
+              dict(bounds())]
+    return level("Spin Course", layers, width=3000)
+
+
 def main():
-    return G.write_layouts([make() for make in (ai_test, boss1, boss2, boss3)], form="indented", folder=HERE)
+    return G.write_layouts([make() for make in (ai_test, boss1, boss2, boss3, spin_course)], form="indented",
+                           folder=HERE)
 
 
 if __name__ == "__main__":
