@@ -16,6 +16,7 @@
 #include "app/key_index.h"
 #include "app/lookahead.h"
 #include "app/outline_reach.h"
+#include "engine/checked_int.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
@@ -63,6 +64,13 @@ constexpr double kFollowBucket = 20;  // units: paths with followers this close 
 constexpr double kBoundBounce = 0.4;
 constexpr double kBounceAbove = 30;  // units/s
 constexpr double kBoundCost = 30;    // what meeting it costs a path
+
+// A span of milliseconds as the whole frames it covers, held far past any
+// search's reach: a layout's grow_duration of 1e300 makes no int out of range.
+int whole_frames(double ms, double dt) {
+  constexpr int kMost = 1 << 24;
+  return checked_int(std::floor(ms / 1000 / dt), -kMost, kMost, 0);
+}
 
 // A fixture's shape at one frame: a circle, or a polygon whose points lie in
 // the frame's shared list of points (so a piece owns no memory of its own).
@@ -318,7 +326,7 @@ bool Autopilot::wants_tap(Game& g) {
 
   armour_.update(g, course_);
   const double dt = 1.0 / std::max(1, g.engine.clock.fps());
-  const int armour0 = int(std::floor(armour_.armour_ms() / 1000 / dt)), big0 = int(std::floor(armour_.big_ms() / 1000 / dt));
+  const int armour0 = whole_frames(armour_.armour_ms(), dt), big0 = whole_frames(armour_.big_ms(), dt);
   const double speed = g.session->myLevel->fields.number("level_speed", 0);
   const bool reversed = g.session->myLevel->flag("gravity_reverse");
   const bool big = hero.obj->fields.flag("supersized");
@@ -930,7 +938,7 @@ bool Autopilot::wants_tap(Game& g) {
               n.taken |= std::uint64_t(1) << p.slot;
               n.score += 50 * p.value * (1 - 0.01 * j);
               if (p.grow > 0) {
-                n.big = std::max(n.big, j + int(supersize_ms(g.tweak, p.grow) / 1000 / dt));
+                n.big = std::max(n.big, j + whole_frames(supersize_ms(g.tweak, p.grow), dt));
                 n.armour = std::max(n.armour, n.big + int(kInvincibleMs / 1000 / dt));
                 most_big = std::max(most_big, n.big);
               }

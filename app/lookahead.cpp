@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/checked_int.h"
 #include "engine/engine.h"
 #include "flow/game.h"
 
@@ -188,7 +189,10 @@ WayAhead look_ahead(const Game& g, const Course& course, const LookaheadSpec& sp
         }
         y0 -= kMargin;
         y1 += kMargin;
-        const int b0 = std::max(0, int(std::floor((y0 - lo) / kBin))), b1 = std::min(bins - 1, int(std::floor((y1 - lo) / kBin)));
+        // Held to the bands (a layout's shape may lie 1e20 away, or at NaN):
+        // a band past either end, or none at all, blocks nothing.
+        const int b0 = checked_int(std::floor((y0 - lo) / kBin), 0, bins, bins);
+        const int b1 = checked_int(std::floor((y1 - lo) / kBin), -1, bins - 1, -1);
         for (int k = b0; k <= b1; ++k) {
           // A band is blocked when its middle is: the bands are finer than the hero.
           const double y = lo + (k + 0.5) * kBin;

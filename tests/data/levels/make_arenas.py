@@ -9,6 +9,11 @@
   "Spin Course"   a bar turning 1e20 degrees a second in the hero's way, a
                   number the reader lets through (the runner's spin_course
                   case plays it under a time limit).
+  "Far Course"    more such numbers: a hover 4294967296 screens high, a drop
+                  at 1e19 units a second and a supersize for 1e300 seconds,
+                  which the autopilot must weigh without a number out of an
+                  int's range (the runner's far_course case, for the
+                  sanitizer build).
 
 Each arena is a short playable level: the hero, the boss trigger a little
 way in, a "Flag" layer holding the slow-down trigger, the flag and its
@@ -175,9 +180,22 @@ def spin_course():
     return level("Spin Course", layers, width=3000)
 
 
+def far_course():
+    hazard = physics(True, "kinematic", shape="Round", radius=40)
+    npcs = [
+        ellipse("hover far", "NPC", 80, 80, 700, 320, [("ai", "hover"), ("hover_pct", "4294967296")], hazard),
+        ellipse("drop", "NPC", 80, 80, 900, 100, [("speed_y", "1" + "0" * 19)], hazard),
+    ]
+    size_up = ellipse("size up", "powerup", 112, 112, 500, 320, [("grow_duration", "1e300"), ("sprite", "powerup_size")],
+                      physics(True, sensor=True, shape="Round", radius=56, cat=CAT_PICKUP, mask=CAT_HERO))
+    layers = [layer("Triggers", (1, 0), []), layer("NPCs", (1, 1), npcs), layer("Player", (1, 1), [hero()]),
+              layer("Powerups", (1, 1), [size_up]), dict(bounds())]
+    return level("Far Course", layers, width=3000)
+
+
 def main():
-    return G.write_layouts([make() for make in (ai_test, boss1, boss2, boss3, spin_course)], form="indented",
-                           folder=HERE)
+    return G.write_layouts([make() for make in (ai_test, boss1, boss2, boss3, spin_course, far_course)],
+                           form="indented", folder=HERE)
 
 
 if __name__ == "__main__":
