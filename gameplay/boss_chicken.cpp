@@ -348,8 +348,10 @@ void deinit(PlaySession& s, const DisplayRef& c) {
 }  // namespace
 
 const ChickenPhase* chicken_phase(double phase) {
+  // Tested before the cast: a layout's field may hold 1e20 or NaN.
+  if (!(phase >= 1 && phase <= double(phases().size()))) return nullptr;
   const int n = static_cast<int>(phase);
-  if (n < 1 || n != phase || n > static_cast<int>(phases().size())) return nullptr;
+  if (n != phase) return nullptr;
   return &phases()[n - 1];
 }
 

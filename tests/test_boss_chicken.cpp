@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 
@@ -88,6 +89,16 @@ TEST_F(ChickenFight, TheChickenEmergesWithItsCopterThenPhaseOneRaisesFiveRings) 
   fly(10);
   EXPECT_GT(rings[0]->rotation, r0);
   EXPECT_LT(rings[1]->rotation, r1);
+}
+
+// The phase is a number on the boss, which a layout may set to anything:
+// only a whole one of the table's finds a row (the sanitizer build stops on
+// a cast of 1e20 or NaN to int).
+TEST(ChickenPhases, OnlyAWholePhaseOfTheTableFindsARow) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {0.0, -1.0, 1.5, 4.0, 1e20, -1e20, inf, -inf, std::nan("")})
+    EXPECT_EQ(chicken_phase(bad), nullptr) << bad;
+  for (int n = 1; n <= 3; ++n) EXPECT_NE(chicken_phase(n), nullptr) << n;
 }
 
 TEST_F(ChickenFight, VolleysComeEveryTwoSecondsCyclingTheAngleSets) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/emitter.h"
@@ -124,6 +125,16 @@ TEST_F(SerpentFight, ThePhaseThreeLinesRepeatExactly) {
     EXPECT_DOUBLE_EQ(p.x, boss->x);
     EXPECT_DOUBLE_EQ(p.y, boss->y);
   }
+}
+
+// The phase is a number on the boss, which a layout may set to anything:
+// only a whole one of the table's finds a row (the sanitizer build stops on
+// a cast of 1e20 or NaN to int).
+TEST(SerpentPhases, OnlyAWholePhaseOfTheTableFindsARow) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {0.0, -1.0, 1.5, 5.0, 1e20, -1e20, inf, -inf, std::nan("")})
+    EXPECT_EQ(serpent_phase(bad), nullptr) << bad;
+  for (int n = 1; n <= 4; ++n) EXPECT_NE(serpent_phase(n), nullptr) << n;
 }
 
 TEST(SerpentPathTest, PointsBehindTheHeadFollowTheRecordedPath) {
