@@ -1,0 +1,123 @@
+// Shipped levels made hostile: copies whose numbers reach what the layout
+// reader lets through, played on real frames through the game's own path.
+// What such a level makes stays bounded: Level 12 with each of its 18
+// shooters firing a volley of 1000 every 100 ms keeps at most
+// NpcRuntime::kMaxBullets shots in the air, and the stage holds no more
+// than those shots beside what the level as shipped holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/play.h"
+#include "engine/engine.h"
+#include "flow/game.h"
+#include "flow/npc.h"
+#include "tests/scratch_dir.h"
+#include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
+
+namespace wb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data folder of the shipped game with one layout rewritten by `change`,
+// which answers how many objects it changed.
+fs::path hostile_copy(const test::ScratchDir& scratch, const std::string& layout,
+                      const std::function<int(nlohmann::ordered_json&)>& change, int* changed) {
+  const fs::path src(WB_SOURCE_DIR), dir = scratch.path();
+  for (const char* sub : {"images", "sprites", "sounds", "fonts", "vfx", "root"})
+    if (fs::exists(src / sub)) fs::create_directory_symlink(src / sub, dir / sub);
+  fs::create_directories(dir / "levels");
+  for (const auto& e : fs::directory_iterator(src / "levels"))
+    if (e.path().filename() != layout + ".json") fs::create_symlink(e.path(), dir / "levels" / e.path().filename());
+  std::ifstream in(src / "levels" / (layout + ".json"));
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
+  *changed = change(doc);
+  std::ofstream(dir / "levels" / (layout + ".json")) << doc.dump();
+  return dir;
+}
+
+// Custom properties are a list of [name, value] pairs, the last one standing.
+void set_custom(nlohmann::ordered_json& obj, const std::string& key, const std::string& value) {
+  obj["custom"].push_back(nlohmann::ordered_json::array({key, value}));
+}
+
+std::size_t tree_size(const DisplayObject& o) {
+  std::size_t n = 1;
+  for (const auto& c : o.children()) n += tree_size(*c);
+  return n;
+}
+
+struct Peaks {
+  std::size_t shots = 0, objects = 0;
+  std::size_t per_shot = 0;  // display objects one shot is made of
+  std::uint64_t frames = 0;
+};
+
+// Level 12 played from `data` for 600 frames by a hero who never dies, with
+// the most shots alive and display objects on the stage at any frame's end
+// (a shot is a sprite of a few parts).
+Peaks play_level12(const std::string& data) {
+  EngineOptions eo = source_options();
+  eo.data_dir = data;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  game.startup();
+  PlayOptions o;
+  o.layout = "Level12";
+  o.never_die = true;
+  o.frames = 600;
+  Peaks p;
+  auto after = [&](std::uint64_t frame) {
+    if (frame == 0) return true;
+    p.shots = std::max(p.shots, game.session->npc->bullets.size());
+    for (const auto& b : game.session->npc->bullets)
+      if (b.view && !b.view->is_removed()) p.per_shot = std::max(p.per_shot, tree_size(*b.view));
+    p.objects = std::max(p.objects, tree_size(*engine.stage.root()));
+    // Past the bound the run stops short, before it fills the memory.
+    return p.shots <= NpcRuntime::kMaxBullets;
+  };
+  std::string error;
+  const auto out = play_level(game, o, after, &error);
+  EXPECT_FALSE(out.is_null()) << error;
+  if (!out.is_null()) p.frames = out["frames"].get<std::uint64_t>();
+  return p;
+}
+
+TEST(HostileLevels, Level12WithEveryShooterAtItsMostKeepsItsShotsAndStageBounded) {
+  const test::ScratchDir scratch("wb_hostile12");
+  int shooters = 0;
+  const fs::path data = hostile_copy(scratch, "Level12", [](nlohmann::ordered_json& doc) {
+    int n = 0;
+    for (auto& layer : doc["layers"])
+      for (auto& obj : layer["objects"]) {
+        bool fires = false;
+        for (const auto& kv : obj["custom"]) fires = fires || kv[0] == "fire_mode";
+        if (!fires) continue;
+        set_custom(obj, "refire_delay", "100");
+        set_custom(obj, "num_shots", "1000");
+        ++n;
+      }
+    return n;
+  }, &shooters);
+  ASSERT_EQ(shooters, 18);
+  const Peaks shipped = play_level12(WB_SOURCE_DIR), hostile = play_level12(data.string());
+  EXPECT_EQ(shipped.frames, 600u);
+  EXPECT_EQ(hostile.frames, 600u);
+  EXPECT_EQ(hostile.shots, NpcRuntime::kMaxBullets) << "its shooters fill the bound, and no more";
+  ASSERT_GT(hostile.per_shot, 0u);
+  EXPECT_LE(hostile.objects, shipped.objects + NpcRuntime::kMaxBullets * hostile.per_shot)
+      << "as shipped " << shipped.objects << ", a shot " << hostile.per_shot;
+}
+
+}  // namespace
+}  // namespace wb
