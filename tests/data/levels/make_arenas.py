@@ -172,7 +172,7 @@ def ai_test():
 
 
 def spin_course():
-    # Twenty digits: the turn from one frame to the next is some 1e18 degrees.
+    # 1e20 degrees a second: the turn from one frame to the next is some 3e18 degrees.
     npcs = [rect("spinner", "NPC", 256, 32, 700, 320, [("ai", "rotate"), ("rotate_speed", "1" + "0" * 20)],
                  physics(True, "kinematic"))]
     layers = [layer("Triggers", (1, 0), []), layer("NPCs", (1, 1), npcs), layer("Player", (1, 1), [hero()]),
