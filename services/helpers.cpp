@@ -83,10 +83,10 @@ std::string number_comma_format(double n) {
   std::string text(buf, res.ptr);
   std::string sign, digits, fraction;
   std::size_t i = 0;
-  if (text[i] == '-') sign = "-", ++i;
+  if (text[i] == '-') sign.push_back('-'), ++i;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) digits += text[i++];
   if (i + 1 < text.size() && text[i] == '.' && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-    fraction = ".";
+    fraction.push_back('.');
     ++i;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) fraction += text[i++];
   }
