@@ -283,7 +283,9 @@ TEST_F(PhysicsTest, TouchesNameWhatTheStepPressedABodyAgainstFromItsOwnSide) {
         return t.type == want.type && std::hypot(t.normal.x - want.normal.x, t.normal.y - want.normal.y) < 1e-2;
       });
       EXPECT_NE(it, out.end()) << "a " << to_string(want.type) << " touch with normal " << want.normal.x << ", " << want.normal.y;
-      if (it != out.end()) EXPECT_NEAR(it->velocity.y, 0, 1) << "at rest";
+      if (it != out.end()) {
+        EXPECT_NEAR(it->velocity.y, 0, 1) << "at rest";
+      }
     }
   }
   // Its velocity is what it moves at now.
