@@ -97,8 +97,6 @@ const Compiled* wildcard_of(const std::vector<const Compiled*>& children) {
   return nullptr;
 }
 
-// The rule taking `key`: its own, else the table's wildcard when the key fits
-// it; null for a key no rule knows, and for one the wildcard refuses.
 // At most `n` bytes of `text`, cut before a character, never inside one, so
 // a message stays UTF-8.
 std::string cut_before_character(std::string_view text, std::size_t n) {
@@ -106,6 +104,8 @@ std::string cut_before_character(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, n));
 }
 
+// The rule taking `key`: its own, else the table's wildcard when the key fits
+// it; null for a key no rule knows, and for one the wildcard refuses.
 const Compiled* child_for(const std::vector<const Compiled*>& children, const Compiled* wild, std::string_view key) {
   for (const Compiled* c : children)
     if (c->segs.back() == key) return c;
