@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/shown_text.h"
 #include "layout/json_tree.h"
 
 namespace wb::layout {
@@ -29,37 +30,15 @@ struct LayoutError : std::runtime_error {
   throw LayoutError(path.empty() ? what : path + ": " + what);
 }
 
-// What a message shows of hostile text, which can be any length: past 40
-// bytes only the first 37, then "...", as the save's messages do, and no
-// character is cut in two. `cut` tells whether it was.
-std::string_view shown_part(std::string_view s, bool& cut) {
-  constexpr std::size_t kShown = 40, kKept = 37;
-  cut = s.size() > kShown;
-  if (!cut) return s;
-  std::size_t n = kKept;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return s.substr(0, n);
-}
-
-// Quoted for a message, cut as shown_part() cuts.
+// Quoted for a message, as every message shows outside text (a name, a
+// value, a key): cut short, escaped, and its quotes escaped too.
 std::string qt(std::string_view text) {
-  bool cut = false;
-  const std::string_view s = shown_part(text, cut);
   std::string out = "\"";
-  for (char c : s) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
+  for (char c : shown_text(text)) {
+    if (c == '"') out += '\\';
+    out += c;
   }
-  return out + (cut ? "...\"" : "\"");
+  return out + "\"";
 }
 
 std::string join(const std::string& path, std::string_view key) {
@@ -742,27 +721,6 @@ std::shared_ptr<LayoutFile> read_document(const Json& j) {
 
 constexpr int kMaxDepth = 64;
 
-// The parser's message quotes the token it stopped in, which can be the
-// rest of the file: "...; last read: 'TOKEN'", then at times "; expected
-// ':'" or another short name of what it wanted. The token is cut as
-// shown_part() cuts, and the rest kept as the parser wrote it (its control
-// characters already written out).
-std::string cut_last_read(const std::string& what) {
-  static constexpr std::string_view kLastRead = "; last read: '", kExpected = "'; expected ";
-  constexpr std::size_t kLongestExpected = std::string_view("'[', '{', or a literal").size();
-  const auto at = what.find(kLastRead);
-  if (at == std::string::npos || what.back() != '\'') return what;
-  const auto from = at + kLastRead.size();
-  auto to = what.size() - 1;
-  if (const auto e = what.rfind(kExpected); e != std::string::npos && e >= from &&
-                                            what.size() - e - kExpected.size() <= kLongestExpected)
-    to = e;
-  if (to < from) return what;
-  bool cut = false;
-  const std::string_view token = shown_part(std::string_view(what).substr(from, to - from), cut);
-  return what.substr(0, from) + std::string(token) + (cut ? "..." : "") + what.substr(to);
-}
-
 }  // namespace
 
 bool is_count_property(std::string_view name) {
@@ -797,7 +755,7 @@ ReadResult read_layout_text(std::string_view text, const std::string& shown_name
     std::string what = e.what();
     auto close = what.find("] ");
     if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
-    r.error = shown_name + ": unreadable JSON: " + cut_last_read(what);
+    r.error = shown_name + ": unreadable JSON: " + shown_parse_message(what);
   } catch (const std::exception& e) {
     r.error = shown_name + ": unreadable JSON: " + e.what();
   }

@@ -387,7 +387,9 @@ TEST(LayoutFile, LongTextIsCutInTheMessage) {
     return doc.dump();
   };
   const std::string cut = std::string(37, 'x') + "...";
-  const std::string utf8 = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xc3\xa9\xc3\xa9" + longer;  // é across byte 37
+  const std::string e_acute = "\xc3\xa9";
+  const std::string utf8_ends = std::string(35, 'x') + e_acute + e_acute + longer;     // an é ends at byte 37
+  const std::string utf8_crosses = std::string(36, 'x') + e_acute + e_acute + longer;  // an é across byte 37
   struct Case {
     const char* what;
     std::string text, message;  // "" for any message of at most 200 bytes
@@ -397,8 +399,12 @@ TEST(LayoutFile, LongTextIsCutInTheMessage) {
        "layers[1].objects[0] (\"" + cut + "\"): missing \"alpha\""},
       {"a name of 40 bytes is shown whole", without_alpha(std::string(40, 'x')),
        "layers[1].objects[0] (\"" + std::string(40, 'x') + "\"): missing \"alpha\""},
-      {"a character is not cut in two", without_alpha(utf8),
-       "layers[1].objects[0] (\"" + std::string(35, 'x') + "\xc3\xa9...\"): missing \"alpha\""},
+      {"a character ending at the cut stays", without_alpha(utf8_ends),
+       "layers[1].objects[0] (\"" + std::string(35, 'x') + e_acute + "...\"): missing \"alpha\""},
+      {"a character is not cut in two", without_alpha(utf8_crosses),
+       "layers[1].objects[0] (\"" + std::string(36, 'x') + "...\"): missing \"alpha\""},
+      {"control bytes are escaped", without_alpha("\x1b[31mred\x1b[0m"),
+       "layers[1].objects[0] (\"\\x1b[31mred\\x1b[0m\"): missing \"alpha\""},
       {"an object type", with("/layers/1/objects/2/objType", longer),
        "layers[1].objects[2] (\"img_8\").objType: unknown object type \"" + cut + "\""},
       {"a count padded with blanks",
@@ -488,6 +494,6 @@ TEST(LayoutFileText, RepeatedKeysAndDeepNestingAreFoundWhereverTheySit) {
   }
   std::string objects;
   for (int i = 0; i < 70; ++i) objects += "{\"k\":";
-  objects += "1" + std::string(70, '}');
+  objects.append("1").append(70, '}');
   EXPECT_EQ(read_layout_text(objects, "t.json").error, "t.json: unreadable JSON: nested deeper than 64");
 }
