@@ -89,6 +89,15 @@ std::string shown_text(std::string_view text, TextCut cut) {
   return out;
 }
 
+std::string quoted_text(std::string_view text, TextCut cut) {
+  std::string out = "\"";
+  for (char c : shown_text(text, cut)) {
+    if (c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 std::string shown_parse_message(std::string_view what) {
   static constexpr std::string_view kLastRead = "; last read: '", kExpected = "'; expected ";
   constexpr std::size_t kLongestExpected = std::string_view("'[', '{', or a literal").size();

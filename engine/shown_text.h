@@ -26,6 +26,8 @@ inline constexpr TextCut kPathCut{256, 253};  // a file or folder someone named
 // continuation byte, an overlong form, half of a surrogate pair); a
 // backslash is written \\, so \xNN always stands for a byte escaped.
 std::string shown_text(std::string_view text, TextCut cut = kWordCut);
+// The same in double quotes, a quote of its own written \".
+std::string quoted_text(std::string_view text, TextCut cut = kWordCut);
 
 // The length of the longest start of `text` of at most `n` bytes that does
 // not end inside a character (a byte that is no part of one counts alone).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/shown_text.h"
 #include "services/save_schema.h"
 
 namespace wb {
@@ -221,7 +222,7 @@ Scanned scan(std::string_view in, int limit) {
       const std::string_view token = in.substr(i, j - i);
       if (json_number(token) && overflows(token)) {
         s.overflow_nulls.push_back(nulls++);
-        s.overflow_tokens.emplace_back(token.size() > 40 ? std::string(token.substr(0, 37)) + "..." : token);
+        s.overflow_tokens.push_back(shown_text(token));
         s.text.append("null");
       } else {
         s.text.append(token);
@@ -404,7 +405,7 @@ ParsedSave parse_save_text(std::string_view text) {
   }
   if (!parsed) {
     p.dropped.clear();
-    p.why = "is not valid JSON (" + b.error + ")";
+    p.why = "is not valid JSON (" + shown_parse_message(b.error) + ")";
     return p;
   }
   if (!p.record.is_object()) {

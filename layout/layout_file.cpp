@@ -31,15 +31,8 @@ struct LayoutError : std::runtime_error {
 }
 
 // Quoted for a message, as every message shows outside text (a name, a
-// value, a key): cut short, escaped, and its quotes escaped too.
-std::string qt(std::string_view text) {
-  std::string out = "\"";
-  for (char c : shown_text(text)) {
-    if (c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+// value, a key).
+std::string qt(std::string_view text) { return quoted_text(text); }
 
 std::string join(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);

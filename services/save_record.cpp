@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/shown_text.h"
+
 namespace wb {
 
 using nlohmann::json;
@@ -19,12 +21,7 @@ std::string shown(SaveView::Path path) {
 }
 
 // The longest start of `v` of at most `n` bytes that does not split a character.
-std::string cut_text(const std::string& v, std::size_t n) {
-  if (v.size() <= n) return v;
-  std::size_t end = n;
-  while (end > 0 && (static_cast<unsigned char>(v[end]) & 0xC0) == 0x80) --end;
-  return v.substr(0, end);
-}
+std::string cut_text(const std::string& v, std::size_t n) { return v.substr(0, character_cut(v, n)); }
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/shown_text.h"
+
 namespace wb::save_schema {
 
 using nlohmann::json;
@@ -97,13 +99,6 @@ const Compiled* wildcard_of(const std::vector<const Compiled*>& children) {
   return nullptr;
 }
 
-// At most `n` bytes of `text`, cut before a character, never inside one, so
-// a message stays UTF-8.
-std::string cut_before_character(std::string_view text, std::size_t n) {
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return std::string(text.substr(0, n));
-}
-
 // The rule taking `key`: its own, else the table's wildcard when the key fits
 // it; null for a key no rule knows, and for one the wildcard refuses.
 const Compiled* child_for(const std::vector<const Compiled*>& children, const Compiled* wild, std::string_view key) {
@@ -116,8 +111,8 @@ std::string shown(const json& v) {
   if (v.is_object()) return "an object";
   if (v.is_array()) return "a list";
   if (v.is_null()) return "null";
-  std::string s = v.dump();
-  return s.size() > 40 ? cut_before_character(s, 37) + "..." : s;
+  if (v.is_string()) return quoted_text(v.get_ref<const std::string&>());
+  return shown_text(v.dump());
 }
 
 std::string range_text(double lo, double hi) {
@@ -191,7 +186,7 @@ class Checker {
   static std::string bad_key(std::vector<std::string>& at, std::string_view pattern, const std::string& k) {
     const std::string here = dotted(at);
     if (pattern == "#") {
-      at.push_back(shown_key(k));
+      at.push_back(k);
       std::string p = dotted(at) + " is not under a hero number 1..." + std::to_string(kHeroCount) + "; it is dropped";
       at.pop_back();
       return p;
@@ -316,12 +311,15 @@ std::vector<std::vector<std::string>> unknown_keys(const json& record) {
 
 std::string dotted(const std::vector<std::string>& keys) {
   std::string s;
-  for (std::size_t i = 0; i < keys.size(); ++i) s += (i ? "." : "") + keys[i];
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i) s += '.';
+    s += shown_key(keys[i]);
+  }
   return s;
 }
 
 std::string shown_key(std::string_view key) {
-  return key.size() > kMaxText ? cut_before_character(key, kMaxText) + "..." : std::string(key);
+  return shown_text(key, {kMaxText, kMaxText});
 }
 
 }  // namespace wb::save_schema

@@ -100,9 +100,11 @@ std::vector<std::string> check(nlohmann::json& stored);
 // outermost only: what a newer version, or a hand, put there.
 std::vector<std::vector<std::string>> unknown_keys(const nlohmann::json& record);
 
-// A path for messages: "levels.Level2.best_score".
+// A path for messages: "levels.Level2.best_score", each key as shown_key()
+// shows it.
 std::string dotted(const std::vector<std::string>& keys);
-// A key for messages, cut to the longest the save keeps ("..." after it then).
+// A key for messages, as messages show outside text (engine/shown_text.h),
+// cut to the longest the save keeps ("..." after it then).
 std::string shown_key(std::string_view key);
 
 }  // namespace wb::save_schema

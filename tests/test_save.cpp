@@ -668,10 +668,6 @@ TEST_F(SaveTest, FailedWriteIsReported) {
   ASSERT_FALSE(log.empty());
 }
 
-// Saves the fuzzer once found troublesome still load into a record every
-// reader can trust; the game's readers and writers run over it (and over the
-// file as it parses, past the schema) without a fault, what they write stays
-// inside the rules, and it writes and reads back unchanged.
 // A message names a long key or value by its start, cut before a character
 // and never inside one: the log stays UTF-8 whatever the file held.
 TEST(SaveMessages, CutALongKeyOrValueBeforeACharacter) {
@@ -699,6 +695,49 @@ TEST(SaveMessages, CutALongKeyOrValueBeforeACharacter) {
   }
 }
 
+// What a file holds reaches the log short and escaped, wherever it stands:
+// a token the parser stopped in, a key, a value, a number too large to read.
+// No line is long (its two paths aside) and none holds a byte a terminal
+// would act on.
+TEST_F(SaveTest, MessagesShowTheFilesTextShortAndEscaped) {
+  const std::string xs(100000, 'x');
+  std::string e_acutes;
+  for (int i = 0; i < 1000; ++i) e_acutes += "\u00e9";
+  struct Case {
+    const char* what;
+    std::string file, says;
+  } cases[] = {
+      {"a string never closed", R"({"a":")" + xs, "last read: '\"" + std::string(36, 'x') + "...'"},
+      {"an escape sequence in a key", R"({"stats":{"\u001b[31mred":"x"}})",
+       "stats.\\x1b[31mred is \"x\", not a whole number"},
+      {"an escape sequence in a value", R"({"coins":{"earned":"\u001b[2J)" + xs + R"("}})",
+       "coins.earned is \"\\x1b[2J" + std::string(33, 'x') + "...\", not a number"},
+      {"a long value of another script", R"({"hero_data":{"5":{"noun":")" + e_acutes + R"("}}})",
+       "hero_data.5.noun is \""},
+      {"a number too large to read", R"({"n":1)" + std::string(100000, '0') + "}",
+       "n is 1" + std::string(36, '0') + "..., a number too large to read"},
+      {"a key too long", R"({"levels":{")" + xs + R"(":{}}})", "levels." + std::string(64, 'x') + "... is a key longer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    log.clear();
+    write("savedata.json", c.file);
+    make().load();
+    EXPECT_TRUE(logged(c.says)) << c.says;
+    ASSERT_FALSE(log.empty());
+    for (const auto& l : log) {
+      EXPECT_LT(l.size(), 600u) << l.substr(0, 600);
+      for (char ch : l) ASSERT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << l;
+    }
+  }
+}
+
+// Saves the fuzzer once found troublesome still load into a record every
+// reader can trust; the game's readers and writers run over it (and over the
+// file as it parses, past the schema) without a fault, what they write stays
+// inside the rules, and it writes and reads back unchanged.
 TEST_F(SaveTest, ReadsEveryFuzzRegressionIntoATrustedRecord) {
   const fs::path regressions = fs::path(WB_SOURCE_DIR) / "tests" / "fuzz" / "save-regressions";
   int seen = 0;

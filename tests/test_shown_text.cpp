@@ -76,6 +76,14 @@ TEST(ShownText, CharacterCutEndsBetweenCharacters) {
   for (const Case& c : cases) EXPECT_EQ(character_cut(c.text, c.n), c.cut) << c.text << " at " << c.n;
 }
 
+// In quotes, a quote of the text's own is escaped, so the quoted text ends
+// where its closing quote stands.
+TEST(ShownText, QuotedTextEscapesItsQuotes) {
+  EXPECT_EQ(quoted_text(""), "\"\"");
+  EXPECT_EQ(quoted_text("say \"hi\" \\ \x1b"), "\"say \\\"hi\\\" \\\\ \\x1b\"");
+  EXPECT_EQ(quoted_text(x(36) + "\"" + kTail), "\"" + x(36) + "\\\"...\"");
+}
+
 // The parser's token is the outside text in its message: only it is cut and
 // escaped, what the parser says around it stays as it wrote it.
 TEST(ShownText, ParserMessagesShowTheirTokenShort) {
