@@ -78,8 +78,6 @@ std::string shown_text(std::string_view text, TextCut cut) {
     const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
     if (!whole || control) {
       for (std::size_t k = 0; k < len; ++k) escape_byte(out, static_cast<unsigned char>(text[i + k]));
-    } else if (code == '\\') {
-      out += "\\\\";
     } else {
       out.append(text.substr(i, len));
     }

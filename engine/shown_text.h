@@ -23,8 +23,9 @@ inline constexpr TextCut kPathCut{256, 253};  // a file or folder someone named
 // character stays as it is, except the control characters (below 0x20, 0x7f
 // and U+0080...U+009F), whose bytes are written \xNN in lower case, as is
 // each byte that is not part of a well-formed character (a stray
-// continuation byte, an overlong form, half of a surrogate pair); a
-// backslash is written \\, so \xNN always stands for a byte escaped.
+// continuation byte, an overlong form, half of a surrogate pair). A
+// backslash stays as it is, so a name with one (a path written for Windows)
+// reads as it was typed.
 std::string shown_text(std::string_view text, TextCut cut = kWordCut);
 // The same in double quotes, a quote of its own written \".
 std::string quoted_text(std::string_view text, TextCut cut = kWordCut);

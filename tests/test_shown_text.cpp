@@ -42,7 +42,7 @@ TEST(ShownText, CutsBetweenCharactersAndEscapesWhatATerminalWouldActOn) {
       {"escape sequences and a bell", "\x1b[31mred\x1b[0m\a", "\\x1b[31mred\\x1b[0m\\x07"},
       {"a line break, a tab, a nul", std::string("a\nb\tc\0d", 7), "a\\x0ab\\x09c\\x00d"},
       {"DEL and a C1 control (the one-byte CSI)", "\x7f\xc2\x9b" "2J", "\\x7f\\xc2\\x9b2J"},
-      {"a backslash, so \\x never stands for itself", "C:\\x1b", "C:\\\\x1b"},
+      {"a backslash stays as it is", "..\\Outside", "..\\Outside"},
       {"bytes that are no UTF-8", "\xff\xfe tap", "\\xff\\xfe tap"},
       {"a lead byte with nothing after it", "ab\xe2\x82", "ab\\xe2\\x82"},
       {"a lead byte before plain text", "\xc3x", "\\xc3x"},
@@ -80,7 +80,7 @@ TEST(ShownText, CharacterCutEndsBetweenCharacters) {
 // where its closing quote stands.
 TEST(ShownText, QuotedTextEscapesItsQuotes) {
   EXPECT_EQ(quoted_text(""), "\"\"");
-  EXPECT_EQ(quoted_text("say \"hi\" \\ \x1b"), "\"say \\\"hi\\\" \\\\ \\x1b\"");
+  EXPECT_EQ(quoted_text("say \"hi\" \x1b"), "\"say \\\"hi\\\" \\x1b\"");
   EXPECT_EQ(quoted_text(x(36) + "\"" + kTail), "\"" + x(36) + "\\\"...\"");
 }
 
@@ -95,7 +95,7 @@ TEST(ShownText, ParserMessagesShowTheirTokenShort) {
       {"a short token", head + "\"a\" x'", head + "\"a\" x'"},
       {"a long token", head + x(100000) + "'", head + x(37) + "...'"},
       {"what it expected stays", head + x(100) + "'; expected ':'", head + x(37) + "...'; expected ':'"},
-      {"bytes of the token escaped", head + "\xff\x7f\\'", head + "\\xff\\x7f\\\\'"},
+      {"bytes of the token escaped", head + "\xff\x7f'", head + "\\xff\\x7f'"},
       {"no token", "syntax error - unexpected end of input; expected '[', '{', or a literal",
        "syntax error - unexpected end of input; expected '[', '{', or a literal"},
       {"a message of another form, cut all the same", x(1000), x(253) + "..."},
