@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/shown_text.h"
 #include "flow/save_parse.h"
 #include "services/save_schema.h"
 
@@ -86,6 +87,11 @@ void Save::merge_over(json& base, const json& stored) {
 
 std::string Save::file_path() const { return (fs::path(dir_) / kFileName).string(); }
 std::string Save::backup_path() const { return (fs::path(dir_) / kBackupName).string(); }
+
+std::string Save::shown(const std::string& path) const {
+  if (dir_.empty() || path.compare(0, dir_.size(), dir_) != 0) return shown_text(path, kPathCut);
+  return shown_text(dir_, kPathCut) + shown_text(std::string_view(path).substr(dir_.size()), kPathCut);
+}
 
 void Save::say(const std::string& line) {
   if (log_) log_(line);
@@ -166,7 +172,7 @@ Save::Claim Save::claim(bool at_load, std::string& why) {
   if (lock_.holds(lock_path)) return Claim::Mine;
   lock_.release();  // the lock file held was removed or moved away since
   const std::string stale =
-      file_path() + " holds what another game saved since this run read it; this run saves nothing over it";
+      shown(file_path()) + " holds what another game saved since this run read it; this run saves nothing over it";
   if (stale_) {
     why = stale;
     return Claim::Theirs;
@@ -175,7 +181,7 @@ Save::Claim Save::claim(bool at_load, std::string& why) {
   switch (lock_.take(lock_path, err)) {
     case FolderLock::Took::Held: break;
     case FolderLock::Took::Busy:
-      why = dir_ + " is in use by another game; this run saves nothing there";
+      why = shown(dir_) + " is in use by another game; this run saves nothing there";
       if (!said_busy_) say("save: " + why);
       said_busy_ = true;
       return Claim::Theirs;
@@ -186,7 +192,7 @@ Save::Claim Save::claim(bool at_load, std::string& why) {
     case FolderLock::Took::Failed:
       // Where the system gives no lock, the game saves as it would alone.
       if (!said_unlocked_)
-        say("save: " + err + "; this run saves without a lock, so another game on " + dir_ +
+        say("save: " + err + "; this run saves without a lock, so another game on " + shown(dir_) +
             " at the same time could write over its progress");
       said_unlocked_ = true;
       return Claim::Mine;
@@ -203,12 +209,12 @@ Save::Claim Save::claim(bool at_load, std::string& why) {
       return Claim::Theirs;
     }
   }
-  if (said_busy_) say("save: " + dir_ + " is free again: this run saves there from now on");
+  if (said_busy_) say("save: " + shown(dir_) + " is free again: this run saves there from now on");
   said_busy_ = false;
   // Only a holder makes temp files, so any found now are a stopped game's.
   if (const int n = FolderLock::remove_temp_files(dir_, std::string(kFileName) + ".tmp-"); n > 0)
     say("save: removed " + std::to_string(n) + " temp file" + (n == 1 ? "" : "s") + " that a save cut short left in " +
-        dir_);
+        shown(dir_));
   return Claim::Mine;
 }
 
@@ -223,7 +229,7 @@ std::string Save::aside_name(const std::string& path, const char* tag) const {
 bool Save::take(const std::string& path, json& stored, std::vector<std::string> problems) {
   for (auto& p : save_schema::check(stored, terms_.own)) problems.push_back(std::move(p));
   if (problems.empty()) return true;
-  for (const auto& p : problems) say("save: " + path + ": " + p);
+  for (const auto& p : problems) say("save: " + shown(path) + ": " + p);
   // The game that plays on this folder keeps the copy when it reads the file.
   if (reader_only_) return false;
   // The file as it was stays beside the save, under a name nothing writes to,
@@ -232,14 +238,14 @@ bool Save::take(const std::string& path, json& stored, std::vector<std::string> 
   std::error_code ec;
   fs::copy_file(path, copy, fs::copy_options::none, ec);
   if (ec)
-    say("save: " + path + " could not be copied aside as " + copy + " (" + ec.message() + ")");
+    say("save: " + shown(path) + " could not be copied aside as " + shown(copy) + " (" + ec.message() + ")");
   else
-    say("save: " + path + " as it was is kept as " + copy);
+    say("save: " + shown(path) + " as it was is kept as " + shown(copy));
   return false;
 }
 
 void Save::hold(const std::string& path, const std::string& why) {
-  held_ = path + " " + why;
+  held_ = shown(path) + " " + why;
   say("save: " + held_ + "; it is left in place, and this run saves nothing over it");
 }
 
@@ -271,7 +277,7 @@ std::string Save::load() {
       hold(main, why);
       trouble = " (unreadable file left in place)";
     } else if (!own) {
-      say("save: " + main + " " + why + "; left where it is, in a folder " +
+      say("save: " + shown(main) + " " + why + "; left where it is, in a folder " +
           (reader_only_ ? "this run only reads" : "another game holds"));
       trouble = " (corrupt file left in place)";
     } else {
@@ -279,11 +285,11 @@ std::string Save::load() {
       const std::string aside = aside_name(main, ".corrupt-");
       fs::rename(main, aside, ec);
       if (ec) {
-        say("save: " + main + " " + why + "; could not be kept aside as " + aside + " (" + ec.message() +
+        say("save: " + shown(main) + " " + why + "; could not be kept aside as " + shown(aside) + " (" + ec.message() +
             "), left where it is");
         trouble = " (corrupt file left in place)";
       } else {
-        say("save: " + main + " " + why + "; kept aside as " + aside);
+        say("save: " + shown(main) + " " + why + "; kept aside as " + shown(aside));
         trouble = " (corrupt file kept aside)";
         seen_ = {Seen::Kind::Absent, ""};
       }
@@ -296,10 +302,10 @@ std::string Save::load() {
     if (read_json(backup, stored, dropped, why) == Found::Read) {
       take(backup, stored, std::move(dropped));
       merge_over(savedata, stored);
-      say("save: started from the backup " + backup);
+      say("save: started from the backup " + shown(backup));
       return "backup";
     }
-    say("save: backup " + backup + " " + why + "; starting fresh");
+    say("save: backup " + shown(backup) + " " + why + "; starting fresh");
   }
   return "fresh" + trouble;
 }
@@ -372,7 +378,7 @@ bool Save::keep_backup(const std::string& main, const std::string& backup) {
     // under a name nothing writes to, and the backup stays as it was.
     const std::string aside = aside_name(main, ".corrupt-");
     if (::rename(main.c_str(), aside.c_str()) == 0)
-      say("save: " + main + " " + why + "; kept aside as " + aside + ", and the backup is left as it was");
+      say("save: " + shown(main) + " " + why + "; kept aside as " + shown(aside) + ", and the backup is left as it was");
     return true;
   }
   // The previous good file becomes the backup before the new one takes its place.
@@ -402,12 +408,12 @@ bool Save::save() {
   const std::string main = file_path(), backup = backup_path();
   std::string text;
   if (!fit_text(text))
-    return fail("the record would pass 1 MB even without the keys the game does not know; " + main + " is left as it was");
+    return fail("the record would pass 1 MB even without the keys the game does not know; " + shown(main) + " is left as it was");
   // A fresh file of our own beside the save, made new (never through a link,
   // never a pipe or device that happens to lie at some name), then renamed over.
   std::string tmp = main + ".tmp-XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return fail("cannot make a file in " + dir_ + " (" + std::strerror(errno) + ")");
+  if (fd < 0) return fail("cannot make a file in " + shown(dir_) + " (" + std::strerror(errno) + ")");
   bool ok = true;
   for (std::size_t done = 0; ok && done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -420,7 +426,7 @@ bool Save::save() {
   ok = (::close(fd) == 0) && ok;
   if (!ok) {
     ::unlink(tmp.c_str());
-    return fail("cannot write " + tmp + " (" + std::strerror(err) + ")");
+    return fail("cannot write " + shown(tmp) + " (" + std::strerror(err) + ")");
   }
   if (!keep_backup(main, backup)) {
     ::unlink(tmp.c_str());
@@ -430,7 +436,7 @@ bool Save::save() {
   if (::rename(tmp.c_str(), main.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
-    return fail("cannot replace " + main + " (" + why + ")");
+    return fail("cannot replace " + shown(main) + " (" + why + ")");
   }
   seen_ = {Seen::Kind::Text, std::move(text)};
   // The rename itself reaches the disk with the folder.

@@ -80,6 +80,9 @@ class Save {
   std::string last_error_;
   RecordTerms terms_;
   void say(const std::string& line);
+  // A path for messages: the folder, which someone named, as messages show
+  // outside text (engine/shown_text.h), and the game's own file name after it whole.
+  std::string shown(const std::string& path) const;
   enum class Found { Read, Refused, Unreadable };
   // The bytes of a regular file of at most 1 MB; Refused or Unreadable (the
   // system would not give its bytes) with the reason in `why` otherwise.

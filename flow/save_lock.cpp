@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/shown_text.h"
+
 namespace wb {
 
 FolderLock::FolderLock(FolderLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
@@ -32,7 +34,7 @@ void FolderLock::release() {
 FolderLock::Took FolderLock::take(const std::string& path, std::string& why) {
   release();
   const auto failed = [&](const char* what, int err) {
-    why = std::string(what) + " " + path + " (" + std::strerror(err) + ")";
+    why = std::string(what) + " " + shown_text(path, kPathCut) + " (" + std::strerror(err) + ")";
     return Took::Failed;
   };
   // Never through a link, never a pipe or device lying at the name.
@@ -51,7 +53,7 @@ FolderLock::Took FolderLock::take(const std::string& path, std::string& why) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    why = path + " is not a regular file";
+    why = shown_text(path, kPathCut) + " is not a regular file";
     return Took::Failed;
   }
   int r;
