@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/shown_text.h"
 #include "app/autopilot.h"
 #include "app/course.h"
 #include "flow/game.h"
@@ -122,7 +123,7 @@ std::optional<DriveReply> parse_drive_reply(const std::string& line, std::string
     r.down = words[2] == "down";
     return r;
   }
-  return fail("unknown reply \"" + verb + "\"");
+  return fail("unknown reply " + quoted_text(verb));
 }
 
 namespace {

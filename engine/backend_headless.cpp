@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/png_file.h"
 #include "engine/resources_sdl.h"
+#include "engine/shown_text.h"
 
 namespace wb {
 
@@ -53,7 +54,7 @@ class HeadlessBackend : public Backend {
   bool save_png(const std::string& path) override {
     std::string why;
     if (!write_png(frame_.surface(), path, why)) {
-      report("cannot write " + path + ": " + why);
+      report("cannot write " + shown_text(path, kPathCut) + ": " + why);
       return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "engine/png_file.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
+#include "engine/shown_text.h"
 #include "engine/window_picture.h"
 
 namespace wb {
@@ -267,7 +268,7 @@ class SdlBackend : public Backend {
       // The frame the window shows, as it was drawn.
       std::string why;
       if (write_png(frame_->surface(), path, why)) return true;
-      report("cannot write " + path + ": " + why);
+      report("cannot write " + shown_text(path, kPathCut) + ": " + why);
       return false;
     }
     // The window's back buffer is gone after presenting; draw the same stage

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/shown_text.h"
+
 namespace wb {
 
 namespace {
@@ -52,19 +54,19 @@ bool parse_log_filter(std::string_view spec, LogFilter& into, std::string* error
     const auto eq = word.find('=');
     LogLevel level;
     if (eq == std::string_view::npos) {
-      if (!level_named(word, level)) return fail("unknown log level \"" + std::string(word) + "\"");
+      if (!level_named(word, level)) return fail("unknown log level " + quoted_text(word));
       out.level.fill(level);
       continue;
     }
     const std::string_view area = trim(word.substr(0, eq)), value = trim(word.substr(eq + 1));
-    if (!level_named(value, level)) return fail("unknown log level \"" + std::string(value) + "\"");
+    if (!level_named(value, level)) return fail("unknown log level " + quoted_text(value));
     bool found = false;
     for (std::size_t i = 0; i < kLogAreas; ++i)
       if (area == kAreaNames[i]) {
         out.level[i] = level;
         found = true;
       }
-    if (!found) return fail("unknown log area \"" + std::string(area) + "\"");
+    if (!found) return fail("unknown log area " + quoted_text(area));
   }
   into = out;
   return true;

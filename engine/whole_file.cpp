@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/shown_text.h"
+
 namespace wb {
 
 namespace {
@@ -68,8 +70,9 @@ bool write_whole_file(const std::string& path, std::string_view bytes, std::stri
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    why = std::string("cannot create a file in ") + (folder_of(path).empty() ? "." : folder_of(path)) + ": " +
-          std::strerror(errno);
+    const int err = errno;
+    why = "cannot create a file in " + (folder_of(path).empty() ? std::string(".") : shown_text(folder_of(path), kPathCut)) +
+          ": " + std::strerror(err);
     return false;
   }
   // A file replaced keeps who may read it.

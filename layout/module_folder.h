@@ -12,7 +12,8 @@ enum class ModuleFolder { Levels, Root };
 
 // "levels" or "root".
 const char* folder_name(ModuleFolder folder);
-// The module's file as messages show it: "root/Loading Screen.json".
+// The module's file as messages show it: "root/Loading Screen.json", the
+// name as messages show outside text (engine/shown_text.h).
 std::string module_file(ModuleFolder folder, const std::string& name);
 // Why `name` cannot be a module of `folder` ("" when it can): a module name
 // is a plain file name without ".json", so nothing can reach outside the

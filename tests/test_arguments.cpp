@@ -123,6 +123,50 @@ TEST(Arguments, OutOfRangeOrIgnoredValuesAreRefused) {
   }
 }
 
+// What an argument or a variable holds is quoted short and escaped in every
+// message about it: a --layout of 100,000 characters once filled stderr with
+// 300 KB, three times over, and an escape sequence in one reached the
+// terminal raw.
+TEST(Arguments, OutsideTextIsQuotedShortAndEscaped) {
+  if (!std::filesystem::exists("wingbeat-play") || !std::filesystem::exists("wingbeat"))
+    GTEST_SKIP() << "run from the build folder";
+  const std::string huge(100000, 'x'), cut = std::string(37, 'x') + "...";
+  const std::string red = "\x1b[31mred\x1b[0m", shown_red = "\\x1b[31mred\\x1b[0m";
+  const std::string long_dir = (std::filesystem::temp_directory_path() / huge).string();
+  struct Case {
+    const char* program;
+    std::string args, env;
+    int status;
+    std::string says;  // part of stderr
+  };
+  const Case cases[] = {
+      {"wingbeat-play", "--layout " + huge, "", 1, "wingbeat-play: layout \"" + cut + "\": levels/" + cut + ".json: no such layout"},
+      {"wingbeat-play", "--layout '" + red + "'", "", 1, "layout \"" + shown_red + "\": levels/" + shown_red + ".json"},
+      {"wingbeat-play", "--root '" + red + "/x'", "", 2, "\"" + shown_red + "/x\" is not a plain name inside root/"},
+      {"wingbeat-play", "--layout 'Level Template' --frames " + huge, "", 2, "--frames needs a whole number, not \"" + cut + "\""},
+      {"wingbeat-play", "--layout 'Level Template' --hero '" + red + "'", "", 2, "not \"" + shown_red + "\""},
+      {"wingbeat-play", "'--" + red + "'", "", 2, "unknown option --" + shown_red},
+      {"wingbeat-play", "--layout 'Level Template' --log '" + red + "'", "", 2, "--log: unknown log level \"" + shown_red + "\""},
+      {"wingbeat-play", "--layout 'Level Template'", "WINGBEAT_LOG='" + huge + "=debug'", 2, "WINGBEAT_LOG: unknown log area \"" + cut + "\""},
+      {"wingbeat-play", "--scene '" + red + "'", "", 2, "not \"" + shown_red + "\""},
+      {"wingbeat-play", "--layout 'Level Template' --frames 1 --shot '1:/nonexistent/" + red + ".png'", "", 1,
+       "cannot write /nonexistent/" + shown_red + ".png"},
+      // The save's messages name its folder, cut where it is long.
+      {"wingbeat-play", "--layout 'Level Template' --frames 1 --save-dir '" + long_dir + "'", "", 0, "save: "},
+      {"wingbeat-play", "--layout 'Level Template' --frames 1", "WINGBEAT_SAVE_DIR='" + long_dir + "'", 0, "save: "},
+      {"wingbeat", "--frames '" + red + "'", "", 2, "--frames needs a whole number, not \"" + shown_red + "\""},
+      {"wingbeat", huge, "", 2, "unknown option " + cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args.substr(0, 80) + " " + c.env.substr(0, 40));
+    const Exited r = run(c.program, c.args, c.env);
+    EXPECT_EQ(r.status, c.status) << r.err.substr(0, 2000);
+    EXPECT_LT(r.err.size(), 4000u) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 2000);
+    for (char ch : r.err) ASSERT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << r.err.substr(0, 2000);
+  }
+}
+
 TEST(Arguments, TheEdgesOfEachRangeAreTaken) {
   if (!std::filesystem::exists("wingbeat-play") || !std::filesystem::exists("wingbeat"))
     GTEST_SKIP() << "run from the build folder";

@@ -36,6 +36,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/shown_text.h"
 #include "app/course.h"
 #include "flow/game.h"
 #include "app/play.h"
@@ -106,28 +107,6 @@ bool read_reply(std::string& line, std::size_t& length) {
     ++length;
   }
   return true;
-}
-
-// A driver's text as stderr shows it: at most `shown` bytes of it, control
-// and non-ASCII bytes escaped, so no escape sequence reaches the terminal and
-// a huge reply is one short line.
-std::string escaped(const std::string& text, std::size_t shown) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size() && i < shown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > shown) out += "...";
-  return out;
 }
 
 std::string default_data_dir() {
@@ -204,7 +183,7 @@ int scene_main(int argc, char** argv) {
       (a == "--verbose" ? log_args.push_back(a) : void(memory = true));
       continue;
     }
-    if (i + 1 >= argc) return usage(a + " needs a value");
+    if (i + 1 >= argc) return usage(wb::shown_text(a) + " needs a value");
     const std::string v = argv[++i];
     unsigned long long n = 0;
     const bool whole = parse_whole(v, n);
@@ -227,10 +206,10 @@ int scene_main(int argc, char** argv) {
     } else if (a == "--shot") {
       auto colon = v.find(':');
       if (colon == std::string::npos || !parse_whole(v.substr(0, colon), n) || colon + 1 >= v.size())
-        return usage("--shot needs FRAME:FILE.png, not \"" + v + "\"");
+        return usage("--shot needs FRAME:FILE.png, not " + wb::quoted_text(v));
       shots.emplace(n, v.substr(colon + 1));
     } else {
-      return usage("with --scene: bad option " + a + " " + v);
+      return usage("with --scene: bad option " + wb::shown_text(a) + " " + wb::shown_text(v));
     }
   }
   if (std::string why; !wb::log_filter_from(std::getenv("WINGBEAT_LOG"), log_args, opts.log, &why)) return usage(why);
@@ -245,7 +224,7 @@ int scene_main(int argc, char** argv) {
     card = card || e.vs_card == scene;
   }
   if (!is_scene && !card)
-    return usage("--scene needs a story scene or versus card of levels/catalogue.jsonl, not \"" + scene + "\"");
+    return usage("--scene needs a story scene or versus card of levels/catalogue.jsonl, not " + wb::quoted_text(scene));
   game.startup();
   // The focus cursor that takes the skip button, not run as a system: the
   // scene plays on its own as it would under the screens' flow.
@@ -254,7 +233,7 @@ int scene_main(int argc, char** argv) {
   std::string error;
   const bool ok = card ? story.cards.show(scene, int(hero), {}, &error) : story.scenes.play(scene, {}, &error);
   if (!ok) {
-    std::fprintf(stderr, "wingbeat-play: scene \"%s\": %s\n", scene.c_str(), error.c_str());
+    std::fprintf(stderr, "wingbeat-play: scene %s: %s\n", wb::quoted_text(scene).c_str(), error.c_str());
     return 1;
   }
   auto running = [&] { return card ? story.cards.shown() : story.scenes.running(); };
@@ -263,7 +242,7 @@ int scene_main(int argc, char** argv) {
     auto [lo, hi] = shots.equal_range(f);
     for (auto it = lo; it != hi; ++it) {
       if (!engine.screenshot(it->second)) {
-        std::fprintf(stderr, "wingbeat-play: cannot write %s\n", it->second.c_str());
+        std::fprintf(stderr, "wingbeat-play: cannot write %s\n", wb::shown_text(it->second, wb::kPathCut).c_str());
         return false;
       }
       ++written;
@@ -299,7 +278,7 @@ static int contact_sheet_main(int argc, char** argv) {
   wb::contact_sheet::Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (i + 1 >= argc) return usage(a + " needs a value");
+    if (i + 1 >= argc) return usage(wb::shown_text(a) + " needs a value");
     const std::string v = argv[++i];
     unsigned long long n = 0;
     if (a == "--contact-sheet" && !v.empty())
@@ -309,11 +288,11 @@ static int contact_sheet_main(int argc, char** argv) {
     else if (a == "--seed" && parse_whole(v, n))
       o.seed = n;
     else
-      return usage("with --contact-sheet: bad option " + a + " " + v);
+      return usage("with --contact-sheet: bad option " + wb::shown_text(a) + " " + wb::shown_text(v));
   }
   if (o.data_dir.empty()) o.data_dir = default_data_dir();
   std::error_code ec;
-  if (!fs::is_directory(o.data_dir, ec)) return usage("no such folder: " + o.data_dir);
+  if (!fs::is_directory(o.data_dir, ec)) return usage("no such folder: " + wb::shown_text(o.data_dir, wb::kPathCut));
   return wb::contact_sheet::run(o);
 }
 
@@ -361,7 +340,7 @@ int main(int argc, char** argv) {
       screen = argv[++i];
       const auto& names = wb::screen_names();
       if (std::find(names.begin(), names.end(), screen) == names.end())
-        return usage("--screen needs one of the game's screens (" + screen_list() + "), not \"" + screen + "\"");
+        return usage("--screen needs one of the game's screens (" + screen_list() + "), not " + wb::quoted_text(screen));
       continue;
     }
     if (a == "--page" && i + 1 < argc) {
@@ -373,18 +352,18 @@ int main(int argc, char** argv) {
         a == "--from-checkpoint";
     if (a != "--data" && a != "--layout" && a != "--root" && a != "--frames" && a != "--shot" && a != "--seed" &&
         !play_option)
-      return usage("unknown option " + a);
-    if (i + 1 >= argc) return usage(a + " needs a value");
+      return usage("unknown option " + wb::shown_text(a));
+    if (i + 1 >= argc) return usage(wb::shown_text(a) + " needs a value");
     std::string v = argv[++i];
     unsigned long long n = 0;
     if (a == "--hero") {
       if (!parse_whole(v, n) || n < 1 || n > wb::kHeroCount)
-        return usage("--hero needs a hero number from 1 to " + std::to_string(wb::kHeroCount) + ", not \"" + v + "\"");
+        return usage("--hero needs a hero number from 1 to " + std::to_string(wb::kHeroCount) + ", not " + wb::quoted_text(v));
       play.hero = static_cast<int>(n);
     } else if (a == "--taps") {
       auto list = v.empty() ? std::optional<std::vector<std::uint64_t>>(std::vector<std::uint64_t>{})
                             : wb::parse_frame_list(v);
-      if (!list) return usage("--taps needs frame numbers like 1,5,30, not \"" + v + "\"");
+      if (!list) return usage("--taps needs frame numbers like 1,5,30, not " + wb::quoted_text(v));
       play.taps = *list;
       taps_given = true;
     } else if (a == "--pause-at") {
@@ -393,10 +372,10 @@ int main(int argc, char** argv) {
       if (colon == std::string::npos || !parse_whole(v.substr(0, colon), f) || f < 1 ||
           !parse_whole(v.substr(colon + 1), n) || n < 1 || n > wb::kPlayMaxFrames)
         return usage("--pause-at needs FRAME:FRAMES (a pause of 1 to " + std::to_string(wb::kPlayMaxFrames) +
-                     " frames), not \"" + v + "\"");
+                     " frames), not " + wb::quoted_text(v));
       play.pause_at = std::make_pair(std::uint64_t(f), std::uint64_t(n));
     } else if (a == "--from-checkpoint") {
-      if (!parse_whole(v, n) || n < 1 || n > 1000) return usage("--from-checkpoint needs a save point number, not \"" + v + "\"");
+      if (!parse_whole(v, n) || n < 1 || n > 1000) return usage("--from-checkpoint needs a save point number, not " + wb::quoted_text(v));
       play.from_checkpoint = n;
     } else if (a == "--powerups") {
       play.powerups = wb::parse_name_list(v);
@@ -405,7 +384,7 @@ int main(int argc, char** argv) {
         if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) {
           std::string known;
           for (const auto& n : kinds) known += (known.empty() ? "" : ",") + n;
-          return usage("--powerups needs power-ups from " + known + ", not \"" + k + "\"");
+          return usage("--powerups needs power-ups from " + known + ", not " + wb::quoted_text(k));
         }
     } else if (a == "--save-dir") {
       if (v.empty()) return usage("--save-dir needs a folder");
@@ -424,16 +403,16 @@ int main(int argc, char** argv) {
           return usage("--root needs a module name of root/ (no path separators, \".\" or \"..\"): " + why);
       }
     } else if (a == "--frames") {
-      if (!parse_whole(v, n)) return usage("--frames needs a whole number, not \"" + v + "\"");
+      if (!parse_whole(v, n)) return usage("--frames needs a whole number, not " + wb::quoted_text(v));
       frames = n;
       frames_given = true;
     } else if (a == "--seed") {
-      if (!parse_whole(v, n)) return usage("--seed needs a whole number, not \"" + v + "\"");
+      if (!parse_whole(v, n)) return usage("--seed needs a whole number, not " + wb::quoted_text(v));
       opts.seed = n;
     } else {  // --shot F:FILE
       auto colon = v.find(':');
       if (colon == std::string::npos || !parse_whole(v.substr(0, colon), n) || colon + 1 >= v.size())
-        return usage("--shot needs FRAME:FILE.png, not \"" + v + "\"");
+        return usage("--shot needs FRAME:FILE.png, not " + wb::quoted_text(v));
       shots.emplace(n, v.substr(colon + 1));
     }
   }
@@ -450,7 +429,7 @@ int main(int argc, char** argv) {
   if (std::string why; !wb::log_filter_from(std::getenv("WINGBEAT_LOG"), log_args, opts.log, &why)) return usage(why);
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
   std::error_code ec;
-  if (!fs::is_directory(opts.data_dir, ec)) return usage("no such folder: " + opts.data_dir);
+  if (!fs::is_directory(opts.data_dir, ec)) return usage("no such folder: " + wb::shown_text(opts.data_dir, wb::kPathCut));
 
   wb::Engine engine(opts);
   std::string error;
@@ -484,9 +463,9 @@ int main(int argc, char** argv) {
         if (length <= kMaxReply)
           if (auto r = wb::parse_drive_reply(reply, &why)) return *r;
         const std::string size = length > 60 ? " of " + std::to_string(length) + " bytes" : "";
-        std::fprintf(stderr, "wingbeat-play: frame %llu: bad reply \"%s\"%s (%s); taken as none\n",
-                     static_cast<unsigned long long>(f), escaped(reply, 60).c_str(), size.c_str(),
-                     escaped(why, 100).c_str());
+        std::fprintf(stderr, "wingbeat-play: frame %llu: bad reply %s%s (%s); taken as none\n",
+                     static_cast<unsigned long long>(f), wb::quoted_text(reply, {60, 60}).c_str(), size.c_str(),
+                     why.c_str());
         return wb::DriveReply{};
       };
     }
@@ -497,7 +476,7 @@ int main(int argc, char** argv) {
       auto [lo, hi] = shots.equal_range(f);
       for (auto it = lo; it != hi; ++it) {
         if (!engine.screenshot(it->second)) {
-          std::fprintf(stderr, "wingbeat-play: cannot write %s\n", it->second.c_str());
+          std::fprintf(stderr, "wingbeat-play: cannot write %s\n", wb::shown_text(it->second, wb::kPathCut).c_str());
           shot_failed = true;
           return false;
         }
@@ -506,7 +485,7 @@ int main(int argc, char** argv) {
       return true;
     }, &error);
     if (out.is_null()) {
-      std::fprintf(stderr, "wingbeat-play: layout \"%s\": %s\n", layout.c_str(), error.c_str());
+      std::fprintf(stderr, "wingbeat-play: layout %s: %s\n", wb::quoted_text(layout).c_str(), error.c_str());
       return 1;
     }
     game.leave_level();
@@ -529,12 +508,12 @@ int main(int argc, char** argv) {
     if (!save_dir.empty() || save_dir_from_environment()) screen_game->save.load_from(wb::default_save_dir(save_dir));
     screen_flow = std::make_unique<wb::ScreensFlow>(*screen_game);
     if (!wb::show_screen(*screen_flow, *screen_game, screen, int(screen_page), &error)) {
-      std::fprintf(stderr, "wingbeat-play: screen \"%s\": %s\n", screen.c_str(), error.c_str());
+      std::fprintf(stderr, "wingbeat-play: screen %s: %s\n", wb::quoted_text(screen).c_str(), error.c_str());
       return 1;
     }
     layout = screen;
   } else if (!show_layout(engine, layout, folder, error)) {
-    std::fprintf(stderr, "wingbeat-play: layout \"%s\": %s\n", layout.c_str(), error.c_str());
+    std::fprintf(stderr, "wingbeat-play: layout %s: %s\n", wb::quoted_text(layout).c_str(), error.c_str());
     return 1;
   }
   int shots_written = 0;
@@ -542,7 +521,7 @@ int main(int argc, char** argv) {
     auto [lo, hi] = shots.equal_range(f);
     for (auto it = lo; it != hi; ++it) {
       if (!engine.screenshot(it->second)) {
-        std::fprintf(stderr, "wingbeat-play: cannot write %s\n", it->second.c_str());
+        std::fprintf(stderr, "wingbeat-play: cannot write %s\n", wb::shown_text(it->second, wb::kPathCut).c_str());
         return false;
       }
       ++shots_written;

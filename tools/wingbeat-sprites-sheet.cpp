@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
+#include "engine/shown_text.h"
 #include "engine/sprite_factory.h"
 
 namespace fs = std::filesystem;
@@ -134,14 +135,14 @@ int main(int argc, char** argv) {
     } else if (a == "--no-clip") {
       clip = false;
     } else {
-      return usage("unknown argument " + a);
+      return usage("unknown argument " + wb::shown_text(a));
     }
   }
   if (out.empty()) return usage("no --out file");
   if (data_dir.empty()) data_dir = default_data_dir();
   const fs::path sprites_dir = fs::path(data_dir) / "sprites";
   std::error_code ec;
-  if (!fs::is_directory(sprites_dir, ec)) return usage("no sprites folder in " + data_dir);
+  if (!fs::is_directory(sprites_dir, ec)) return usage("no sprites folder in " + wb::shown_text(data_dir, wb::kPathCut));
 
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(sprites_dir, ec))
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
     const std::set<std::string> keep(wanted.begin(), wanted.end());
     std::erase_if(names, [&](const std::string& n) { return !keep.count(n); });
     for (const auto& w : wanted)
-      if (!std::binary_search(names.begin(), names.end(), w)) std::fprintf(stderr, "no entity %s\n", w.c_str());
+      if (!std::binary_search(names.begin(), names.end(), w)) std::fprintf(stderr, "no entity %s\n", wb::shown_text(w).c_str());
   }
   if (names.empty()) return usage("no entities to draw");
 
@@ -286,13 +287,14 @@ int main(int argc, char** argv) {
     draw.draw(st);
     SDL_RenderPresent(renderer);
     if (IMG_SavePNG(surface, out.c_str()) != 0) {
-      std::fprintf(stderr, "wingbeat-sprites-sheet: cannot write %s: %s\n", out.c_str(), IMG_GetError());
+      std::fprintf(stderr, "wingbeat-sprites-sheet: cannot write %s: %s\n", wb::shown_text(out, wb::kPathCut).c_str(),
+                   wb::shown_text(IMG_GetError(), wb::kPathCut).c_str());
       ok = false;
     }
   }
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(surface);
   for (const auto& l : engine.system.log_lines()) std::fprintf(stderr, "%s\n", l.c_str());
-  if (ok) std::printf("%s: %zu entities, %dx%d\n", out.c_str(), rows.size(), W, H);
+  if (ok) std::printf("%s: %zu entities, %dx%d\n", wb::shown_text(out, wb::kPathCut).c_str(), rows.size(), W, H);
   return !ok ? 1 : bad ? 3 : 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/shown_text.h"
 #include "flow/game.h"
 #include "app/screens_flow.h"
 
@@ -22,11 +23,12 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage(const char* argv0, const std::string& problem) {
+  const std::string shown = wb::shown_text(argv0, wb::kPathCut);
   std::fprintf(stderr,
                "%s: %s\nusage: %s [--data DIR] [--save-dir DIR] [--fullscreen] [--frames N] [--verbose]\n"
                "       [--log LEVEL or AREA=LEVEL,...] (also WINGBEAT_LOG; levels error, warn, info, debug;\n"
                "       areas general, render, audio, layout, save, input, flow, physics)\n",
-               argv0, problem.c_str(), argv0);
+               shown.c_str(), problem.c_str(), shown.c_str());
   return 2;
 }
 
@@ -84,25 +86,25 @@ int main(int argc, char** argv) {
     } else if (a == "--fullscreen") {
       opts.window.fullscreen = true;
     } else if (a == "--frames") {
-      if (!value(v) || !parse_count(v, frames)) return usage(argv[0], "--frames needs a whole number, not \"" + v + "\"");
+      if (!value(v) || !parse_count(v, frames)) return usage(argv[0], "--frames needs a whole number, not " + wb::quoted_text(v));
     } else if (a == "--help" || a == "-h") {
       usage(argv[0], "options");
       return 0;
     } else {
-      return usage(argv[0], "unknown option " + a);
+      return usage(argv[0], "unknown option " + wb::shown_text(a));
     }
   }
   if (std::string why; !wb::log_filter_from(std::getenv("WINGBEAT_LOG"), log_args, opts.log, &why))
     return usage(argv[0], why);
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir(argv[0]);
   std::error_code ec;
-  if (!fs::is_directory(opts.data_dir, ec)) return usage(argv[0], "no such folder: " + opts.data_dir);
+  if (!fs::is_directory(opts.data_dir, ec)) return usage(argv[0], "no such folder: " + wb::shown_text(opts.data_dir, wb::kPathCut));
 
   wb::Engine engine(opts);
   if (engine.headless() && frames < 0) {
     // Without a display an endless run would spin unseen.
     std::fprintf(stderr, "%s: no display to open a window on (wingbeat-play runs the game without one)\n",
-                 argv[0]);
+                 wb::shown_text(argv[0], wb::kPathCut).c_str());
     return 1;
   }
   // --save-dir, else WINGBEAT_SAVE_DIR, else the player's own data folder.

@@ -18,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "engine/png_file.h"
+#include "engine/shown_text.h"
 #include "engine/whole_file.h"
 #include "flow/game.h"
 #include "app/play.h"
@@ -281,7 +282,7 @@ bool write_sheet(const std::vector<Section>& sections, const Options& o) {
   if (small) TTF_CloseFont(small);
   if (big) TTF_CloseFont(big);
   if (std::string why; ok && !write_png(sheet, o.out, why)) {
-    std::fprintf(stderr, "wingbeat-play: cannot write %s: %s\n", o.out.c_str(), why.c_str());
+    std::fprintf(stderr, "wingbeat-play: cannot write %s: %s\n", shown_text(o.out, kPathCut).c_str(), why.c_str());
     ok = false;
   }
   SDL_FreeSurface(sheet);
@@ -293,7 +294,7 @@ bool write_sheet(const std::vector<Section>& sections, const Options& o) {
 int run(const Options& o) {
   // Refused at once rather than after every shot has been taken.
   if (std::string why = unwritable_target(o.out); !why.empty()) {
-    std::fprintf(stderr, "wingbeat-play: cannot write %s: %s\n", o.out.c_str(), why.c_str());
+    std::fprintf(stderr, "wingbeat-play: cannot write %s: %s\n", shown_text(o.out, kPathCut).c_str(), why.c_str());
     return 1;
   }
   Shots shots(o);
