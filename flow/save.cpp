@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/shown_text.h"
@@ -141,7 +142,7 @@ Save::Found Save::read_text(const std::string& path, std::string& text, std::str
   return found;
 }
 
-Save::Found Save::read_json(const std::string& path, json& out, std::vector<std::string>& dropped,
+Save::Found Save::read_json(const std::string& path, json& out, std::vector<save_schema::Problem>& dropped,
                             std::string& why, std::string* bytes) const {
   std::string text;
   const Found found = read_text(path, text, why);
@@ -226,10 +227,21 @@ std::string Save::aside_name(const std::string& path, const char* tag) const {
   return name;
 }
 
-bool Save::take(const std::string& path, json& stored, std::vector<std::string> problems) {
-  for (auto& p : save_schema::check(stored, terms_.own)) problems.push_back(std::move(p));
+bool Save::take(const std::string& path, json& stored, std::vector<save_schema::Problem> problems) {
+  for (auto& p : save_schema::find_problems(stored, terms_.own)) problems.push_back(std::move(p));
   if (problems.empty()) return true;
-  for (const auto& p : problems) say("save: " + shown(path) + ": " + p);
+  // A file can hold any number of bad values: the log shows the first few of
+  // each kind, then how many more of it there were.
+  std::vector<std::pair<std::string, std::size_t>> kinds;  // in the order they first came
+  for (const auto& p : problems) {
+    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == p.kind; });
+    if (it == kinds.end()) it = kinds.insert(kinds.end(), {p.kind, 0});
+    if (++it->second <= kShownPerKind) say("save: " + shown(path) + ": " + p.line);
+  }
+  for (const auto& [kind, n] : kinds)
+    if (n > kShownPerKind)
+      say("save: " + shown(path) + ": " + std::to_string(n - kShownPerKind) + " more " + kind +
+          ", not listed one by one");
   // The game that plays on this folder keeps the copy when it reads the file.
   if (reader_only_) return false;
   // The file as it was stays beside the save, under a name nothing writes to,
@@ -262,7 +274,7 @@ std::string Save::load() {
   seen_ = {Seen::Kind::Absent, ""};
   if (fs::exists(fs::symlink_status(main, ec))) {
     json stored;
-    std::vector<std::string> dropped;
+    std::vector<save_schema::Problem> dropped;
     std::string why, bytes;
     const Found found = read_json(main, stored, dropped, why, &bytes);
     seen_ = bytes.empty() && found != Found::Read ? look(main) : Seen{Seen::Kind::Text, std::move(bytes)};
@@ -297,7 +309,7 @@ std::string Save::load() {
   }
   if (fs::exists(fs::symlink_status(backup, ec))) {
     json stored;
-    std::vector<std::string> dropped;
+    std::vector<save_schema::Problem> dropped;
     std::string why;
     if (read_json(backup, stored, dropped, why) == Found::Read) {
       take(backup, stored, std::move(dropped));
@@ -366,7 +378,7 @@ bool Save::keep_backup(const std::string& main, const std::string& backup) {
   struct stat st {};
   if (::lstat(main.c_str(), &st) != 0) return true;  // nothing saved yet
   json probe;
-  std::vector<std::string> dropped;
+  std::vector<save_schema::Problem> dropped;
   std::string why;
   const Found found = read_json(main, probe, dropped, why);
   if (found == Found::Unreadable) {

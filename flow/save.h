@@ -12,6 +12,7 @@
 
 #include "flow/save_lock.h"
 #include "services/save_record.h"
+#include "services/save_schema.h"
 
 namespace wb {
 
@@ -90,12 +91,14 @@ class Save {
   // A JSON object no deeper than the schema allows, read as read_text does;
   // `dropped` says which values were read otherwise than they stand or left
   // out. `text` receives the file's bytes.
-  Found read_json(const std::string& path, nlohmann::json& out, std::vector<std::string>& dropped,
+  Found read_json(const std::string& path, nlohmann::json& out, std::vector<save_schema::Problem>& dropped,
                   std::string& why, std::string* text = nullptr) const;
   // Checks a stored record against the schema, dropping the fields that do not
-  // fit; when any did (or `problems` already holds some), logs each and copies
+  // fit; when any did (or `problems` already holds some), logs them (at most
+  // kShownPerKind of each kind, then one line with how many more) and copies
   // the file aside once (unless this Save only reads). True when clean.
-  bool take(const std::string& path, nlohmann::json& stored, std::vector<std::string> problems);
+  static constexpr std::size_t kShownPerKind = 5;
+  bool take(const std::string& path, nlohmann::json& stored, std::vector<save_schema::Problem> problems);
   std::string aside_name(const std::string& path, const char* tag) const;
   bool fail(const std::string& why);
   // The record's text as it will be written, at most 1 MB; false when even

@@ -249,7 +249,7 @@ class Builder {
     if (!overflow) return put(nullptr);
     const std::string& token = s_.overflow_tokens[next_overflow_++];
     if (skip_ == 0 && !take_skip()) {
-      p_.dropped.push_back(path() + " is " + token + ", a number too large to read; the default stands");
+      p_.dropped.push_back({"numbers too large to read", path() + " is " + token + ", a number too large to read; the default stands"});
       drop();
     }
     return true;
@@ -261,7 +261,7 @@ class Builder {
   bool string(string_t& v) {
     const std::string what = mended();
     if (skip_ == 0 && !open_.empty() && !open_.back().skip_next && !what.empty())
-      p_.dropped.push_back(path() + " held " + what + ", read as U+FFFD");
+      p_.dropped.push_back({"strings read with U+FFFD", path() + " held " + what + ", read as U+FFFD"});
     return put(std::move(v));
   }
   bool binary(json::binary_t&) { return true; }  // not in JSON text
@@ -271,9 +271,9 @@ class Builder {
     if (skip_ > 0) return true;
     Open& o = open_.back();
     o.key = k;
-    if (!what.empty()) p_.dropped.push_back("the key " + path() + " held " + what + ", read as U+FFFD");
+    if (!what.empty()) p_.dropped.push_back({"keys read with U+FFFD", "the key " + path() + " held " + what + ", read as U+FFFD"});
     if (o.at->contains(k) || o.gone.count(k)) {
-      p_.dropped.push_back(path() + " is written twice; the value written first stands");
+      p_.dropped.push_back({"keys written twice", path() + " is written twice; the value written first stands"});
       o.skip_next = true;
     }
     return true;

@@ -10,16 +10,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/save_schema.h"
+
 namespace wb {
 
 struct ParsedSave {
   bool ok = false;
   nlohmann::json record;     // an object when ok
   std::string why;           // why the text is no record at all
-  // One line for each value left out (a number too large to read, the value
-  // of a key written again in the same object: it costs only its own field,
-  // or its entry of a list) and each string read with U+FFFD in places.
-  std::vector<std::string> dropped;
+  // One problem for each value left out (a number too large to read, the
+  // value of a key written again in the same object: it costs only its own
+  // field, or its entry of a list) and each string read with U+FFFD in places.
+  std::vector<save_schema::Problem> dropped;
 };
 
 // The record in `text`: a JSON object nested no deeper than the schema's

@@ -138,7 +138,7 @@ std::string wanted(const Rule& r) {
 class Checker {
  public:
   explicit Checker(const OwnKeys& own) : own_(own) {}
-  std::vector<std::string> problems;
+  std::vector<Problem> problems;
 
   void walk(json& obj, std::vector<std::string>& at) {
     const auto children = children_of(at);
@@ -148,7 +148,7 @@ class Checker {
     for (const auto& k : keys) {
       const Compiled* c = child_for(children, wild, k);
       if (!c && wild) {
-        problems.push_back(bad_key(at, wild->segs.back(), k));
+        problems.push_back({"keys that do not fit " + std::string(wild->rule->path), bad_key(at, wild->segs.back(), k)});
         obj.erase(k);
         continue;
       }
@@ -156,7 +156,8 @@ class Checker {
       json& v = obj[k];
       if (!fits(*c->rule, v)) {
         at.push_back(k);
-        problems.push_back(dotted(at) + " is " + shown(v) + ", not " + wanted(*c->rule) + "; the default stands");
+        problems.push_back({"values of " + std::string(c->rule->path) + " that do not fit",
+                            dotted(at) + " is " + shown(v) + ", not " + wanted(*c->rule) + "; the default stands"});
         at.pop_back();
         obj.erase(k);
       } else if (c->rule->kind == Kind::Table) {
@@ -177,8 +178,9 @@ class Checker {
           extra.push_back(it.key());
       for (const auto& k : extra) obj.erase(k);
       if (!extra.empty())
-        problems.push_back(dotted(at) + " holds more than " + std::to_string(kMaxEntries) + " entries: the " +
-                           std::to_string(extra.size()) + " from " + shown_key(extra.front()) + " on are dropped");
+        problems.push_back({"tables that hold too many entries",
+                            dotted(at) + " holds more than " + std::to_string(kMaxEntries) + " entries: the " +
+                                std::to_string(extra.size()) + " from " + shown_key(extra.front()) + " on are dropped"});
     }
   }
 
@@ -295,11 +297,17 @@ std::size_t OwnKeys::levels_in(const json& table) const {
 
 std::vector<std::string> check(json& stored) { return check(stored, OwnKeys()); }
 
-std::vector<std::string> check(json& stored, const OwnKeys& own) {
+std::vector<Problem> find_problems(json& stored, const OwnKeys& own) {
   Checker c(own);
   std::vector<std::string> at;
   if (stored.is_object()) c.walk(stored, at);
   return std::move(c.problems);
+}
+
+std::vector<std::string> check(json& stored, const OwnKeys& own) {
+  std::vector<std::string> lines;
+  for (Problem& p : find_problems(stored, own)) lines.push_back(std::move(p.line));
+  return lines;
 }
 
 std::vector<std::vector<std::string>> unknown_keys(const json& record) {

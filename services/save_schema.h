@@ -87,12 +87,22 @@ struct OwnKeys {
   std::vector<std::string> levels_;  // sorted, each once
 };
 
+// One thing a stored record held that the game does not take: its line for
+// the log and its kind, a few words that name all alike ("values of stats.*
+// that do not fit"), by which the log groups a file's many.
+struct Problem {
+  std::string kind;
+  std::string line;
+};
+
 // Removes from `stored` every known field whose type or range is wrong (the
-// default then stands) and says what it removed, one line per field, each
-// naming the field's path ("coins.earned is null, not a number 0...1e9").
+// default then stands) and says what it removed, one problem per field, each
+// line naming the field's path ("coins.earned is null, not a number 0...1e9").
 // Keys the record does not know are left untouched. Of a table the game keys
 // itself, the keys the rules or `own` name are kept, and at most kMaxEntries
 // others, the first in key order.
+std::vector<Problem> find_problems(nlohmann::json& stored, const OwnKeys& own);
+// The same, the lines alone.
 std::vector<std::string> check(nlohmann::json& stored, const OwnKeys& own);
 std::vector<std::string> check(nlohmann::json& stored);
 

@@ -734,6 +734,51 @@ TEST_F(SaveTest, MessagesShowTheFilesTextShortAndEscaped) {
   }
 }
 
+// A file with many bad values of one kind logs the first five of that kind
+// and one line with how many more: 50,000 bad stats once wrote 6.1 MB to
+// stderr at start, a line each. Every bad value is still dropped, and each
+// kind keeps its own five.
+TEST_F(SaveTest, ManyBadValuesOfAKindLogTheFirstFiveAndHowManyMore) {
+  struct Case {
+    int bad_stats, twice;  // stats entries that are no count, keys written twice
+    std::size_t lines;     // logged about the file's values (a bad coins.earned too), the copy aside apart
+    std::string more;      // "" when no line says how many more
+  } cases[] = {
+      {5, 0, 6, ""},
+      {6, 0, 7, "1 more values of stats.* that do not fit, not listed one by one"},
+      {50000, 7, 13, "49995 more values of stats.* that do not fit, not listed one by one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad_stats);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    log.clear();
+    std::string text = R"({"coins":{"earned":"lots"},"future":{)";
+    for (int i = 0; i < c.twice; ++i) {
+      const std::string key = "\"k" + std::to_string(i) + "\"";
+      text += (i ? "," : "") + key + ":1," + key + ":2";
+    }
+    text += R"(},"stats":{"head_bumps":4)";
+    for (int i = 0; i < c.bad_stats; ++i) text += ",\"s" + std::to_string(i) + "\":\"x\"";
+    write("savedata.json", text + "}}");
+    auto s = make();
+    EXPECT_EQ(s.load(), "loaded (damaged fields reset)");
+    EXPECT_EQ(s.savedata["stats"].size(), wb::Save::default_record()["stats"].size());
+    EXPECT_EQ(s.savedata["stats"]["head_bumps"], 4);
+    std::size_t about_values = 0, bytes = 0;
+    for (const auto& l : log) {
+      bytes += l.size();
+      about_values += l.find(" is kept as ") == std::string::npos;
+    }
+    EXPECT_EQ(about_values, c.lines) << log.size();
+    EXPECT_LT(bytes, 4000u);
+    EXPECT_TRUE(logged("coins.earned is \"lots\""));
+    EXPECT_EQ(logged("more values of stats.*"), !c.more.empty());
+    EXPECT_TRUE(c.more.empty() || logged(c.more)) << c.more;
+    EXPECT_EQ(logged("2 more keys written twice, not listed one by one"), c.twice > 0);
+  }
+}
+
 // Saves the fuzzer once found troublesome still load into a record every
 // reader can trust; the game's readers and writers run over it (and over the
 // file as it parses, past the schema) without a fault, what they write stays
