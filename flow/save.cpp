@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 #include <vector>
 
+#include "engine/lines_per_kind.h"
 #include "engine/shown_text.h"
 #include "flow/save_parse.h"
 #include "services/save_schema.h"
@@ -230,18 +230,11 @@ std::string Save::aside_name(const std::string& path, const char* tag) const {
 bool Save::take(const std::string& path, json& stored, std::vector<save_schema::Problem> problems) {
   for (auto& p : save_schema::find_problems(stored, terms_.own)) problems.push_back(std::move(p));
   if (problems.empty()) return true;
-  // A file can hold any number of bad values: the log shows the first few of
-  // each kind, then how many more of it there were.
-  std::vector<std::pair<std::string, std::size_t>> kinds;  // in the order they first came
-  for (const auto& p : problems) {
-    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == p.kind; });
-    if (it == kinds.end()) it = kinds.insert(kinds.end(), {p.kind, 0});
-    if (++it->second <= kShownPerKind) say("save: " + shown(path) + ": " + p.line);
-  }
-  for (const auto& [kind, n] : kinds)
-    if (n > kShownPerKind)
-      say("save: " + shown(path) + ": " + std::to_string(n - kShownPerKind) + " more " + kind +
-          ", not listed one by one");
+  // A file can hold any number of bad values: the log says a few of each kind.
+  LinesPerKind lines;
+  for (const auto& p : problems)
+    if (lines.take(p.kind)) say("save: " + shown(path) + ": " + p.line);
+  for (const auto& more : lines.more()) say("save: " + shown(path) + ": " + more);
   // The game that plays on this folder keeps the copy when it reads the file.
   if (reader_only_) return false;
   // The file as it was stays beside the save, under a name nothing writes to,

@@ -94,10 +94,9 @@ class Save {
   Found read_json(const std::string& path, nlohmann::json& out, std::vector<save_schema::Problem>& dropped,
                   std::string& why, std::string* text = nullptr) const;
   // Checks a stored record against the schema, dropping the fields that do not
-  // fit; when any did (or `problems` already holds some), logs them (at most
-  // kShownPerKind of each kind, then one line with how many more) and copies
-  // the file aside once (unless this Save only reads). True when clean.
-  static constexpr std::size_t kShownPerKind = 5;
+  // fit; when any did (or `problems` already holds some), logs them (a few of
+  // each kind, engine/lines_per_kind.h) and copies the file aside once
+  // (unless this Save only reads). True when clean.
   bool take(const std::string& path, nlohmann::json& stored, std::vector<save_schema::Problem> problems);
   std::string aside_name(const std::string& path, const char* tag) const;
   bool fail(const std::string& why);
