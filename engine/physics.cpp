@@ -14,6 +14,8 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
+#include "engine/lines_per_kind.h"
+#include "engine/shown_text.h"
 
 namespace wb {
 
@@ -69,7 +71,7 @@ b2Vec2 to_m(double x, double y) {
 std::string describe(const DisplayObject& o) {
   std::ostringstream s;
   if (!o.name.empty())
-    s << "'" << o.name << "'";
+    s << "'" << shown_text(o.name) << "'";
   else
     s << "unnamed object at (" << o.x << ", " << o.y << ")";
   return s.str();
@@ -270,6 +272,12 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   // for when it comes back): what kMaxWorldShapes bounds.
   int shapes_held = 0;
   bool crowded = false, crowd_logged = false;  // a pair was let through for want of contacts
+  // Bodies and fixtures refused since the last step: a layout can ask for
+  // hundreds of bad ones at once, and the log says a few of each kind.
+  LinesPerKind refused;
+  void log_refused(std::string_view kind, const std::string& line) {
+    if (refused.take(kind)) log(line);
+  }
 
   Impl(PhysicsWorld& s, Engine& e) : self(s), engine(e) {
     world.SetContactListener(this);
@@ -655,9 +663,12 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   }
 
   // ---- validation ----
-  bool make_shape(const DisplayObject& obj, const FixtureDef& fd, int element, ShapeData& s,
-                  std::string& err) {
+  // On a refusal `err` says it in full and `why` alone, the same for every
+  // fixture refused alike.
+  bool make_shape(const DisplayObject& obj, const FixtureDef& fd, int element, ShapeData& s, std::string& err,
+                  std::string& why_refused) {
     auto fail = [&](const std::string& why) {
+      why_refused = why;
       err = describe(obj) + ": fixture " + std::to_string(element) + " refused: " + why;
       return false;
     };
@@ -1088,6 +1099,7 @@ void PhysicsWorld::step() {
   if (paused_ || m.stepping) return;
   m.stepping = true;
   m.sync();
+  for (const auto& more : m.refused.more()) m.log(more);
   in_step_ = true;
   m.world.Step(static_cast<float>(time_step_), m.velocity_iterations, m.position_iterations);
   in_step_ = false;
@@ -1110,12 +1122,12 @@ AddBodyResult PhysicsWorld::add_body(const DisplayRef& obj, const BodyDef& def) 
   Impl& m = *impl_;
   if (!obj || obj->is_removed()) {
     r.errors.push_back("cannot add a body to a missing or removed object");
-    m.log(r.errors.back());
+    m.log_refused("bodies for a missing or removed object", r.errors.back());
     return r;
   }
   if (!finite(obj->x) || !finite(obj->y) || !finite(obj->rotation)) {
     r.errors.push_back(describe(*obj) + ": position or rotation is not a number; no body");
-    m.log(r.errors.back());
+    m.log_refused("bodies at a position or rotation that is not a number", r.errors.back());
     return r;
   }
   auto b = std::make_shared<PhysicsBody>();
@@ -1132,10 +1144,10 @@ AddBodyResult PhysicsWorld::add_body(const DisplayRef& obj, const BodyDef& def) 
   for (const FixtureDef& fd : def.fixtures) {
     ++element;
     ShapeData s;
-    std::string err;
-    if (!m.make_shape(*obj, fd, element, s, err)) {
+    std::string err, why;
+    if (!m.make_shape(*obj, fd, element, s, err, why)) {
       r.errors.push_back(err);
-      m.log(err);
+      m.log_refused("fixtures refused for " + why, err);
       continue;
     }
     s.sensor = fd.isSensor || def.isSensor;

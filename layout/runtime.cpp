@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/shown_text.h"
 #include "engine/sprite_sheet.h"
 #include "layout/object_class.h"
 
@@ -259,8 +260,8 @@ void Layout::add_body(const layout::ObjectRecord& o, const DisplayRef& view) {
     def.type = *t;
   } else {
     // The reader refuses such a layout; a record made by hand still gets a body.
-    warnings.push_back(name + ": object " + o.name + ": unknown body type '" + p.bodyType + "', using dynamic");
-    engine_.system.log(LogArea::Layout, LogLevel::Warn, "layout " + warnings.back());
+    warn("unknown body types", shown_text(name) + ": object " + shown_text(o.name) + ": unknown body type '" +
+                                   shown_text(p.bodyType) + "', using dynamic");
   }
   def.isFixedRotation = p.isFixedRotation;
   def.isSleepingAllowed = p.isSleepingAllowed;
@@ -287,14 +288,19 @@ void Layout::add_body(const layout::ObjectRecord& o, const DisplayRef& view) {
     def.fixtures.push_back(std::move(f));
   }
   AddBodyResult r = physics_->add_body(view, def);
-  for (const auto& e : r.errors) {
-    warnings.push_back(name + ": object " + o.name + ": " + e);
-    engine_.system.log(LogArea::Layout, LogLevel::Warn, "layout " + warnings.back());
-  }
-  if (!r.body) {
-    warnings.push_back(name + ": object " + o.name + ": no body");
-    engine_.system.log(LogArea::Layout, LogLevel::Warn, "layout " + warnings.back());
-  }
+  for (const auto& e : r.errors)
+    warn("parts of bodies the physics world refused", shown_text(name) + ": object " + shown_text(o.name) + ": " + e);
+  if (!r.body) warn("objects left with no body", shown_text(name) + ": object " + shown_text(o.name) + ": no body");
+}
+
+void Layout::warn(std::string_view kind, std::string line) {
+  warnings.push_back(std::move(line));
+  if (warned_.take(kind)) engine_.system.log(LogArea::Layout, LogLevel::Warn, "layout " + warnings.back());
+}
+
+void Layout::say_more_warnings() {
+  for (const auto& more : warned_.more())
+    engine_.system.log(LogArea::Layout, LogLevel::Warn, "layout " + shown_text(name) + ": " + more);
 }
 
 std::shared_ptr<Layer> Layout::new_layer(const layout::LayerFile& rec) {
@@ -514,6 +520,7 @@ LoadResult build_layout(Engine& engine, std::shared_ptr<const layout::LayoutFile
   }
   // 10. Level properties, the last assignment of a name standing.
   for (const auto& [key, val] : F.properties) L->properties.set(key, val);
+  L->say_more_warnings();
   r.layout = std::move(L);
   return r;
 }

@@ -14,10 +14,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/display.h"
 #include "engine/events.h"
+#include "engine/lines_per_kind.h"
 #include "engine/value.h"
 #include "layout/layout_file.h"
 #include "layout/module_folder.h"
@@ -137,7 +139,8 @@ class Layout : public Tweenable {
   // Removes every display object and body of the layout.
   void remove();
 
-  // Problems that did not stop the build (a fixture the physics refused).
+  // Problems that did not stop the build (a fixture the physics refused),
+  // every one; the log says a few of each kind.
   std::vector<std::string> warnings;
 
  private:
@@ -151,6 +154,11 @@ class Layout : public Tweenable {
   std::map<std::string, std::shared_ptr<ImageSheet>> sheets_;
   DisplayRef build_view(const layout::ObjectRecord& rec, const DisplayRef& parent, const ObjectRef& wrapper);
   void add_body(const layout::ObjectRecord& rec, const DisplayRef& view);
+  // Keeps a warning of `kind` and logs it while its kind has had few.
+  void warn(std::string_view kind, std::string line);
+  // Logs how many warnings of each kind went unsaid (at the end of a build).
+  void say_more_warnings();
+  LinesPerKind warned_;
   void tile_layer(Layer& layer);
   std::shared_ptr<ImageSheet> sheet_for(const layout::AssetRecord& a);
   std::string image_path(const std::string& file) const;
