@@ -229,7 +229,7 @@ void Keyboard::show(const KeyboardOptions& o) {
   }
   // What a real keyboard may enter: the characters the keys type, in either
   // case as SHIFT gives them, and SPACE's blank; nothing the keys cannot.
-  typeable_ = " ";
+  typeable_.assign(1, ' ');
   for (const auto& key : l->objects_with_class("key")) {
     if (!key->button_label) continue;
     for (unsigned char c : key->button_label->text) {
