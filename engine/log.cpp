@@ -105,7 +105,11 @@ void emit_log(LogArea area, LogLevel level, const std::string& line) {
   const int category = log_category(area);
   // Our filter has already chosen; SDL must not drop what it lets through.
   SDL_LogSetPriority(category, SDL_LOG_PRIORITY_VERBOSE);
-  SDL_LogMessage(category, kPriority[static_cast<int>(level)], "%s", line.c_str());
+  // Whatever a message quoted, nothing in it may act on the terminal: a
+  // layout's object name with an escape sequence reaches a few messages
+  // that quote it whole.
+  constexpr TextCut kWhole{std::string::npos, std::string::npos};
+  SDL_LogMessage(category, kPriority[static_cast<int>(level)], "%s", shown_text(line, kWhole).c_str());
 }
 
 }  // namespace wb

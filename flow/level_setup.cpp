@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/shown_text.h"
 #include "flow/game.h"
 #include "flow/checkpoint.h"
 #include "flow/darkness.h"
@@ -293,7 +294,7 @@ void Game::build_caged_heroes(int player_hero) {
     f.isSensor = true;
     def.fixtures.push_back(f);
     auto r = physics.add_body(group, def);
-    for (const auto& e : r.errors) log("caged hero " + group->name + ": " + e);
+    for (const auto& e : r.errors) log("caged hero " + shown_text(group->name) + ": " + e);
   }
 }
 

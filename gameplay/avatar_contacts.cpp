@@ -6,6 +6,7 @@
 #include "engine/checked_int.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/shown_text.h"
 #include "flow/hero_state.h"
 #include "flow/play_calls.h"
 #include "flow/play_session.h"
@@ -272,7 +273,7 @@ void trigger(PlaySession& s, const DisplayRef& obj) {
       const std::string name = "boss" + std::to_string(n);
       auto boss = s.myLevel->find_object(name);
       if (!boss || !boss->view) {
-        s.flow.log("boss trigger: no object \"" + name + "\" in " + s.myLevel->name + "; no fight starts");
+        s.flow.log("boss trigger: no object \"" + name + "\" in " + shown_text(s.myLevel->name) + "; no fight starts");
       } else {
         boss->view->fields.set("ai", name + "_init");
         if (s.save.record().flag({"options", "music"}).value_or(false)) {

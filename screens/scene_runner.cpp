@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/shown_text.h"
 #include "engine/sprite_factory.h"
 #include "engine/tween.h"
 #include "flow/background.h"
@@ -248,7 +249,8 @@ void SceneRunner::start_flyers() {
     def.isFixedRotation = true;
     def.gravityScale = o->record ? o->record->physics.gravityScale : 1;
     def.fixtures = {f};
-    for (const auto& err : game_.physics.add_body(o->view, def).errors) game_.log("scene actor " + o->view->name + ": " + err);
+    for (const auto& err : game_.physics.add_body(o->view, def).errors)
+      game_.log("scene actor " + shown_text(o->view->name) + ": " + err);
     npc_add(game_, o);
   }
   npc_finalize(game_);

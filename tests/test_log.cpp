@@ -125,6 +125,21 @@ TEST(Log, DefaultShowsWarningsAndErrorsOnlyAndKeepsEveryLine) {
   EXPECT_EQ(cap.count("hushed"), 0u);
 }
 
+// Whatever a message quoted whole (a layout object's name in a gameplay
+// warning, say), what reaches the terminal acts on nothing there.
+TEST(Log, NothingALineQuotesReachesTheTerminalAsAControlByte) {
+  LogCapture cap;
+  wb::System sys;
+  const std::string line = "caged hero \x1b[31mred\x1b[0m\r\x07: body refused \xff";
+  sys.log(LogArea::Flow, LogLevel::Warn, line);
+  ASSERT_EQ(cap.lines.size(), 1u);
+  EXPECT_EQ(cap.lines[0].text, "caged hero \\x1b[31mred\\x1b[0m\\x0d\\x07: body refused \\xff");
+  EXPECT_EQ(sys.log_lines().back(), line);  // the game and tests keep it as made
+  // Already shown text, and text in other scripts, pass as they are.
+  sys.log(LogArea::Flow, LogLevel::Warn, "name \"\\x1b[31m\" é 名前");
+  EXPECT_EQ(cap.lines[1].text, "name \"\\x1b[31m\" é 名前");
+}
+
 TEST(Log, AMissingPictureDrawnEveryFrameIsReportedOnce) {
   LogCapture cap;
   wb::EngineOptions o;
