@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/shown_text.h"
 #include "flow/game.h"
 #include "flow/placeholder.h"
 #include "flow/tweak.h"
@@ -317,7 +318,11 @@ bool is_active(Game& g, const DisplayObject& view, bool always_active) {
 }
 
 std::string describe_shooter(const DisplayObject& v) {
-  return v.name.empty() ? std::string("an unnamed shooter") : "'" + v.name + "'";
+  if (v.name.empty()) return "an unnamed shooter";
+  std::string named(1, '\'');
+  named += shown_text(v.name);
+  named += '\'';
+  return named;
 }
 
 void call_deinit_fn(Game& g, const DisplayRef& v) {
