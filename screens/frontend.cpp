@@ -4,6 +4,7 @@
 #include "flow/game.h"
 #include "flow/tweak.h"
 #include "screens/about_screen.h"
+#include "screens/achievements_view.h"
 #include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
 #include "screens/intro_demo.h"
@@ -31,27 +32,17 @@ FrontEnd::FrontEnd(Game& game, DeviceFlags d, ServiceSettings settings)
       interstatal_ads(std::make_unique<InterstitialAds>(game.save.record(), d, settings.ad_unit_id,
                                                        game.tweak.ads.events_between_interstatal_ads)),
       dialog(std::make_unique<Dialog>(game.engine, *cursor, game.sounds)),
+      achievements_view(std::make_unique<AchievementsView>(game.engine, *dialog)),
       keyboard(std::make_unique<Keyboard>(game.engine, *cursor)),
       daily_gift_screen(std::make_unique<DailyGiftScreen>(game.engine, *cursor, game.ctrans, game.save, game.art,
                                                           game.globals, menuLevel)),
       about_screen(std::make_unique<AboutScreen>(game.engine, *cursor, game.sounds, game.globals)),
       intro_demo(std::make_unique<IntroDemo>(game)),
       game_(game) {
-  // The unlocks kept on this device, in a message dialog like every other:
-  // its frame and font, its check button, the focus cursor and Back close it.
+  // The unlocks kept on this device, in a message dialog like every other,
+  // a page at a time.
   achievements->service().present = [this](const std::vector<std::string>& lines) {
-    DialogOptions o;
-    o.title = "Achievements";
-    if (lines.size() < 2 || lines[1] == "none yet") {
-      o.msg = "None yet: win levels, free friends and try power-ups to earn them.";
-    } else {
-      // The count first: it reads at a glance where the list is long.
-      std::string msg = std::to_string(lines.size() - 1) + " of " + std::to_string(achievement_keys().size()) +
-                        " unlocked\n";
-      for (std::size_t i = 1; i < lines.size(); ++i) msg += (i > 1 ? ", " : "") + lines[i];
-      o.msg = std::move(msg);
-    }
-    achievements_view = dialog->show_dialog(o);
+    achievements_view->show(lines);
   };
 }
 

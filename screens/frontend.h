@@ -17,6 +17,7 @@ class CursorSystem;
 class AchievementsSystem;
 class AdsSystem;
 class Dialog;
+class AchievementsView;
 class Keyboard;
 class DailyGiftScreen;
 class AboutScreen;
@@ -48,13 +49,13 @@ struct FrontEnd {
   std::unique_ptr<Achievements> achievements;
   std::unique_ptr<InterstitialAds> interstatal_ads;
   std::unique_ptr<Dialog> dialog;
+  // The achievements, listed in a dialog (the menu closes it when its page
+  // changes).
+  std::unique_ptr<AchievementsView> achievements_view;
   std::unique_ptr<Keyboard> keyboard;
   std::unique_ptr<DailyGiftScreen> daily_gift_screen;
   std::unique_ptr<AboutScreen> about_screen;
   std::unique_ptr<IntroDemo> intro_demo;
-  // The dialog listing the achievements while it is up (the menu closes it
-  // when its page changes).
-  std::weak_ptr<Layout> achievements_view;
 
  private:
   Game& game_;

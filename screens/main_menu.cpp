@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "flow/save.h"
 #include "gameplay/heroes.h"
+#include "screens/achievements_view.h"
 #include "screens/color_picker.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
@@ -331,7 +332,7 @@ void MainMenu::show_page(MenuPage page, bool glide) {
   if (!is_open()) return;
   // The achievements list belongs to the page it was opened on.
   auto& f = frontend_;
-  if (auto view = f.achievements_view.lock(); view && view == f.dialog->get_dialog_level()) f.dialog->close_dialog();
+  if (f.achievements_view->level()) f.dialog->close_dialog();
   const Point to = page_corner(page);
   if (glide_) engine_.tweens.cancel(glide_);
   glide_ = 0;

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "flow/game.h"
 #include "app/screens_flow.h"
+#include "screens/achievements_view.h"
 #include "screens/daily_gift_screen.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
@@ -578,7 +579,7 @@ std::string achievements_message(ScreensFlow& flow) {
   flow.show_menu(MenuPage::Title, 1);
   EXPECT_TRUE(flow.menu().press("btn_achievements"));
   auto shown = flow.frontend().dialog->get_dialog_level();
-  EXPECT_TRUE(shown && shown == flow.frontend().achievements_view.lock());
+  EXPECT_TRUE(shown && shown == flow.frontend().achievements_view->level());
   if (!shown) return "";
   for (const auto& c : shown->view->children())
     if (c->name == "text_message") return c->text;
@@ -622,21 +623,134 @@ TEST(AchievementsView, ListsTheKeysTheSaveHoldsCompletedAtStart) {
   }
 }
 
-// Every achievement at once still reads inside the dialog's box.
-TEST_F(Flow, EveryAchievementFitsTheView) {
+// The achievements view with a save holding none, a few and every key: each
+// page reads at the dialog's size inside its box, under a count line that
+// says which page shows when there are more; the check turns to the next
+// page and closes the view on the last, so pressing it through shows every
+// key once, in the game's order. A page is left only for a key that would
+// not fit: none stands half empty but the last.
+TEST_F(Flow, TheAchievementsViewShowsEveryKeyAPageAtATime) {
+  game.startup();
+  const auto& all = achievement_keys();
+  struct Case {
+    std::size_t keys;
+    bool paged;
+  };
+  for (const Case c : {Case{0, false}, Case{6, false}, Case{all.size(), true}}) {
+    SCOPED_TRACE(std::to_string(c.keys) + " keys");
+    SaveRecord rec = game.save.record();
+    for (std::size_t i = 0; i < all.size(); ++i) rec.set_flag({"achievements", "completed", all[i]}, i < c.keys);
+    achievements_message(flow);
+    AchievementsView& view = *flow.frontend().achievements_view;
+    auto shown = view.level();
+    ASSERT_TRUE(shown);
+    engine.run_frames(30);  // dropped in
+    ASSERT_EQ(view.pages() > 1, c.paged);
+    const DisplayRef box = shown->find_object("rect_content")->view;
+    const Point centre = box->local_to_content(0, 0);
+    DisplayRef text;
+    for (const auto& ch : shown->view->children())
+      if (ch->name == "text_message") text = ch;
+    ASSERT_TRUE(text);
+    std::vector<std::string> seen;
+    for (int p = 0; p < view.pages(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      ASSERT_EQ(view.page(), p);
+      EXPECT_EQ(text->fontSize, Dialog::kMessageSize);
+      EXPECT_GT(text->height, 0);
+      EXPECT_LE(text->height, box->height);
+      EXPECT_LE(text->width, box->width);
+      const Point at = text->local_to_content(0, 0);
+      EXPECT_NEAR(at.x, centre.x, 1e-9);
+      EXPECT_NEAR(at.y, centre.y, 1e-9);
+      if (c.keys == 0) {
+        EXPECT_EQ(text->text.rfind("None yet", 0), 0u) << text->text;
+        break;
+      }
+      const std::size_t nl = text->text.find('\n');
+      ASSERT_NE(nl, std::string::npos) << text->text;
+      std::string count = std::to_string(c.keys) + " of 63 unlocked";
+      if (c.paged) count += ", page " + std::to_string(p + 1) + "/" + std::to_string(view.pages());
+      EXPECT_EQ(text->text.substr(0, nl), count);
+      std::vector<std::string> here;
+      for (std::size_t at_key = nl + 1;;) {
+        const std::size_t comma = text->text.find(", ", at_key);
+        here.push_back(text->text.substr(at_key, comma - at_key));
+        if (comma == std::string::npos) break;
+        at_key = comma + 2;
+      }
+      EXPECT_EQ(here, view.keys_by_page()[static_cast<std::size_t>(p)]);
+      seen.insert(seen.end(), here.begin(), here.end());
+      if (p + 1 < view.pages()) {
+        // As full as the box allows: the next page's first key would spill.
+        auto fuller = engine.stage.new_text(nullptr, text->text + ", " + view.keys_by_page()[p + 1][0], 0, 0,
+                                            text->font, text->fontSize, text->boxWidth);
+        EXPECT_GT(fuller->height, box->height);
+      }
+      // The check: the next page, or on the last the view closes.
+      const Point check = shown->find_object("btn_dismiss")->view->local_to_content(0, 0);
+      engine.touch("began", check.x, check.y);
+      engine.touch("ended", check.x, check.y);
+      EXPECT_EQ(flow.frontend().dialog->closing(), p + 1 == view.pages());
+    }
+    EXPECT_EQ(seen, std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.keys)));
+    flow.frontend().dialog->close_dialog();
+    ASSERT_TRUE(run_until([&] { return !flow.frontend().dialog->get_dialog_level(); }));
+  }
+}
+
+// Every key at once, as a player turns the pages: a tap on the panel and the
+// arrows go round from the last page to the first and back, and never close
+// it; the select key presses the focused check, which turns the page; the
+// focus stays on the check; Back closes the view from any page.
+TEST_F(Flow, TheAchievementsPagesTurnByTapSelectAndArrows) {
   game.startup();
   SaveRecord rec = game.save.record();
   for (const auto& key : achievement_keys()) rec.set_flag({"achievements", "completed", key}, true);
-  const std::string msg = achievements_message(flow);
-  EXPECT_EQ(msg.rfind("63 of 63 unlocked\nlaser50, ", 0), 0u) << msg;
-  auto shown = flow.frontend().dialog->get_dialog_level();
-  ASSERT_TRUE(shown);
-  DisplayRef text;
-  for (const auto& c : shown->view->children())
-    if (c->name == "text_message") text = c;
-  ASSERT_TRUE(text);
-  EXPECT_GE(text->fontSize, Dialog::kMinMessageSize);
-  EXPECT_LE(text->height, shown->find_object("rect_content")->view->height);
+  achievements_message(flow);
+  AchievementsView& view = *flow.frontend().achievements_view;
+  ASSERT_TRUE(view.level());
+  engine.run_frames(30);
+  const int last = view.pages() - 1;
+  ASSERT_GE(last, 3);
+  auto tap_panel = [&] {
+    // On the panel below the title, off the message and the check.
+    const Point p = view.level()->find_object("rect_panel")->view->local_to_content(-280, 0);
+    engine.touch("began", p.x, p.y);
+    engine.touch("ended", p.x, p.y);
+    engine.run_frames(1);
+  };
+  tap_panel();
+  EXPECT_EQ(view.page(), 1);
+  key("right");  // also shows the focus cursor
+  EXPECT_EQ(view.page(), 2);
+  EXPECT_EQ(focused(), "btn_dismiss");
+  key("space");
+  EXPECT_EQ(view.page(), 3);
+  EXPECT_EQ(focused(), "btn_dismiss");
+  key("left");
+  key("up");
+  EXPECT_EQ(view.page(), 1);
+  key("down");
+  key("left");
+  key("left");
+  EXPECT_EQ(view.page(), 0);
+  key("left");
+  EXPECT_EQ(view.page(), last);
+  key("right");
+  EXPECT_EQ(view.page(), 0);
+  key("left");
+  tap_panel();
+  EXPECT_EQ(view.page(), 0);
+  EXPECT_FALSE(flow.frontend().dialog->closing());
+  key("right");
+  key("back");
+  EXPECT_TRUE(flow.frontend().dialog->closing());
+  key("right");  // the leaving view turns no page
+  EXPECT_EQ(view.page(), 1);
+  ASSERT_TRUE(run_until([&] { return !flow.frontend().dialog->get_dialog_level(); }));
+  EXPECT_FALSE(view.level());
+  EXPECT_EQ(flow.menu().page(), MenuPage::Title);
 }
 
 // A clean win of the level whose perfect run is an achievement: the hero
