@@ -1,7 +1,5 @@
 #include "screens/dialog.h"
 
-#include <cmath>
-
 #include "engine/engine.h"
 #include "flow/services.h"
 #include "screens/modal.h"
@@ -46,27 +44,6 @@ void Dialog::bind(const ObjectRef& button, std::function<void()> on_select) {
   };
 }
 
-void Dialog::fit_message(DisplayObject& text, double room) {
-  if (room <= 0 || text.height <= room) return;
-  // The largest whole size whose wrapped block fits, found by halving: the
-  // block grows with the size, one measure a step.
-  int lo = static_cast<int>(kMinMessageSize), hi = static_cast<int>(std::ceil(text.fontSize)) - 1;
-  int best = lo;
-  while (lo <= hi) {
-    const int mid = lo + (hi - lo) / 2;
-    text.fontSize = mid;
-    engine_.stage.measure_text(text);
-    if (text.height <= room) {
-      best = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  text.fontSize = best;
-  engine_.stage.measure_text(text);
-}
-
 std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
   Engine& e = engine_;
   Stage& st = e.stage;
@@ -101,7 +78,6 @@ std::shared_ptr<Layout> Dialog::show_dialog(const DialogOptions& o) {
       text->align = "center";
       text->embossed = true;
       text->name = "text_message";
-      fit_message(*text, box->view->height);
     }
 
   shade_ = dim_behind(e, *level, kShadeAlpha, kShadeMs);

@@ -36,10 +36,9 @@ class Dialog {
   static constexpr double kSlideMs = 800;
   static constexpr double kShadeMs = 200;
   static constexpr double kShadeAlpha = 0.3;
+  // Every message is set at this size, however long: a caller whose text may
+  // not fit the box splits it itself (the achievements view shows pages).
   static constexpr double kMessageSize = 30;
-  // A message too long for its box at kMessageSize is set smaller, down to
-  // this, so it stays inside the frame.
-  static constexpr double kMinMessageSize = 12;
   static constexpr const char* kFont = "Freaky Paper Cutouts";
 
   // It shows on the engine's stage, gives its buttons to `cursor` and plays
@@ -74,9 +73,6 @@ class Dialog {
   bool closing_ = false;
 
   void take_away_current();
-  // Sets a message too tall for `room` smaller, to the largest size that fits
-  // (kMinMessageSize at the least).
-  void fit_message(DisplayObject& text, double room);
   void bind(const ObjectRef& button, std::function<void()> on_select);
 };
 

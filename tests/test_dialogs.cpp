@@ -230,10 +230,11 @@ TEST_F(DialogTest, AFunctionMayOpenTheNextDialogAtOnce) {
   EXPECT_EQ(dialog().get_dialog_level(), next) << "the old slide-out does not take the new dialog";
 }
 
-// A message stays inside its box: one that fits keeps the dialog's size, a
-// long one is set smaller until it fits, and one too long even at the
-// smallest size stops there rather than shrinking for ever.
-TEST_F(DialogTest, AMessageTooLongForItsBoxIsSetSmallerToFit) {
+// Every message is set at the dialog's size, one line or far too long for
+// its box: the controller never shrinks it, so a caller with a long text
+// must split it (the achievements view does). It is measured in the box's
+// width and centred on the box.
+TEST_F(DialogTest, AMessageKeepsTheDialogsSizeHoweverLong) {
   auto words = [](int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += (i ? ", " : "") + std::string("supersize_destroy") + std::to_string(i);
@@ -242,12 +243,12 @@ TEST_F(DialogTest, AMessageTooLongForItsBoxIsSetSmallerToFit) {
   struct Case {
     const char* what;
     std::string msg;
-    bool smaller, fits;
+    bool fits;
   };
   const Case cases[] = {
-      {"a line", "Thanks for playing!", false, true},
-      {"as long as every achievement's key", words(35), true, true},
-      {"far too long", words(150), true, false},
+      {"a line", "Thanks for playing!", true},
+      {"as long as every achievement's key", words(35), false},
+      {"far too long", words(150), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -258,24 +259,13 @@ TEST_F(DialogTest, AMessageTooLongForItsBoxIsSetSmallerToFit) {
       if (child->name == "text_message") text = child;
     ASSERT_TRUE(text);
     const DisplayRef box = l->find_object("rect_content")->view;
-    if (c.smaller) {
-      EXPECT_LT(text->fontSize, Dialog::kMessageSize);
-    } else {
-      EXPECT_EQ(text->fontSize, Dialog::kMessageSize);
-    }
-    EXPECT_GE(text->fontSize, Dialog::kMinMessageSize);
-    if (c.fits) {
-      EXPECT_LE(text->height, box->height);
-      EXPECT_GT(text->height, 0);
-      // As large as fits: a unit more would spill over.
-      if (c.smaller) {
-        auto bigger =
-            engine.stage.new_text(nullptr, text->text, 0, 0, text->font, text->fontSize + 1, text->boxWidth);
-        EXPECT_GT(bigger->height, box->height);
-      }
-    } else {
-      EXPECT_EQ(text->fontSize, Dialog::kMinMessageSize);
-    }
+    EXPECT_EQ(text->fontSize, Dialog::kMessageSize);
+    EXPECT_EQ(text->boxWidth, box->width);
+    EXPECT_GT(text->height, 0);
+    EXPECT_EQ(text->height <= box->height, c.fits) << text->height;
+    const Point at = text->local_to_content(0, 0), centre = box->local_to_content(0, 0);
+    EXPECT_NEAR(at.x, centre.x, 1e-9);
+    EXPECT_NEAR(at.y, centre.y, 1e-9);
   }
 }
 
