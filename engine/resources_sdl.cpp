@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include "engine/log.h"
+#include "engine/wrapped_text_sdl.h"
 
 namespace wb {
 
@@ -363,11 +364,9 @@ SDL_Surface* SdlResources::render_text(const std::string& text, const std::strin
   const SDL_Color white{255, 255, 255, 255};
   const bool multi = box_width > 0 || text.find('\n') != std::string::npos;
   if (!multi) return TTF_RenderUTF8_Blended(f, text.c_str(), white);
-  TTF_SetFontWrappedAlign(f, align == "left"    ? TTF_WRAPPED_ALIGN_LEFT
-                             : align == "right" ? TTF_WRAPPED_ALIGN_RIGHT
-                                                : TTF_WRAPPED_ALIGN_CENTER);
-  const Uint32 wrap = box_width > 0 ? static_cast<Uint32>(std::max(1L, std::lround(box_width))) : 0;
-  return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, wrap);
+  // Our own lines: SDL_ttf 2 centres a wrapped line with its last blank.
+  const int wrap = box_width > 0 ? static_cast<int>(std::max(1L, std::lround(box_width))) : 0;
+  return render_wrapped_text(f, text, wrap, align);
 }
 
 const SdlResources::Texture& SdlResources::text(const std::string& text, const std::string& font, double size,

@@ -1,0 +1,22 @@
+// A text of several lines, or one in a box, drawn white by SDL_ttf a line at
+// a time into one picture. The lines are ours (engine/text_lines.h), so each
+// is placed by its own ink: SDL_ttf 2's wrapped drawing counts the blank at
+// a break in the width it centres or right-aligns.
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <string>
+
+namespace wb {
+
+// The picture as SDL_ttf's wrapped drawing sizes it: `box_width` pixels wide
+// (as wide as its widest line without a box, as its one line when that is
+// left-aligned and narrower), its lines the font's line skip apart; each line
+// drawn as TTF_RenderUTF8_Blended draws it and placed "left", "right" or
+// (any other `align`) centred. Null for a text SDL_ttf sizes as nothing, or
+// when a picture cannot be made.
+SDL_Surface* render_wrapped_text(TTF_Font* font, const std::string& text, int box_width, const std::string& align);
+
+}  // namespace wb
