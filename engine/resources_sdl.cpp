@@ -29,13 +29,20 @@ bool file_exists(const std::string& p) {
 
 int pixel_size(double size) { return std::max(1, static_cast<int>(std::lround(size))); }
 
-std::string text_key(const std::string& text, const std::string& font, int px, double box_width,
-                     const std::string& align) {
+// The pixels a text's box is wide, 0 for none. A box of a fraction of a
+// pixel still wraps; one wider than any picture makes none wider (the
+// renderer places the picture in its box all the same).
+int wrap_pixels(double box_width) {
+  constexpr double kWidest = 16384;
+  return box_width > 0 ? static_cast<int>(std::lround(std::clamp(box_width, 1.0, kWidest))) : 0;
+}
+
+std::string text_key(const std::string& text, const std::string& font, int px, int wrap, const std::string& align) {
   std::string k = font;
   k += '\x1f';
   k += std::to_string(px);
   k += '\x1f';
-  k += std::to_string(static_cast<int>(std::lround(box_width)));
+  k += std::to_string(wrap);
   k += '\x1f';
   k += align;
   k += '\x1f';
@@ -357,15 +364,14 @@ TTF_Font* SdlResources::open_font(const std::string& name, int px) {
   return f;
 }
 
-SDL_Surface* SdlResources::render_text(const std::string& text, const std::string& font, int px, double box_width,
+SDL_Surface* SdlResources::render_text(const std::string& text, const std::string& font, int px, int wrap,
                                        const std::string& align) {
   TTF_Font* f = open_font(font, px);
   if (!f || text.empty()) return nullptr;
   const SDL_Color white{255, 255, 255, 255};
-  const bool multi = box_width > 0 || text.find('\n') != std::string::npos;
+  const bool multi = wrap > 0 || text.find('\n') != std::string::npos;
   if (!multi) return TTF_RenderUTF8_Blended(f, text.c_str(), white);
   // Our own lines: SDL_ttf 2 centres a wrapped line with its last blank.
-  const int wrap = box_width > 0 ? static_cast<int>(std::max(1L, std::lround(box_width))) : 0;
   return render_wrapped_text(f, text, wrap, align);
 }
 
@@ -373,7 +379,7 @@ const SdlResources::Texture& SdlResources::text(const std::string& text, const s
                                                 double box_width, const std::string& align, double scale) {
   if (!(scale > 0)) scale = 1;
   const int px = pixel_size(size * scale);
-  const double wrap = box_width > 0 ? box_width * scale : 0;
+  const int wrap = wrap_pixels(box_width * scale);
   std::string key = text_key(text, font, px, wrap, align);
   auto it = texts_.find(key);
   if (it == texts_.end()) {
@@ -401,7 +407,7 @@ const SdlResources::Texture& SdlResources::layered_text(const std::string& text,
                                                         double scale, const std::vector<TextLayer>& layers) {
   if (!(scale > 0)) scale = 1;
   const int px = pixel_size(size * scale);
-  const double wrap = box_width > 0 ? box_width * scale : 0;
+  const int wrap = wrap_pixels(box_width * scale);
   // Layers after the text's own key: the plain text's cache never meets it.
   const std::string plain = text_key(text, font, px, wrap, align);
   std::string key = plain;

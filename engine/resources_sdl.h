@@ -233,7 +233,8 @@ class SdlResources : public ResourceProvider {
 
   std::string resolve(const std::string& path) const;
   TTF_Font* open_font(const std::string& name, int px);
-  SDL_Surface* render_text(const std::string& text, const std::string& font, int px, double box_width,
+  // `wrap`: the box's width in pixels (wrap_pixels), 0 for no box.
+  SDL_Surface* render_text(const std::string& text, const std::string& font, int px, int wrap,
                            const std::string& align);
   void report_once(const std::string& key, const std::string& line);
   // Drops what was made from a texture about to be destroyed: its scaled

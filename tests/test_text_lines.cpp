@@ -277,4 +277,20 @@ TEST(TextLines, PicturesAreSdlTtfsOwnWhereItPlacesTheLinesRight) {
   }
 }
 
+// A text made once is kept by what it was made from: the same text with
+// and without a box, even one narrower than a pixel, and in boxes that
+// round alike or not, are pictures of their own.
+TEST(TextLines, MadeTextsAreKeptApartByTheirBox) {
+  SoftwareTarget target;
+  SdlResources res(target.ren, ".");
+  const std::string font = "Freaky Paper Cutouts";
+  const int one_line = res.text("ab", font, 30, 0, "center").h;
+  ASSERT_GT(one_line, 0);
+  EXPECT_EQ(res.text("ab", font, 30, 0.3, "center").h, 2 * one_line) << "a box under a pixel wraps each character";
+  EXPECT_EQ(res.text("ab", font, 30, 0, "center").h, one_line);
+  EXPECT_EQ(res.text("ab", font, 30, 100.4, "right").w, 100);
+  EXPECT_EQ(res.text("ab", font, 30, 100.6, "right").w, 101);
+  EXPECT_EQ(res.text("ab", font, 30, 1e30, "center").w, 16384) << "no picture wider than a renderer takes";
+}
+
 }  // namespace
