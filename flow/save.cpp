@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/capped_file.h"
 #include "engine/lines_per_kind.h"
 #include "engine/shown_text.h"
 #include "flow/save_parse.h"
@@ -99,47 +100,14 @@ void Save::say(const std::string& line) {
 }
 
 Save::Found Save::read_text(const std::string& path, std::string& text, std::string& why) const {
-  const auto unreadable = [&why](int err) {
-    why = std::string("cannot be read (") + std::strerror(err) + ")";
-    return Found::Unreadable;
-  };
-  // Only a regular file of a sane size is read: a pipe would block start-up
-  // and a device could be read until memory runs out.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return unreadable(errno);
-    why = "is a link that leads nowhere";
-    return Found::Refused;
+  switch (read_capped_file(path, kMaxFileBytes, text, why)) {
+    case FileRead::Read: return Found::Read;
+    case FileRead::Unreadable: return Found::Unreadable;
+    case FileRead::Refused: return Found::Refused;
+    case FileRead::Absent: break;
   }
-  if (!S_ISREG(st.st_mode)) {
-    why = "is not a regular file";
-    return Found::Refused;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return unreadable(errno);
-  text.clear();
-  Found found = Found::Read;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // the name may have changed since
-    why = "is not a regular file";
-    found = Found::Refused;
-  }
-  char buf[65536];
-  while (found == Found::Read) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      found = unreadable(errno);
-    } else if (n == 0) {
-      break;
-    } else if (text.size() + std::size_t(n) > kMaxFileBytes) {
-      why = "is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MB";
-      found = Found::Refused;
-    } else {
-      text.append(buf, std::size_t(n));
-    }
-  }
-  ::close(fd);
-  return found;
+  why = "is no longer there";  // removed since the folder was looked at
+  return Found::Refused;
 }
 
 Save::Found Save::read_json(const std::string& path, json& out, std::vector<save_schema::Problem>& dropped,

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/capped_file.h"
 #include "engine/engine.h"
+#include "engine/shown_text.h"
 
 namespace wb {
 
@@ -40,20 +42,23 @@ ServiceSettings load_service_settings(const System& system, std::string* problem
   } else if (auto p = system.resource_path("", "services.json")) {
     path = *p;
   }
-  if (!path.empty()) {
-    if (auto text = system.read_file(path)) {
-      auto j = nlohmann::json::parse(*text, nullptr, false);
-      if (j.is_discarded() || !j.is_object()) {
-        if (problem) *problem = "the services settings file is not a JSON object";
-      } else {
-        if (auto ids = j.find("achievement_ids"); ids != j.end() && ids->is_object()) {
-          for (auto it = ids->begin(); it != ids->end(); ++it)
-            if (it->is_string()) s.achievement_ids[it.key()] = it->get<std::string>();
-        }
-        if (auto ad = j.find("ad_unit_id"); ad != j.end() && ad->is_string()) s.ad_unit_id = ad->get<std::string>();
+  std::string text, why;
+  // A handful of identifiers: the bound the save's reader keeps is plenty.
+  const FileRead found = path.empty() ? FileRead::Absent : read_capped_file(path, kMaxServicesFileBytes, text, why);
+  if (found == FileRead::Read) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+      why = "is not a JSON object";
+    } else {
+      if (auto ids = j.find("achievement_ids"); ids != j.end() && ids->is_object()) {
+        for (auto it = ids->begin(); it != ids->end(); ++it)
+          if (it->is_string()) s.achievement_ids[it.key()] = it->get<std::string>();
       }
+      if (auto ad = j.find("ad_unit_id"); ad != j.end() && ad->is_string()) s.ad_unit_id = ad->get<std::string>();
     }
   }
+  if (!why.empty() && problem)
+    *problem = "the services settings file " + shown_text(path, kPathCut) + " " + why + "; the game runs without it";
   if (const char* env = std::getenv("WINGBEAT_AD_UNIT_ID"); env && *env) s.ad_unit_id = env;
   return s;
 }

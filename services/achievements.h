@@ -10,6 +10,7 @@
 // never written to the log.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,8 +44,11 @@ struct ServiceSettings {
 // Reads the settings file named by the environment variable
 // WINGBEAT_SERVICES_FILE, else <data dir>/services.json: a JSON object
 // {"achievement_ids": {key: id, ...}, "ad_unit_id": "..."}. WINGBEAT_AD_UNIT_ID,
-// when set, gives the ad unit instead. A missing file gives empty settings;
-// `problem` receives why a file present could not be used (never its values).
+// when set, gives the ad unit instead. A missing file gives empty settings,
+// and so does one that cannot be used (not JSON, not a regular file, over
+// kMaxServicesFileBytes, unreadable): `problem` then receives why (never its
+// values).
+inline constexpr std::size_t kMaxServicesFileBytes = 1024 * 1024;
 ServiceSettings load_service_settings(const System& system, std::string* problem = nullptr);
 
 class Achievements {

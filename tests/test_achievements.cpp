@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/engine.h"
@@ -153,6 +155,60 @@ TEST_F(AchievementsTest, SettingsComeFromTheSettingsFileOrEnvironment) {
   problem.clear();
   EXPECT_TRUE(load_service_settings(engine.system, &problem).ad_unit_id.empty());
   EXPECT_TRUE(problem.empty());
+}
+
+// A settings file the game cannot use is left out with a line that says
+// why, and the game runs on as without it: one past the cap however good its
+// JSON (a sparse one of 1.5 GB costs no memory and no read), a FIFO (never
+// opened, so start-up never waits on it), a folder. One of the cap's size
+// exactly is read.
+TEST_F(AchievementsTest, ASettingsFileTooLargeOrNotAFileIsLeftOutWithAReason) {
+  const fs::path dir = fs::temp_directory_path() / ("wb_services_big_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "services.json";
+  // A good settings object padded with blanks to `bytes` in all.
+  const auto padded = [&](std::size_t bytes) {
+    const std::string head = R"({"ad_unit_id": "unit-1")";
+    std::ofstream(file, std::ios::binary) << head << std::string(bytes - head.size() - 1, ' ') << "}";
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* why;  // "" when it is read
+  };
+  const Case cases[] = {
+      {"at the cap", [&] { padded(kMaxServicesFileBytes); }, ""},
+      {"a byte past it", [&] { padded(kMaxServicesFileBytes + 1); }, "is larger than 1 MB"},
+      {"1.5 GB, sparse",
+       [&] {
+         padded(1000);
+         fs::resize_file(file, std::uintmax_t(1536) * 1024 * 1024);
+       },
+       "is larger than 1 MB"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+      {"a folder", [&] { fs::create_directory(file); }, "is not a regular file"},
+  };
+  ::setenv("WINGBEAT_SERVICES_FILE", file.c_str(), 1);
+  ::setenv("WINGBEAT_AD_UNIT_ID", "unit-2", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file);
+    c.make();
+    std::string problem;
+    const ServiceSettings s = load_service_settings(engine.system, &problem);
+    EXPECT_EQ(s.ad_unit_id, "unit-2") << "the variable still gives the ad unit";
+    if (*c.why) {
+      EXPECT_EQ(problem, "the services settings file " + file.string() + " " + c.why + "; the game runs without it");
+    } else {
+      EXPECT_EQ(problem, "");
+    }
+  }
+  ::unsetenv("WINGBEAT_AD_UNIT_ID");
+  fs::remove_all(file);
+  padded(kMaxServicesFileBytes);
+  EXPECT_EQ(load_service_settings(engine.system).ad_unit_id, "unit-1");
+  ::unsetenv("WINGBEAT_SERVICES_FILE");
+  fs::remove_all(dir);
 }
 
 TEST(InterstitialAdsTest, CounterPacesTheAdsOnDevicesOnly) {
