@@ -272,8 +272,9 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   // for when it comes back): what kMaxWorldShapes bounds.
   int shapes_held = 0;
   bool crowded = false, crowd_logged = false;  // a pair was let through for want of contacts
-  // Bodies and fixtures refused since the last step: a layout can ask for
-  // hundreds of bad ones at once, and the log says a few of each kind.
+  // Bodies and fixtures refused, and bodies left in place, since the last
+  // step: a layout can ask for hundreds of bad ones at once (a ring of coins
+  // turned past every number), and the log says a few of each kind.
   LinesPerKind refused;
   void log_refused(std::string_view kind, const std::string& line) {
     if (refused.take(kind)) log(line);
@@ -505,7 +506,9 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   bool place(PhysicsBody& pb, DisplayObject& obj, const DisplayObject* parent, const Frame& f) {
     PhysicsBody::Impl& bi = *pb.impl_;
     if (!finite(obj.x) || !finite(obj.y) || !finite(obj.rotation)) {
-      if (!bi.nan_logged) log(describe(obj) + ": position or rotation is not a number; body left in place");
+      if (!bi.nan_logged)
+        log_refused("bodies left in place at a position or rotation that is not a number",
+                    describe(obj) + ": position or rotation is not a number; body left in place");
       bi.nan_logged = true;
       return false;
     }
@@ -664,12 +667,13 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
 
   // ---- validation ----
   // On a refusal `err` says it in full and `why` alone, the same for every
-  // fixture refused alike.
+  // fixture refused alike: what differs from one to the next (a count) is
+  // only in `err`.
   bool make_shape(const DisplayObject& obj, const FixtureDef& fd, int element, ShapeData& s, std::string& err,
                   std::string& why_refused) {
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string& why, const std::string& detail = "") {
       why_refused = why;
-      err = describe(obj) + ": fixture " + std::to_string(element) + " refused: " + why;
+      err = describe(obj) + ": fixture " + std::to_string(element) + " refused: " + why + detail;
       return false;
     };
     if (!finite(fd.friction) || !finite(fd.bounce) || !finite(fd.density) || fd.density < 0 ||
@@ -712,7 +716,7 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
       case FixtureDef::Shape::Polygon: {
         std::size_t n = fd.vertices.size();
         if (n < 3 || n > static_cast<std::size_t>(b2_maxPolygonVertices))
-          return fail("a polygon needs 3 to 8 vertices, got " + std::to_string(n));
+          return fail("a polygon needs 3 to 8 vertices", ", got " + std::to_string(n));
         std::vector<b2Vec2> in;
         for (const Point& p : fd.vertices) {
           if (!finite(p.x) || !finite(p.y)) return fail("vertex is not a number");
@@ -1226,8 +1230,10 @@ void PhysicsWorld::set_body_type(const DisplayRef& obj, BodyType type) {
       int dynamic = 0;
       for (const auto& other : m->bodies) dynamic += other->type_ == BodyType::Dynamic;
       if (dynamic >= kMaxWorldDynamicBodies) {
-        if (DisplayRef o = pb.obj_.lock()) m->log(describe(*o) + ": stays " + to_string(pb.type_) + ": the world holds " +
-                                                  std::to_string(dynamic) + " dynamic bodies, its most");
+        if (DisplayRef o = pb.obj_.lock())
+          m->log_refused("bodies kept from turning dynamic, the world holding its most",
+                         describe(*o) + ": stays " + to_string(pb.type_) + ": the world holds " +
+                             std::to_string(dynamic) + " dynamic bodies, its most");
         return;
       }
     }

@@ -446,47 +446,76 @@ TEST_F(LayoutRuntime, RefusesMissingBadAndUnsafeNamesWithoutBuilding) {
 }
 
 // A layout whose bodies the physics world refuses by the hundred (a
-// rectangle too small to hold, which the reader takes) logs a few of them and
-// how many more, from the layout and from the world alike: once a line each,
-// twice over. The layout still keeps every warning.
+// rectangle too small to hold, which the reader takes; a polygon of more
+// corners than a fixture holds, each of its own count, as a record made by
+// hand can be) logs a few of them and how many more, from the layout and
+// from the world alike: once a line each, twice over. What differs from one
+// refusal to the next (the count) makes no kind of its own. The layout still
+// keeps every warning.
 TEST_F(LayoutRuntime, ManyRefusedBodiesLogAFewAndHowManyMore) {
-  PhysicsWorld world(engine);
-  auto mini = load("Mini Level");
-  ASSERT_TRUE(mini);
-  auto file = std::make_shared<layout::LayoutFile>(*mini->file);
-  auto& bounds = *std::find_if(file->layers.begin(), file->layers.end(),
-                               [](const layout::LayerFile& l) { return l.name == "Boundries"; });
-  const layout::ObjectRecord wall = bounds.objects.front();
-  ASSERT_TRUE(wall.physics.isEnabled);
-  constexpr int kTiny = 300;
-  for (int i = 0; i < kTiny; ++i) {
-    layout::ObjectRecord o = wall;
-    o.name = "tiny_" + std::to_string(i);
-    o.width = o.height = 0.05;
-    bounds.objects.push_back(o);
+  struct Case {
+    const char* what;
+    std::function<void(layout::ObjectRecord&, int)> spoil;
+    const char* kind;  // the world's kind of refusal
+  };
+  const Case cases[] = {
+      {"tiny rectangles",
+       [](layout::ObjectRecord& o, int) { o.width = o.height = 0.05; },
+       "fixtures refused for zero size"},
+      {"polygons of 9 corners and more",
+       [](layout::ObjectRecord& o, int i) {
+         layout::ShapeRecord& s = o.physics.shapes.front();
+         s.bodyShape = "Polygon";
+         s.shape.clear();
+         const int n = 9 + i;
+         for (int k = 0; k < n; ++k) {
+           s.shape.push_back(40 * std::cos(2 * M_PI * k / n));
+           s.shape.push_back(40 * std::sin(2 * M_PI * k / n));
+         }
+       },
+       "fixtures refused for a polygon needs 3 to 8 vertices"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsWorld world(engine);
+    auto mini = load("Mini Level");
+    ASSERT_TRUE(mini);
+    auto file = std::make_shared<layout::LayoutFile>(*mini->file);
+    auto& bounds = *std::find_if(file->layers.begin(), file->layers.end(),
+                                 [](const layout::LayerFile& l) { return l.name == "Boundries"; });
+    const layout::ObjectRecord wall = bounds.objects.front();
+    ASSERT_TRUE(wall.physics.isEnabled);
+    ASSERT_EQ(wall.physics.shapes.size(), 1u);
+    constexpr int kBad = 300;
+    for (int i = 0; i < kBad; ++i) {
+      layout::ObjectRecord o = wall;
+      o.name = "bad_" + std::to_string(i);
+      c.spoil(o, i);
+      bounds.objects.push_back(o);
+    }
+    const std::size_t before = engine.system.log_lines().size();
+    LoadOptions opts;
+    opts.physics = &world;
+    auto built = build_layout(engine, file, opts);
+    ASSERT_TRUE(built);
+    world.step();  // the world says how many more at its next step
+    const std::vector<std::string> lines(engine.system.log_lines().begin() + before, engine.system.log_lines().end());
+    std::size_t bytes = 0, layout_lines = 0, physics_lines = 0;
+    for (const auto& l : lines) {
+      bytes += l.size();
+      layout_lines += l.rfind("layout ", 0) == 0;
+      physics_lines += l.rfind("physics: ", 0) == 0;
+    }
+    EXPECT_EQ(layout_lines, LinesPerKind::kShown + 1);
+    EXPECT_EQ(physics_lines, LinesPerKind::kShown + 1);
+    EXPECT_LT(bytes, 2000u);
+    const std::string more = std::to_string(kBad - LinesPerKind::kShown) + " more ";
+    EXPECT_EQ(lines.back(), "physics: " + more + c.kind + ", not listed one by one");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "layout Mini Level: " + more + "parts of bodies the physics world refused, not listed one by one"),
+              lines.end());
+    EXPECT_EQ(built.layout->warnings.size(), std::size_t(kBad));
   }
-  const std::size_t before = engine.system.log_lines().size();
-  LoadOptions opts;
-  opts.physics = &world;
-  auto built = build_layout(engine, file, opts);
-  ASSERT_TRUE(built);
-  world.step();  // the world says how many more at its next step
-  const std::vector<std::string> lines(engine.system.log_lines().begin() + before, engine.system.log_lines().end());
-  std::size_t bytes = 0, layout_lines = 0, physics_lines = 0;
-  for (const auto& l : lines) {
-    bytes += l.size();
-    layout_lines += l.rfind("layout ", 0) == 0;
-    physics_lines += l.rfind("physics: ", 0) == 0;
-  }
-  EXPECT_EQ(layout_lines, LinesPerKind::kShown + 1);
-  EXPECT_EQ(physics_lines, LinesPerKind::kShown + 1);
-  EXPECT_LT(bytes, 2000u);
-  const std::string more = std::to_string(kTiny - LinesPerKind::kShown) + " more ";
-  EXPECT_EQ(lines.back(), "physics: " + more + "fixtures refused for zero size, not listed one by one");
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "layout Mini Level: " + more + "parts of bodies the physics world refused, not listed one by one"),
-            lines.end());
-  EXPECT_EQ(built.layout->warnings.size(), std::size_t(kTiny));
 }
 
 TEST_F(LayoutRuntime, CameraBoundsLimitTheCamera) {
