@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
+#include "engine/shown_text.h"
 
 namespace wb {
 
@@ -183,9 +184,9 @@ EntityDef EntityDef::from_json(const std::string& name, const json& j) {
   return d;
 }
 
-void SpriteDiagnostics::once(const std::string& line) {
+void SpriteDiagnostics::once(std::string_view kind, const std::string& line) {
   if (!said.insert(line).second) return;
-  if (engine) engine->system.log(line);
+  if (kinds.take(kind) && engine) engine->system.log(line);
 }
 
 // ---- sprite ----
@@ -203,7 +204,8 @@ bool Sprite::has_action(const std::string& name) const { return find(name) != nu
 bool Sprite::check(const std::string& name, const char* what) {
   if (find(name)) return true;
   // A placeholder already said its entity is unknown; its actions need no more lines.
-  if (def_ && diag_) diag_->once("sprite '" + entity_ + "': no " + what + " '" + name + "'");
+  if (def_ && diag_) diag_->once("actions and states sprites lack",
+                                "sprite '" + shown_text(entity_) + "': no " + what + " '" + shown_text(name) + "'");
   return false;
 }
 
@@ -400,14 +402,15 @@ std::shared_ptr<const EntityDef> SpriteFactory::entity(const std::string& name) 
   if (it != cache_.end()) return it->second;
   std::shared_ptr<const EntityDef> def;
   if (!is_plain_name(name)) {
-    diag_->once("sprite: unknown entity '" + name + "'");
+    diag_->once("unknown sprite entities", "sprite: unknown entity '" + shown_text(name) + "'");
   } else if (auto text = engine_.system.read_file(dir_ + "/" + name + ".json"); !text) {
-    diag_->once("sprite: unknown entity '" + name + "' (no " + name + ".json)");
+    diag_->once("unknown sprite entities",
+                "sprite: unknown entity '" + shown_text(name) + "' (no " + shown_text(name + ".json") + ")");
   } else {
     try {
       def = std::make_shared<const EntityDef>(EntityDef::from_json(name, json::parse(*text)));
     } catch (const std::exception& e) {
-      diag_->once("sprite: entity '" + name + "' unreadable: " + e.what());
+      diag_->once("unreadable sprite entities", "sprite: entity '" + shown_text(name) + "' unreadable: " + e.what());
     }
   }
   cache_[name] = def;  // a failure is remembered too: one line per entity
@@ -444,7 +447,9 @@ void SpriteFactory::build_parts(Sprite& s, const EntityDef& def) {
       if (!p.frame_name.empty()) {
         const SheetData& sheet = hero_sheet();
         int f = sheet.getFrameIndex(p.frame_name);
-        if (f == 0) diag_->once("sprite '" + def.name + "': no sheet frame '" + p.frame_name + "'");
+        if (f == 0)
+          diag_->once("sheet frames sprites lack",
+                      "sprite '" + shown_text(def.name) + "': no sheet frame '" + shown_text(p.frame_name) + "'");
         shape = st.new_sheet_image(holder, sheet.getSheet(), std::max(f, 1), p.w, p.h);
       } else {
         auto path = engine_.system.resource_path("images", p.image);

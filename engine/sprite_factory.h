@@ -36,11 +36,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/display.h"
+#include "engine/lines_per_kind.h"
 #include "engine/sprite_sheet.h"
 
 namespace wb {
@@ -99,11 +101,13 @@ struct EntityDef {
   int part_index(const std::string& part) const;
 };
 
-// Where sprites report their problems once each.
+// Where sprites report their problems once each, and a few of each kind: a
+// layout can name a thousand entities no file holds.
 struct SpriteDiagnostics {
   Engine* engine = nullptr;
   std::set<std::string> said;
-  void once(const std::string& line);
+  LinesPerKind kinds;
+  void once(std::string_view kind, const std::string& line);
 };
 
 class Sprite : public DisplayObject {
@@ -192,6 +196,9 @@ class SpriteFactory {
 
   // The parsed entity, cached; nullptr when it cannot be had.
   std::shared_ptr<const EntityDef> entity(const std::string& name);
+  // One line for each kind of problem that had more than its first few
+  // said since the last call ("995 more unknown sprite entities, ...").
+  std::vector<std::string> more_warnings() { return diag_->kinds.more(); }
   const std::string& dir() const { return dir_; }
   // The hero sheet (its frames also dress sprites) and the lightning ring's,
   // each read the first time it is asked for.

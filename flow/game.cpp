@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/shown_text.h"
 #include "flow/darkness.h"
 #include "flow/npc.h"
 #include "flow/start_prompt.h"
@@ -79,6 +80,15 @@ Game::~Game() {
 
 void Game::log(const std::string& line) { engine.system.log(LogArea::Flow, LogLevel::Warn, line); }
 void Game::log(LogArea area, LogLevel level, const std::string& line) { engine.system.log(area, level, line); }
+
+void Game::warn(std::string_view kind, const std::string& line) {
+  if (warned_.take(kind)) log(line);
+}
+
+void Game::say_more() {
+  for (const auto& more : warned_.more()) log("level " + shown_text(level_name_) + ": " + more);
+  for (const auto& more : art.Sprite_factory.more_warnings()) log("sprite: " + more);
+}
 
 template <class Fn>
 void Game::tell_listeners(Fn fn) {

@@ -23,6 +23,7 @@
 
 #include "engine/display.h"
 #include "engine/events.h"
+#include "engine/lines_per_kind.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/sprite_factory.h"
@@ -170,8 +171,13 @@ class Game final : public PlayCalls {
 
   void log(const std::string& line) override;
   void log(LogArea area, LogLevel level, const std::string& line) override;
+  void warn(std::string_view kind, const std::string& line) override;
 
  private:
+  // The level's warnings of each kind, and the sprites' (which the level's
+  // properties name): the first few said, the rest counted until say_more().
+  LinesPerKind warned_;
+  void say_more();
   bool started_ = false;
   bool level_running_ = false;
   bool paused_ = false;

@@ -210,6 +210,7 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   if (waiting_for_first_tap()) start_prompt_show(*this);
 
   level_running_ = true;
+  say_more();
   return true;
 }
 
@@ -294,7 +295,8 @@ void Game::build_caged_heroes(int player_hero) {
     f.isSensor = true;
     def.fixtures.push_back(f);
     auto r = physics.add_body(group, def);
-    for (const auto& e : r.errors) log("caged hero " + shown_text(group->name) + ": " + e);
+    for (const auto& e : r.errors)
+      warn("caged heroes' bodies the physics world refused", "caged hero " + shown_text(group->name) + ": " + e);
   }
 }
 
@@ -363,6 +365,7 @@ void Game::leave_level() { end_session(true); }
 
 void Game::end_session(bool write_save, bool call_modules) {
   if (!level_running_ && !session->myLevel) return;
+  say_more();
   const auto made = session->objects_made();
   level_running_ = false;
   if (call_modules) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/display.h"
 #include "engine/log.h"
@@ -29,6 +30,10 @@ class PlayCalls {
   virtual void insert_under_hud(const DisplayRef& obj) = 0;
   virtual void log(const std::string& line) = 0;  // a warning of the game flow
   virtual void log(LogArea area, LogLevel level, const std::string& line) = 0;
+  // A warning a level can give for each of its objects, by the thousand (a
+  // kill's points that are no number): five of each kind a level, then one
+  // line with how many more once the level is set up, and again at its end.
+  virtual void warn(std::string_view kind, const std::string& line) = 0;
 };
 
 }  // namespace wb

@@ -29,7 +29,7 @@ std::optional<double> points_of(const Value& v) {
 double ScoreService::add(const ScoreAdd& a, DisplayRef* shown) {
   const auto pts = points_of(a.points);
   if (!pts) {
-    g_.log("score: points that are not a number");
+    g_.warn("points that are not a number", "score: points that are not a number");
     return 0;
   }
   g_.session->Score += *pts;

@@ -273,7 +273,8 @@ void trigger(PlaySession& s, const DisplayRef& obj) {
       const std::string name = "boss" + std::to_string(n);
       auto boss = s.myLevel->find_object(name);
       if (!boss || !boss->view) {
-        s.flow.log("boss trigger: no object \"" + name + "\" in " + shown_text(s.myLevel->name) + "; no fight starts");
+        s.flow.warn("boss triggers of no boss object",
+                    "boss trigger: no object \"" + name + "\" in " + shown_text(s.myLevel->name) + "; no fight starts");
       } else {
         boss->view->fields.set("ai", name + "_init");
         if (s.save.record().flag({"options", "music"}).value_or(false)) {

@@ -123,7 +123,11 @@ const nlohmann::json* emitter_params(Engine& engine, GameArt& art, const std::st
   load_emitters(engine, art);
   auto it = art.Emitter_params.find(name);
   if (it == art.Emitter_params.end()) {
-    engine.system.log(LogArea::Flow, LogLevel::Warn, "emitter: no parameters for effect '" + name + "'");
+    // An effect whose file failed was said once, as it was read; every coin
+    // or hit that shows it need not say it again.
+    const auto& known = emitter_effect_names();
+    if (std::find(known.begin(), known.end(), name) == known.end())
+      engine.system.log(LogArea::Flow, LogLevel::Warn, "emitter: no parameters for effect '" + name + "'");
     return nullptr;
   }
   return &it->second;

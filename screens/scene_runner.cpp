@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/engine.h"
+#include "engine/lines_per_kind.h"
 #include "engine/physics.h"
 #include "engine/shown_text.h"
 #include "engine/sprite_factory.h"
@@ -234,6 +235,8 @@ void SceneRunner::start_flyers() {
   flyers_started_ = true;
   NpcRuntime& rt = npc_runtime(game_);
   if (!rt.ai.has("flap")) rt.ai.add("flap", scene_flap);
+  // A scene can hold its actors by the hundred: a few lines of each kind.
+  LinesPerKind refused;
   for (const auto& o : flyers_) {
     if (!o->view || o->view->is_removed()) continue;
     // A moving body that meets nothing: gravity pulls, the flaps hold it up.
@@ -250,9 +253,11 @@ void SceneRunner::start_flyers() {
     def.gravityScale = o->record ? o->record->physics.gravityScale : 1;
     def.fixtures = {f};
     for (const auto& err : game_.physics.add_body(o->view, def).errors)
-      game_.log("scene actor " + shown_text(o->view->name) + ": " + err);
+      if (refused.take("parts of actors' bodies the physics world refused"))
+        game_.log("scene actor " + shown_text(o->view->name) + ": " + err);
     npc_add(game_, o);
   }
+  for (const auto& more : refused.more()) game_.log("scene " + shown_text(name_) + ": " + more);
   npc_finalize(game_);
 }
 

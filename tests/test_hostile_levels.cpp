@@ -3,11 +3,13 @@
 // What such a level makes stays bounded: Level 12 with each of its 18
 // shooters firing a volley of 1000 every 100 ms keeps at most
 // NpcRuntime::kMaxBullets shots in the air, and the stage holds no more
-// than those shots beside what the level as shipped holds.
+// than those shots beside what the level as shipped holds. What such a level
+// says stays short: a few lines of each kind, then how many more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 
 #include "app/play.h"
 #include "engine/engine.h"
+#include "engine/lines_per_kind.h"
 #include "flow/game.h"
 #include "flow/npc.h"
 #include "tests/scratch_dir.h"
@@ -117,6 +120,97 @@ TEST(HostileLevels, Level12WithEveryShooterAtItsMostKeepsItsShotsAndStageBounded
   ASSERT_GT(hostile.per_shot, 0u);
   EXPECT_LE(hostile.objects, shipped.objects + NpcRuntime::kMaxBullets * hostile.per_shot)
       << "as shipped " << shipped.objects << ", a shot " << hostile.per_shot;
+}
+
+// Level 16 made to warn by the hundred, played on real frames by a hero who
+// never dies: a line each kind says five times, then one with how many more
+// (once the level is set up, or at its end), not a line an object.
+struct ManyWarnings {
+  const char* what;
+  // Changes the layout; answers how many lines of the kind it should bring
+  // (0: as many as play makes).
+  std::function<int(nlohmann::ordered_json&)> change;
+  const char* line;  // a part of each line of the kind
+  const char* more;  // the end of the line that says how many more
+};
+
+TEST(HostileLevels, Level16WarningsByTheHundredSayAFewOfEachKind) {
+  const ManyWarnings cases[] = {
+      // Its first ring of coins made 1000 coins turning at 1e308 degrees a
+      // second: every coin stands at a place that is no number from the first
+      // frame on, and the world leaves each body where it was.
+      {"a ring of 1000 turned past every number",
+       [](nlohmann::ordered_json& doc) {
+         for (auto& layer : doc["layers"])
+           for (auto& obj : layer["objects"])
+             if (obj["name"] == "rect_291") {
+               set_custom(obj, "num_coins", "1000");
+               set_custom(obj, "speed", "1e308");
+             }
+         return 1000;
+       },
+       "rect_291 coin", "bodies left in place at a position or rotation that is not a number, not listed one by one"},
+      // Every enemy a sprite no file holds, each its own.
+      {"sprites no file holds",
+       [](nlohmann::ordered_json& doc) {
+         int n = 0;
+         for (auto& layer : doc["layers"])
+           for (auto& obj : layer["objects"])
+             if (obj["class"] == "NPC") set_custom(obj, "sprite", "no_such_sprite_" + std::to_string(n++));
+         return n;
+       },
+       "sprite: unknown entity 'no_such_sprite_", "more unknown sprite entities, not listed one by one"},
+      // Every enemy worth "lots": each the laser kills scores nothing.
+      {"points that are no number",
+       [](nlohmann::ordered_json& doc) {
+         for (auto& layer : doc["layers"])
+           for (auto& obj : layer["objects"]) {
+             bool scores = false;
+             for (const auto& kv : obj["custom"]) scores = scores || kv[0] == "points";
+             if (scores) set_custom(obj, "points", "lots");
+           }
+         return 0;
+       },
+       "score: points that are not a number", "more points that are not a number, not listed one by one"},
+  };
+  for (const ManyWarnings& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::ScratchDir scratch("wb_hostile16");
+    int lines = 0;
+    const fs::path data = hostile_copy(scratch, "Level16", c.change, &lines);
+    EngineOptions eo = source_options();
+    eo.data_dir = data.string();
+    Engine engine(eo);
+    engine.system.quiet = true;
+    std::size_t shown = 0, more = 0, bytes = 0;
+    std::string more_line;
+    {
+      Game game(engine, no_save());
+      game.startup();
+      PlayOptions o;
+      o.layout = "Level16";
+      o.never_die = true;
+      o.frames = 900;
+      std::string error;
+      ASSERT_FALSE(play_level(game, o, nullptr, &error).is_null()) << error;
+      game.leave_level();
+    }
+    for (const std::string& l : engine.system.log_lines()) {
+      bytes += l.size();
+      shown += l.find(c.line) != std::string::npos;
+      if (l.size() > std::strlen(c.more) && l.compare(l.size() - std::strlen(c.more), std::string::npos, c.more) == 0) {
+        ++more;
+        more_line = l;
+      }
+    }
+    EXPECT_EQ(shown, LinesPerKind::kShown);
+    EXPECT_EQ(more, 1u);
+    if (lines > 0) {
+      EXPECT_NE(more_line.find(": " + std::to_string(lines - int(LinesPerKind::kShown)) + " more "), std::string::npos)
+          << more_line;
+    }
+    EXPECT_LT(bytes, 4000u);
+  }
 }
 
 }  // namespace
