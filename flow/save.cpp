@@ -137,9 +137,8 @@ Save::Seen Save::look(const std::string& path) const {
 }
 
 Save::Claim Save::claim(bool at_load, std::string& why) {
-  const std::string lock_path = (fs::path(dir_) / kLockName).string();
-  if (lock_.holds(lock_path)) return Claim::Mine;
-  lock_.release();  // the lock file held was removed or moved away since
+  if (lock_.holds(dir_, kLockName)) return Claim::Mine;
+  lock_.release();  // the folder or lock file held was removed or moved away since
   const std::string stale =
       shown(file_path()) + " holds what another game saved since this run read it; this run saves nothing over it";
   if (stale_) {
@@ -147,7 +146,8 @@ Save::Claim Save::claim(bool at_load, std::string& why) {
     return Claim::Theirs;
   }
   std::string err;
-  switch (lock_.take(lock_path, err)) {
+  bool unlocked = false;
+  switch (lock_.take(dir_, kLockName, err)) {
     case FolderLock::Took::Held: break;
     case FolderLock::Took::Busy:
       why = shown(dir_) + " is in use by another game; this run saves nothing there";
@@ -159,15 +159,18 @@ Save::Claim Save::claim(bool at_load, std::string& why) {
       why = err;
       return at_load ? Claim::Mine : Claim::Failed;
     case FolderLock::Took::Failed:
-      // Where the system gives no lock, the game saves as it would alone.
+      // Where the system gives no lock, the game saves as it would alone,
+      // but never over what another game saved since this run read the file.
       if (!said_unlocked_)
-        say("save: " + err + "; this run saves without a lock, so another game on " + shown(dir_) +
-            " at the same time could write over its progress");
+        say("save: " + err + "; this run saves without a lock, and saves nothing more in " + shown(dir_) +
+            " once another game has saved there");
       said_unlocked_ = true;
-      return Claim::Mine;
+      unlocked = true;
+      break;
   }
-  // Taken late: what this run has seen of the file must still be there (or
-  // nothing at all), or another game's progress would be written over.
+  // Taken late, or not at all: what this run has seen of the file must still
+  // be there (or nothing at all), or another game's progress would be
+  // written over.
   if (!at_load && seen_.kind != Seen::Kind::Unknown) {
     const Seen now = look(file_path());
     if (now.kind != Seen::Kind::Absent && now != seen_) {
@@ -178,6 +181,8 @@ Save::Claim Save::claim(bool at_load, std::string& why) {
       return Claim::Theirs;
     }
   }
+  // Without a lock a temp file found may be another game's, mid-save.
+  if (unlocked) return Claim::Mine;
   if (said_busy_) say("save: " + shown(dir_) + " is free again: this run saves there from now on");
   said_busy_ = false;
   // Only a holder makes temp files, so any found now are a stopped game's.

@@ -114,7 +114,8 @@ class Save {
   // The folder, held for this Save's life once taken.
   FolderLock lock_;
   // The save file as this Save last read or wrote it: a game that takes the
-  // folder late writes only over what it has seen (or over nothing).
+  // folder late, or saves where the system gives no lock, writes only over
+  // what it has seen (or over nothing).
   struct Seen {
     enum class Kind { Unknown, Absent, Text, Other } kind = Kind::Unknown;
     std::string text;  // the bytes (Text), or why they could not be had (Other)

@@ -1,9 +1,14 @@
-// The save folder held by one game: an exclusive lock (flock) on a lock file
-// in it, kept until its holder goes, so two games on one folder never both
-// write it. The lock belongs to the opened file, not to the process: two
-// holders in one process exclude each other as two processes do, and a kill
-// lets it go with the process. The empty lock file stays in the folder.
+// The save folder held by one game, so two games on one folder never both
+// write it. The hold is an exclusive lock (flock) on the folder itself, which
+// nothing lying at a name inside it can turn off, and beside it one on the
+// lock file in it that games before this one lock alone, so they and this
+// game exclude each other too. A lock belongs to the opened file, not to the
+// process: two holders in one process exclude each other as two processes
+// do, and a kill lets it go with the process. The empty lock file stays in
+// the folder.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
@@ -21,15 +26,22 @@ class FolderLock {
 
   enum class Took {
     Held,
-    Busy,     // another holder has it
-    NoFolder,  // the folder is not there (yet), or takes no new file
-    Failed,   // the system gives no lock here (`why`)
+    Busy,      // another holder has it
+    NoFolder,  // the folder is not there (yet)
+    Failed,    // the system gives no lock here, on the folder or its lock file (`why`)
   };
-  // Takes the lock file `path` when no one holds it, making it if need be.
-  Took take(const std::string& path, std::string& why);
-  // True while this holds the lock file that `path` names now, not one
-  // removed or moved away since it was taken.
-  bool holds(const std::string& path) const;
+  // Takes the folder `dir` when no one holds it: its own lock, and the lock
+  // file `name` in it (made if need be) where a regular file lies or can be
+  // made at that name. Whatever else lies there (a folder, a link, a FIFO, a
+  // file this user may not open) is never opened and leaves the folder's
+  // lock to hold alone; where the system gives no lock on the folder, the
+  // lock file alone holds it, as it did for games before this one.
+  Took take(const std::string& dir, const std::string& name, std::string& why);
+  // True while this holds the folder that `dir` names now and the lock file
+  // that lies at `name` now: not one removed or moved away since it was
+  // taken, nor, where it held the folder's lock alone, a lock file come
+  // since (a game before this one may have saved by it).
+  bool holds(const std::string& dir, const std::string& name) const;
   void release();
 
   // Removes the regular files of `dir` named `prefix` and six letters or
@@ -39,7 +51,12 @@ class FolderLock {
   static int remove_temp_files(const std::string& dir, std::string_view prefix);
 
  private:
-  int fd_ = -1;
+  int folder_fd_ = -1;
+  int file_fd_ = -1;
+  // The regular file at the lock file's name that this user may not open, when taken.
+  bool skipped_ = false;
+  dev_t skipped_dev_ = 0;
+  ino_t skipped_ino_ = 0;
 };
 
 }  // namespace wb

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include "flow/level_record.h"
 #include "tests/save_folder_fixture.h"
+#include "tests/unprivileged.h"
 
 namespace wb {
 namespace {
@@ -38,54 +40,83 @@ struct Sharing {
   friend void PrintTo(const Sharing& c, std::ostream* os) { *os << c.name; }
 };
 
-class SaveFolder : public test::SaveFolderTest {};
-class SaveSharing : public test::SaveFolderTest, public ::testing::WithParamInterface<Sharing> {};
+class SaveFolder : public test::SaveFolderTest {
+ protected:
+  // What the games of some steps did: each one's log, the level it won last,
+  // whether its last save went through and the step of its first that did
+  // (0: none).
+  struct Run {
+    std::vector<std::string> log;
+    std::string won;
+    bool saved = false;
+    int first_saved = 0;
+  };
+  // Plays `steps` (see Sharing; "A:save" and "A:refused" check what the save
+  // answers, "A:try" only keeps it) and closes every game at the end.
+  std::map<char, Run> play(const std::string& steps) {
+    std::map<char, std::unique_ptr<Save>> saves;
+    std::map<char, Run> games;
+    std::istringstream in(steps);
+    int n = 0;
+    for (std::string step; in >> step;) {
+      ++n;
+      SCOPED_TRACE(step);
+      const char who = step[0];
+      const std::string what = step.substr(2);
+      if (what == "renew") {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        continue;
+      }
+      auto& save = saves[who];
+      Run& game = games[who];
+      if (what == "load") {
+        save = make(game.log);
+        save->load();
+      } else if (what.rfind("win", 0) == 0) {
+        const int n = std::stoi(what.substr(3));
+        game.won = "Level" + std::to_string(n);
+        record_level_end(save->record(), {game.won, true, 1000.0 * n, 10.0 * n, 1});
+      } else if (what == "save" || what == "refused" || what == "try") {
+        game.saved = save->save();
+        if (game.saved && game.first_saved == 0) game.first_saved = n;
+        if (what == "save") {
+          EXPECT_TRUE(game.saved) << save->last_error();
+        } else if (what == "refused") {
+          EXPECT_FALSE(game.saved);
+        }
+        if (!game.saved) {
+          EXPECT_FALSE(save->last_error().empty());
+        }
+      } else if (what == "end") {
+        save.reset();
+      } else {
+        ADD_FAILURE() << "no such step";
+      }
+    }
+    return games;
+  }
+  std::set<std::string> levels_stored() const {
+    const json got = stored();
+    std::set<std::string> levels;
+    for (const auto& [name, level] : got["levels"].items()) levels.insert(name);
+    return levels;
+  }
+};
+class SaveSharing : public SaveFolder, public ::testing::WithParamInterface<Sharing> {};
 
 TEST_P(SaveSharing, NeitherGameLosesWhatTheOtherSaved) {
   const Sharing& c = GetParam();
   if (!c.folder_at_start) fs::remove_all(dir);
-  std::map<char, std::unique_ptr<Save>> games;
-  std::map<char, std::vector<std::string>> logs;
-  std::istringstream steps(c.steps);
-  for (std::string step; steps >> step;) {
-    SCOPED_TRACE(step);
-    const char who = step[0];
-    const std::string what = step.substr(2);
-    if (what == "renew") {
-      fs::remove_all(dir);
-      fs::create_directories(dir);
-      continue;
-    }
-    auto& game = games[who];
-    if (what == "load") {
-      game = make(logs[who]);
-      game->load();
-    } else if (what.rfind("win", 0) == 0) {
-      const int n = std::stoi(what.substr(3));
-      record_level_end(game->record(), {"Level" + std::to_string(n), true, 1000.0 * n, 10.0 * n, 1});
-    } else if (what == "save") {
-      EXPECT_TRUE(game->save()) << game->last_error();
-    } else if (what == "refused") {
-      EXPECT_FALSE(game->save());
-      EXPECT_FALSE(game->last_error().empty());
-    } else if (what == "end") {
-      game.reset();
-    } else {
-      FAIL() << "no such step";
-    }
-  }
-  games.clear();
-  const json got = stored();
-  std::set<std::string> levels;
-  for (const auto& [name, level] : got["levels"].items()) levels.insert(name);
-  EXPECT_EQ(levels, c.levels);
-  EXPECT_EQ(got["coins"]["earned"], c.coins);
+  const auto games = play(c.steps);
+  EXPECT_EQ(levels_stored(), c.levels);
+  EXPECT_EQ(stored()["coins"]["earned"], c.coins);
   if (*c.b_says) {
-    EXPECT_TRUE(said(logs['B'], c.b_says)) << c.b_says;
+    EXPECT_TRUE(said(games.at('B').log, c.b_says)) << c.b_says;
   }
   // Each game says a thing once, however often it tries to save.
-  for (auto& [who, log] : logs) {
-    std::vector<std::string> sorted = log;
+  for (auto& [who, game] : games) {
+    std::vector<std::string> sorted = game.log;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << who << " said a line twice";
   }
@@ -115,6 +146,125 @@ INSTANTIATE_TEST_SUITE_P(
         Sharing{"FolderMadeAnew", true, "A:load A:win1 A:save -:renew B:load A:win2 A:refused B:win3 B:save",
                 {"Level3"}, 30, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever lies at the lock file's name, two games on the folder never both
+// write it: the game that saves second, in either order, writes nothing over
+// the first one's win and says so; no win is lost without a line that says
+// it. What lies there stays as it was: nothing is written through a link,
+// and a FIFO is never opened. Where no lock can be had at all (a folder
+// this user may not read, which cannot be locked, and a folder at the lock
+// file's name), the second game still finds that the first saved since it
+// read the file. Root opens any file: as root the body runs as "nobody",
+// the file of another user left root's.
+struct OddLock {
+  const char* name;
+  char kind;    // 'f' an empty file, 'd' a folder, 'l' a link to a file, 'n' a link to nothing,
+                // 'p' a FIFO, 'u' a file of another user that may not be opened
+  bool locks;   // false: no lock at all (the folder, too, refused)
+};
+
+class SaveLockTable : public SaveFolder {};
+
+TEST_F(SaveLockTable, WhateverLiesAtTheLockFilesNameTheSecondGameWritesNothingOverTheFirstsWin) {
+  const OddLock odd[] = {{"a plain file", 'f', true},
+                         {"a folder", 'd', true},
+                         {"a link to a file", 'l', true},
+                         {"a link that leads nowhere", 'n', true},
+                         {"a FIFO", 'p', true},
+                         {"a file of another user that may not be opened", 'u', true},
+                         {"a folder, in a folder that may not be read", 'd', false}};
+  // The game that saves first, A or B; the last, the first closing before
+  // the second saves, so the second takes the folder late.
+  const char* const orders[] = {"A:load B:load A:win1 A:try B:win3 B:try B:try",
+                                "A:load B:load B:win3 B:try A:win1 A:try A:try",
+                                "A:load B:load A:win1 A:try A:end B:win3 B:try B:try"};
+  const fs::path lock = dir / "savedata.json.lock", target = dir / "victim.txt";
+  for (const OddLock& c : odd) {
+    for (const char* steps : orders) {
+      SCOPED_TRACE(std::string(c.name) + ": " + steps);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      write("victim.txt", "not a save");
+      switch (c.kind) {
+        case 'f': write("savedata.json.lock", ""); break;
+        case 'd': fs::create_directory(lock); break;
+        case 'l': fs::create_symlink(target, lock); break;
+        case 'n': fs::create_symlink(dir / "nowhere", lock); break;
+        case 'p': ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); break;
+        case 'u':
+          write("savedata.json.lock", "");
+          fs::permissions(lock, fs::perms::none);
+          break;
+      }
+      const std::string skipped = test::run_unprivileged(dir, [&] {
+        if (!c.locks) fs::permissions(dir, fs::perms::owner_write | fs::perms::owner_exec);
+        const auto games = play(steps);
+        if (!c.locks) fs::permissions(dir, fs::perms::owner_all);
+        // The first save that went through holds; every other was refused.
+        const Run* first = nullptr;
+        for (const auto& [who, game] : games)
+          if (game.first_saved > 0 && (!first || game.first_saved < first->first_saved)) first = &game;
+        ASSERT_NE(first, nullptr) << "neither game saved";
+        EXPECT_EQ(levels_stored(), std::set<std::string>{first->won});
+        for (const auto& [who, game] : games) {
+          SCOPED_TRACE(who);
+          if (&game == first) continue;
+          EXPECT_FALSE(game.saved) << "wrote over the other's win";
+          EXPECT_TRUE(said(game.log, "this run saves nothing")) << "lost its win without a word";
+          EXPECT_EQ(said(game.log, "saves without a lock"), !c.locks);
+        }
+      }, c.kind == 'u' ? lock : fs::path());
+      if (!skipped.empty()) GTEST_SKIP() << skipped;
+      // What lay at the name lies there still, and what a link led to is untouched.
+      const fs::file_status st = fs::symlink_status(lock);
+      switch (c.kind) {
+        case 'f': EXPECT_EQ(read(lock), ""); break;
+        case 'd': EXPECT_TRUE(fs::is_directory(st)); break;
+        case 'l': EXPECT_EQ(fs::read_symlink(lock), target); break;
+        case 'n': EXPECT_FALSE(fs::exists(dir / "nowhere")); break;
+        case 'p': EXPECT_EQ(st.type(), fs::file_type::fifo); break;
+        case 'u': EXPECT_EQ(st.permissions(), fs::perms::none); break;
+      }
+      EXPECT_EQ(read(target), "not a save");
+    }
+  }
+}
+
+// A game of an earlier version takes the folder by a flock on the lock file
+// alone: it and this one keep each other out, whichever came first.
+TEST_F(SaveFolder, AGameOfAnEarlierVersionAndThisOneKeepEachOtherOut) {
+  const fs::path lock = dir / "savedata.json.lock";
+  const auto earlier_game = [&] {
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  };
+  {
+    const int earlier = earlier_game();
+    ASSERT_GE(earlier, 0);
+    std::vector<std::string> log;
+    auto s = make(log);
+    s->load();
+    record_level_end(s->record(), {"Level3", true, 3000, 30, 1});
+    EXPECT_FALSE(s->save());
+    EXPECT_TRUE(said(log, "is in use by another game"));
+    ::close(earlier);
+    EXPECT_TRUE(s->save()) << "free again, and the file is as it read it";
+  }
+  std::vector<std::string> log;
+  auto s = make(log);
+  s->load();
+  EXPECT_EQ(earlier_game(), -1) << "this game holds the lock file too";
+  s.reset();
+  const int earlier = earlier_game();
+  EXPECT_GE(earlier, 0);
+  ::close(earlier);
+  EXPECT_EQ(levels_stored(), std::set<std::string>{"Level3"});
+}
 
 // A game that does not hold the folder reads it and leaves everything in
 // it as it is: a damaged file another game may still replace, its temp file.

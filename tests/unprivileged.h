@@ -27,8 +27,10 @@ namespace wb::test {
 constexpr int kNoUnprivilegedUser = 77;
 
 // Runs `body`; returns "" once it ran (its failures recorded), else why it
-// could not run without privileges, for the test to skip.
-inline std::string run_unprivileged(const std::filesystem::path& dir, const std::function<void()>& body) {
+// could not run without privileges, for the test to skip. `keep`, when
+// given, stays root's as root: a file of another user.
+inline std::string run_unprivileged(const std::filesystem::path& dir, const std::function<void()>& body,
+                                    const std::filesystem::path& keep = {}) {
   if (::geteuid() != 0) {
     body();
     return "";
@@ -40,7 +42,8 @@ inline std::string run_unprivileged(const std::filesystem::path& dir, const std:
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
        it.increment(ec))
-    if (::lchown(it->path().c_str(), uid, gid) != 0) return "running as root, and " + it->path().string() + " cannot be handed over";
+    if (it->path() != keep && ::lchown(it->path().c_str(), uid, gid) != 0)
+      return "running as root, and " + it->path().string() + " cannot be handed over";
   if (ec || ::chown(dir.c_str(), uid, gid) != 0) return "running as root, and " + dir.string() + " cannot be handed over";
   std::fflush(nullptr);
   const pid_t child = ::fork();
