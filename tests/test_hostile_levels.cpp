@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,37 @@ std::size_t tree_size(const DisplayObject& o) {
   return n;
 }
 
+// `layout` played from `data` for `frames` frames by a hero who never dies,
+// `after(game, frame)` asked after each frame (false stops the run), and the
+// level left at the end as the game leaves it. The frames played (0, with a
+// failure recorded, when it could not be played); `log` receives the run's
+// log lines.
+std::uint64_t play_kept_alive(const std::string& data, const std::string& layout, std::uint64_t frames,
+                              const std::function<bool(Game&, std::uint64_t)>& after,
+                              std::vector<std::string>* log = nullptr) {
+  EngineOptions eo = source_options();
+  eo.data_dir = data;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  std::uint64_t played = 0;
+  {
+    Game game(engine, no_save());
+    game.startup();
+    PlayOptions o;
+    o.layout = layout;
+    o.never_die = true;
+    o.frames = frames;
+    std::string error;
+    const auto out = play_level(game, o, after ? [&](std::uint64_t f) { return after(game, f); }
+                                               : std::function<bool(std::uint64_t)>(), &error);
+    EXPECT_FALSE(out.is_null()) << error;
+    if (!out.is_null()) played = out["frames"].get<std::uint64_t>();
+    game.leave_level();
+  }
+  if (log) *log = engine.system.log_lines();
+  return played;
+}
+
 struct Peaks {
   std::size_t shots = 0, objects = 0;
   std::size_t per_shot = 0;  // display objects one shot is made of
@@ -69,30 +101,16 @@ struct Peaks {
 // the most shots alive and display objects on the stage at any frame's end
 // (a shot is a sprite of a few parts).
 Peaks play_level12(const std::string& data) {
-  EngineOptions eo = source_options();
-  eo.data_dir = data;
-  Engine engine(eo);
-  engine.system.quiet = true;
-  Game game(engine, no_save());
-  game.startup();
-  PlayOptions o;
-  o.layout = "Level12";
-  o.never_die = true;
-  o.frames = 600;
   Peaks p;
-  auto after = [&](std::uint64_t frame) {
+  p.frames = play_kept_alive(data, "Level12", 600, [&](Game& game, std::uint64_t frame) {
     if (frame == 0) return true;
     p.shots = std::max(p.shots, game.session->npc->bullets.size());
     for (const auto& b : game.session->npc->bullets)
       if (b.view && !b.view->is_removed()) p.per_shot = std::max(p.per_shot, tree_size(*b.view));
-    p.objects = std::max(p.objects, tree_size(*engine.stage.root()));
+    p.objects = std::max(p.objects, tree_size(*game.engine.stage.root()));
     // Past the bound the run stops short, before it fills the memory.
     return p.shots <= NpcRuntime::kMaxBullets;
-  };
-  std::string error;
-  const auto out = play_level(game, o, after, &error);
-  EXPECT_FALSE(out.is_null()) << error;
-  if (!out.is_null()) p.frames = out["frames"].get<std::uint64_t>();
+  });
   return p;
 }
 
@@ -178,24 +196,11 @@ TEST(HostileLevels, Level16WarningsByTheHundredSayAFewOfEachKind) {
     const test::ScratchDir scratch("wb_hostile16");
     int lines = 0;
     const fs::path data = hostile_copy(scratch, "Level16", c.change, &lines);
-    EngineOptions eo = source_options();
-    eo.data_dir = data.string();
-    Engine engine(eo);
-    engine.system.quiet = true;
+    std::vector<std::string> log;
+    EXPECT_EQ(play_kept_alive(data.string(), "Level16", 900, nullptr, &log), 900u);
     std::size_t shown = 0, more = 0, bytes = 0;
     std::string more_line;
-    {
-      Game game(engine, no_save());
-      game.startup();
-      PlayOptions o;
-      o.layout = "Level16";
-      o.never_die = true;
-      o.frames = 900;
-      std::string error;
-      ASSERT_FALSE(play_level(game, o, nullptr, &error).is_null()) << error;
-      game.leave_level();
-    }
-    for (const std::string& l : engine.system.log_lines()) {
+    for (const std::string& l : log) {
       bytes += l.size();
       shown += l.find(c.line) != std::string::npos;
       if (l.size() > std::strlen(c.more) && l.compare(l.size() - std::strlen(c.more), std::string::npos, c.more) == 0) {
