@@ -137,10 +137,27 @@ Save::Seen Save::look(const std::string& path) const {
 }
 
 Save::Claim Save::claim(bool at_load, std::string& why) {
-  if (lock_.holds(dir_, kLockName)) return Claim::Mine;
-  lock_.release();  // the folder or lock file held was removed or moved away since
   const std::string stale =
       shown(file_path()) + " holds what another game saved since this run read it; this run saves nothing over it";
+  // What this run has seen of the file must still be there (or nothing at
+  // all), or another game's progress would be written over.
+  const auto overtaken = [&] {
+    if (at_load || seen_.kind == Seen::Kind::Unknown) return false;
+    const Seen now = look(file_path());
+    if (now.kind == Seen::Kind::Absent || now == seen_) return false;
+    lock_.release();
+    stale_ = true;
+    why = stale;
+    say("save: " + why);
+    return true;
+  };
+  if (lock_.holds(dir_, kLockName)) {
+    // Held by the folder's lock alone: a game of an earlier version, which
+    // finds no lock file it can lock, saves here all the same.
+    if (!lock_.holds_file() && overtaken()) return Claim::Theirs;
+    return Claim::Mine;
+  }
+  lock_.release();  // the folder or lock file held was removed or moved away since
   if (stale_) {
     why = stale;
     return Claim::Theirs;
@@ -168,19 +185,8 @@ Save::Claim Save::claim(bool at_load, std::string& why) {
       unlocked = true;
       break;
   }
-  // Taken late, or not at all: what this run has seen of the file must still
-  // be there (or nothing at all), or another game's progress would be
-  // written over.
-  if (!at_load && seen_.kind != Seen::Kind::Unknown) {
-    const Seen now = look(file_path());
-    if (now.kind != Seen::Kind::Absent && now != seen_) {
-      lock_.release();
-      stale_ = true;
-      why = stale;
-      say("save: " + why);
-      return Claim::Theirs;
-    }
-  }
+  // Taken late, or not at all.
+  if (overtaken()) return Claim::Theirs;
   // Without a lock a temp file found may be another game's, mid-save.
   if (unlocked) return Claim::Mine;
   if (said_busy_) say("save: " + shown(dir_) + " is free again: this run saves there from now on");

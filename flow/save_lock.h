@@ -42,6 +42,9 @@ class FolderLock {
   // taken, nor, where it held the folder's lock alone, a lock file come
   // since (a game before this one may have saved by it).
   bool holds(const std::string& dir, const std::string& name) const;
+  // Whether the lock file is held too: without it, a game of an earlier
+  // version may save in the folder while this holds it.
+  bool holds_file() const { return file_fd_ >= 0; }
   void release();
 
   // Removes the regular files of `dir` named `prefix` and six letters or

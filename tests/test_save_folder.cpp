@@ -231,7 +231,9 @@ TEST_F(SaveLockTable, WhateverLiesAtTheLockFilesNameTheSecondGameWritesNothingOv
 }
 
 // A game of an earlier version takes the folder by a flock on the lock file
-// alone: it and this one keep each other out, whichever came first.
+// alone: it and this one keep each other out, whichever came first. Where
+// something else lies at that name, the earlier game saves without a lock,
+// and this one still writes nothing over what it saved.
 TEST_F(SaveFolder, AGameOfAnEarlierVersionAndThisOneKeepEachOtherOut) {
   const fs::path lock = dir / "savedata.json.lock";
   const auto earlier_game = [&] {
@@ -264,6 +266,22 @@ TEST_F(SaveFolder, AGameOfAnEarlierVersionAndThisOneKeepEachOtherOut) {
   EXPECT_GE(earlier, 0);
   ::close(earlier);
   EXPECT_EQ(levels_stored(), std::set<std::string>{"Level3"});
+
+  // A folder at the lock file's name: the earlier game finds no lock and
+  // saves all the same. This one, holding the folder alone, writes nothing
+  // over what it saved, and says so.
+  fs::remove(lock);
+  fs::create_directory(lock);
+  log.clear();
+  s = make(log);
+  s->load();
+  record_level_end(s->record(), {"Level2", true, 2000, 20, 1});
+  EXPECT_TRUE(s->save());
+  write("savedata.json", R"({"levels":{"Level1":{"completed":true}}})");  // the earlier game's save
+  EXPECT_FALSE(s->save());
+  EXPECT_TRUE(said(log, "holds what another game saved since this run read it"));
+  s.reset();
+  EXPECT_EQ(levels_stored(), std::set<std::string>{"Level1"});
 }
 
 // A game that does not hold the folder reads it and leaves everything in
