@@ -5,12 +5,15 @@
 // A stage with a square of its own colour in each corner shows whether the
 // content's corners reach the window's and no bar is left beside them;
 // the About screen's close button, in the top right corner, is clicked
-// where the stretched window shows it.
+// where the stretched window shows it; a turned picture, drawn straight on
+// a graphics device, is turned from a copy as fine as it is shown.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "flow/game.h"
 #include "screens/about_screen.h"
 #include "screens/frontend.h"
+#include "tests/scratch_dir.h"
 #include "tests/screen_test_options.h"
 
 namespace wb {
@@ -231,6 +235,43 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowStretch,
                                            WindowCase{960, 640}, WindowCase{0, 0}),
                          case_name);
 
+// SDL's video, up for one test (the suite's dummy driver, or the X display
+// tests/with-display gives), and a window drawn into straight on a graphics
+// device with a surface of its output's size to read the drawing back into:
+// no renderer where no graphics device is at hand.
+struct Video {
+  bool up;
+  Video() : up((setenv("SDL_VIDEODRIVER", "dummy", 0), SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)) {}
+  ~Video() {
+    if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+struct DeviceWindow {
+  SDL_Window* win = nullptr;
+  SDL_Renderer* ren = nullptr;
+  SDL_Surface* out = nullptr;
+  DeviceWindow(int w, int h) : win(SDL_CreateWindow(kTitle, 0, 0, w, h, 0)) {
+    if (win) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
+    int ow = 0, oh = 0;
+    if (ren && SDL_GetRendererOutputSize(ren, &ow, &oh) == 0)
+      out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+  }
+  ~DeviceWindow() {
+    if (out) SDL_FreeSurface(out);
+    if (ren) SDL_DestroyRenderer(ren);
+    if (win) SDL_DestroyWindow(win);
+  }
+  DeviceWindow(const DeviceWindow&) = delete;
+  DeviceWindow& operator=(const DeviceWindow&) = delete;
+  // What is drawn, read back before presenting (which leaves the drawn
+  // buffer undefined), pixel for pixel of the output.
+  bool read_back() {
+    SDL_RenderSetScale(ren, 1, 1);
+    return SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
+  }
+};
+
 // Drawn straight into the window on a graphics device, as the back end
 // draws there (under tests/with-display, Mesa's OpenGL on the processor;
 // elsewhere none, and the test is skipped): the content reaches every edge
@@ -238,42 +279,109 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowStretch,
 // viewport a unit short) as at the others. Read back before presenting,
 // which leaves the drawn buffer undefined.
 TEST(StraightStretch, ContentFillsTheWindowToItsCorners) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video here";
+  const Video video;
+  if (!video.up) GTEST_SKIP() << "no SDL video here";
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{
            {1280, 800}, {1200, 500}, {1920, 1080}, {1203, 677}, {1366, 768}, {204, 136}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    SDL_Window* win = SDL_CreateWindow(kTitle, 0, 0, w, h, 0);
-    ASSERT_NE(win, nullptr) << SDL_GetError();
-    SDL_Renderer* ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED);
-    if (!ren) {
-      SDL_DestroyWindow(win);
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      GTEST_SKIP() << "no graphics device here";
-    }
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(ren, &ow, &oh);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(out, nullptr);
+    DeviceWindow d(w, h);
+    ASSERT_NE(d.win, nullptr) << SDL_GetError();
+    if (!d.ren) GTEST_SKIP() << "no graphics device here";
+    ASSERT_NE(d.out, nullptr);
     {
-      SdlResources res(ren, WB_SOURCE_DIR);
-      SdlRenderer draw(ren, res);
-      const SDL_FPoint s = stretch_over_output(ren, kCw, kCh);
-      EXPECT_FLOAT_EQ(s.x, ow / 960.0f);
-      EXPECT_FLOAT_EQ(s.y, oh / 640.0f);
+      SdlResources res(d.ren, WB_SOURCE_DIR);
+      SdlRenderer draw(d.ren, res);
+      const SDL_FPoint s = stretch_over_output(d.ren, kCw, kCh);
+      EXPECT_FLOAT_EQ(s.x, d.out->w / 960.0f);
+      EXPECT_FLOAT_EQ(s.y, d.out->h / 640.0f);
       Stage stage;
       corner_stage(stage);
       draw.draw(stage);
-      SDL_RenderSetScale(ren, 1, 1);
-      EXPECT_EQ(SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch), 0)
-          << SDL_GetError();
+      EXPECT_TRUE(d.read_back()) << SDL_GetError();
     }
-    expect_stretched(*out);
-    SDL_FreeSurface(out);
-    SDL_DestroyRenderer(ren);
-    SDL_DestroyWindow(win);
+    expect_stretched(*d.out);
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A picture turned off the quarter turns, moving, on a graphics device: the
+// copy of it that is turned (inside a ring of one see-through pixel, which
+// fades its edges) has a pixel of its own for each output pixel its sides
+// are shown across, on both axes, however differently they stretch. Across
+// each edge the shown picture then fades from opaque to clear over one such
+// pixel: its alpha climbs linearly with the distance inside, at a slope
+// that counts the copy's pixels along that side, and is a half on the edge.
+// A copy sized for the wrong axis shows blurred, or its edges hard.
+TEST(StraightStretch, ATurnedPictureHasAPixelForEachPixelItCovers) {
+  const Video video;
+  if (!video.up) GTEST_SKIP() << "no SDL video here";
+  const test::ScratchDir dir("wb_turned_stretch");
+  const std::string png = (dir.path() / "white.png").string();
+  {
+    SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 50, 30, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(white, nullptr);
+    SDL_FillRect(white, nullptr, SDL_MapRGBA(white->format, 255, 255, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(white, png.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(white);
+  }
+  constexpr double kW = 150, kH = 90, kTurn = 30;  // its box, content units; degrees
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1920, 480}, {1200, 500}, {1366, 1024}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    DeviceWindow d(w, h);
+    ASSERT_NE(d.win, nullptr) << SDL_GetError();
+    if (!d.ren) GTEST_SKIP() << "no graphics device here";
+    ASSERT_NE(d.out, nullptr);
+    Stage stage;
+    stage.background = {0, 0, 0, 1};
+    const DisplayRef pic = stage.new_image(stage.root(), png, kW, kH);
+    pic->rotation = kTurn;
+    pic->y = 320;
+    const SDL_FPoint s = [&] {
+      SdlResources res(d.ren, WB_SOURCE_DIR);
+      SdlRenderer draw(d.ren, res);
+      SDL_FPoint scale{};
+      // Moved by a fraction of a pixel each frame, as a flying picture is,
+      // so it is turned afresh every frame; its turned copy is made once.
+      for (int frame = 0; frame < 3; ++frame) {
+        pic->x = 480 + 0.3 * frame;
+        scale = stretch_over_output(d.ren, kCw, kCh);
+        draw.pixel_scale = std::max(scale.x, scale.y);
+        draw.draw(stage);
+        if (frame < 2) SDL_RenderPresent(d.ren);
+      }
+      EXPECT_TRUE(d.read_back()) << SDL_GetError();
+      return scale;
+    }();
+    ASSERT_GT(s.x, 0);
+    // Each pixel of the fade, by the side it lies on: along its picture's
+    // own x axis (the left and right edges) or y axis (top and bottom).
+    struct Fit {
+      double n = 0, d = 0, a = 0, dd = 0, da = 0;
+      void add(double dist, double alpha) { n += 1, d += dist, a += alpha, dd += dist * dist, da += dist * alpha; }
+      double slope() const { return (n * da - d * a) / (n * dd - d * d); }
+      double at_edge() const { return (a - slope() * d) / n; }
+    } across_x, across_y;
+    constexpr double kCorner = 4;  // content units kept clear of the corners
+    for (int y = 0; y < d.out->h; ++y)
+      for (int x = 0; x < d.out->w; ++x) {
+        const double alpha = pixel(*d.out, x, y).r / 255.0;  // white over black
+        if (alpha < 0.08 || alpha > 0.92) continue;
+        const Point at = pic->content_to_local((x + 0.5) / s.x, (y + 0.5) / s.y);
+        const double in_x = kW / 2 - std::abs(at.x), in_y = kH / 2 - std::abs(at.y);
+        if (in_y > kCorner && std::abs(in_x) < kCorner) across_x.add(in_x, alpha);
+        if (in_x > kCorner && std::abs(in_y) < kCorner) across_y.add(in_y, alpha);
+      }
+    const double rad = kTurn * M_PI / 180;
+    const double shown_x = kW * std::hypot(std::cos(rad) * s.x, std::sin(rad) * s.y);
+    const double shown_y = kH * std::hypot(std::sin(rad) * s.x, std::cos(rad) * s.y);
+    for (const auto& [what, fit, side, shown] : {std::tuple{"its x axis", across_x, kW, shown_x},
+                                                 std::tuple{"its y axis", across_y, kH, shown_y}}) {
+      SCOPED_TRACE(what);
+      ASSERT_GT(fit.n, 50) << "the edges fade";
+      EXPECT_NEAR(fit.slope() * side / shown, 1, 0.06)
+          << "the copy's pixels along the side, per output pixel it is shown across";
+      EXPECT_NEAR(fit.at_edge(), 0.5, 0.1) << "the edge where the picture's box is";
+    }
+  }
 }
 
 }  // namespace
