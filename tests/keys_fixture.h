@@ -23,7 +23,8 @@ class KeysFixture : public ::testing::Test {
  protected:
   static constexpr long kDay = 20000;
 
-  KeysFixture() : engine(source_options()), game(engine, GameOptions{}), flow(game) {
+  explicit KeysFixture(const EngineOptions& options = source_options())
+      : engine(options), game(engine, GameOptions{}), flow(game) {
     engine.system.quiet = true;
     game.startup();
     // Today's gift was seen at the start: no menu brings it up again.

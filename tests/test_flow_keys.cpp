@@ -99,6 +99,7 @@ void PrintTo(EndPanel p, std::ostream* os) { *os << (p == EndPanel::Lose ? "the 
 
 class PanelSettles : public KeysFixture, public ::testing::WithParamInterface<EndPanel> {
  protected:
+  explicit PanelSettles(const EngineOptions& options = source_options()) : KeysFixture(options) {}
   bool lose() const { return GetParam() == EndPanel::Lose; }
   Screen panel_screen() const { return lose() ? Screen::Lost : Screen::Won; }
   // The button focused once the panel has settled, which the presses below press.
@@ -117,6 +118,13 @@ class PanelSettles : public KeysFixture, public ::testing::WithParamInterface<En
       if (c->name == "btn_next") return c;
     return nullptr;
   }
+  void tap_first() {
+    const DisplayRef v = first_view();
+    ASSERT_TRUE(v);
+    const Point p = v->local_to_content(0, 0);
+    engine.touch("began", p.x, p.y);
+    engine.touch("ended", p.x, p.y);
+  }
 };
 
 TEST_P(PanelSettles, TheyTakeAKeyTapOrBackOnlyOnceSettled) {
@@ -124,13 +132,6 @@ TEST_P(PanelSettles, TheyTakeAKeyTapOrBackOnlyOnceSettled) {
     const char* what;
     std::function<void()> press;
     bool back = false;  // Back goes to the level choice; the rest press the focused button
-  };
-  auto tap_first = [&] {
-    const DisplayRef v = first_view();
-    ASSERT_TRUE(v);
-    const Point p = v->local_to_content(0, 0);
-    engine.touch("began", p.x, p.y);
-    engine.touch("ended", p.x, p.y);
   };
   const std::vector<Press> presses{
       {"Space",
@@ -143,7 +144,7 @@ TEST_P(PanelSettles, TheyTakeAKeyTapOrBackOnlyOnceSettled) {
          engine.key("buttonA", true);
          engine.key("buttonA", false);
        }},
-      {"a tap on the focused button", tap_first},
+      {"a tap on the focused button", [&] { tap_first(); }},
       {"Back",
        [&] {
          engine.key("back", true);
@@ -185,10 +186,63 @@ TEST_P(PanelSettles, TheyTakeAKeyTapOrBackOnlyOnceSettled) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EndPanels, PanelSettles, ::testing::Values(EndPanel::Lose, EndPanel::Win),
-                         [](const ::testing::TestParamInfo<EndPanel>& i) {
-                           return i.param == EndPanel::Lose ? "Lose" : "Win";
-                         });
+std::string panel_name(const ::testing::TestParamInfo<EndPanel>& i) { return i.param == EndPanel::Lose ? "Lose" : "Win"; }
+
+INSTANTIATE_TEST_SUITE_P(EndPanels, PanelSettles, ::testing::Values(EndPanel::Lose, EndPanel::Win), panel_name);
+
+// The same panels at 100 frames a second, a frame every 10 ms.
+class PanelHalfSecond : public PanelSettles {
+ protected:
+  static EngineOptions at_100_fps() {
+    EngineOptions o = source_options();
+    o.fps = 100;
+    return o;
+  }
+  PanelHalfSecond() : PanelSettles(at_100_fps()) {}
+};
+
+// The wait is the half second the README promises, on the game's clock: a
+// press 0.49 s after the panel shows is lost (the panel takes none for a
+// while yet), one at 0.5 s presses the focused button.
+TEST_P(PanelHalfSecond, APressActsHalfASecondAfterThePanelShowsAndNotBefore) {
+  const std::vector<std::pair<const char*, std::function<void()>>> presses{
+      {"Enter",
+       [&] {
+         engine.key("buttonA", true);
+         engine.key("buttonA", false);
+       }},
+      {"a tap on the focused button", [&] { tap_first(); }},
+  };
+  for (const auto& [what, press] : presses)
+    for (const double after_ms : {490.0, 500.0}) {
+      SCOPED_TRACE(std::string(what) + " at " + std::to_string(after_ms) + " ms");
+      game.globals.Never_die = !lose();  // on to the flag
+      play_level1();
+      end_level();  // the frame that shows the panel has just run
+      const double shown = engine.clock.now_ms();
+      while (engine.clock.now_ms() - shown < after_ms - 1e-6) engine.run_frames(1);
+      ASSERT_NEAR(engine.clock.now_ms() - shown, after_ms, 1e-6);
+      const bool acts = after_ms >= 500;
+      if (acts) {
+        ASSERT_TRUE(settled());
+      }
+      press();
+      engine.run_frames(1);
+      if (acts) {
+        EXPECT_FALSE(open());
+        EXPECT_EQ(flow.screen(), Screen::Game) << "Retry, or Next Level";
+      } else {
+        EXPECT_TRUE(open());
+        EXPECT_EQ(flow.screen(), panel_screen());
+        engine.run_frames(30);
+        EXPECT_TRUE(settled());
+        EXPECT_TRUE(open()) << "the press was lost, not kept for later";
+      }
+      flow.to_level_screen();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndPanels, PanelHalfSecond, ::testing::Values(EndPanel::Lose, EndPanel::Win), panel_name);
 
 }  // namespace
 }  // namespace wb
