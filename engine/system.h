@@ -10,7 +10,7 @@ namespace wb {
 
 class System {
  public:
-  std::string data_dir = ".";       // holds levels/, images/, sounds/, fonts/
+  std::string data_dir = ".";       // holds levels/, images/, sounds/, sprites/, vfx/ (fonts/ if any)
   std::string save_dir;             // where save data goes
   std::string model = "Desktop";
   std::string environment = "simulator";  // desktop and headless behave as the simulator

@@ -257,5 +257,47 @@ TEST(Arguments, AScreenBesideASaveLeavesTheSaveAsItFoundIt) {
   }
 }
 
+// `--data DIR` plays from a folder holding what the game's own does:
+// levels/, images/, sounds/, sprites/ and vfx/. With those alone Level 1 is
+// won without a word on stderr; each one left out is missed, by name. (The
+// runner plays no sound, so sounds/ is missed only in the window; fonts/ is
+// looked in first where a folder has one, and none is shipped.)
+TEST(Arguments, ADataFolderHoldsLevelsImagesSoundsSpritesAndEffects) {
+  if (!std::filesystem::exists("wingbeat-play")) GTEST_SKIP() << "run from the build folder";
+  namespace fs = std::filesystem;
+  const test::ScratchDir scratch("wb_data_folder");
+  const char* const folders[] = {"levels", "images", "sounds", "sprites", "vfx"};
+  // The shipped data less `left_out` (none: all of it), and a save folder of its own.
+  auto play = [&](const std::string& left_out, const std::string& how) {
+    const fs::path dir = scratch.path() / ("without_" + left_out);
+    fs::create_directories(dir);
+    for (const char* f : folders)
+      if (f != left_out) fs::create_directory_symlink(fs::path(WB_SOURCE_DIR) / f, dir / f);
+    return run("wingbeat-play", "--data '" + dir.string() + "' --save-dir '" + (dir / "save").string() +
+                                    "' --layout Level1 " + how);
+  };
+  const std::string to_the_flag = "--autopilot --never-die";
+  const Exited whole = play("", to_the_flag);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_NE(whole.out.find("\"result\":\"win\""), std::string::npos) << whole.out;
+  EXPECT_EQ(whole.err, "");
+  struct Missed {
+    const char* folder;
+    std::string how;
+    const char* says;  // part of stderr
+  };
+  const Missed missed[] = {
+      {"levels", "--frames 30", "levels/Level1.json: no such layout"},
+      {"images", "--frames 30", "no frame table images/spr_hero.json"},
+      {"sprites", "--frames 30", "unknown entity 'eagle' (no eagle.json)"},
+      {"vfx", to_the_flag, "no vfx_firework.rg"},  // the win's fireworks
+  };
+  for (const Missed& m : missed) {
+    SCOPED_TRACE(m.folder);
+    const Exited r = play(m.folder, m.how);
+    EXPECT_NE(r.err.find(m.says), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace wb

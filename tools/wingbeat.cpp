@@ -1,5 +1,5 @@
-// The game in a window. Options: --data DIR (where levels/, images/, sounds/
-// and fonts/ are), --save-dir DIR (where progress is kept), --fullscreen,
+// The game in a window. Options: --data DIR (where levels/, images/, sounds/,
+// sprites/ and vfx/ are), --save-dir DIR (where progress is kept), --fullscreen,
 // --frames N (quit after N frames; smoke tests), --verbose and --log SPEC
 // (what the log shows; also WINGBEAT_LOG, warnings and errors by default).
 #include <sys/resource.h>
