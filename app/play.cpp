@@ -1,17 +1,21 @@
 #include "app/play.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/shown_text.h"
 #include "app/autopilot.h"
 #include "app/course.h"
+#include "app/forecast.h"
 #include "flow/game.h"
 #include "flow/tweak.h"
 #include "layout/layout_file.h"
@@ -175,6 +179,26 @@ bool hazard_harm(const std::string& h) {
   return h == "deadly" || h == "stomp" || h == "bound_deadly" || h == "shooter";
 }
 
+// Where the coming step tests the hero's contacts along x (the world's
+// frame): where its body stands as the step begins. In a level being played
+// the frame first moves the camera, then holds a ready or flying hero at its
+// place on the screen, which a fight's glide or a fade-in may be moving, so
+// the hero's x runs on by the camera's step plus its place's move.
+double contact_test_x(Game& game, const DisplayRef& hero, double x) {
+  const Layout* level = game.session->myLevel.get();
+  const Layer* player = level ? level->find_layer(layer_name::Player) : nullptr;
+  const HeroState state = game.avatar_state();
+  if (!player || (state != HeroState::Normal && state != HeroState::Ready)) return x;
+  const Point move = game.camera_move();
+  const double layer_x = player->offset.x + (level->camera_after(move.x, move.y).x - level->cameraPos.x) * player->speed.x;
+  return x + avatar_held_x(*game.session, hero, layer_x) - hero->x;
+}
+
+// Measured from frame to frame, the place of a body far along a level
+// wavers by a fraction of a unit a second: a body within this of the hero's
+// pace keeps pace with it.
+constexpr double kKeepsPace = 1;  // units/s
+
 }  // namespace
 
 nlohmann::ordered_json drive_hello(Game& game) {
@@ -214,7 +238,6 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   st["frame"] = frame;
   st["state"] = to_string(game.avatar_state());
   const DisplayRef hero = game.session->Avatar && !game.session->Avatar->is_removed() ? game.session->Avatar : nullptr;
-  const double dt = 1.0 / std::max(1, engine.clock.fps());
   const double speed = game.session->myLevel ? game.session->myLevel->fields.number("level_speed", 0) : 0.0;
   const HeroSize size = hero_size(game, course->hero().fixtures);
   Point at{0, 0};
@@ -226,9 +249,8 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
     st["y"] = drive_number(at.y);
     st["vx"] = drive_number(v.x);
     st["vy"] = drive_number(v.y);
-    // The coming step tests contacts where the body stands as it begins:
-    // the hero's x already moved on by one scroll step, its y not yet.
-    st["test_x"] = drive_number(at.x + speed * dt);
+    // Where the coming step tests contacts: its y not yet moved by the step.
+    st["test_x"] = drive_number(contact_test_x(game, hero, at.x));
     st["test_y"] = drive_number(at.y);
     // A supersize grows and shrinks the body frame by frame: the sizes as they stand.
     st["radius"] = drive_number(size.radius);
@@ -249,14 +271,31 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
   std::vector<AheadItem> items;
   if (hero && std::isfinite(at.x)) {
     const double from = at.x - size.radius, to = at.x + 2 * engine.stage.content_width;
-    // Behind the hero, what comes at it (a cactus overtaking it, a dragon
-    // and its fireballs from the left) is listed up to a screen away. Coming
-    // at it is closing along x: a body that overtakes it while it climbs or
-    // dives past stays listed until it is beside it.
+    // Behind the hero, what can come at it (a cactus overtaking it, a dragon
+    // and its fireballs from the left) is listed up to a screen away: what
+    // closes on it along x, so that a body overtaking it while it climbs or
+    // dives past stays listed until it is beside it; and what could touch
+    // it and either keeps its pace (a dragon waiting at the screen's edge to
+    // dash across) or is taken up to its place on the screen within the
+    // autopilot's look-ahead by a tween or wave the game runs (the dragon
+    // pulling back to dash).
     const double behind = at.x - engine.stage.content_width;
     const CourseHero& ch = course->hero();
     const double hero_vx = ch.moved ? ch.moved->x : speed;
-    auto comes_at_hero = [&](const AheadItem& item) { return item.v.x > hero_vx; };
+    std::optional<CameraRun> camera;
+    std::array<double, Autopilot::kHorizon> times{};
+    for (int j = 0; j < Autopilot::kHorizon; ++j) times[j] = (j + 1.0) / std::max(1, engine.clock.fps());
+    auto comes_at_hero = [&](const CourseBody& b, const AheadItem& item) {
+      if (item.v.x > hero_vx) return true;
+      if (std::string_view(item.harm) == "harmless") return false;
+      if (item.v.x >= hero_vx - kKeepsPace) return true;
+      if (!camera) camera.emplace(game, Autopilot::kHorizon);
+      std::array<Point, Autopilot::kHorizon> shift{};
+      if (!forecast_shift(game, b, *camera, times, shift).x) return false;
+      for (int j = 0; j < Autopilot::kHorizon; ++j)
+        if (item.box.x1 + shift[j].x >= from + camera->at(times[j])) return true;
+      return false;
+    };
     const bool hero_fixtures = !course->hero().fixtures.empty();
     for (const CourseBody& b : course->bodies()) {
       AheadItem base;
@@ -291,7 +330,7 @@ nlohmann::ordered_json drive_state(Game& game, std::uint64_t frame, Course* cour
         item.shapes.push_back(&f);
       }
       for (auto& [k, item] : back)
-        if (!copies.count(k) && comes_at_hero(item)) copies.emplace(k, std::move(item));
+        if (!copies.count(k) && comes_at_hero(b, item)) copies.emplace(k, std::move(item));
       for (auto& [k, item] : copies) items.push_back(std::move(item));
     }
     // Shooters without a body of their own.

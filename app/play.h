@@ -88,7 +88,7 @@ std::optional<DriveReply> parse_drive_reply(const std::string& line, std::string
 // At most this many items in a state line's "ahead".
 constexpr std::size_t kDriveAheadMax = 32;
 // The drive protocol's version, in the hello line.
-constexpr int kDriveProtocol = 2;
+constexpr int kDriveProtocol = 3;
 
 // The line a driver gets before frame 1: {"hello":{...}} with "protocol",
 // "level", "level_width", "gravity" {x, y} (units/s² on the hero), "flap"
@@ -99,13 +99,16 @@ nlohmann::ordered_json drive_hello(Game& game);
 // The state line before `frame` runs: "frame", "state" ("none" without a hero),
 // the playing hero's "x", "y" (Player layer's frame, which is also the physics
 // world's), "vx", "vy" (units a second; null without a hero) and "test_x",
-// "test_y" (where its body stands when the coming step tests contacts),
+// "test_y" (where its body stands when the coming step tests contacts: past
+// the camera's next step at its place on the screen as the frame will hold
+// it, a place a fight's glide may be moving, at its height now),
 // "radius", "pickup_reach" (its body's and pick-up ring's radii as they stand;
 // null without a hero), "supersized", "camera_x", "level_speed", "score",
 // "coins", "followers", "boss_hp", and "ahead": the bodies other than the
 // hero's own within two screens ahead of it and one hero radius behind, and
 // those up to a screen behind that close on it along x (faster than it flies
-// on), hazards first, then the rest, each nearest first. Each has "x", "y",
+// on) or could touch it and keep its pace, hazards first, then the rest, each
+// nearest first. Each has "x", "y",
 // "w", "h" of its box, "kind" ("hazard", "pickup", "trigger", "bound"), a
 // stable "id", "vx", "vy", "angle", "harm" (see README) and its shape. Numbers
 // are rounded to three decimals so equal runs print equal lines. `course` keeps

@@ -221,8 +221,8 @@ void Game::on_frame() {
     if (s) s->frame(globals.Frametime);
 }
 
-void Game::move_cameras() {
-  if (!session->myLevel) return;
+Point Game::camera_move() const {
+  if (!session->myLevel) return {0, 0};
   double dx = 0, dy = 0;
   if (avatar_state() == HeroState::Victory) {
     // The victory sequence tweens where the camera goes.
@@ -232,9 +232,15 @@ void Game::move_cameras() {
     // Nothing of the course comes nearer before the run has begun.
     dx = session->myLevel->fields.number("level_speed") * globals.Frametime;
   }
-  session->myLevel->move_layout(dx, dy);
-  if (session->bgLevel) session->bgLevel->move_layout(dx, dy);
-  if (session->reverseLevel) session->reverseLevel->move_layout(dx, dy);
+  return {dx, dy};
+}
+
+void Game::move_cameras() {
+  if (!session->myLevel) return;
+  const Point d = camera_move();
+  session->myLevel->move_layout(d.x, d.y);
+  if (session->bgLevel) session->bgLevel->move_layout(d.x, d.y);
+  if (session->reverseLevel) session->reverseLevel->move_layout(d.x, d.y);
 }
 
 void Game::fill_followers() {

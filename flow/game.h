@@ -168,6 +168,10 @@ class Game final : public PlayCalls {
   bool waiting_for_first_tap() const {
     return !session->run_started && session->Avatar && avatar_state() == HeroState::Ready;
   }
+  // How far the cameras move at the next step of play, a frame as long as
+  // the last on: the level's speed in flight, to the victory's tweened place
+  // at the end, not at all before the first tap.
+  Point camera_move() const;
 
   void log(const std::string& line) override;
   void log(LogArea area, LogLevel level, const std::string& line) override;

@@ -206,6 +206,11 @@ void avatar_dislodge(PlaySession& s, const DisplayRef& obj);
 // NaN coordinates counts as one without a position.
 std::optional<bool> avatar_on_touch(PlaySession& s, const Event& ev);
 void avatar_do_frame(PlaySession& s, double dt);
+// The x the frame holds a ready or playing hero at, in its layer's frame:
+// its place on the screen (Avatar_globals' restrict_x_pct of the width) on
+// from the Player layer's offset `layer_x`, eased in from where a fade-in
+// started.
+double avatar_held_x(PlaySession& s, const DisplayRef& hero, double layer_x);
 void avatar_add_follower(PlaySession& s, const DisplayRef& hero);
 void avatar_die(PlaySession& s);
 // One laser shot from the hero now (the frame update's auto-fire).

@@ -230,11 +230,17 @@ std::optional<bool> avatar_on_touch(PlaySession& s, const Event& ev) {
 
 // ---- frame ----
 
+double avatar_held_x(PlaySession& s, const DisplayRef& hero, double layer_x) {
+  double x = layer_x + s.engine.stage.content_width * s.globals.Avatar_globals->restrict_x_pct;
+  if (const HeroFacts& f = avatar_facts(s, hero); f.fade_pct) x = lerp(f.fade_start_x, x, *f.fade_pct);
+  return x;
+}
+
 void avatar_do_frame(PlaySession& s, double dt) {
   DisplayRef hero = s.Avatar;
   if (!hero || hero->is_removed()) return;
   auto& ctl = avatar_run(s);
-  const double W = s.engine.stage.content_width, H = s.engine.stage.content_height;
+  const double H = s.engine.stage.content_height;
   const HeroState state = avatar_state(*hero);
 
   // 1. Steering.
@@ -278,9 +284,7 @@ void avatar_do_frame(PlaySession& s, double dt) {
 
   // 4. The hero's x: a fixed place on the screen.
   if (place) {
-    double x = player_offset_x(s) + W * s.globals.Avatar_globals->restrict_x_pct;
-    if (const HeroFacts& f = avatar_facts(s, hero); f.fade_pct) x = lerp(f.fade_start_x, x, *f.fade_pct);
-    hero->x = x;
+    hero->x = avatar_held_x(s, hero, player_offset_x(s));
     // Held on the screen, the hero has no speed of its own across it.
     const Point v = s.physics.linear_velocity(*hero);
     if (v.x != 0) s.physics.set_linear_velocity(hero, 0, v.y);

@@ -414,15 +414,20 @@ std::vector<ObjectRef> Layout::layer_objects_with_class(std::string_view layer, 
   return out;
 }
 
-void Layout::move_layout(double dx, double dy) {
+layout::Vec2 Layout::camera_after(double dx, double dy) const {
   double nx = cameraPos.x + dx, ny = cameraPos.y + dy;
   if (bounds_) {
     nx = std::clamp(nx, bounds_->x0, bounds_->x1);
     ny = std::clamp(ny, bounds_->y0, bounds_->y1);
   }
-  dx = nx - cameraPos.x;
-  dy = ny - cameraPos.y;
-  cameraPos = {nx, ny};
+  return {nx, ny};
+}
+
+void Layout::move_layout(double dx, double dy) {
+  const layout::Vec2 to = camera_after(dx, dy);
+  dx = to.x - cameraPos.x;
+  dy = to.y - cameraPos.y;
+  cameraPos = to;
   for (const auto& l : draw_order) {
     l->offset.x += dx * l->speed.x;
     l->offset.y += dy * l->speed.y;

@@ -126,6 +126,8 @@ class Layout : public Tweenable {
   // cameraPos moves by dx, dy (within the camera bounds); each layer's offset
   // by dx * speed.x, dy * speed.y.
   void move_layout(double dx, double dy);
+  // Where move_layout(dx, dy) would put cameraPos.
+  layout::Vec2 camera_after(double dx, double dy) const;
   // nullopt clears the limits (a non-infinite layout starts limited to its canvas's end).
   void set_camera_bounds(std::optional<CameraBounds> bounds);
   const std::optional<CameraBounds>& camera_bounds() const { return bounds_; }

@@ -543,7 +543,7 @@ TEST(Drive, StateShowsTheCourseAsItIs) {
 // What overtakes the hero is listed while it comes, not first as it hits:
 // Level 20's reverse course comes from behind. It stays listed every frame
 // till it is beside the hero, however the hero climbs or dives meanwhile, and
-// nothing is listed from behind that does not close on the hero along x.
+// nothing is listed from behind that falls behind the hero along x.
 TEST(Drive, WhatComesFromBehindIsListedBeforeItArrives) {
   Played p = play({"--data", WB_SOURCE_DIR, "--layout", "Level20", "--drive", "--autopilot", "--never-die", "--frames", "600"},
                   [](const json&) { return std::optional<std::string>("none"); });
@@ -566,7 +566,7 @@ TEST(Drive, WhatComesFromBehindIsListedBeforeItArrives) {
     if (st["ahead"].size() == kDriveAheadMax) full.insert(i);
     for (const json& a : st["ahead"]) {
       if (flying && a["x"].get<double>() + a["w"].get<double>() < x - radius - 0.01) {
-        EXPECT_GT(a["vx"].get<double>(), flies - 0.1) << "listed from behind without closing: " << a.dump();
+        EXPECT_GT(a["vx"].get<double>(), flies - 1.1) << "listed from behind while it falls behind: " << a.dump();
       }
       if (a["harm"] != "deadly") continue;
       const std::uint64_t id = a["id"];
@@ -582,6 +582,54 @@ TEST(Drive, WhatComesFromBehindIsListedBeforeItArrives) {
     for (std::size_t i = behind_at[id]; i < behind_at[id] + frames; ++i)
       EXPECT_TRUE(seen[id].count(i) || full.count(i)) << "item " << id << " dropped out at frame " << i + 1;
   }
+}
+
+// Level 12's dragon fight moves the hero's place on the screen from side to
+// side. Each line's test_x is where the coming step tests the hero's
+// contacts, so the next line finds the hero there, save where a contact
+// pushes it off (a stomp on the dragon); while its place glides that is not
+// one scroll step on. And the dragon, waiting behind the hero at the
+// screen's edge to dash across, keeps its pace: it is listed every frame it
+// waits, not only when its measured speed happens to pass the hero's.
+TEST(Drive, TheDragonFightTellsWhereTheHeroIsTestedAndListsTheDragonWhileItWaits) {
+  Played p = play({"--data", WB_SOURCE_DIR, "--layout", "Level12", "--drive", "--autopilot", "--never-die", "--seed",
+                   "1", "--frames", "1800"},
+                  [](const json&) { return std::optional<std::string>("none"); });
+  ASSERT_EQ(p.status, 0) << p.errors;
+  std::vector<json> st;
+  for (const std::string& line : p.states) st.push_back(json::parse(line));
+  std::set<std::size_t> stomps;  // lines after which the dragon has a rider fewer
+  for (std::size_t i = 1; i < st.size(); ++i)
+    if (st[i]["boss_hp"] < st[i - 1]["boss_hp"]) stomps.insert(i);
+  ASSERT_FALSE(stomps.empty()) << "the run reaches the dragon and stomps it";
+  int gliding = 0;
+  for (std::size_t i = 0; i + 1 < st.size(); ++i) {
+    if (st[i]["state"] != "normal" || st[i + 1]["state"] != "normal") continue;
+    const double test_x = st[i]["test_x"], x = st[i]["x"], next_x = st[i + 1]["x"];
+    gliding += std::abs(test_x - x - st[i]["level_speed"].get<double>() / 30) > 1;
+    const auto stomp = stomps.lower_bound(i > 8 ? i - 8 : 0);
+    if (stomp != stomps.end() && *stomp <= i + 8) continue;
+    EXPECT_NEAR(test_x, next_x, 0.005) << "frame " << st[i]["frame"];
+  }
+  EXPECT_GT(gliding, 30) << "frames whose step tests the hero where its place has glided to";
+
+  // The dragon: the one body the hero stomps that is wider than a screen's sixth.
+  auto dragon_in = [](const json& line) -> const json* {
+    for (const json& a : line["ahead"])
+      if (a["harm"] == "stomp" && a["w"].get<double>() > 160) return &a;
+    return nullptr;
+  };
+  // The first line with it behind the hero, both on at the level's speed.
+  std::size_t waits = st.size();
+  for (std::size_t i = 1; i < st.size() && waits == st.size(); ++i) {
+    const json* d = dragon_in(st[i]);
+    const double speed = st[i]["level_speed"], x = st[i]["x"];
+    if (d && (*d)["x"].get<double>() + (*d)["w"].get<double>() < x &&
+        std::abs((x - st[i - 1]["x"].get<double>()) * 30 - speed) < 1 && std::abs((*d)["vx"].get<double>() - speed) < 1)
+      waits = i;
+  }
+  ASSERT_LT(waits + 150, st.size()) << "the dragon comes to wait behind the hero";
+  for (std::size_t i = waits; i < waits + 150; ++i) EXPECT_TRUE(dragon_in(st[i])) << "frame " << st[i]["frame"];
 }
 
 // A supersize grows the hero's body and pick-up ring frame by frame to their
