@@ -415,17 +415,8 @@ void ScreensFlow::back_key() {
     case Screen::None:
     case Screen::Logo: return;
   }
-  switch (menu_->target_page()) {
-    case MenuPage::Customize:
-    case MenuPage::World: menu_->show_page(MenuPage::Hero); return;
-    // As the page's back arrow: the level chosen there is dropped.
-    case MenuPage::Level:
-      menu_->drop_level_choice();
-      menu_->show_page(MenuPage::World);
-      return;
-    case MenuPage::Hero: menu_->show_page(MenuPage::Title); return;
-    case MenuPage::Title: break;
-  }
+  // A menu page steps back as its back arrow does.
+  if (menu_->back()) return;
   // The quit notice only over the title itself, not while a screen that
   // lay over it still slides away.
   if (frontend_->modal_open()) return;

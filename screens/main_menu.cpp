@@ -253,7 +253,7 @@ void MainMenu::bind_all() {
   });
   bind("btn_facebook", [this] { say("Share", "Tell your friends about Wingbeat!  Sharing opens on phones and tablets."); });
   // Hero page.
-  bind("btn_p2_back", [this] { show_page(MenuPage::Title); });
+  bind("btn_p2_back", [this] { back_from(MenuPage::Hero); });
   bind("btn_customize", [this] {
     if (!mr::hero_unlocked(save_.record(), hero_)) {
       offer_hero();
@@ -305,7 +305,7 @@ void MainMenu::bind_all() {
     show_page(MenuPage::Hero);
   });
   // World page.
-  bind("btn_p3_back", [this] { show_page(MenuPage::Hero); });
+  bind("btn_p3_back", [this] { back_from(MenuPage::World); });
   for (int w = 1; w <= catalogue_.worlds(); ++w)
     bind("btn_world_" + std::to_string(w), [this, w] {
       if (!mr::world_unlocked(catalogue_, save_.record(), w)) {
@@ -318,15 +318,26 @@ void MainMenu::bind_all() {
     });
   bind("btn_world4", [this] { say("Coming soon!", "A fourth world is on its way.  Keep flapping!"); });
   // Level page.
-  bind("btn_p4_back", [this] {
-    drop_level_choice();
-    show_page(MenuPage::World);
-  });
+  bind("btn_p4_back", [this] { back_from(MenuPage::Level); });
   bind("btn_level_cancel", [this] { drop_level_choice(); });
   bind("btn_level_start", [this] { start_chosen_level(); });
 }
 
 // ---- pages ----
+
+bool MainMenu::back_from(MenuPage page) {
+  switch (page) {
+    case MenuPage::Title: return false;
+    case MenuPage::Hero: show_page(MenuPage::Title); return true;
+    case MenuPage::Customize:
+    case MenuPage::World: show_page(MenuPage::Hero); return true;
+    case MenuPage::Level:
+      drop_level_choice();  // the level chosen there goes with the page
+      show_page(MenuPage::World);
+      return true;
+  }
+  return false;
+}
 
 void MainMenu::show_page(MenuPage page, bool glide) {
   if (!is_open()) return;

@@ -78,6 +78,10 @@ class MainMenu {
   bool is_open() const;
 
   void show_page(MenuPage page, bool glide = true);
+  // Goes a page back from the page the camera is heading to, as that page's
+  // back arrow does (the customize page, which has none, back to the hero
+  // page); false on the title, which has no page before it.
+  bool back() { return back_from(target_); }
   MenuPage page() const { return page_; }
   // Where the camera is heading (the page once a glide has ended).
   MenuPage target_page() const { return target_; }
@@ -148,6 +152,8 @@ class MainMenu {
   void free_coins();
   void after_purchase(int result, const std::string& what);
   void focus_page(MenuPage page);
+  // Back from `page`, the one place that says which page lies before which.
+  bool back_from(MenuPage page);
   void say(const std::string& title, const std::string& text);
   void save();
 };

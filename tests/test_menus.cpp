@@ -359,6 +359,34 @@ TEST_F(MenuPages, EachButtonLeadsWhereItsPageSays) {
     EXPECT_TRUE(b->on_button_release) << b->view->name;
 }
 
+// Back steps a page back as the page's back arrow does, the level page's
+// dropping the level chosen on it; the customize page, which has none, goes
+// back to the hero page, and the title has no page before it.
+TEST_F(MenuPages, BackStepsBackAsEachPagesBackArrowDoes) {
+  struct Case {
+    MenuPage from;
+    const char* arrow;  // none on the title and the customize page
+    MenuPage to;
+  };
+  const Case cases[] = {{MenuPage::Title, nullptr, MenuPage::Title},
+                        {MenuPage::Hero, "btn_p2_back", MenuPage::Title},
+                        {MenuPage::Customize, nullptr, MenuPage::Hero},
+                        {MenuPage::World, "btn_p3_back", MenuPage::Hero},
+                        {MenuPage::Level, "btn_p4_back", MenuPage::World}};
+  for (const Case& c : cases)
+    for (const bool by_arrow : {false, true}) {
+      if (by_arrow && !c.arrow) continue;
+      SCOPED_TRACE(std::string(page_name(c.from)) + (by_arrow ? ", its back arrow" : ", Back"));
+      menu->show_page(MenuPage::Level, false);
+      menu->choose_level(1);
+      ASSERT_EQ(menu->chosen_level(), 1);
+      menu->show_page(c.from, false);
+      EXPECT_EQ(by_arrow ? menu->press(c.arrow) : menu->back(), c.from != MenuPage::Title);
+      EXPECT_EQ(menu->target_page(), c.to);
+      EXPECT_EQ(menu->chosen_level(), c.from == MenuPage::Level ? 0 : 1);
+    }
+}
+
 TEST_F(MenuPages, HeroPageShowsWhatThePlayerOwns) {
   game.save.savedata["coins"]["earned"] = 1234;
   menu->refresh();
