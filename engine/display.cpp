@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <limits>
 
+#include "engine/utf8.h"
+
 namespace wb {
 
 namespace {
@@ -48,13 +50,6 @@ struct Box {
     }
   }
 };
-
-std::size_t utf8_length(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 }  // namespace
 

@@ -1,47 +1,17 @@
 #include "engine/shown_text.h"
 
+#include "engine/utf8.h"
+
 namespace wb {
 
 namespace {
 
-// How many bytes from text[i] make one well-formed UTF-8 character (no
-// overlong forms, no halves of surrogate pairs, nothing past U+10FFFF); 0
-// when text[i] starts none. `code` receives its code point.
-std::size_t character_at(std::string_view text, std::size_t i, char32_t& code) {
-  const auto b = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
-  const unsigned lead = b(i);
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  unsigned lo = 0x80, hi = 0xBF;
-  std::size_t n;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2, code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3, code = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4, code = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t k = 1; k < n; ++k) {
-    const unsigned c = b(i + k);
-    if (c < (k == 1 ? lo : 0x80u) || c > (k == 1 ? hi : 0xBFu)) return 0;
-    code = code << 6 | (c & 0x3F);
-  }
-  return n;
-}
-
 // The bytes of one character, or the one byte of none, from text[i].
 std::size_t unit_at(std::string_view text, std::size_t i, char32_t& code, bool& whole) {
-  const std::size_t n = character_at(text, i, code);
-  whole = n > 0;
-  return whole ? n : 1;
+  const Utf8Unit u = utf8_unit(text, i);
+  code = u.code;
+  whole = u.whole;
+  return whole ? u.length : 1;
 }
 
 void escape_byte(std::string& out, unsigned char c) {

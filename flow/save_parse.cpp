@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/shown_text.h"
+#include "engine/utf8.h"
 #include "services/save_schema.h"
 
 namespace wb {
@@ -112,33 +113,6 @@ long escape_at(std::string_view in, std::size_t i) {
   return code;
 }
 
-// How many bytes from in[i] make one character of UTF-8 as JSON takes it
-// (no overlong forms, no halves of characters, nothing past U+10FFFF); 0
-// when in[i] starts none, else the length of the longest start of one that
-// ends before a byte that cannot follow.
-std::size_t utf8_length(std::string_view in, std::size_t i, bool& whole) {
-  const auto b = [&](std::size_t k) { return k < in.size() ? static_cast<unsigned char>(in[k]) : 0u; };
-  const unsigned lead = b(i);
-  unsigned lo = 0x80, hi = 0xBF;
-  std::size_t n;
-  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) n = 3, lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
-  else if (lead >= 0xF0 && lead <= 0xF4) n = 4, lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
-  else {
-    whole = false;
-    return 1;
-  }
-  for (std::size_t k = 1; k < n; ++k) {
-    const unsigned c = b(i + k);
-    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) {
-      whole = false;
-      return k;
-    }
-  }
-  whole = true;
-  return n;
-}
-
 // Copies the string at in[i] ('"') to `out` with U+FFFD for each half of a
 // character (a \uD800...\uDFFF escape not in a pair) and each run of bytes
 // that is no UTF-8; returns where it ends (its closing quote, or the end).
@@ -175,9 +149,10 @@ std::size_t copy_string(std::string_view in, std::size_t i, std::string& out, st
       ++j;
       continue;
     }
-    bool whole = false;
-    const std::size_t n = utf8_length(in, j, whole);
-    if (whole) {
+    // A run of bytes that starts a character and breaks off is one U+FFFD.
+    const Utf8Unit u = utf8_unit(in, j);
+    const std::size_t n = u.length;
+    if (u.whole) {
       out.append(in.substr(j, n));
     } else {
       if (!bytes) what += (what.empty() ? "" : " and ") + std::string("bytes that are no UTF-8");

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/engine.h"
+#include "engine/utf8.h"
 #include "screens/modal.h"
 #include "services/cursor.h"
 
@@ -12,54 +13,21 @@ namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed sequence starting at s[i], 0 when there is none.
-std::size_t sequence_at(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;  // overlong
-    if (c == 0xED) hi = 0x9F;  // surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;  // overlong
-    if (c == 0xF4) hi = 0x8F;  // beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
-  return n;
-}
-
 }  // namespace
 
 std::string utf8_sanitize(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    if (std::size_t n = sequence_at(s, i)) {
-      out.append(s.substr(i, n));
-      i += n;
+    if (const Utf8Unit u = utf8_unit(s, i); u.whole) {
+      out.append(s.substr(i, u.length));
+      i += u.length;
     } else {
       out += kReplacement;
       ++i;
     }
   }
   return out;
-}
-
-std::size_t utf8_length(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
 }
 
 Keyboard::Keyboard(Engine& engine, Cursor& cursor) : engine_(engine), cursor_(cursor) {}

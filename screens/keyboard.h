@@ -36,12 +36,10 @@ struct KeyboardOptions {
   std::function<void(const std::string&)> on_accept;
 };
 
-// Replaces every byte that is not part of a well-formed UTF-8 sequence
-// (stray continuation bytes, overlong forms, surrogates, beyond U+10FFFF)
-// with U+FFFD.
+// Replaces every byte that is not part of a well-formed UTF-8 character
+// (engine/utf8.h: stray continuation bytes, overlong forms, surrogates,
+// beyond U+10FFFF) with U+FFFD.
 std::string utf8_sanitize(std::string_view s);
-// Characters (code points) of a valid UTF-8 text.
-std::size_t utf8_length(std::string_view s);
 
 class Keyboard {
  public:

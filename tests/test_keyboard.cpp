@@ -9,6 +9,7 @@
 #include "screen_test_options.h"
 #include "engine/backend.h"
 #include "engine/engine.h"
+#include "engine/utf8.h"
 #include "flow/game.h"
 #include "screens/frontend.h"
 #include "screens/keyboard.h"
