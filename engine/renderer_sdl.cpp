@@ -604,7 +604,8 @@ void SdlRenderer::draw(const Stage& stage) {
   passed_by_ = 0;
   set_clip(false, {});
   // Content units: under a logical size SDL reports the viewport scaled
-  // back; drawing is relative to its corner, whatever the letterbox offset.
+  // back; drawing is relative to its corner, whatever bars the logical size
+  // leaves beside it (the window sets none: its picture is stretched).
   SDL_Rect vp{};
   SDL_RenderGetViewport(r_, &vp);
   float scale_x = 1, scale_y = 1;
@@ -625,8 +626,8 @@ void SdlRenderer::draw(const Stage& stage) {
     view_ = {0, 0, static_cast<double>(vp.w), static_cast<double>(vp.h)};
   else
     view_ = {0, 0, stage.content_width, stage.content_height};
-  // SDL's software renderer adds the viewport's offset (the letterbox bar)
-  // twice to flipped and turned copies; they are moved back by it once.
+  // SDL's software renderer adds the viewport's offset (a logical size's
+  // bar) twice to flipped and turned copies; they are moved back by it once.
   SDL_RendererInfo info{};
   const bool software = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   copy_ex_shift_ = software ? Point{-static_cast<double>(vp.x), -static_cast<double>(vp.y)} : Point{0, 0};
@@ -638,8 +639,8 @@ void SdlRenderer::draw(const Stage& stage) {
                vp.x == 0 && vp.y == 0);
   const Color bg = stage.background;
   const double ba = std::clamp(bg.a, 0.0, 1.0);
-  // Clearing covers the whole window, letterbox bars included: those stay
-  // black and only the content area takes the stage's background.
+  // Clearing covers the whole output: bars a logical size leaves stay black
+  // and only the content area takes the stage's background.
   // A content area filling the whole output leaves nothing to clear.
   const int cw = static_cast<int>(stage.content_width), ch = static_cast<int>(stage.content_height);
   const bool whole = cw == stage.content_width && ch == stage.content_height;
