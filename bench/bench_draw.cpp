@@ -3,10 +3,9 @@
 // the Main Menu. Each prints its median milliseconds per frame (this thread's
 // CPU time, so a loaded machine's waits are not counted) beside the 33.3 ms a
 // frame has at 30 frames a second, and how many times real time that is.
-// BM_DrawEveryLevel draws every level of the catalogue at its start, its
-// middle and its busiest frame (found by drawing one frame in ten of a whole
-// run: a boss fight, the darkness about the hero), each against a goal of
-// ten times real time (3.3 ms).
+// BM_DrawEachFrame draws every frame of each level of the catalogue once,
+// in play order, as the game does, against a goal of ten times real time
+// (3.3 ms) a frame.
 // BM_DrawWindow shows frame 600 of Level 1 in windows of several sizes drawn
 // in software, as the window does and drawn straight at the window's scale.
 // BM_Level1Copies draws frame 600 of Level 1 once as it is and once with 2, 4
@@ -18,6 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -195,60 +197,62 @@ BENCHMARK_CAPTURE(BM_DrawLevel, Level1_frame900, "Level1", 900)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_DrawLevel, Level1_flag, "Level1", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawLevel, Level2_frame600, "Level2", 600)->Unit(benchmark::kMillisecond);
 
-// A level flown by the autopilot, kept alive, to its flag. The first run
-// draws one frame in ten (twice: the first draw of a frame may make pictures
-// the next ones keep) and finds the frame halfway to the flag and the
-// slowest one drawn; the second run, the same frame for frame, stops at the
-// start, the middle and that frame and times each there.
+// Every frame of a level drawn once, in play order, as the game draws it:
+// the level flown by the autopilot, kept alive, to its flag, and the stage
+// drawn once after each frame (and once as set up, before its first frame:
+// frame 0). Only the draw is timed (this thread's CPU time); the autopilot
+// plans outside the clock. Per level: the median, 95th and 99th percentile
+// of frames 1 on, the worst of them and where it came, frame 0 alone, and
+// how many frames 1 on are over the goal of ten times real time (3.3 ms).
+// One case per level (`--benchmark_filter=EachFrame/Level24/`). With
+// WB_DRAW_TIMES=DIR each case also writes DIR/<level>.txt, a line per frame
+// drawn: its number and milliseconds. For a profiler, WB_DRAW_PROFILE=F-L
+// draws frames F to L through a function of their own (count those alone
+// with valgrind --tool=callgrind --toggle-collect='*draw_profiled*'), and
+// WB_DRAW_LAST=N stops the level after frame N.
 constexpr double kGoalMs = kFrameBudgetMs / 10;
 
-void BM_DrawEveryLevel(benchmark::State& state, std::string layout) {
-  constexpr std::uint64_t kStart = 2, kEvery = 10;
-  constexpr int kDraws = 15;
-  std::uint64_t middle = 0, busy = 0;
-  {
-    Session s = make_session();
-    wb::PlayOptions o;
-    o.layout = layout;
-    o.autopilot = true;
-    o.never_die = true;
-    double slowest = -1;
-    std::string why;
-    const auto out = wb::play_level(*s.game, o, [&](std::uint64_t f) {
-      middle = f / 2;
-      if (f % kEvery == 0) {
-        s.engine->render();
-        const double ms = draw_once(*s.engine);
-        if (ms > slowest) slowest = ms, busy = f;
-      }
-      return true;
-    }, &why);
-    if (out.is_null()) {
-      state.SkipWithError(why.c_str());
-      return;
-    }
-  }
-  struct At {
-    std::uint64_t frame;
-    double ms = 0;
-  };
-  std::vector<At> at = {{kStart}, {middle}, {busy}};
+// Kept functions of their own, so a profiler can count the draws alone
+// (valgrind --tool=callgrind --toggle-collect='*draw_frame_once*'), or
+// those of the frames asked for.
+__attribute__((noipa)) void draw_frame_once(wb::Engine& e) { e.render(); }
+__attribute__((noipa)) void draw_profiled(wb::Engine& e) { e.render(); }
+
+// "F-L" as [F, L]; none (nothing, or not that form) as an empty range.
+std::pair<std::uint64_t, std::uint64_t> frame_range(const char* text) {
+  unsigned long long f = 1, l = 0;
+  if (text) std::sscanf(text, "%llu-%llu", &f, &l);
+  return {f, l};
+}
+
+// The q-th quantile (0 to 1) of `v` by nearest rank.
+double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
+  return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+void BM_DrawEachFrame(benchmark::State& state, std::string layout) {
+  std::vector<double> ms;  // ms[f]: frame f
+  const auto [profile_from, profile_to] = frame_range(std::getenv("WB_DRAW_PROFILE"));
+  const char* last_text = std::getenv("WB_DRAW_LAST");
+  const std::uint64_t last = last_text ? std::strtoull(last_text, nullptr, 10) : wb::kPlayMaxFrames;
   for (auto _ : state) {
+    ms.clear();
     Session s = make_session();
     wb::PlayOptions o;
     o.layout = layout;
     o.autopilot = true;
     o.never_die = true;
-    const std::uint64_t last = std::max(middle, busy);
     std::string why;
     const auto out = wb::play_level(*s.game, o, [&](std::uint64_t f) {
-      for (At& a : at)
-        if (a.frame == f) {
-          for (int i = 0; i < 5; ++i) s.engine->render();
-          std::vector<double> ms;
-          for (int i = 0; i < kDraws; ++i) ms.push_back(draw_once(*s.engine));
-          a.ms = median(ms);
-        }
+      const double t0 = cpu_ms();
+      if (f >= profile_from && f <= profile_to)
+        draw_profiled(*s.engine);
+      else
+        draw_frame_once(*s.engine);
+      ms.push_back(cpu_ms() - t0);
       return f < last;
     }, &why);
     if (out.is_null()) {
@@ -256,16 +260,22 @@ void BM_DrawEveryLevel(benchmark::State& state, std::string layout) {
       return;
     }
   }
-  const double worst = std::max({at[0].ms, at[1].ms, at[2].ms});
-  state.counters["start_ms"] = at[0].ms;
-  state.counters["middle_ms"] = at[1].ms;
-  state.counters["busy_ms"] = at[2].ms;
-  state.counters["busy_frame"] = static_cast<double>(busy);
-  state.counters["worst_ms"] = worst;
+  if (const char* dir = std::getenv("WB_DRAW_TIMES"); dir && *dir) {
+    std::ofstream f(std::string(dir) + "/" + layout + ".txt");
+    for (std::size_t i = 0; i < ms.size(); ++i) f << i << ' ' << ms[i] << '\n';
+  }
+  const std::vector<double> played(ms.begin() + std::min<std::size_t>(1, ms.size()), ms.end());
+  const auto worst = std::max_element(played.begin(), played.end());
+  state.counters["frames"] = static_cast<double>(played.size());
+  state.counters["median_ms"] = quantile(played, 0.5);
+  state.counters["p95_ms"] = quantile(played, 0.95);
+  state.counters["p99_ms"] = quantile(played, 0.99);
+  state.counters["worst_ms"] = worst == played.end() ? 0 : *worst;
+  state.counters["worst_frame"] = worst == played.end() ? 0 : static_cast<double>(worst - played.begin() + 1);
+  state.counters["frame0_ms"] = ms.empty() ? 0 : ms[0];
+  state.counters["over_goal"] =
+      static_cast<double>(std::count_if(played.begin(), played.end(), [](double m) { return m > kGoalMs; }));
   state.counters["goal_ms"] = kGoalMs;
-  state.counters["budget_ms"] = kFrameBudgetMs;
-  state.counters["x_real_time"] = worst > 0 ? kFrameBudgetMs / worst : 0;
-  state.counters["meets_goal"] = worst <= kGoalMs ? 1 : 0;
 }
 
 // One case per level of the catalogue, in play order.
@@ -276,7 +286,7 @@ const bool kEveryLevel = [] {
   const auto cat = wb::LevelCatalogue::parse(text.str(), "levels/catalogue.jsonl");
   if (!cat) return false;
   for (const wb::LevelEntry& e : cat->entries())
-    benchmark::RegisterBenchmark(("BM_DrawEveryLevel/" + e.layout).c_str(), BM_DrawEveryLevel, e.layout)
+    benchmark::RegisterBenchmark(("BM_DrawEachFrame/" + e.layout).c_str(), BM_DrawEachFrame, e.layout)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   return true;
