@@ -155,41 +155,72 @@ __attribute__((target("avx2"))) int texel_means2(std::uint32_t* out, const std::
 }
 #endif
 
-// Every pixel of the placed picture's box inside [lx0, lx1) x [ly0, ly1)
-// (box pixels) that shows, as `put(x, y, premultiplied colour)`, or runs of
-// them as `put_run(x, y, colours, n)`, where a colour of 0 shows nothing.
-template <class Put, class PutRun>
-void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1, int ly1,
-           Put put, PutRun put_run) {
-  if (pic.levels.empty() || (mod >> 24) == 0 || at.w <= 0 || at.h <= 0) return;
-  lx0 = std::max(lx0, 0), ly0 = std::max(ly0, 0), lx1 = std::min(lx1, at.w), ly1 = std::min(ly1, at.h);
-  if (lx0 >= lx1 || ly0 >= ly1) return;
+// How a placed picture is sampled: its level, where pixel centres lie
+// across it, its soft edges and its modulation. Null `src` when nothing of
+// it shows.
+struct Sampling {
+  const PmPixels* src = nullptr;
+  Point o;
+  double kx = 0, ky = 0;                     // texels of `src` across the picture's width and height
+  double da_x = 0, da_y = 0, db_x = 0, db_y = 0;  // a, b (0 to 1 across it) per pixel along x and y
+  double hx = 0, hy = 0;                     // its width and height across it, in pixels
+  double reach_a = 0, reach_b = 0;           // how far past its edges a pixel still takes a share
+  double cov_max = 0;                        // the largest share a pixel takes
+  std::uint32_t ma = 0, mr = 0, mg = 0, mb = 0;
+  bool white = false;
+  std::uint32_t k_whole = 0;  // a whole pixel's alpha, out of 256
+  int wmax = 0, hmax = 0;
+};
+
+Sampling sampling(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod) {
+  Sampling s;
+  if (pic.levels.empty() || (mod >> 24) == 0 || at.w <= 0 || at.h <= 0) return s;
   const Point o = at.q[0];
   const double ex = at.q[1].x - o.x, ey = at.q[1].y - o.y;  // the picture's x axis across its width
   const double fx = at.q[3].x - o.x, fy = at.q[3].y - o.y;  // and its y axis down its height
   const double det = ex * fy - ey * fx;
-  if (!std::isfinite(det) || std::abs(det) < 1e-9) return;
+  if (!std::isfinite(det) || std::abs(det) < 1e-9) return s;
   const double len_x = std::hypot(ex, ey), len_y = std::hypot(fx, fy);
   // The picture's width and height across it, in pixels.
-  const double hx = std::abs(det) / len_y, hy = std::abs(det) / len_x;
+  s.hx = std::abs(det) / len_y, s.hy = std::abs(det) / len_x;
   const PmPixels& top = pic.levels[0];
   // The level whose texels are no smaller than a pixel on screen.
   const double texels = std::min(top.w / len_x, top.h / len_y);
   int level = 0;
   while (level + 1 < static_cast<int>(pic.levels.size()) && texels >= std::ldexp(1.0, level + 1)) ++level;
-  const PmPixels& src = pic.levels[static_cast<std::size_t>(level)];
-  const double kx = top.w / std::ldexp(1.0, level), ky = top.h / std::ldexp(1.0, level);
-
+  s.src = &pic.levels[static_cast<std::size_t>(level)];
+  s.o = o;
+  s.kx = top.w / std::ldexp(1.0, level), s.ky = top.h / std::ldexp(1.0, level);
   // a, b: where a pixel centre lies across the picture, 0 to 1.
-  const double da_x = fy / det, da_y = -fx / det, db_x = -ey / det, db_y = ex / det;
+  s.da_x = fy / det, s.da_y = -fx / det, s.db_x = -ey / det, s.db_y = ex / det;
   // Past the edge, a pixel keeps the share of it the picture covers.
-  const double reach_a = 0.5 / hx, reach_b = 0.5 / hy;
-  const double cov_max = std::min(1.0, std::min(hx, hy));
+  s.reach_a = 0.5 / s.hx, s.reach_b = 0.5 / s.hy;
+  s.cov_max = std::min(1.0, std::min(s.hx, s.hy));
+  s.ma = mod >> 24, s.mr = mod >> 16 & 255, s.mg = mod >> 8 & 255, s.mb = mod & 255;
+  s.white = (mod & 0xFFFFFFu) == 0xFFFFFFu;
+  s.k_whole = static_cast<std::uint32_t>(static_cast<double>(s.ma) * (256.0 / 255.0) + 0.5);
+  s.wmax = s.src->w - 1, s.hmax = s.src->h - 1;
+  return s;
+}
 
-  const std::uint32_t ma = mod >> 24, mr = mod >> 16 & 255, mg = mod >> 8 & 255, mb = mod & 255;
-  const bool white = (mod & 0xFFFFFFu) == 0xFFFFFFu;
-  const auto k_whole = static_cast<std::uint32_t>(static_cast<double>(ma) * (256.0 / 255.0) + 0.5);
-  const int wmax = src.w - 1, hmax = src.h - 1;
+// Every pixel of the placed picture's box inside [lx0, lx1) x [ly0, ly1)
+// (box pixels) that shows, as `put(x, y, premultiplied colour)`, or runs of
+// them as `put_run(x, y, colours, n)`, where a colour of 0 shows nothing.
+// The reference every faster way must match to the bit.
+template <class Put, class PutRun>
+void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1, int ly1,
+           Put put, PutRun put_run) {
+  lx0 = std::max(lx0, 0), ly0 = std::max(ly0, 0), lx1 = std::min(lx1, at.w), ly1 = std::min(ly1, at.h);
+  if (lx0 >= lx1 || ly0 >= ly1) return;
+  const Sampling sm = sampling(pic, at, mod);
+  if (!sm.src) return;
+  const PmPixels& src = *sm.src;
+  const Point o = sm.o;
+  const double kx = sm.kx, ky = sm.ky, da_x = sm.da_x, da_y = sm.da_y, db_x = sm.db_x, db_y = sm.db_y;
+  const double hx = sm.hx, hy = sm.hy, reach_a = sm.reach_a, reach_b = sm.reach_b, cov_max = sm.cov_max;
+  const std::uint32_t ma = sm.ma, mr = sm.mr, mg = sm.mg, mb = sm.mb, k_whole = sm.k_whole;
+  const bool white = sm.white;
+  const int wmax = sm.wmax, hmax = sm.hmax;
   const std::uint32_t* texel = src.px.data();
 
   // Narrows [c0, c1] to the columns x where lo < v0 + dv * x < hi.
@@ -340,27 +371,263 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
   }
 }
 
+// std::llround to the bit, without the library call: the whole part, and
+// one more away from zero where what is left is a half or more. False for
+// numbers too large to take.
+bool round_half_away(double x, std::int64_t& out) {
+  if (!(std::abs(x) < 0x1p62)) return false;
+  const auto whole = static_cast<std::int64_t>(x);
+  const double rest = x - static_cast<double>(whole);
+  out = whole + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
+  return true;
+}
+
+#if defined(WB_BLEND_AVX2)
+// One row of a placed picture drawn eight pixels at a time, to the bit as
+// shade() draws it: each pixel's four texels loaded as two pairs (a pair
+// that would reach past the picture is moved in by one and takes its
+// weight from the texel left inside, which is what clamping gives), mixed
+// across and down by the sums of mix(), its edge share, modulation and
+// "over" as there.
+struct LaneRow {
+  std::uint32_t* out;         // the row's pixel at column xs
+  int xs, xe;                 // its columns, inclusive
+  int in0, in1;               // those wholly inside (no edge share); in0 > in1: none
+  std::int32_t u, v, du, dv;  // 16.16 texel coordinates at xs, and per column
+  double a0, b0;              // a, b at box column 0
+};
+
+// The edge share of four pixels at columns `x` of a row whose a and b are
+// `a0`, `b0` at column 0, out of 256 with the picture's alpha: as shade()
+// works it out.
+struct Shares {
+  __m256d half, one, none, hx, hy, cmax, ma, k256, da, db, a0, b0;
+};
+__attribute__((target("avx2"))) inline __m128i share4(const Shares& c, __m128i x) {
+  const __m256d xd = _mm256_cvtepi32_pd(x);
+  const __m256d a = _mm256_add_pd(c.a0, _mm256_mul_pd(c.da, xd)), b = _mm256_add_pd(c.b0, _mm256_mul_pd(c.db, xd));
+  const __m256d ea = _mm256_min_pd(a, _mm256_sub_pd(c.one, a)), eb = _mm256_min_pd(b, _mm256_sub_pd(c.one, b));
+  const __m256d ca = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(c.half, _mm256_mul_pd(c.hx, ea)), c.none), c.cmax);
+  const __m256d cb = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(c.half, _mm256_mul_pd(c.hy, eb)), c.none), c.cmax);
+  return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(ca, cb), c.ma), c.k256), c.half));
+}
+
+// [t00 t01 t10 t11] of one pixel in each 128-bit half, weighted across by
+// `wu` and down by `wv` (in all eight 16-bit lanes of the half): its mean,
+// in the half's low four 16-bit lanes, by the sums of mix().
+__attribute__((target("avx2"))) inline __m256i texel_mean(__m256i q, __m256i wu, __m256i wv) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  const __m256i lo = _mm256_unpacklo_epi8(q, zero), hi = _mm256_unpackhi_epi8(q, zero);
+  const __m256i across =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, _mm256_sub_epi16(full, wu)), _mm256_mullo_epi16(hi, wu)), 8);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(across, _mm256_sub_epi16(full, wv)),
+                                            _mm256_mullo_epi16(_mm256_srli_si256(across, 8), wv)),
+                           8);
+}
+
+__attribute__((target("avx2"))) void lanes_row(const Sampling& s, const LaneRow& r) {
+  const PmPixels& src = *s.src;
+  const std::uint32_t* const texel = src.px.data();
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i du8 = _mm256_set1_epi32(8 * r.du), dv8 = _mm256_set1_epi32(8 * r.dv);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.du)));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.dv)));
+  const __m256i byte = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(256);
+  const __m256i umax = _mm256_set1_epi32(s.wmax - 1), vmax = _mm256_set1_epi32(s.hmax - 1);
+  const __m256i stride = _mm256_set1_epi32(src.w);
+  // Pixels 0, 1, 4, 5 and 2, 3, 6, 7: each pair of gathers then holds one
+  // pixel of each 128-bit half, as the in-lane steps below want them.
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  const __m256i tint = _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull | std::uint64_t{s.mr} << 32 |
+                                                                 std::uint64_t{s.mg} << 16 | s.mb));
+  const __m256i by255 = _mm256_set1_epi16(static_cast<short>(0x8081));
+  const __m256i whole = _mm256_set1_epi32(static_cast<int>(s.k_whole));
+  const Shares shares{_mm256_set1_pd(0.5),        _mm256_set1_pd(1.0),     _mm256_setzero_pd(),
+                      _mm256_set1_pd(s.hx),       _mm256_set1_pd(s.hy),    _mm256_set1_pd(s.cov_max),
+                      _mm256_set1_pd(double(s.ma)), _mm256_set1_pd(256.0 / 255.0), _mm256_set1_pd(s.da_x),
+                      _mm256_set1_pd(s.db_x),     _mm256_set1_pd(r.a0),    _mm256_set1_pd(r.b0)};
+  for (int x = r.xs; x <= r.xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+    const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
+    __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte), wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+    wu = _mm256_blendv_epi8(wu, zero, _mm256_cmpgt_epi32(zero, iu));
+    wu = _mm256_blendv_epi8(wu, w256, _mm256_cmpgt_epi32(iu, umax));
+    wv = _mm256_blendv_epi8(wv, zero, _mm256_cmpgt_epi32(zero, iv));
+    wv = _mm256_blendv_epi8(wv, w256, _mm256_cmpgt_epi32(iv, vmax));
+    const __m256i pu = _mm256_min_epi32(_mm256_max_epi32(iu, zero), umax);
+    const __m256i pv = _mm256_min_epi32(_mm256_max_epi32(iv, zero), vmax);
+    const __m256i at = _mm256_permutevar8x32_epi32(_mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu), order);
+    const __m128i at_a = _mm256_castsi256_si128(at), at_b = _mm256_extracti128_si256(at, 1);
+    const auto* t0 = reinterpret_cast<const long long*>(texel);
+    const auto* t1 = reinterpret_cast<const long long*>(texel + src.w);
+    const __m256i top_a = _mm256_i32gather_epi64(t0, at_a, 4), top_b = _mm256_i32gather_epi64(t0, at_b, 4);
+    const __m256i bot_a = _mm256_i32gather_epi64(t1, at_a, 4), bot_b = _mm256_i32gather_epi64(t1, at_b, 4);
+    // Each pixel's weights in all eight 16-bit lanes of its half.
+    const __m256i wu2 = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16)), wv2 = _mm256_or_si256(wv, _mm256_slli_epi32(wv, 16));
+    const __m256i m0 = texel_mean(_mm256_unpacklo_epi32(top_a, bot_a), _mm256_shuffle_epi32(wu2, 0x00), _mm256_shuffle_epi32(wv2, 0x00));
+    const __m256i m1 = texel_mean(_mm256_unpackhi_epi32(top_a, bot_a), _mm256_shuffle_epi32(wu2, 0x55), _mm256_shuffle_epi32(wv2, 0x55));
+    const __m256i m2 = texel_mean(_mm256_unpacklo_epi32(top_b, bot_b), _mm256_shuffle_epi32(wu2, 0xAA), _mm256_shuffle_epi32(wv2, 0xAA));
+    const __m256i m3 = texel_mean(_mm256_unpackhi_epi32(top_b, bot_b), _mm256_shuffle_epi32(wu2, 0xFF), _mm256_shuffle_epi32(wv2, 0xFF));
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, a channel a 16-bit lane.
+    __m256i p01 = _mm256_unpacklo_epi64(m0, m1), p23 = _mm256_unpacklo_epi64(m2, m3);
+    __m256i k = whole;
+    if (x < r.in0 || x + 7 > r.in1) {
+      const __m128i cols = _mm_add_epi32(_mm_set1_epi32(x), _mm256_castsi256_si128(lane));
+      k = _mm256_set_m128i(share4(shares, _mm_add_epi32(cols, _mm_set1_epi32(4))), share4(shares, cols));
+    }
+    const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+    p01 = _mm256_srli_epi16(_mm256_mullo_epi16(p01, _mm256_unpacklo_epi32(k2, k2)), 8);
+    p23 = _mm256_srli_epi16(_mm256_mullo_epi16(p23, _mm256_unpackhi_epi32(k2, k2)), 8);
+    if (!s.white) {
+      p01 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p01, tint), by255), 7);
+      p23 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p23, tint), by255), 7);
+    }
+    const __m256i px = _mm256_packus_epi16(p01, p23);
+    std::uint32_t* d = r.out + (x - r.xs);
+    const int n = r.xe - x + 1;
+    if (n >= 8) {
+      __m256i* p = reinterpret_cast<__m256i*>(d);
+      _mm256_storeu_si256(p, over8_spread(px, _mm256_loadu_si256(p)));
+    } else {
+      const __m256i mask = first_lanes(n);
+      int* p = reinterpret_cast<int*>(d);
+      store_first(d, over8_spread(px, _mm256_maskload_epi32(p, mask)), n);
+    }
+  }
+}
+
+// Narrows [c0, c1] to about the columns x where lo < v0 + dv * x < hi: a
+// column more on each side than shade() takes, as their pixels take no
+// share there (`wider`), or one fewer inside (narrower). `inv` is 1 / dv.
+void about(double v0, double dv, double inv, double lo, double hi, double margin, double& c0, double& c1) {
+  if (std::abs(dv) < 1e-12) {
+    if (v0 <= lo || v0 >= hi) c0 = 1, c1 = 0;
+    return;
+  }
+  double t0 = (lo - v0) * inv, t1 = (hi - v0) * inv;
+  if (t0 > t1) std::swap(t0, t1);
+  c0 = std::max(c0, t0 - margin), c1 = std::min(c1, t1 + margin);
+}
+
+// The picture's rows [ly0, ly1), columns [lx0, lx1) of its box, drawn over
+// the pixels `at_px(x, y)` gives (box columns and rows) eight at a time; a
+// row whose numbers do not fit the lanes goes as shade() draws it, by
+// `plain(y)`.
+template <class AtPx, class Plain>
+void draw_lanes(const Sampling& s, AtPx at_px, int lx0, int ly0, int lx1, int ly1, Plain plain) {
+  std::int64_t du = 0, dv = 0;
+  if (!round_half_away(s.da_x * s.kx * 65536, du) || !round_half_away(s.db_x * s.ky * 65536, dv) ||
+      std::abs(du) > (1 << 26) || std::abs(dv) > (1 << 26) || s.wmax < 1 || s.hmax < 1) {
+    for (int y = ly0; y < ly1; ++y) plain(y);
+    return;
+  }
+  const double inv_a = 1 / s.da_x, inv_b = 1 / s.db_x;
+  const bool flat_a = std::abs(s.da_x) < 1e-12, flat_b = std::abs(s.db_x) < 1e-12;
+  const double cx0 = 0.5 - s.o.x;
+  constexpr std::int64_t kFits = std::int64_t{1} << 30;
+  for (int y = ly0; y < ly1; ++y) {
+    const double cy = y + 0.5 - s.o.y;  // pixel centres, from the first corner
+    const double a0 = s.da_x * cx0 + s.da_y * cy, b0 = s.db_x * cx0 + s.db_y * cy;  // at column 0
+    double c0 = lx0, c1 = lx1 - 1;
+    about(a0, s.da_x, inv_a, -s.reach_a, 1 + s.reach_a, 1, c0, c1);
+    about(b0, s.db_x, inv_b, -s.reach_b, 1 + s.reach_b, 1, c0, c1);
+    if (c0 > c1) continue;
+    const int xs = static_cast<int>(std::ceil(c0)), xe = static_cast<int>(std::floor(c1));
+    if (xs > xe) continue;
+    std::int64_t u0 = 0, v0 = 0;
+    if (!round_half_away((a0 * s.kx - 0.5) * 65536, u0) || !round_half_away((b0 * s.ky - 0.5) * 65536, v0)) {
+      plain(y);
+      continue;
+    }
+    const std::int64_t u = u0 + du * xs, v = v0 + dv * xs, ue = u0 + du * (xe + 7), ve = v0 + dv * (xe + 7);
+    if (std::max({std::abs(u), std::abs(v), std::abs(ue), std::abs(ve)}) > kFits) {
+      plain(y);
+      continue;
+    }
+    int in0 = xe + 1, in1 = xe;
+    if (s.cov_max >= 1) {
+      double i0 = xs, i1 = xe;
+      about(a0, s.da_x, inv_a, s.reach_a, 1 - s.reach_a, -2, i0, i1);
+      about(b0, s.db_x, inv_b, s.reach_b, 1 - s.reach_b, -2, i0, i1);
+      // A picture that does not change across the row along one of its
+      // axes is wholly inside there or not at all (shade() says so without
+      // the edge share): the inside is used only where the share comes to
+      // the whole of it at both ends, and so all along.
+      if (i0 <= i1 && (flat_a || flat_b)) {
+        auto whole_share = [&](double at, double d, double h, int x) {
+          const double c = at + d * x;
+          return std::clamp(0.5 + h * std::min(c, 1 - c), 0.0, s.cov_max) == s.cov_max;
+        };
+        if ((flat_a && !(whole_share(a0, s.da_x, s.hx, xs) && whole_share(a0, s.da_x, s.hx, xe))) ||
+            (flat_b && !(whole_share(b0, s.db_x, s.hy, xs) && whole_share(b0, s.db_x, s.hy, xe)))) {
+          plain(y);
+          continue;
+        }
+      }
+      if (i0 <= i1) in0 = static_cast<int>(std::ceil(i0)), in1 = static_cast<int>(std::floor(i1));
+    }
+    lanes_row(s, {at_px(xs, y), xs, xe, in0, in1, static_cast<std::int32_t>(u),
+                  static_cast<std::int32_t>(v), static_cast<std::int32_t>(du), static_cast<std::int32_t>(dv), a0, b0});
+  }
+}
+#endif
+
 inline void lay(std::uint32_t& d, std::uint32_t s) { d = s >> 24 == 255 ? s : over(s, d); }
 
 }  // namespace
 
-void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod) {
+bool picture_has_wide_lanes() {
+#if defined(WB_BLEND_AVX2)
+  return blend_has_avx2();
+#else
+  return false;
+#endif
+}
+
+namespace {
+
+// The picture's pixels inside [lx0, lx1) x [ly0, ly1) of its box, blended
+// over `at_px(x, y)` (box columns and rows), or, `put` and `put_run`
+// given for shade(), written by them.
+template <class AtPx, class Put, class PutRun>
+void draw_over(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1, int ly1,
+               PictureLanes lanes, AtPx at_px, Put put, PutRun put_run) {
+#if defined(WB_BLEND_AVX2)
+  if (lanes == PictureLanes::Widest && blend_has_avx2()) {
+    const int x0 = std::max(lx0, 0), y0 = std::max(ly0, 0), x1 = std::min(lx1, at.w), y1 = std::min(ly1, at.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    const Sampling s = sampling(pic, at, mod);
+    if (!s.src) return;
+    draw_lanes(s, at_px, x0, y0, x1, y1, [&](int y) { shade(pic, at, mod, x0, y, x1, y + 1, put, put_run); });
+    return;
+  }
+#else
+  (void)lanes;
+#endif
+  shade(pic, at, mod, lx0, ly0, lx1, ly1, put, put_run);
+}
+
+}  // namespace
+
+void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
+                  PictureLanes lanes) {
   if (!to.px) return;
   auto at_px = [&](int x, int y) { return to.px + static_cast<std::ptrdiff_t>(at.y + y) * to.stride + at.x + x; };
-  shade(
-      pic, at, mod, to.x0 - at.x, to.y0 - at.y, to.x1 - at.x, to.y1 - at.y,
+  draw_over(
+      pic, at, mod, to.x0 - at.x, to.y0 - at.y, to.x1 - at.x, to.y1 - at.y, lanes, at_px,
       [&](int x, int y, std::uint32_t s) { lay(*at_px(x, y), s); },
       [&](int x, int y, const std::uint32_t* s, int n) { over_each(at_px(x, y), s, n); });
 }
 
-PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod) {
+PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, PictureLanes lanes) {
   PmPixels out;
   if (at.w <= 0 || at.h <= 0) return out;
   out.w = at.w, out.h = at.h;
   out.px.assign(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h), 0);
   auto at_px = [&](int x, int y) { return out.px.data() + static_cast<std::ptrdiff_t>(y) * at.w + x; };
-  shade(
-      pic, at, mod, 0, 0, at.w, at.h, [&](int x, int y, std::uint32_t s) { *at_px(x, y) = s; },
+  // Drawn over nothing, "over" writes the picture's own colours.
+  draw_over(
+      pic, at, mod, 0, 0, at.w, at.h, lanes, at_px, [&](int x, int y, std::uint32_t s) { *at_px(x, y) = s; },
       [&](int x, int y, const std::uint32_t* s, int n) { std::copy_n(s, n, at_px(x, y)); });
   // A turned picture leaves its box's corners empty: laying it down again
   // passes them by.

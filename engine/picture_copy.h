@@ -56,15 +56,22 @@ struct PlacedQuad {
 // Null size for corners that are not finite or reach too far to draw.
 PlacedQuad place_quad(const std::array<Point, 4>& q);
 
+// Which of the processor's lanes draw a picture: the widest it has, or
+// none (a pixel at a time, the reference). Both give the same pixels.
+enum class PictureLanes { Widest, Plain };
+bool picture_has_wide_lanes();
+
 // Blends the picture onto its placed quad (a parallelogram: its fourth
 // corner follows from the other three), modulated by the colour `mod`
 // (0xAARRGGBB, straight): premultiplied "over", so an opaque destination
 // stays opaque.
-void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod);
+void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
+                  PictureLanes lanes = PictureLanes::Widest);
 
 // The same drawn alone: the premultiplied pixels of its box, which
 // composite() lays down exactly as draw_picture() would have.
-PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod);
+PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
+                        PictureLanes lanes = PictureLanes::Widest);
 void composite(const PixelTarget& to, const PmPixels& p, int x, int y);
 
 // Premultiplied to straight ARGB, for pixels given to a blender of straight colour.

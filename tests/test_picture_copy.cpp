@@ -91,5 +91,54 @@ TEST(PictureCopy, KeptPixelsLandAsTheDrawnPicture) {
     }
   }
 }
+
+// Drawn in the processor's widest lanes, a picture lands on the very
+// pixels, in the very colours, the reference (a pixel at a time) gives:
+// turned any way, quarter turns and mirror images among them, shown larger
+// and smaller, thinner than a pixel, tinted and faded, cut by the target's
+// edges, from pictures a texel wide or high up.
+TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
+  if (!picture_has_wide_lanes()) GTEST_SKIP() << "no wide lanes on this processor";
+  std::mt19937 rng(11);
+  auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  const std::uint32_t mods[] = {0xFFFFFFFFu, 0x80FFFFFFu, 0x8C593F66u, 0xFF264019u, 0x01FFFFFFu, 0xFFFF0000u};
+  const double quarter[] = {0, 90, 180, 270};
+  int drawn = 0;
+  for (int i = 0; i < 600; ++i) {
+    const int pw = i % 7 == 0 ? 1 : 1 + static_cast<int>(rng() % 40), ph = i % 11 == 0 ? 1 : 1 + static_cast<int>(rng() % 40);
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(pw) * ph);
+    for (std::uint32_t& p : argb) {
+      const std::uint32_t pick = rng() % 4;
+      p = (pick == 0 ? 0u : pick == 1 ? 255u : rng() % 256) << 24 | (rng() & 0xFFFFFFu);
+    }
+    const auto pic = PmPicture::from_argb(argb.data(), pw, ph, pw);
+    const double scale = i % 5 == 0 ? uni(0.05, 0.9) : uni(0.5, 12);
+    const double degrees = i % 3 == 0 ? quarter[rng() % 4] : uni(0, 360);
+    const double r = degrees * 3.14159265358979 / 180, cs = std::cos(r) * scale, sn = std::sin(r) * scale;
+    const double sx = i % 4 == 0 ? -1 : 1, sy = i % 9 == 0 ? uni(0.02, 0.3) : 1;  // mirrored; squashed thin
+    const double x = uni(-20, kW), y = uni(-20, kH);
+    auto corner = [&](double u, double v) { return Point{x + sx * u * cs - sy * v * sn, y + sx * u * sn + sy * v * cs}; };
+    const PlacedQuad at = place_quad({corner(0, 0), corner(pw, 0), corner(pw, ph), corner(0, ph)});
+    const std::uint32_t mod = mods[rng() % std::size(mods)];
+    std::vector<std::uint32_t> under(static_cast<std::size_t>(kW) * kH);
+    for (std::uint32_t& p : under) p = (rng() % 3 == 0 ? rng() % 256 : 255u) << 24 | (rng() & 0xFFFFFFu);
+    // Premultiplied, as a frame holds its pixels.
+    for (std::uint32_t& p : under) {
+      const std::uint32_t a = p >> 24;
+      auto ch = [a](std::uint32_t c) { return c * a / 255; };
+      p = a << 24 | ch(p >> 16 & 255) << 16 | ch(p >> 8 & 255) << 8 | ch(p & 255);
+    }
+    const int cx0 = static_cast<int>(rng() % 40), cy0 = static_cast<int>(rng() % 30);
+    const PixelTarget clip{nullptr, kW, cx0, cy0, kW - static_cast<int>(rng() % 40), kH - static_cast<int>(rng() % 30)};
+    std::vector<std::uint32_t> wide = under, plain = under;
+    draw_picture({wide.data(), kW, clip.x0, clip.y0, clip.x1, clip.y1}, *pic, at, mod, PictureLanes::Widest);
+    draw_picture({plain.data(), kW, clip.x0, clip.y0, clip.x1, clip.y1}, *pic, at, mod, PictureLanes::Plain);
+    ASSERT_EQ(wide, plain) << "case " << i << ": " << pw << "x" << ph << " at " << scale << " turned " << degrees;
+    drawn += plain != under;
+    ASSERT_EQ(picture_pixels(*pic, at, mod, PictureLanes::Widest).px, picture_pixels(*pic, at, mod, PictureLanes::Plain).px)
+        << "case " << i;
+  }
+  EXPECT_GT(drawn, 300);  // most cases draw something to compare
+}
 }  // namespace
 }  // namespace wb
