@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include "engine/log.h"
+#include "engine/nearest_scale.h"
 #include "engine/wrapped_text_sdl.h"
 
 namespace wb {
@@ -72,6 +73,7 @@ std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stri
   if (w <= 0 || h <= 0) return out;
   enum : char { kEmpty, kOpaque, kMixed };
   std::vector<char> col(static_cast<std::size_t>(w));
+  std::vector<Uint8> some(static_cast<std::size_t>(w)), every(static_cast<std::size_t>(w));
   struct Span {
     int x0, x1;
     char kind;
@@ -80,15 +82,22 @@ std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stri
   std::vector<std::size_t> open, next;  // pieces reaching down to the band about to be cut
   for (int y0 = 0; y0 < h; y0 += kBand) {
     const int y1 = std::min(h, y0 + kBand);
-    for (int x = 0; x < w; ++x) {
-      bool any = false, all = true;
-      for (int y = y0; y < y1; ++y) {
-        const Uint32 a = px[static_cast<std::size_t>(y) * stride + x] >> 24;
-        any = any || a != 0;
-        all = all && a == 255;
+    // Each column's alphas over the band, ored (some show) and anded (all
+    // opaque), row by row as they lie in memory.
+    std::fill(some.begin(), some.end(), 0);
+    std::fill(every.begin(), every.end(), 255);
+    for (int y = y0; y < y1; ++y) {
+      const Uint32* row = px + static_cast<std::size_t>(y) * stride;
+      for (int x = 0; x < w; ++x) {
+        const auto a = static_cast<Uint8>(row[x] >> 24);
+        some[static_cast<std::size_t>(x)] |= a;
+        every[static_cast<std::size_t>(x)] &= a;
       }
-      col[static_cast<std::size_t>(x)] = all ? kOpaque : any ? kMixed : kEmpty;
     }
+    for (int x = 0; x < w; ++x)
+      col[static_cast<std::size_t>(x)] = every[static_cast<std::size_t>(x)] == 255 ? kOpaque
+                                         : some[static_cast<std::size_t>(x)]        ? kMixed
+                                                                                    : kEmpty;
     spans.clear();
     for (int x = 0; x < w;) {
       int e = x + 1;
@@ -573,6 +582,24 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
   }
   TextEntry e;
   e.used = frame_;
+  if (software_ && from.pixels) {
+    // Scaled by us from the pixels kept for our copies, as SDL would have.
+    auto px = std::make_shared<TexturePixels>();
+    px->w = odd(w), px->h = h;
+    px->px.assign(static_cast<std::size_t>(px->w) * static_cast<std::size_t>(h), 0);
+    SDL_Texture* tex = nullptr;
+    if (scale_nearest(*from.pixels, src, w, h, flip, *px) &&
+        (tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, px->w, h)) &&
+        SDL_UpdateTexture(tex, nullptr, px->px.data(), px->w * 4) == 0) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      if (!from.opaque) e.t.pieces = pieces_of(*px);
+      e.t.pixels = std::move(px);
+      e.t.tex = tex, e.t.w = w, e.t.h = h, e.t.opaque = from.opaque;
+      auto& stored = scaled_.emplace(key, e).first->second;
+      return &stored.t;
+    }
+    if (tex) SDL_DestroyTexture(tex);
+  }
   SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, odd(w), h);
   SDL_Texture* before = SDL_GetRenderTarget(renderer_);
   if (target && SDL_SetRenderTarget(renderer_, target) == 0) {

@@ -1,0 +1,21 @@
+// A part of a texture's pixels scaled to another size, nearest texel, as
+// SDL's software renderer scales a copy (to the bit): made so by us it
+// costs a pass over the pixels, where SDL, drawing into a texture of its
+// own and read back, costs many.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include "engine/upright_copy.h"
+
+namespace wb {
+
+// The texels `src` (inside `from`) scaled to w by h into the first w
+// columns of `to` (`to.w` at least w, `to.h` h), mirrored by
+// SDL_RendererFlip bits; its other columns are left as they are. Each
+// pixel takes the texel under its centre as SDL finds it: 16.16 fixed
+// point steps of src.w / w texels from half a step in. False, with
+// nothing done, when `src` does not lie inside `from` or a size is none.
+bool scale_nearest(const TexturePixels& from, const SDL_Rect& src, int w, int h, int flip, TexturePixels& to);
+
+}  // namespace wb
