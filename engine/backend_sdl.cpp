@@ -262,6 +262,13 @@ class SdlBackend : public Backend {
     SDL_RenderPresent(renderer_);
   }
 
+  void prepare(const Stage& stage) override {
+    if (frame_)
+      frame_->prepare(stage);
+    else if (draw_)
+      draw_->prepare(stage);
+  }
+
   bool save_png(const std::string& path) override {
     if (!last_stage_) return false;
     if (frame_) {

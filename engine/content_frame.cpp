@@ -33,6 +33,10 @@ ContentFrame::~ContentFrame() {
   pixels_.reset();
 }
 
+void ContentFrame::prepare(const Stage& stage) {
+  if (draw_) draw_->prepare(stage);
+}
+
 void ContentFrame::draw(const Stage& stage) {
   if (!draw_) return;
   draw_->draw(stage);

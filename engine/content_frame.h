@@ -38,6 +38,8 @@ class ContentFrame {
 
   // Draws the stage into the frame.
   void draw(const Stage& stage);
+  // Reads what drawing it will need (SdlRenderer::prepare).
+  void prepare(const Stage& stage);
 
  private:
   static constexpr int kLinePixels = 16;

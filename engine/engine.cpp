@@ -85,6 +85,8 @@ void Engine::run_frames(int n, bool render_last) {
 
 void Engine::render() { backend->render(stage); }
 
+void Engine::prepare_drawing() { backend->prepare(stage); }
+
 bool Engine::screenshot(const std::string& png_path) {
   render();
   return backend->save_png(png_path);

@@ -57,6 +57,8 @@ class Engine {
   // Frames without input or drawing (tests); `render` draws the last one.
   void run_frames(int n, bool render_last = false);
   void render();
+  // Before a level shows: the back end reads what drawing it will need.
+  void prepare_drawing();
   bool screenshot(const std::string& png_path);
   bool quit_requested() const { return quit_; }
   void request_quit() { quit_ = true; }

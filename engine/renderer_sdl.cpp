@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "engine/emitter.h"
 
 namespace wb {
 
@@ -669,6 +672,22 @@ void SdlRenderer::draw(const Stage& stage) {
   if (const DisplayRef& root = stage.root()) draw_object(*root, Affine{}, 1.0);
   flush();
   res_.end_frame();
+}
+
+void SdlRenderer::prepare(const Stage& stage) {
+  std::vector<std::string> paths;
+  std::vector<const DisplayObject*> todo;
+  if (stage.root()) todo.push_back(stage.root().get());
+  while (!todo.empty()) {
+    const DisplayObject& o = *todo.back();
+    todo.pop_back();
+    if (o.kind == Kind::Image) paths.push_back(o.image.empty() && o.sheet() ? o.sheet()->file : o.image);
+    if (o.fill.type == Paint::Type::Image) paths.push_back(o.fill.image);
+    if (const auto* e = dynamic_cast<const Emitter*>(&o); e && !e->texture_path.empty()) paths.push_back(e->texture_path);
+    for (const auto& ch : o.children())
+      if (ch) todo.push_back(ch.get());
+  }
+  res_.hold_images(paths);
 }
 
 // Whether a childless shape or picture lies wholly off the visible area,

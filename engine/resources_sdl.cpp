@@ -328,6 +328,15 @@ const SdlResources::Texture& SdlResources::image(const std::string& path) {
   return images_.emplace(path, ImageEntry{t, frame_}).first->second.t;
 }
 
+void SdlResources::hold_images(const std::vector<std::string>& paths) {
+  for (auto& [path, e] : images_) e.held = false;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    image(path);
+    images_.find(path)->second.held = true;
+  }
+}
+
 bool SdlResources::image_size(const std::string& path, int& w, int& h) {
   const Texture& t = image(path);
   if (!t.tex) return false;
@@ -555,7 +564,7 @@ void SdlResources::end_frame() {
   if (frame_ % 30 != 0) return;
   for (auto it = images_.begin(); it != images_.end();) {
     ImageEntry& e = it->second;
-    if (!e.t.tex || frame_ - e.used <= kImageKeepFrames) {
+    if (!e.t.tex || e.held || frame_ - e.used <= kImageKeepFrames) {
       ++it;
       continue;
     }

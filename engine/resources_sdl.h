@@ -131,6 +131,11 @@ class SdlResources : public ResourceProvider {
   // File a layout font name maps to.
   std::string font_file(const std::string& font_name) const;
 
+  // Reads these pictures now and keeps them however long they go undrawn,
+  // until the next call: a level's pictures, read as it is set up. Those
+  // kept by the call before are kept no longer than any.
+  void hold_images(const std::vector<std::string>& paths);
+
   // Texts unused for a while are freed; the renderer calls this once per frame.
   void end_frame();
   std::size_t cached_texts() const { return texts_.size(); }
@@ -141,6 +146,7 @@ class SdlResources : public ResourceProvider {
   struct ImageEntry {
     Texture t;
     std::uint64_t used = 0;
+    bool held = false;  // kept undrawn (hold_images)
   };
   std::unordered_map<std::string, ImageEntry> images_;
   struct TextEntry {

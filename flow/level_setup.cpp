@@ -209,6 +209,8 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   // The level waits for the first tap, and says so.
   if (waiting_for_first_tap()) start_prompt_show(*this);
 
+  // Its pictures are read now, as it is built, not as each first shows.
+  engine.prepare_drawing();
   level_running_ = true;
   say_more();
   return true;
