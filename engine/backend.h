@@ -54,8 +54,9 @@ class Backend {
   // Draws the stage into the frame buffer (the window, or the off-screen surface).
   virtual void render(const Stage& stage) = 0;
   // Makes ready what drawing the stage as it stands will need (a level
-  // just set up), so its first frames draw without reading it.
-  virtual void prepare(const Stage&) {}
+  // just set up), and the pictures `also` (what it may show later), so no
+  // frame of it has to read them.
+  virtual void prepare(const Stage&, const std::vector<std::string>& /*also*/) {}
   // Writes the last rendered frame (content area, 960 by 640) as PNG.
   virtual bool save_png(const std::string& path) = 0;
   // Real-time pacing for window runs; headless returns at once.

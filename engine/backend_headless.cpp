@@ -51,7 +51,7 @@ class HeadlessBackend : public Backend {
   // Typed text arrives only by injection; the engine drops it while text input is off.
   void set_text_input(bool) override {}
   void render(const Stage& stage) override { frame_.draw(stage); }
-  void prepare(const Stage& stage) override { frame_.prepare(stage); }
+  void prepare(const Stage& stage, const std::vector<std::string>& also) override { frame_.prepare(stage, also); }
   bool save_png(const std::string& path) override {
     std::string why;
     if (!write_png(frame_.surface(), path, why)) {

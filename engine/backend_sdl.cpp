@@ -262,11 +262,11 @@ class SdlBackend : public Backend {
     SDL_RenderPresent(renderer_);
   }
 
-  void prepare(const Stage& stage) override {
+  void prepare(const Stage& stage, const std::vector<std::string>& also) override {
     if (frame_)
-      frame_->prepare(stage);
+      frame_->prepare(stage, also);
     else if (draw_)
-      draw_->prepare(stage);
+      draw_->prepare(stage, also);
   }
 
   bool save_png(const std::string& path) override {

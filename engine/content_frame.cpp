@@ -33,8 +33,8 @@ ContentFrame::~ContentFrame() {
   pixels_.reset();
 }
 
-void ContentFrame::prepare(const Stage& stage) {
-  if (draw_) draw_->prepare(stage);
+void ContentFrame::prepare(const Stage& stage, const std::vector<std::string>& also) {
+  if (draw_) draw_->prepare(stage, also);
 }
 
 void ContentFrame::draw(const Stage& stage) {

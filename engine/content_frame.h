@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/display.h"
 
@@ -39,7 +40,7 @@ class ContentFrame {
   // Draws the stage into the frame.
   void draw(const Stage& stage);
   // Reads what drawing it will need (SdlRenderer::prepare).
-  void prepare(const Stage& stage);
+  void prepare(const Stage& stage, const std::vector<std::string>& also);
 
  private:
   static constexpr int kLinePixels = 16;

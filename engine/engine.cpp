@@ -85,7 +85,7 @@ void Engine::run_frames(int n, bool render_last) {
 
 void Engine::render() { backend->render(stage); }
 
-void Engine::prepare_drawing() { backend->prepare(stage); }
+void Engine::prepare_drawing(const std::vector<std::string>& also) { backend->prepare(stage, also); }
 
 bool Engine::screenshot(const std::string& png_path) {
   render();

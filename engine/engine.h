@@ -57,8 +57,9 @@ class Engine {
   // Frames without input or drawing (tests); `render` draws the last one.
   void run_frames(int n, bool render_last = false);
   void render();
-  // Before a level shows: the back end reads what drawing it will need.
-  void prepare_drawing();
+  // Before a level shows: the back end reads what drawing it will need,
+  // and the pictures `also` that the level may show later (its effects').
+  void prepare_drawing(const std::vector<std::string>& also = {});
   bool screenshot(const std::string& png_path);
   bool quit_requested() const { return quit_; }
   void request_quit() { quit_ = true; }

@@ -674,8 +674,8 @@ void SdlRenderer::draw(const Stage& stage) {
   res_.end_frame();
 }
 
-void SdlRenderer::prepare(const Stage& stage) {
-  std::vector<std::string> paths;
+void SdlRenderer::prepare(const Stage& stage, const std::vector<std::string>& also) {
+  std::vector<std::string> paths = also;
   std::vector<const DisplayObject*> todo;
   if (stage.root()) todo.push_back(stage.root().get());
   while (!todo.empty()) {

@@ -27,9 +27,10 @@ class SdlRenderer : public Painter {
   // Clears to the stage background and draws the whole tree (no present).
   void draw(const Stage& stage);
   // Reads every picture the tree's objects draw (an emitter's too, before
-  // its first particle) and keeps them while they stay in it: a level set
-  // up then shows them without reading a file in any frame.
-  void prepare(const Stage& stage);
+  // its first particle), and the pictures `also`, and keeps them until the
+  // next call: a level set up then shows them without reading a file in
+  // any frame.
+  void prepare(const Stage& stage, const std::vector<std::string>& also = {});
 
   // Painter, for custom objects; coordinates in content units.
   void fill_polygon(const std::vector<Point>& pts, const std::vector<Color>& colors) override;

@@ -304,6 +304,7 @@ const SdlResources::Texture& SdlResources::image(const std::string& path) {
   Texture t;
   std::string file = resolve(path);
   if (!path.empty() && renderer_) {
+    ++files_read_;
     if (SDL_Surface* s = IMG_Load(file.c_str())) {
       t.w = s->w;
       t.h = s->h;

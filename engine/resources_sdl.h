@@ -136,6 +136,9 @@ class SdlResources : public ResourceProvider {
   // kept by the call before are kept no longer than any.
   void hold_images(const std::vector<std::string>& paths);
 
+  // Picture files read so far (each read of a file, again after it was freed, counts).
+  std::size_t files_read() const { return files_read_; }
+
   // Texts unused for a while are freed; the renderer calls this once per frame.
   void end_frame();
   std::size_t cached_texts() const { return texts_.size(); }
@@ -235,6 +238,7 @@ class SdlResources : public ResourceProvider {
   std::unordered_map<std::string, std::pair<int, int>> measured_;
   std::set<std::string> reported_;
   std::uint64_t frame_ = 0;
+  std::size_t files_read_ = 0;
   bool ttf_ok_ = false;
 
   std::string resolve(const std::string& path) const;

@@ -128,6 +128,9 @@ class EffectsSystem : public FrameSystem {
  public:
   explicit EffectsSystem(Game& game) : game_(game) {}
   virtual std::unique_ptr<LevelPart> effects_game_init() { return nullptr; }
+  // The pictures its effects may show in a level (explosions, lightning,
+  // particles), read as the level is set up.
+  virtual std::vector<std::string> pictures() { return {}; }
   virtual void dustfield_create() {}
   virtual void dustfield_doframe(double dt) { (void)dt; }
   virtual void effect_bubble_move_camera(double speed) { (void)speed; }  // the level's speed

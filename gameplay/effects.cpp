@@ -85,6 +85,19 @@ class LevelEffects final : public EffectsSystem {
  public:
   using EffectsSystem::EffectsSystem;
   std::unique_ptr<LevelPart> effects_game_init() override { return std::make_unique<RunningEffects>(); }
+  std::vector<std::string> pictures() override {
+    PlaySession& s = current_session(game_);
+    Engine& engine = s.engine;
+    std::vector<std::string> out;
+    load_emitters(engine, s.art);
+    for (const auto& [name, params] : s.art.Emitter_params)
+      if (auto tex = params.find("textureFileName"); tex != params.end() && tex->is_string())
+        if (auto path = engine.system.resource_path("images", tex->get<std::string>())) out.push_back(*path);
+    // A hero's crash and a rescue's lightning ring.
+    if (auto path = engine.system.resource_path("images", "explosion.png")) out.push_back(*path);
+    if (auto sheet = s.art.Sprite_factory.lightning_sheet().getSheet()) out.push_back(sheet->file);
+    return out;
+  }
   void dustfield_create() override { wb::dustfield_create(current_session(game_)); }
   void dustfield_doframe(double dt) override { wb::dustfield_doframe(current_session(game_), dt); }
   void effect_bubble_move_camera(double speed) override {
