@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/pixel_blend.h"
@@ -383,33 +384,25 @@ bool round_half_away(double x, std::int64_t& out) {
 }
 
 #if defined(WB_BLEND_AVX2)
-// One row of a placed picture drawn eight pixels at a time, to the bit as
-// shade() draws it: each pixel's four texels loaded as two pairs (a pair
-// that would reach past the picture is moved in by one and takes its
-// weight from the texel left inside, which is what clamping gives), mixed
-// across and down by the sums of mix(), its edge share, modulation and
-// "over" as there.
-struct LaneRow {
-  std::uint32_t* out;         // the row's pixel at column xs
-  int xs, xe;                 // its columns, inclusive
-  int in0, in1;               // those wholly inside (no edge share); in0 > in1: none
-  std::int32_t u, v, du, dv;  // 16.16 texel coordinates at xs, and per column
-  double a0, b0;              // a, b at box column 0
+// Where the lanes write: a box pixel (bx, by) at px[(y + by) * stride + x + bx].
+struct BoxRows {
+  std::uint32_t* px;
+  std::ptrdiff_t stride;
+  int x, y;
 };
 
-// The edge share of four pixels at columns `x` of a row whose a and b are
-// `a0`, `b0` at column 0, out of 256 with the picture's alpha: as shade()
-// works it out.
-struct Shares {
-  __m256d half, one, none, hx, hy, cmax, ma, k256, da, db, a0, b0;
-};
-__attribute__((target("avx2"))) inline __m128i share4(const Shares& c, __m128i x) {
-  const __m256d xd = _mm256_cvtepi32_pd(x);
-  const __m256d a = _mm256_add_pd(c.a0, _mm256_mul_pd(c.da, xd)), b = _mm256_add_pd(c.b0, _mm256_mul_pd(c.db, xd));
-  const __m256d ea = _mm256_min_pd(a, _mm256_sub_pd(c.one, a)), eb = _mm256_min_pd(b, _mm256_sub_pd(c.one, b));
-  const __m256d ca = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(c.half, _mm256_mul_pd(c.hx, ea)), c.none), c.cmax);
-  const __m256d cb = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(c.half, _mm256_mul_pd(c.hy, eb)), c.none), c.cmax);
-  return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(ca, cb), c.ma), c.k256), c.half));
+// Narrows [c0, c1] to about the columns x where lo < v0 + dv * x < hi, by
+// the reciprocal `inv` of dv: widened by `margin` columns on each side
+// (narrowed, where it is less than 0) for what that may put a column out.
+// Along a flat axis (dv about 0), all or none, exactly as shade() says.
+inline void about(double v0, double dv, double inv, double lo, double hi, double margin, double& c0, double& c1) {
+  if (std::abs(dv) < 1e-12) {
+    if (v0 <= lo || v0 >= hi) c0 = 1, c1 = 0;
+    return;
+  }
+  double t0 = (lo - v0) * inv, t1 = (hi - v0) * inv;
+  if (t0 > t1) std::swap(t0, t1);
+  c0 = std::max(c0, t0 - margin), c1 = std::min(c1, t1 + margin);
 }
 
 // [t00 t01 t10 t11] of one pixel in each 128-bit half, weighted across by
@@ -425,113 +418,66 @@ __attribute__((target("avx2"))) inline __m256i texel_mean(__m256i q, __m256i wu,
                            8);
 }
 
-__attribute__((target("avx2"))) void lanes_row(const Sampling& s, const LaneRow& r) {
-  const PmPixels& src = *s.src;
-  const std::uint32_t* const texel = src.px.data();
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i du8 = _mm256_set1_epi32(8 * r.du), dv8 = _mm256_set1_epi32(8 * r.dv);
-  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.du)));
-  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(r.dv)));
-  const __m256i byte = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(256);
-  const __m256i umax = _mm256_set1_epi32(s.wmax - 1), vmax = _mm256_set1_epi32(s.hmax - 1);
-  const __m256i stride = _mm256_set1_epi32(src.w);
-  // Pixels 0, 1, 4, 5 and 2, 3, 6, 7: each pair of gathers then holds one
-  // pixel of each 128-bit half, as the in-lane steps below want them.
-  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-  const __m256i tint = _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull | std::uint64_t{s.mr} << 32 |
-                                                                 std::uint64_t{s.mg} << 16 | s.mb));
-  const __m256i by255 = _mm256_set1_epi16(static_cast<short>(0x8081));
-  const __m256i whole = _mm256_set1_epi32(static_cast<int>(s.k_whole));
-  const Shares shares{_mm256_set1_pd(0.5),        _mm256_set1_pd(1.0),     _mm256_setzero_pd(),
-                      _mm256_set1_pd(s.hx),       _mm256_set1_pd(s.hy),    _mm256_set1_pd(s.cov_max),
-                      _mm256_set1_pd(double(s.ma)), _mm256_set1_pd(256.0 / 255.0), _mm256_set1_pd(s.da_x),
-                      _mm256_set1_pd(s.db_x),     _mm256_set1_pd(r.a0),    _mm256_set1_pd(r.b0)};
-  for (int x = r.xs; x <= r.xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
-    const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
-    __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte), wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
-    wu = _mm256_blendv_epi8(wu, zero, _mm256_cmpgt_epi32(zero, iu));
-    wu = _mm256_blendv_epi8(wu, w256, _mm256_cmpgt_epi32(iu, umax));
-    wv = _mm256_blendv_epi8(wv, zero, _mm256_cmpgt_epi32(zero, iv));
-    wv = _mm256_blendv_epi8(wv, w256, _mm256_cmpgt_epi32(iv, vmax));
-    const __m256i pu = _mm256_min_epi32(_mm256_max_epi32(iu, zero), umax);
-    const __m256i pv = _mm256_min_epi32(_mm256_max_epi32(iv, zero), vmax);
-    const __m256i at = _mm256_permutevar8x32_epi32(_mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu), order);
-    const __m128i at_a = _mm256_castsi256_si128(at), at_b = _mm256_extracti128_si256(at, 1);
-    const auto* t0 = reinterpret_cast<const long long*>(texel);
-    const auto* t1 = reinterpret_cast<const long long*>(texel + src.w);
-    const __m256i top_a = _mm256_i32gather_epi64(t0, at_a, 4), top_b = _mm256_i32gather_epi64(t0, at_b, 4);
-    const __m256i bot_a = _mm256_i32gather_epi64(t1, at_a, 4), bot_b = _mm256_i32gather_epi64(t1, at_b, 4);
-    // Each pixel's weights in all eight 16-bit lanes of its half.
-    const __m256i wu2 = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16)), wv2 = _mm256_or_si256(wv, _mm256_slli_epi32(wv, 16));
-    const __m256i m0 = texel_mean(_mm256_unpacklo_epi32(top_a, bot_a), _mm256_shuffle_epi32(wu2, 0x00), _mm256_shuffle_epi32(wv2, 0x00));
-    const __m256i m1 = texel_mean(_mm256_unpackhi_epi32(top_a, bot_a), _mm256_shuffle_epi32(wu2, 0x55), _mm256_shuffle_epi32(wv2, 0x55));
-    const __m256i m2 = texel_mean(_mm256_unpacklo_epi32(top_b, bot_b), _mm256_shuffle_epi32(wu2, 0xAA), _mm256_shuffle_epi32(wv2, 0xAA));
-    const __m256i m3 = texel_mean(_mm256_unpackhi_epi32(top_b, bot_b), _mm256_shuffle_epi32(wu2, 0xFF), _mm256_shuffle_epi32(wv2, 0xFF));
-    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, a channel a 16-bit lane.
-    __m256i p01 = _mm256_unpacklo_epi64(m0, m1), p23 = _mm256_unpacklo_epi64(m2, m3);
-    __m256i k = whole;
-    if (x < r.in0 || x + 7 > r.in1) {
-      const __m128i cols = _mm_add_epi32(_mm_set1_epi32(x), _mm256_castsi256_si128(lane));
-      k = _mm256_set_m128i(share4(shares, _mm_add_epi32(cols, _mm_set1_epi32(4))), share4(shares, cols));
-    }
-    const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
-    p01 = _mm256_srli_epi16(_mm256_mullo_epi16(p01, _mm256_unpacklo_epi32(k2, k2)), 8);
-    p23 = _mm256_srli_epi16(_mm256_mullo_epi16(p23, _mm256_unpackhi_epi32(k2, k2)), 8);
-    if (!s.white) {
-      p01 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p01, tint), by255), 7);
-      p23 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p23, tint), by255), 7);
-    }
-    const __m256i px = _mm256_packus_epi16(p01, p23);
-    std::uint32_t* d = r.out + (x - r.xs);
-    const int n = r.xe - x + 1;
-    if (n >= 8) {
-      __m256i* p = reinterpret_cast<__m256i*>(d);
-      _mm256_storeu_si256(p, over8_spread(px, _mm256_loadu_si256(p)));
-    } else {
-      const __m256i mask = first_lanes(n);
-      int* p = reinterpret_cast<int*>(d);
-      store_first(d, over8_spread(px, _mm256_maskload_epi32(p, mask)), n);
-    }
-  }
+// One axis's edge share of four pixels at columns `x`, as shade() works it
+// out: clamp(0.5 + h * min(c, 1 - c), 0, most) at c = c0 + d * x.
+__attribute__((target("avx2"))) inline __m256d edge_share4(__m128i x, __m256d c0, __m256d d, __m256d h, __m256d most) {
+  const __m256d c = _mm256_add_pd(c0, _mm256_mul_pd(d, _mm256_cvtepi32_pd(x)));
+  const __m256d e = _mm256_min_pd(c, _mm256_sub_pd(_mm256_set1_pd(1.0), c));
+  return _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(h, e)), _mm256_setzero_pd()), most);
 }
 
-// Narrows [c0, c1] to about the columns x where lo < v0 + dv * x < hi: a
-// column more on each side than shade() takes, as their pixels take no
-// share there (`wider`), or one fewer inside (narrower). `inv` is 1 / dv.
-void about(double v0, double dv, double inv, double lo, double hi, double margin, double& c0, double& c1) {
-  if (std::abs(dv) < 1e-12) {
-    if (v0 <= lo || v0 >= hi) c0 = 1, c1 = 0;
-    return;
-  }
-  double t0 = (lo - v0) * inv, t1 = (hi - v0) * inv;
-  if (t0 > t1) std::swap(t0, t1);
-  c0 = std::max(c0, t0 - margin), c1 = std::min(c1, t1 + margin);
+// Four pixels' alpha out of 256 from their shares along both axes and the
+// picture's alpha (0 to 255), as shade() works it out.
+__attribute__((target("avx2"))) inline __m128i share_alpha4(__m256d ca, __m256d cb, __m256d alpha) {
+  const __m256d k = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(ca, cb), alpha), _mm256_set1_pd(256.0 / 255.0));
+  return _mm256_cvttpd_epi32(_mm256_add_pd(k, _mm256_set1_pd(0.5)));
 }
 
-// The picture's rows [ly0, ly1), columns [lx0, lx1) of its box, drawn over
-// the pixels `at_px(x, y)` gives (box columns and rows) eight at a time; a
-// row whose numbers do not fit the lanes goes as shade() draws it, by
-// `plain(y)`.
-template <class AtPx, class Plain>
-void draw_lanes(const Sampling& s, AtPx at_px, int lx0, int ly0, int lx1, int ly1, Plain plain) {
+// The placed picture's rows [ly0, ly1), columns [lx0, lx1) of its box,
+// drawn eight pixels at a time, to the bit as shade() draws them: each
+// pixel's four texels loaded as two pairs (a pair that would reach past
+// the picture is moved in by one and takes its weight from the texel left
+// inside, which is what clamping gives), mixed across and down by the
+// sums of mix(), its edge share, modulation and "over" as there. A row
+// whose numbers do not fit the lanes goes as shade() draws it, by `plain(y)`.
+template <class Plain>
+__attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxRows& to, int lx0, int ly0, int lx1,
+                                                   int ly1, Plain plain) {
   std::int64_t du = 0, dv = 0;
   if (!round_half_away(s.da_x * s.kx * 65536, du) || !round_half_away(s.db_x * s.ky * 65536, dv) ||
       std::abs(du) > (1 << 26) || std::abs(dv) > (1 << 26) || s.wmax < 1 || s.hmax < 1) {
     for (int y = ly0; y < ly1; ++y) plain(y);
     return;
   }
+  const PmPixels& src = *s.src;
+  const std::uint32_t* const texel = src.px.data();
+  const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(256);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8 * du)), dv8 = _mm256_set1_epi32(static_cast<int>(8 * dv));
+  const __m256i du_lanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du)));
+  const __m256i dv_lanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv)));
+  const __m256i umax = _mm256_set1_epi32(s.wmax - 1), vmax = _mm256_set1_epi32(s.hmax - 1);
+  const __m256i stride = _mm256_set1_epi32(src.w);
+  const __m256i tint = _mm256_set1_epi64x(static_cast<long long>(0x00FF000000000000ull | std::uint64_t{s.mr} << 32 |
+                                                                 std::uint64_t{s.mg} << 16 | s.mb));
+  const __m256i by255 = _mm256_set1_epi16(static_cast<short>(0x8081));  // (v * 0x8081) >> 23 is v / 255 below 65536
+  const __m256i whole = _mm256_set1_epi32(static_cast<int>(s.k_whole));
+  const __m256d hx = _mm256_set1_pd(s.hx), hy = _mm256_set1_pd(s.hy), most = _mm256_set1_pd(s.cov_max);
+  const __m256d one = _mm256_set1_pd(1.0), alpha = _mm256_set1_pd(static_cast<double>(s.ma));
+  const __m256d da = _mm256_set1_pd(s.da_x), db = _mm256_set1_pd(s.db_x);
   const double inv_a = 1 / s.da_x, inv_b = 1 / s.db_x;
   const bool flat_a = std::abs(s.da_x) < 1e-12, flat_b = std::abs(s.db_x) < 1e-12;
   const double cx0 = 0.5 - s.o.x;
   constexpr std::int64_t kFits = std::int64_t{1} << 30;
+  static thread_local std::vector<std::uint64_t> pairs;  // a row's texel pairs, 16 for each eight pixels
   for (int y = ly0; y < ly1; ++y) {
     const double cy = y + 0.5 - s.o.y;  // pixel centres, from the first corner
     const double a0 = s.da_x * cx0 + s.da_y * cy, b0 = s.db_x * cx0 + s.db_y * cy;  // at column 0
+    // A column more on each side than shade() takes: their pixels take no share.
     double c0 = lx0, c1 = lx1 - 1;
     about(a0, s.da_x, inv_a, -s.reach_a, 1 + s.reach_a, 1, c0, c1);
     about(b0, s.db_x, inv_b, -s.reach_b, 1 + s.reach_b, 1, c0, c1);
-    if (c0 > c1) continue;
+    if (!(c0 <= c1)) continue;
     const int xs = static_cast<int>(std::ceil(c0)), xe = static_cast<int>(std::floor(c1));
     if (xs > xe) continue;
     std::int64_t u0 = 0, v0 = 0;
@@ -539,35 +485,108 @@ void draw_lanes(const Sampling& s, AtPx at_px, int lx0, int ly0, int lx1, int ly
       plain(y);
       continue;
     }
-    const std::int64_t u = u0 + du * xs, v = v0 + dv * xs, ue = u0 + du * (xe + 7), ve = v0 + dv * (xe + 7);
-    if (std::max({std::abs(u), std::abs(v), std::abs(ue), std::abs(ve)}) > kFits) {
+    const std::int64_t u_at = u0 + du * xs, v_at = v0 + dv * xs, u_end = u0 + du * (xe + 7), v_end = v0 + dv * (xe + 7);
+    if (std::max({std::abs(u_at), std::abs(v_at), std::abs(u_end), std::abs(v_end)}) > kFits) {
       plain(y);
       continue;
     }
-    int in0 = xe + 1, in1 = xe;
+    // Each axis's columns wholly inside the picture's edges (a column
+    // fewer on each side than shade() finds them), whose share is the
+    // whole of it: none where a pixel never takes the whole.
+    double ia0 = xs, ia1 = xe, ib0 = xs, ib1 = xe;
     if (s.cov_max >= 1) {
-      double i0 = xs, i1 = xe;
-      about(a0, s.da_x, inv_a, s.reach_a, 1 - s.reach_a, -2, i0, i1);
-      about(b0, s.db_x, inv_b, s.reach_b, 1 - s.reach_b, -2, i0, i1);
-      // A picture that does not change across the row along one of its
-      // axes is wholly inside there or not at all (shade() says so without
-      // the edge share): the inside is used only where the share comes to
-      // the whole of it at both ends, and so all along.
-      if (i0 <= i1 && (flat_a || flat_b)) {
-        auto whole_share = [&](double at, double d, double h, int x) {
-          const double c = at + d * x;
-          return std::clamp(0.5 + h * std::min(c, 1 - c), 0.0, s.cov_max) == s.cov_max;
-        };
-        if ((flat_a && !(whole_share(a0, s.da_x, s.hx, xs) && whole_share(a0, s.da_x, s.hx, xe))) ||
-            (flat_b && !(whole_share(b0, s.db_x, s.hy, xs) && whole_share(b0, s.db_x, s.hy, xe)))) {
-          plain(y);
-          continue;
+      about(a0, s.da_x, inv_a, s.reach_a, 1 - s.reach_a, -2, ia0, ia1);
+      about(b0, s.db_x, inv_b, s.reach_b, 1 - s.reach_b, -2, ib0, ib1);
+      // Along a flat axis shade() takes the row as wholly inside, or not at
+      // all; the lanes take it so only where the share comes to the whole
+      // at both ends, and so all along.
+      auto whole_at = [&](double c, double d, double h, int x) {
+        const double at = c + d * x;
+        return std::clamp(0.5 + h * std::min(at, 1 - at), 0.0, s.cov_max) == s.cov_max;
+      };
+      if ((flat_a && ia0 <= ia1 && !(whole_at(a0, s.da_x, s.hx, xs) && whole_at(a0, s.da_x, s.hx, xe))) ||
+          (flat_b && ib0 <= ib1 && !(whole_at(b0, s.db_x, s.hy, xs) && whole_at(b0, s.db_x, s.hy, xe)))) {
+        plain(y);
+        continue;
+      }
+    } else {
+      ia0 = ib0 = 1, ia1 = ib1 = 0;
+    }
+    const int in_a0 = ia0 <= ia1 ? static_cast<int>(std::ceil(ia0)) : xe + 1, in_a1 = ia0 <= ia1 ? static_cast<int>(std::floor(ia1)) : xe;
+    const int in_b0 = ib0 <= ib1 ? static_cast<int>(std::ceil(ib0)) : xe + 1, in_b1 = ib0 <= ib1 ? static_cast<int>(std::floor(ib1)) : xe;
+    const __m256d a0v = _mm256_set1_pd(a0), b0v = _mm256_set1_pd(b0);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u_at)), du_lanes);
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v_at)), dv_lanes);
+    std::uint32_t* const out = to.px + static_cast<std::ptrdiff_t>(to.y + y) * to.stride + to.x + xs;
+    // The row's texel pairs loaded first, in a loop of their own: its loads
+    // overlap each other, where the sums after each would hold them up.
+    // Each vector of four pairs then holds one pixel of each 128-bit half,
+    // as the in-lane steps below want them.
+    const int blocks = (xe - xs) / 8 + 1;
+    pairs.resize(static_cast<std::size_t>(blocks) * 16);
+    {
+      __m256i gu = u, gv = v;
+      for (int b = 0; b < blocks; ++b, gu = _mm256_add_epi32(gu, du8), gv = _mm256_add_epi32(gv, dv8)) {
+        const __m256i pu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(gu, 16), zero), umax);
+        const __m256i pv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(gv, 16), zero), vmax);
+        alignas(32) std::int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu));
+        // Top pairs of pixels 0, 1, 4, 5, then 2, 3, 6, 7; the bottom ones the same.
+        std::uint64_t* const q = &pairs[static_cast<std::size_t>(b) * 16];
+        static constexpr int kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        for (int k = 0; k < 8; ++k) {
+          std::memcpy(q + k, texel + at[kOrder[k]], 8);
+          std::memcpy(q + 8 + k, texel + src.w + at[kOrder[k]], 8);
         }
       }
-      if (i0 <= i1) in0 = static_cast<int>(std::ceil(i0)), in1 = static_cast<int>(std::floor(i1));
     }
-    lanes_row(s, {at_px(xs, y), xs, xe, in0, in1, static_cast<std::int32_t>(u),
-                  static_cast<std::int32_t>(v), static_cast<std::int32_t>(du), static_cast<std::int32_t>(dv), a0, b0});
+    for (int x = xs, b = 0; x <= xe; x += 8, ++b, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+      const auto* const q = reinterpret_cast<const __m256i*>(&pairs[static_cast<std::size_t>(b) * 16]);
+      const __m256i top_a = _mm256_loadu_si256(q), top_b = _mm256_loadu_si256(q + 1);
+      const __m256i bot_a = _mm256_loadu_si256(q + 2), bot_b = _mm256_loadu_si256(q + 3);
+      const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(top_a, top_b), _mm256_or_si256(bot_a, bot_b));
+      if (_mm256_testz_si256(any, any)) continue;  // wholly see-through here: nothing to lay
+      __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte), wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+      wu = _mm256_blendv_epi8(_mm256_blendv_epi8(wu, zero, _mm256_cmpgt_epi32(zero, iu)), w256, _mm256_cmpgt_epi32(iu, umax));
+      wv = _mm256_blendv_epi8(_mm256_blendv_epi8(wv, zero, _mm256_cmpgt_epi32(zero, iv)), w256, _mm256_cmpgt_epi32(iv, vmax));
+      // Each pixel's weights in all eight 16-bit lanes of its half.
+      const __m256i wu2 = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16)), wv2 = _mm256_or_si256(wv, _mm256_slli_epi32(wv, 16));
+      const __m256i m0 = texel_mean(_mm256_unpacklo_epi32(top_a, bot_a), _mm256_shuffle_epi32(wu2, 0x00), _mm256_shuffle_epi32(wv2, 0x00));
+      const __m256i m1 = texel_mean(_mm256_unpackhi_epi32(top_a, bot_a), _mm256_shuffle_epi32(wu2, 0x55), _mm256_shuffle_epi32(wv2, 0x55));
+      const __m256i m2 = texel_mean(_mm256_unpacklo_epi32(top_b, bot_b), _mm256_shuffle_epi32(wu2, 0xAA), _mm256_shuffle_epi32(wv2, 0xAA));
+      const __m256i m3 = texel_mean(_mm256_unpackhi_epi32(top_b, bot_b), _mm256_shuffle_epi32(wu2, 0xFF), _mm256_shuffle_epi32(wv2, 0xFF));
+      // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, a channel a 16-bit lane.
+      __m256i p01 = _mm256_unpacklo_epi64(m0, m1), p23 = _mm256_unpacklo_epi64(m2, m3);
+      __m256i k = whole;
+      const bool edge_a = x < in_a0 || x + 7 > in_a1, edge_b = x < in_b0 || x + 7 > in_b1;
+      if (edge_a || edge_b) {
+        const __m128i lo = _mm_add_epi32(_mm_set1_epi32(x), _mm256_castsi256_si128(lane));
+        const __m128i hi = _mm_add_epi32(lo, _mm_set1_epi32(4));
+        // Inside along one axis, that axis's share is the whole of it (1).
+        const __m256d ca_lo = edge_a ? edge_share4(lo, a0v, da, hx, most) : one;
+        const __m256d ca_hi = edge_a ? edge_share4(hi, a0v, da, hx, most) : one;
+        const __m256d cb_lo = edge_b ? edge_share4(lo, b0v, db, hy, most) : one;
+        const __m256d cb_hi = edge_b ? edge_share4(hi, b0v, db, hy, most) : one;
+        k = _mm256_set_m128i(share_alpha4(ca_hi, cb_hi, alpha), share_alpha4(ca_lo, cb_lo, alpha));
+      }
+      const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+      p01 = _mm256_srli_epi16(_mm256_mullo_epi16(p01, _mm256_unpacklo_epi32(k2, k2)), 8);
+      p23 = _mm256_srli_epi16(_mm256_mullo_epi16(p23, _mm256_unpackhi_epi32(k2, k2)), 8);
+      if (!s.white) {
+        p01 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p01, tint), by255), 7);
+        p23 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p23, tint), by255), 7);
+      }
+      const __m256i px = _mm256_packus_epi16(p01, p23);
+      std::uint32_t* d = out + (x - xs);
+      const int n = xe - x + 1;
+      if (n >= 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(d);
+        _mm256_storeu_si256(p, over8_spread(px, _mm256_loadu_si256(p)));
+      } else {
+        store_first(d, over8_spread(px, _mm256_maskload_epi32(reinterpret_cast<int*>(d), first_lanes(n))), n);
+      }
+    }
   }
 }
 #endif
@@ -587,22 +606,23 @@ bool picture_has_wide_lanes() {
 namespace {
 
 // The picture's pixels inside [lx0, lx1) x [ly0, ly1) of its box, blended
-// over `at_px(x, y)` (box columns and rows), or, `put` and `put_run`
-// given for shade(), written by them.
-template <class AtPx, class Put, class PutRun>
+// over the pixels whose top left box pixel is px[y * stride + x], or,
+// `put` and `put_run` given for shade(), written by them.
+template <class Put, class PutRun>
 void draw_over(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1, int ly1,
-               PictureLanes lanes, AtPx at_px, Put put, PutRun put_run) {
+               PictureLanes lanes, std::uint32_t* px, std::ptrdiff_t stride, int x, int y, Put put, PutRun put_run) {
 #if defined(WB_BLEND_AVX2)
   if (lanes == PictureLanes::Widest && blend_has_avx2()) {
     const int x0 = std::max(lx0, 0), y0 = std::max(ly0, 0), x1 = std::min(lx1, at.w), y1 = std::min(ly1, at.h);
     if (x0 >= x1 || y0 >= y1) return;
     const Sampling s = sampling(pic, at, mod);
     if (!s.src) return;
-    draw_lanes(s, at_px, x0, y0, x1, y1, [&](int y) { shade(pic, at, mod, x0, y, x1, y + 1, put, put_run); });
+    lanes_picture(s, {px, stride, x, y}, x0, y0, x1, y1,
+                  [&](int row) { shade(pic, at, mod, x0, row, x1, row + 1, put, put_run); });
     return;
   }
 #else
-  (void)lanes;
+  (void)lanes, (void)px, (void)stride, (void)x, (void)y;
 #endif
   shade(pic, at, mod, lx0, ly0, lx1, ly1, put, put_run);
 }
@@ -614,7 +634,7 @@ void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad&
   if (!to.px) return;
   auto at_px = [&](int x, int y) { return to.px + static_cast<std::ptrdiff_t>(at.y + y) * to.stride + at.x + x; };
   draw_over(
-      pic, at, mod, to.x0 - at.x, to.y0 - at.y, to.x1 - at.x, to.y1 - at.y, lanes, at_px,
+      pic, at, mod, to.x0 - at.x, to.y0 - at.y, to.x1 - at.x, to.y1 - at.y, lanes, to.px, to.stride, at.x, at.y,
       [&](int x, int y, std::uint32_t s) { lay(*at_px(x, y), s); },
       [&](int x, int y, const std::uint32_t* s, int n) { over_each(at_px(x, y), s, n); });
 }
@@ -627,7 +647,7 @@ PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_
   auto at_px = [&](int x, int y) { return out.px.data() + static_cast<std::ptrdiff_t>(y) * at.w + x; };
   // Drawn over nothing, "over" writes the picture's own colours.
   draw_over(
-      pic, at, mod, 0, 0, at.w, at.h, lanes, at_px, [&](int x, int y, std::uint32_t s) { *at_px(x, y) = s; },
+      pic, at, mod, 0, 0, at.w, at.h, lanes, out.px.data(), at.w, 0, 0, [&](int x, int y, std::uint32_t s) { *at_px(x, y) = s; },
       [&](int x, int y, const std::uint32_t* s, int n) { std::copy_n(s, n, at_px(x, y)); });
   // A turned picture leaves its box's corners empty: laying it down again
   // passes them by.
