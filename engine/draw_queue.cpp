@@ -115,6 +115,7 @@ void DrawQueue::copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, SDL_Colo
                       it.from.y + it.box.h <= px->h &&
                       px->px.size() == static_cast<std::size_t>(px->w) * static_cast<std::size_t>(px->h);
   if (writable_ && inside && copies_upright(mode)) it.px = px;
+  if (!it.px && !t) return;  // pixels alone, and nowhere they can be copied by us
   add(it);
 }
 

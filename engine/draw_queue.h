@@ -74,6 +74,10 @@ class DrawQueue {
   // Sends everything held and forgets it.
   void send();
 
+  // Whether this frame's copies with their texture's pixels are copied by
+  // us (drawn unscaled straight into a known ARGB surface), needing no texture.
+  bool writes_pixels() const { return writable_; }
+
   // Pixels of copies and fills sent, and left out as hidden, since begin().
   std::uint64_t sent_pixels() const { return sent_px_; }
   std::uint64_t hidden_pixels() const { return hidden_px_; }

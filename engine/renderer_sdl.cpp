@@ -451,7 +451,8 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
   if (fw == frame.w && fh == frame.h && flip == 0) return false;  // already a plain copy
   if (angle != 0 && fw * fh > 512 * 512) return false;
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
-  const SdlResources::Texture* pre = res_.scaled(t, frame, fw, fh, flip);
+  // Copied upright by us, it needs no texture of its own.
+  const SdlResources::Texture* pre = res_.scaled(t, frame, fw, fh, flip, angle != 0 || !pieces_ok_ || !queue_.writes_pixels());
   if (!pre) return false;
   if (angle != 0) {
     close_batch();
@@ -544,8 +545,10 @@ void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& sr
   const Uint8 alpha = byte(c.a);
   const SDL_Color mod{byte(c.r), byte(c.g), byte(c.b), alpha};
   // Left as a copy of its own would leave it, for what draws with it next.
-  SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
-  SDL_SetTextureAlphaMod(t.tex, alpha);
+  if (t.tex) {
+    SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(t.tex, alpha);
+  }
   auto copy = [&](int px0, int py0, int px1, int py1, SDL_BlendMode mode) {
     px0 = std::max(px0, vx0), py0 = std::max(py0, vy0), px1 = std::min(px1, vx1), py1 = std::min(py1, vy1);
     if (px1 <= px0 || py1 <= py0) return;

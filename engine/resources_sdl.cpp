@@ -581,14 +581,31 @@ std::size_t SdlResources::ScaledHash::operator()(const ScaledKey& k) const {
   return h;
 }
 
-const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL_Rect& src, int w, int h,
-                                                  int flip) {
+namespace {
+
+// A texture holding `px` (ARGB8888), blended; null when it cannot be made.
+SDL_Texture* texture_of(SDL_Renderer* r, const TexturePixels& px) {
+  SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, px.w, px.h);
+  if (tex && SDL_UpdateTexture(tex, nullptr, px.px.data(), px.w * 4) != 0) {
+    SDL_DestroyTexture(tex);
+    return nullptr;
+  }
+  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  return tex;
+}
+
+}  // namespace
+
+const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip,
+                                                  bool texture) {
   if (!from.tex || !renderer_ || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
   const ScaledKey key{from.tex, src.x, src.y, src.w, src.h, w, h, flip};
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.used = frame_;
-    return it->second.t.tex ? &it->second.t : nullptr;
+    Texture& t = it->second.t;
+    if (texture && !t.tex && t.pixels) t.tex = texture_of(renderer_, *t.pixels);
+    return t.tex || (!texture && t.pixels) ? &t : nullptr;
   }
   TextEntry e;
   e.used = frame_;
@@ -597,18 +614,15 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
     auto px = std::make_shared<TexturePixels>();
     px->w = odd(w), px->h = h;
     px->px.assign(static_cast<std::size_t>(px->w) * static_cast<std::size_t>(h), 0);
-    SDL_Texture* tex = nullptr;
-    if (scale_nearest(*from.pixels, src, w, h, flip, *px) &&
-        (tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, px->w, h)) &&
-        SDL_UpdateTexture(tex, nullptr, px->px.data(), px->w * 4) == 0) {
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      if (!from.opaque) e.t.pieces = pieces_of(*px);
-      e.t.pixels = std::move(px);
-      e.t.tex = tex, e.t.w = w, e.t.h = h, e.t.opaque = from.opaque;
-      auto& stored = scaled_.emplace(key, e).first->second;
-      return &stored.t;
+    if (scale_nearest(*from.pixels, src, w, h, flip, *px)) {
+      SDL_Texture* tex = texture ? texture_of(renderer_, *px) : nullptr;
+      if (tex || !texture) {
+        if (!from.opaque) e.t.pieces = pieces_of(*px);
+        e.t.pixels = std::move(px);
+        e.t.tex = tex, e.t.w = w, e.t.h = h, e.t.opaque = from.opaque;
+        return &scaled_.emplace(key, e).first->second.t;
+      }
     }
-    if (tex) SDL_DestroyTexture(tex);
   }
   SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, odd(w), h);
   SDL_Texture* before = SDL_GetRenderTarget(renderer_);

@@ -79,8 +79,10 @@ class SdlResources : public ResourceProvider {
   // w by h pixels, kept while it is used. Software rendering blends an
   // unscaled copy many times faster than it scales and blends each frame.
   // Null when it cannot be made. Its texture may be a see-through column
-  // wider than w: draw it by source rectangle.
-  const Texture* scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip);
+  // wider than w: draw it by source rectangle. With `texture` false, for
+  // software drawing that copies the pixels itself, it may come with its
+  // pixels alone (null tex): a texture of them is made once one is asked for.
+  const Texture* scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip, bool texture = true);
 
   // A picture (its part `src`, shown w by h) turned `angle` degrees about
   // its centre once, by the renderer itself, as a copy turned that way on
