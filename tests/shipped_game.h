@@ -2,6 +2,9 @@
 // neither read nor written.
 #pragma once
 
+#include <string>
+
+#include "app/play.h"
 #include "flow/game.h"
 
 namespace wb {
@@ -10,6 +13,15 @@ inline GameOptions no_save() {
   GameOptions g;
   g.load_save = false;
   return g;
+}
+
+// `layout` flown by the autopilot, kept alive to its flag.
+inline PlayOptions autopilot_kept_alive(const std::string& layout) {
+  PlayOptions o;
+  o.layout = layout;
+  o.autopilot = true;
+  o.never_die = true;
+  return o;
 }
 
 }  // namespace wb

@@ -77,10 +77,7 @@ TEST_P(DrawnFrames, AreThePicturesTheyWere) {
   Engine engine(source_options());
   engine.system.quiet = true;
   Game game(engine, no_save());
-  PlayOptions o;
-  o.layout = r.level;
-  o.autopilot = true;
-  o.never_die = true;
+  const PlayOptions o = autopilot_kept_alive(r.level);
   const std::filesystem::path png =
       std::filesystem::temp_directory_path() / ("wb_drawn_" + std::string(r.level) + "_" + std::to_string(::getpid()) + ".png");
   std::size_t next = 0;

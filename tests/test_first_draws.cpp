@@ -27,10 +27,7 @@ TEST(FirstDraws, AFrameInPlayReadsNoPictureFile) {
   ASSERT_NE(res, nullptr);
   // Level 6 rescues a hero with the lightning ring at frame 719, long after
   // a picture kept only while drawn would have gone.
-  PlayOptions o;
-  o.layout = "Level6";
-  o.autopilot = true;
-  o.never_die = true;
+  const PlayOptions o = autopilot_kept_alive("Level6");
   std::size_t at_setup = 0;
   std::int64_t read_at = -1;  // the first frame that read one
   std::string why;

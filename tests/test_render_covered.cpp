@@ -67,10 +67,7 @@ TEST_F(RenderCovered, PlayedFramesLookTheSame) {
     Engine engine(source_options());
     engine.system.quiet = true;
     Game game(engine, no_save());
-    PlayOptions o;
-    o.layout = c.layout;
-    o.autopilot = true;
-    o.never_die = true;
+    const PlayOptions o = autopilot_kept_alive(c.layout);
     std::string why;
     Compared got;
     const auto out = play_level(game, o, [&](std::uint64_t f) {
