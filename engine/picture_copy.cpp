@@ -405,17 +405,23 @@ inline void about(double v0, double dv, double inv, double lo, double hi, double
   c0 = std::max(c0, t0 - margin), c1 = std::min(c1, t1 + margin);
 }
 
-// [t00 t01 t10 t11] of one pixel in each 128-bit half, weighted across by
-// `wu` and down by `wv` (in all eight 16-bit lanes of the half): its mean,
-// in the half's low four 16-bit lanes, by the sums of mix().
-__attribute__((target("avx2"))) inline __m256i texel_mean(__m256i q, __m256i wu, __m256i wv) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
-  const __m256i lo = _mm256_unpacklo_epi8(q, zero), hi = _mm256_unpackhi_epi8(q, zero);
-  const __m256i across =
-      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, _mm256_sub_epi16(full, wu)), _mm256_mullo_epi16(hi, wu)), 8);
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(across, _mm256_sub_epi16(full, wv)),
-                                            _mm256_mullo_epi16(_mm256_srli_si256(across, 8), wv)),
-                           8);
+// The first (0x88) or second (0xDD) texels of the pairs of pixels 0, 1, 4,
+// 5 (`a`) and 2, 3, 6, 7 (`b`): those of the eight pixels in order.
+template <int kWhich>
+__attribute__((target("avx2"))) inline __m256i pair_halves(__m256i a, __m256i b) {
+  return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), kWhich));
+}
+
+// Four pixels' texels, a channel a 16-bit lane (t00, t10 the top row's
+// pair, t01, t11 the bottom's), mixed across by `wu` and down by `wv` (each
+// pixel's in its four lanes) by the sums of mix(): their means.
+__attribute__((target("avx2"))) inline __m256i texel_means4(__m256i t00, __m256i t10, __m256i t01, __m256i t11,
+                                                            __m256i wu, __m256i wv) {
+  const __m256i full = _mm256_set1_epi16(256), gu = _mm256_sub_epi16(full, wu);
+  const __m256i top = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t00, gu), _mm256_mullo_epi16(t10, wu)), 8);
+  const __m256i bot = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t01, gu), _mm256_mullo_epi16(t11, wu)), 8);
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(top, _mm256_sub_epi16(full, wv)), _mm256_mullo_epi16(bot, wv)), 8);
 }
 
 // One axis's edge share of four pixels at columns `x`, as shade() works it
@@ -550,25 +556,35 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
       __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte), wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
       wu = _mm256_blendv_epi8(_mm256_blendv_epi8(wu, zero, _mm256_cmpgt_epi32(zero, iu)), w256, _mm256_cmpgt_epi32(iu, umax));
       wv = _mm256_blendv_epi8(_mm256_blendv_epi8(wv, zero, _mm256_cmpgt_epi32(zero, iv)), w256, _mm256_cmpgt_epi32(iv, vmax));
-      // Each pixel's weights in all eight 16-bit lanes of its half.
+      // Each kind of texel of the eight pixels in order (t00 the pair's
+      // first of the top row, t10 its second, t01 and t11 the bottom's),
+      // then, a channel a 16-bit lane, pixels 0, 1 | 4, 5 (x) and 2, 3 | 6, 7
+      // (y), with each pixel's weights across and down beside them.
+      const __m256i t00 = pair_halves<0x88>(top_a, top_b), t10 = pair_halves<0xDD>(top_a, top_b);
+      const __m256i t01 = pair_halves<0x88>(bot_a, bot_b), t11 = pair_halves<0xDD>(bot_a, bot_b);
       const __m256i wu2 = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16)), wv2 = _mm256_or_si256(wv, _mm256_slli_epi32(wv, 16));
-      const __m256i m0 = texel_mean(_mm256_unpacklo_epi32(top_a, bot_a), _mm256_shuffle_epi32(wu2, 0x00), _mm256_shuffle_epi32(wv2, 0x00));
-      const __m256i m1 = texel_mean(_mm256_unpackhi_epi32(top_a, bot_a), _mm256_shuffle_epi32(wu2, 0x55), _mm256_shuffle_epi32(wv2, 0x55));
-      const __m256i m2 = texel_mean(_mm256_unpacklo_epi32(top_b, bot_b), _mm256_shuffle_epi32(wu2, 0xAA), _mm256_shuffle_epi32(wv2, 0xAA));
-      const __m256i m3 = texel_mean(_mm256_unpackhi_epi32(top_b, bot_b), _mm256_shuffle_epi32(wu2, 0xFF), _mm256_shuffle_epi32(wv2, 0xFF));
-      // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, a channel a 16-bit lane.
-      __m256i p01 = _mm256_unpacklo_epi64(m0, m1), p23 = _mm256_unpacklo_epi64(m2, m3);
+      __m256i p01 = texel_means4(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero),
+                                 _mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero),
+                                 _mm256_unpacklo_epi32(wu2, wu2), _mm256_unpacklo_epi32(wv2, wv2));
+      __m256i p23 = texel_means4(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero),
+                                 _mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero),
+                                 _mm256_unpackhi_epi32(wu2, wu2), _mm256_unpackhi_epi32(wv2, wv2));
       __m256i k = whole;
-      const bool edge_a = x < in_a0 || x + 7 > in_a1, edge_b = x < in_b0 || x + 7 > in_b1;
-      if (edge_a || edge_b) {
+      // Each half's share, along the axes it lies at an edge of.
+      const bool lo_a = x < in_a0 || x + 3 > in_a1, hi_a = x + 4 < in_a0 || x + 7 > in_a1;
+      const bool lo_b = x < in_b0 || x + 3 > in_b1, hi_b = x + 4 < in_b0 || x + 7 > in_b1;
+      if (lo_a || hi_a || lo_b || hi_b) {
         const __m128i lo = _mm_add_epi32(_mm_set1_epi32(x), _mm256_castsi256_si128(lane));
         const __m128i hi = _mm_add_epi32(lo, _mm_set1_epi32(4));
+        const __m128i whole4 = _mm256_castsi256_si128(whole);
         // Inside along one axis, that axis's share is the whole of it (1).
-        const __m256d ca_lo = edge_a ? edge_share4(lo, a0v, da, hx, most) : one;
-        const __m256d ca_hi = edge_a ? edge_share4(hi, a0v, da, hx, most) : one;
-        const __m256d cb_lo = edge_b ? edge_share4(lo, b0v, db, hy, most) : one;
-        const __m256d cb_hi = edge_b ? edge_share4(hi, b0v, db, hy, most) : one;
-        k = _mm256_set_m128i(share_alpha4(ca_hi, cb_hi, alpha), share_alpha4(ca_lo, cb_lo, alpha));
+        const __m128i k_lo = lo_a || lo_b ? share_alpha4(lo_a ? edge_share4(lo, a0v, da, hx, most) : one,
+                                                         lo_b ? edge_share4(lo, b0v, db, hy, most) : one, alpha)
+                                          : whole4;
+        const __m128i k_hi = hi_a || hi_b ? share_alpha4(hi_a ? edge_share4(hi, a0v, da, hx, most) : one,
+                                                         hi_b ? edge_share4(hi, b0v, db, hy, most) : one, alpha)
+                                          : whole4;
+        k = _mm256_set_m128i(k_hi, k_lo);
       }
       const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
       p01 = _mm256_srli_epi16(_mm256_mullo_epi16(p01, _mm256_unpacklo_epi32(k2, k2)), 8);
