@@ -475,7 +475,6 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
   const bool flat_a = std::abs(s.da_x) < 1e-12, flat_b = std::abs(s.db_x) < 1e-12;
   const double cx0 = 0.5 - s.o.x;
   constexpr std::int64_t kFits = std::int64_t{1} << 30;
-  static thread_local std::vector<std::uint64_t> pairs;  // a row's texel pairs, 16 for each eight pixels
   for (int y = ly0; y < ly1; ++y) {
     const double cy = y + 0.5 - s.o.y;  // pixel centres, from the first corner
     const double a0 = s.da_x * cx0 + s.da_y * cy, b0 = s.db_x * cx0 + s.db_y * cy;  // at column 0
@@ -524,32 +523,23 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u_at)), du_lanes);
     __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v_at)), dv_lanes);
     std::uint32_t* const out = to.px + static_cast<std::ptrdiff_t>(to.y + y) * to.stride + to.x + xs;
-    // The row's texel pairs loaded first, in a loop of their own: its loads
-    // overlap each other, where the sums after each would hold them up.
-    // Each vector of four pairs then holds one pixel of each 128-bit half,
-    // as the in-lane steps below want them.
-    const int blocks = (xe - xs) / 8 + 1;
-    pairs.resize(static_cast<std::size_t>(blocks) * 16);
-    {
-      __m256i gu = u, gv = v;
-      for (int b = 0; b < blocks; ++b, gu = _mm256_add_epi32(gu, du8), gv = _mm256_add_epi32(gv, dv8)) {
-        const __m256i pu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(gu, 16), zero), umax);
-        const __m256i pv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(gv, 16), zero), vmax);
-        alignas(32) std::int32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu));
-        // Top pairs of pixels 0, 1, 4, 5, then 2, 3, 6, 7; the bottom ones the same.
-        std::uint64_t* const q = &pairs[static_cast<std::size_t>(b) * 16];
-        static constexpr int kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-        for (int k = 0; k < 8; ++k) {
-          std::memcpy(q + k, texel + at[kOrder[k]], 8);
-          std::memcpy(q + 8 + k, texel + src.w + at[kOrder[k]], 8);
-        }
-      }
-    }
-    for (int x = xs, b = 0; x <= xe; x += 8, ++b, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
-      const auto* const q = reinterpret_cast<const __m256i*>(&pairs[static_cast<std::size_t>(b) * 16]);
-      const __m256i top_a = _mm256_loadu_si256(q), top_b = _mm256_loadu_si256(q + 1);
-      const __m256i bot_a = _mm256_loadu_si256(q + 2), bot_b = _mm256_loadu_si256(q + 3);
+    for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+      // Each pixel's texel pairs, the top row's and the bottom's: pixels 0,
+      // 1, 4, 5 and 2, 3, 6, 7, so that each vector holds one pixel of each
+      // 128-bit half, as the in-lane steps below want them.
+      const __m256i pu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), umax);
+      const __m256i pv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), vmax);
+      alignas(32) std::int32_t at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu));
+      auto pair = [&](int k, int row) {
+        long long p;
+        std::memcpy(&p, texel + row + at[k], 8);
+        return p;
+      };
+      const __m256i top_a = _mm256_setr_epi64x(pair(0, 0), pair(1, 0), pair(4, 0), pair(5, 0));
+      const __m256i top_b = _mm256_setr_epi64x(pair(2, 0), pair(3, 0), pair(6, 0), pair(7, 0));
+      const __m256i bot_a = _mm256_setr_epi64x(pair(0, src.w), pair(1, src.w), pair(4, src.w), pair(5, src.w));
+      const __m256i bot_b = _mm256_setr_epi64x(pair(2, src.w), pair(3, src.w), pair(6, src.w), pair(7, src.w));
       const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
       const __m256i any = _mm256_or_si256(_mm256_or_si256(top_a, top_b), _mm256_or_si256(bot_a, bot_b));
       if (_mm256_testz_si256(any, any)) continue;  // wholly see-through here: nothing to lay
