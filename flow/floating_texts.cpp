@@ -26,24 +26,40 @@ double FloatPath::risen(double later) const {
   return rise * risen_share(ms > 0 ? done + later / ms : 1);
 }
 
-double clear_shift(const FloatPath& fresh, const std::vector<FloatPath>& others) {
+double clear_shift(const FloatPath& fresh, const std::vector<FloatPath>& others, ClearWork* work) {
+  // A shift moves every moment of the flight alike, so the least moves past
+  // each other are found once, unshifted, and each pass only adds the shift.
+  struct Reach {
+    double up, down;  // wholly above, wholly below
+  };
+  std::vector<Reach> reach;
+  std::uint64_t looks = 0, passes = 0;
+  for (const FloatPath& o : others) {
+    if (fresh.right <= o.left || o.right <= fresh.left) continue;
+    double up = -std::numeric_limits<double>::infinity(), down = up;
+    for (double s = 0; s <= std::max(fresh.ms, 0.0) && o.shows(s); s += kLookMs) {
+      const double f = fresh.risen(s), r = o.risen(s);
+      up = std::max(up, fresh.bottom - f - (o.top - r) + kGap);
+      down = std::max(down, o.bottom - r - (fresh.top - f) + kGap);
+      ++looks;
+    }
+    reach.push_back({up, down});
+  }
   double shift = 0;
   for (std::size_t pass = 0; pass <= others.size(); ++pass) {
+    ++passes;
     bool moved = false;
-    for (const FloatPath& o : others) {
-      if (fresh.right <= o.left || o.right <= fresh.left) continue;
-      // The least moves that keep it wholly above, or wholly below, the other.
-      double up = -std::numeric_limits<double>::infinity(), down = up;
-      for (double s = 0; s <= std::max(fresh.ms, 0.0) && o.shows(s); s += kLookMs) {
-        const double f = fresh.risen(s) - shift, r = o.risen(s);
-        up = std::max(up, fresh.bottom - f - (o.top - r) + kGap);
-        down = std::max(down, o.bottom - r - (fresh.top - f) + kGap);
-      }
+    for (const Reach& r : reach) {
+      const double up = r.up + shift, down = r.down - shift;
       if (up <= 0 || down <= 0) continue;
       shift += up <= down ? -up : down;
       moved = true;
     }
     if (!moved) break;
+  }
+  if (work) {
+    work->looks += looks;
+    work->passes += passes;
   }
   return shift;
 }
@@ -55,13 +71,19 @@ DisplayRef FloatingTexts::show(const DisplayRef& group, const std::string& capti
   text->strokeWidth = std::max(2.0, size / 10);
   text->stroke = {0.16, 0.09, 0.04, 1};
 
+  if (groups_.size() >= sweep_at_) {
+    std::erase_if(groups_, [](const auto& g) { return g.second.group.expired(); });
+    sweep_at_ = std::max<std::size_t>(64, 2 * groups_.size());
+  }
+  Group& shown_here = groups_[group.get()];
+  if (shown_here.group.lock() != group) shown_here = Group{group, {}};  // another group where a gone one was
   // The others still showing in the group, where they are now.
-  std::erase_if(showing_, [](const Shown& s) {
+  std::erase_if(shown_here.shown, [](const Shown& s) {
     const auto t = s.text.lock();
     return !t || t->is_removed();
   });
   std::vector<FloatPath> others;
-  for (const Shown& s : showing_) {
+  for (const Shown& s : shown_here.shown) {
     const auto t = s.text.lock();
     if (t->parent() != group) continue;
     FloatPath p = s.path;
@@ -77,11 +99,12 @@ DisplayRef FloatingTexts::show(const DisplayRef& group, const std::string& capti
   path.bottom = path.top + h + 2 * pad;
   path.rise = kRiseUnits;
   path.ms = ms;
-  const double shift = clear_shift(path, others);
+  const double shift = clear_shift(path, others, &work_);
   text->y += shift;
   path.top += shift;
   path.bottom += shift;
-  showing_.push_back({text, text->y, path});
+  shown_here.shown.push_back({text, text->y, path});
+  if (shown_here.shown.size() > kWeighed) shown_here.shown.pop_front();
 
   CtransParams rise;
   rise.to = {{"y", text->y - kRiseUnits}};

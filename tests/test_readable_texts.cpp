@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/play.h"
@@ -79,6 +81,32 @@ TEST(FloatingTexts, ANewTextIsPlacedClearOfThoseShowingForAllItsFlight) {
     EXPECT_LE(std::abs(shift), (c.fresh.bottom - c.fresh.top + 70 + 4 + FloatingTexts::kRiseUnits) *
                                    static_cast<double>(c.others.size()))
         << c.name;
+  }
+}
+
+// Coins taken by the hundred at one place in one frame: each text weighs
+// only the last ones shown in its group, so placing n of them costs n times
+// the same.
+TEST(FloatingTexts, TextsShownByTheThousandEachCostTheSame) {
+  Engine engine(source_options());
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  constexpr double kMs = 1000;
+  const std::uint64_t looks_each = FloatingTexts::kWeighed * static_cast<std::uint64_t>(kMs * 60 / 1000 + 1);
+  for (const int n : {10, 100, 1000}) {
+    SCOPED_TRACE(n);
+    FloatingTexts texts(game);
+    const DisplayRef group = engine.stage.new_group(engine.stage.root());
+    ClearWork before;
+    for (int i = 0; i < n; ++i) {
+      texts.show(group, "100", {400, 300}, 28, kMs);
+      const ClearWork& w = texts.work();
+      EXPECT_LE(w.looks - before.looks, looks_each) << "text " << i;
+      EXPECT_LE(w.passes - before.passes, FloatingTexts::kWeighed + 1) << "text " << i;
+      before = w;
+    }
+    EXPECT_EQ(group->children().size(), static_cast<std::size_t>(n)) << "every one shows";
+    group->remove();
   }
 }
 
