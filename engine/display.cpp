@@ -478,8 +478,11 @@ Stage::Stage() : root_(std::make_shared<DisplayObject>(Kind::Group)) {
 }
 
 Stage::~Stage() {
-  // Handles may outlive the stage; they must not find it through the root.
+  // Handles may outlive the stage; they must not find it through the root,
+  // nor take a later stage at its address for the one ticking them.
   root_->root_stage_ = nullptr;
+  for (const Ticker& t : tickers_)
+    if (!t.handle.expired() && t.raw->ticks_on_ == this) t.raw->ticks_on_ = nullptr;
 }
 
 DisplayRef Stage::init(DisplayRef obj, const DisplayRef& parent) {
@@ -623,9 +626,15 @@ std::shared_ptr<Button> Stage::new_button(const DisplayRef& parent) {
 }
 
 void Stage::add_ticker(const DisplayRef& obj) {
-  if (!obj || obj->is_removed()) return;
-  for (const auto& t : tickers_)
-    if (t.raw == obj.get() && !t.handle.expired()) return;
+  if (!obj || obj->is_removed() || obj->ticks_on_ == this) return;
+  if (obj->ticks_on_) {  // ticked by another stage: this one may hold it too
+    for (const auto& t : tickers_) {
+      ++ticker_looks_;
+      if (t.raw == obj.get() && !t.handle.expired()) return;
+    }
+  } else {
+    obj->ticks_on_ = this;
+  }
   tickers_.push_back(Ticker{obj, obj.get()});
 }
 

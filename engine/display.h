@@ -221,6 +221,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject>,
   // this object's count and its ancestors'.
   void add_listening(std::uint32_t n);
   Stage* root_stage_ = nullptr;  // only set on a stage's root group
+  Stage* ticks_on_ = nullptr;    // the stage whose tickers hold it, so adding it twice costs no search
   std::vector<std::function<void(DisplayObject&)>> removal_hooks_;
   struct Turn {
     double deg = 0, s = 0, c = 1;
@@ -321,8 +322,12 @@ class Stage {
   // Re-measures a text object after its text/font/size changed.
   void measure_text(DisplayObject& t);
 
-  // Objects whose tick() runs every frame while they are not removed.
+  // Objects whose tick() runs every frame while they are not removed; each
+  // once, however often it is added.
   void add_ticker(const DisplayRef& obj);
+  // Entries looked at while adding tickers (only an object another stage
+  // ticks is searched for).
+  std::uint64_t ticker_looks() const { return ticker_looks_; }
   void tick(double dt_seconds);
 
   // ---- touch dispatch ----
@@ -351,6 +356,7 @@ class Stage {
     DisplayObject* raw = nullptr;
   };
   std::vector<Ticker> tickers_;
+  std::uint64_t ticker_looks_ = 0;
   EventDispatcher observers_;
   std::weak_ptr<DisplayObject> focus_;
   DisplayRef init(DisplayRef obj, const DisplayRef& parent);

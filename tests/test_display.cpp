@@ -665,4 +665,49 @@ TEST(StageTickers, LiveOnlyAndAddedDuringTickWaitAFrame) {
   st.tick(1.0 / 30);
 }
 
+// Sprites by the thousand (a layout's coin rings) each become a ticker: adding
+// one, even again, looks at no other, and each ticks once a frame however
+// often it was added. One another stage ticks too is searched for there.
+TEST(StageTickers, AddingOneLooksAtNoOther) {
+  for (const int n : {1, 100, 10000}) {
+    SCOPED_TRACE(n);
+    Stage st;
+    std::vector<std::shared_ptr<Counter>> all;
+    for (int i = 0; i < n; ++i) {
+      all.push_back(std::make_shared<Counter>());
+      st.root()->insert(all.back());
+      st.add_ticker(all.back());
+      st.add_ticker(all.back());
+    }
+    st.tick(1.0 / 30);
+    EXPECT_EQ(st.ticker_looks(), 0u);
+    for (const auto& c : all) ASSERT_EQ(c->ticks, 1);
+    all.front()->remove();
+    st.add_ticker(all.front());  // removed: never again
+    st.tick(1.0 / 30);
+    EXPECT_EQ(all.front()->ticks, 1);
+    if (n > 1) {
+      EXPECT_EQ(all.back()->ticks, 2);
+    }
+  }
+  auto shared = std::make_shared<Counter>();
+  auto other = std::make_unique<Stage>();
+  {
+    Stage st;
+    st.add_ticker(shared);
+    other->add_ticker(shared);
+    other->add_ticker(shared);
+    EXPECT_EQ(other->ticker_looks(), 1u) << "the one other stage's entry";
+    st.tick(1.0 / 30);
+    other->tick(1.0 / 30);
+    EXPECT_EQ(shared->ticks, 2) << "once on each stage";
+  }
+  // A stage made where a gone one was does not take it for its own.
+  other.reset();
+  Stage again;
+  again.add_ticker(shared);
+  again.tick(1.0 / 30);
+  EXPECT_EQ(shared->ticks, 3);
+}
+
 }  // namespace
