@@ -122,6 +122,7 @@ struct TweenManager::Tween {
   };
   TweenId id = 0;
   std::weak_ptr<Tweenable> target;
+  const Tweenable* made_for = nullptr;  // its key in by_target_
   bool has_target = false;
   std::vector<Prop> props;
   double time = 0, delay = 0;
@@ -213,7 +214,19 @@ void TweenManager::step(Tween& t, double now) {
 }
 
 void TweenManager::purge() {
-  std::erase_if(tweens_, [](const std::shared_ptr<Tween>& t) { return t->dead; });
+  std::vector<const Tweenable*> touched;
+  std::erase_if(tweens_, [&](const std::shared_ptr<Tween>& t) {
+    if (t->dead && t->has_target) touched.push_back(t->made_for);
+    return t->dead;
+  });
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (const Tweenable* key : touched) {
+    auto it = by_target_.find(key);
+    if (it == by_target_.end()) continue;
+    std::erase_if(it->second, [](const std::shared_ptr<Tween>& t) { return t->dead; });
+    if (it->second.empty()) by_target_.erase(it);
+  }
 }
 
 // A zero-length tween without delay finishes inside to() itself, so the end
@@ -222,6 +235,7 @@ TweenId TweenManager::to(const std::shared_ptr<Tweenable>& target, TweenParams p
   auto t = std::make_shared<Tween>();
   t->id = next_++;
   t->target = target;
+  t->made_for = target.get();
   t->has_target = target != nullptr;
   for (auto& [name, v] : p.to) t->props.push_back({name, v, 0, 0});
   if (!target) t->props.clear();  // nothing to animate: a plain timer
@@ -236,6 +250,7 @@ TweenId TweenManager::to(const std::shared_ptr<Tweenable>& target, TweenParams p
   const double start = current();
   t->last = start;
   tweens_.push_back(t);
+  if (t->has_target) by_target_[t->made_for].push_back(t);
   if (t->delay <= 0 && t->time <= 0) step(*t, start);
   return t->id;
 }
@@ -277,17 +292,19 @@ void TweenManager::cancel_tag(const std::string& tag) {
     if (t->tag == tag) t->dead = true;
 }
 
+// Those made for a target now gone end at their next step, silently, so
+// they are left to it.
 void TweenManager::cancel_target(const Tweenable* target) {
-  for (auto& t : tweens_) {
-    if (!t->has_target) continue;
-    auto p = t->target.lock();
-    if (!p || p.get() == target) t->dead = true;
-  }
+  const auto it = by_target_.find(target);
+  if (it == by_target_.end()) return;
+  for (auto& t : it->second) t->dead = true;
+  cancel_looks_ += it->second.size();
 }
 
 void TweenManager::cancel_all() {
   for (auto& t : tweens_) t->dead = true;
   tweens_.clear();
+  by_target_.clear();
 }
 
 // Pausing only banks the time run so far; nothing is applied or called.
@@ -336,9 +353,11 @@ void TweenManager::values_ahead(const Tweenable& target, std::string_view name, 
                                 std::span<std::optional<double>> out) const {
   const std::size_t n = std::min(ahead_ms.size(), out.size());
   for (std::size_t i = 0; i < n; ++i) out[i].reset();
+  const auto made = by_target_.find(&target);
+  if (made == by_target_.end()) return;
   const double clock = current();
   // In creation order, as update steps them: a later tween writes over an earlier one.
-  for (const auto& t : tweens_) {
+  for (const auto& t : made->second) {
     if (t->dead || !t->has_target || t->live_target().get() != &target) continue;
     for (const auto& p : t->props) {
       if (p.name != name) continue;

@@ -1,5 +1,6 @@
 // The platform's tweens and delayed calls (not paused with the game).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/value.h"
@@ -63,7 +65,10 @@ class TweenManager {
   // Each of them, in one pass over the tweens (ids already gone are skipped).
   void cancel(std::vector<TweenId> ids);
   void cancel_tag(const std::string& tag);
+  // Costs what the target has, not a look at every live tween.
   void cancel_target(const Tweenable* target);
+  // Tweens looked at by cancel_target so far.
+  std::uint64_t cancel_looks() const { return cancel_looks_; }
   void cancel_all();
   void pause_tag(const std::string& tag);
   void resume_tag(const std::string& tag);
@@ -97,8 +102,13 @@ class TweenManager {
   void step(Tween& t, double now);
   void purge();
   std::vector<std::shared_ptr<Tween>> tweens_;
+  // The same tweens by the target they were made for, each in creation
+  // order; a gone target's address may be taken by a new one, whose tweens
+  // then join those that end at their next step anyway.
+  std::unordered_map<const Tweenable*, std::vector<std::shared_ptr<Tween>>> by_target_;
   TweenId next_ = 1;
   double now_ = 0;
+  std::uint64_t cancel_looks_ = 0;
 };
 
 using TimerId = std::uint64_t;

@@ -277,6 +277,53 @@ TEST_F(TweenTest, CancellingStopsWithoutCompletion) {
   }
 }
 
+// Sprites by the thousand (a chest's burst), each cancelled as it goes:
+// cancelling one target looks at its own tweens alone, and the others run
+// on and end in the order they were made.
+TEST_F(TweenTest, CancellingATargetCostsWhatItHas) {
+  for (const int n : {1, 100, 10000}) {
+    SCOPED_TRACE(n);
+    TweenManager m;
+    std::vector<std::shared_ptr<Box>> boxes;
+    std::vector<int> ended;
+    for (int i = 0; i < n; ++i) {
+      boxes.push_back(std::make_shared<Box>());
+      boxes.back()->v["x"] = 0;
+      m.to(boxes.back(), params({{"x", 100}}, 100));
+      auto p = params({{"y", 100}}, 100);
+      p.onComplete = [&ended, i] { ended.push_back(i); };
+      m.to(boxes.back(), p);
+    }
+    m.update(50);
+    for (int i = 0; i < n; i += 2) m.cancel_target(boxes[i].get());
+    EXPECT_EQ(m.cancel_looks(), 2u * ((n + 1) / 2));
+    m.update(100);
+    std::vector<int> want;
+    for (int i = 1; i < n; i += 2) want.push_back(i);
+    EXPECT_EQ(ended, want);
+    for (int i = 0; i < n; ++i) ASSERT_DOUBLE_EQ(boxes[i]->v["x"], i % 2 ? 100 : 50) << i;
+    // Ended tweens are let go: cancelling their target finds none.
+    m.cancel_target(boxes.back().get());
+    EXPECT_EQ(m.cancel_looks(), 2u * ((n + 1) / 2));
+  }
+  // A target made where a gone one was: cancelling it stops its own tween,
+  // and the gone one's still ends without a word.
+  TweenManager m;
+  completed = 0;
+  auto gone = std::make_shared<Box>();
+  m.to(gone, params({{"x", 100}}, 100));
+  gone.reset();
+  auto fresh = std::make_shared<Box>();
+  fresh->v["x"] = 0;
+  m.to(fresh, params({{"x", 100}}, 100));
+  m.update(50);
+  m.cancel_target(fresh.get());
+  m.update(200);
+  EXPECT_DOUBLE_EQ(fresh->v["x"], 50);
+  EXPECT_EQ(completed, 0);
+  EXPECT_EQ(m.active(), 0u);
+}
+
 TEST_F(TweenTest, EmptyTagIsNotAGroup) {
   tm.to(box, params({{"x", 100}}, 100));
   tm.cancel_tag("");
