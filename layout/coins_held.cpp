@@ -9,20 +9,23 @@
 
 namespace wb {
 
+int coins_of(const layout::ObjectRecord& o) {
+  const bool coin = o.cls == class_name::Coin && o.physics.isEnabled;
+  if (!coin && o.cls != class_name::CoinGenerator) return 0;
+  // The fields as building the object sets them, so the numbers read as the game reads them.
+  PropStore fields;
+  for (const auto& [key, val] : o.custom) fields.set(key, val);
+  if (coin) {
+    const auto many = fields.number_opt("coins");
+    return many ? checked_int(*many, 0, layout::kMaxCount, 0) : 1;
+  }
+  return checked_int(std::round(fields.number_opt("num_coins").value_or(0)), 0, layout::kMaxCount, 0);
+}
+
 int coins_held(const layout::LayoutFile& file) {
   long total = 0;
   for (const auto& layer : file.layers)
-    for (const auto& o : layer.objects) {
-      // The fields as building the object sets them, so the numbers read as the game reads them.
-      PropStore fields;
-      for (const auto& [key, val] : o.custom) fields.set(key, val);
-      if (o.cls == class_name::Coin && o.physics.isEnabled) {
-        const auto many = fields.number_opt("coins");
-        total += many ? checked_int(*many, 0, layout::kMaxCount, 0) : 1;
-      } else if (o.cls == class_name::CoinGenerator) {
-        total += checked_int(std::round(fields.number_opt("num_coins").value_or(0)), 0, layout::kMaxCount, 0);
-      }
-    }
+    for (const auto& o : layer.objects) total += coins_of(o);
   return checked_int(double(total), 0, 1 << 30, 0);
 }
 

@@ -8,8 +8,11 @@ namespace wb {
 
 namespace layout {
 struct LayoutFile;
-}
+struct ObjectRecord;
+}  // namespace layout
 
 int coins_held(const layout::LayoutFile& file);
+// The coins one object holds, as coins_held counts them.
+int coins_of(const layout::ObjectRecord& o);
 
 }  // namespace wb

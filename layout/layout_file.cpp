@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/shown_text.h"
+#include "layout/coins_held.h"
 #include "layout/json_tree.h"
 
 namespace wb::layout {
@@ -638,10 +639,12 @@ ObjectRecord read_object(const Json& j, const std::string& path, const AssetTabl
 
 // What the layers read so far hold, against the layout's bounds.
 struct Totals {
-  int objects = 0, shapes = 0, dynamic = 0;
+  int objects = 0, shapes = 0, dynamic = 0, coins = 0;
 };
 
 void count_object(const ObjectRecord& o, Totals& n, const std::string& path) {
+  n.coins += coins_of(o);  // a generator has no body, yet makes its ring's
+  if (n.coins > kMaxCoins) fail(path, "the layout has more than " + std::to_string(kMaxCoins) + " coins");
   if (!o.physics.isEnabled) return;
   n.shapes += static_cast<int>(o.physics.shapes.size());
   if (n.shapes > kMaxBodyShapes)

@@ -30,6 +30,10 @@ constexpr double kMaxPanPercent = 1e4;  // where a scene pans to, in % of the sc
 constexpr int kMaxObjects = 5000;
 constexpr int kMaxBodyShapes = 1024;    // shapes of the objects' enabled bodies
 constexpr int kMaxDynamicBodies = 128;  // enabled bodies of type "dynamic"
+// Coins, as coins_held counts them: a coin with a body one, a chest its
+// "coins", a CoinGenerator its ring's num_coins. Each is a sprite and a body
+// taken at a touch; the most a shipped level holds is 242.
+constexpr int kMaxCoins = 5000;
 
 // Custom properties the game reads as a count (num_shots, num_coins, coins).
 bool is_count_property(std::string_view name);

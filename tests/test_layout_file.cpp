@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -291,6 +293,88 @@ TEST(LayoutFile, BoundsWhatOneLayoutHolds) {
     } else {
       EXPECT_FALSE(r);
       EXPECT_EQ(r.error, "levels/Level2.json: " + c.message);
+    }
+  }
+}
+
+// A level's coins together, as the menus count them: coins with a body,
+// chests' "coins" and the rings of CoinGenerators, which have no body of
+// their own. Each becomes a sprite and a body, so the total is bounded as
+// the bodies are; the reader refuses at the object that passes it.
+TEST(LayoutFile, BoundsTheCoinsOfALayoutTogether) {
+  using J = nlohmann::ordered_json;
+  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/Level16.json", std::ios::binary);
+  const J level16 = J::parse(in);
+  std::size_t coins_layer = 0, fg = 0;
+  for (std::size_t i = 0; i < level16["layers"].size(); ++i) {
+    if (level16["layers"][i]["name"] == "Coins") coins_layer = i;
+    if (level16["layers"][i]["name"] == "fg") fg = i;
+  }
+  J ring, coin, chest;
+  for (const J& o : level16["layers"][coins_layer]["objects"]) {
+    const bool many = std::any_of(o["custom"].begin(), o["custom"].end(), [](const J& kv) { return kv[0] == "coins"; });
+    if (o["class"] == "CoinGenerator" && ring.is_null()) ring = o;
+    if (o["class"] == "Coin" && many && chest.is_null()) chest = o;
+    if (o["class"] == "Coin" && !many && coin.is_null()) coin = o;
+  }
+  ASSERT_FALSE(ring.is_null() || coin.is_null() || chest.is_null());
+  auto with = [](J o, const char* key, const std::string& value) {
+    for (J& kv : o["custom"])
+      if (kv[0] == key) kv[1] = value;
+    return o;
+  };
+  const J bodiless = [&] {
+    J o = coin;
+    o["physics"]["isEnabled"] = false;
+    return o;
+  }();
+  // Level 16 with its coins layer holding `objs` (and its fg layer `more`).
+  auto level = [&](std::vector<J> objs, std::vector<J> more = {}) {
+    J doc = level16;
+    doc["layers"][coins_layer]["objects"] = J::array();
+    for (std::size_t i = 0; i < objs.size(); ++i) {
+      objs[i]["name"] = "coin_" + std::to_string(i);
+      doc["layers"][coins_layer]["objects"].push_back(objs[i]);
+    }
+    for (std::size_t i = 0; i < more.size(); ++i) {
+      more[i]["name"] = "more_" + std::to_string(i);
+      doc["layers"][fg]["objects"].push_back(more[i]);
+    }
+    return doc.dump();
+  };
+  auto times = [](int n, const J& o) { return std::vector<J>(std::size_t(n), o); };
+  auto plus = [](std::vector<J> a, const std::vector<J>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const J ring1000 = with(ring, "num_coins", "1000"), chest1000 = with(chest, "coins", "1000");
+  const std::string refused = "the layout has more than 5000 coins";
+  auto at = [&](std::size_t layer, int index, const std::string& name) {
+    return "layers[" + std::to_string(layer) + "].objects[" + std::to_string(index) + "] (\"" + name + "\"): " + refused;
+  };
+  struct Case {
+    std::string what, text, message;  // "" when the layout must be read
+  };
+  const Case cases[] = {
+      {"five rings of 1000", level(times(5, ring1000)), ""},
+      {"and a coin", level(plus(times(5, ring1000), {coin})), at(coins_layer, 5, "coin_5")},
+      {"four chests of 1000, a ring of 999 and a coin",
+       level(plus(times(4, chest1000), {with(ring, "num_coins", "999"), coin})), ""},
+      {"and a coin more", level(plus(times(4, chest1000), {with(ring, "num_coins", "999"), coin, coin})),
+       at(coins_layer, 6, "coin_6")},
+      {"in a later layer", level(times(5, ring1000), {coin}), at(fg, 0, "more_0")},
+      {"a coin without a body is none", level(plus(times(5, ring1000), {bodiless})), ""},
+      {"a ring of no number is none", level(plus(times(5, ring1000), {with(ring, "num_coins", "many")})), ""},
+      {"1000 rings of 1000", level(times(1000, ring1000)), at(coins_layer, 5, "coin_5")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = read_layout_text(c.text, "levels/Level16.json");
+    if (c.message.empty()) {
+      EXPECT_TRUE(r) << r.error;
+    } else {
+      EXPECT_FALSE(r);
+      EXPECT_EQ(r.error, "levels/Level16.json: " + c.message);
     }
   }
 }
