@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 #include <stdexcept>
 
 #include "engine/engine.h"
@@ -308,9 +309,11 @@ void Ctrans::onEnterFrame(double now) {
     }
   }
 
-  for (auto it = remove.rbegin(); it != remove.rend(); ++it) {
-    auto pos = std::find(transtable_.begin(), transtable_.end(), *it);
-    if (pos != transtable_.end()) transtable_.erase(pos);
+  // In one pass: texts by the thousand end in the same frame.
+  if (!remove.empty()) {
+    std::unordered_set<const CtransEntry*> ended;
+    for (const CtransRef& e : remove) ended.insert(e.get());
+    std::erase_if(transtable_, [&](const CtransRef& e) { return ended.count(e.get()) > 0; });
   }
   for (auto it = finished.rbegin(); it != finished.rend(); ++it)
     (*it)->onComplete.call(Slot::onComplete, (*it)->target, *it);
