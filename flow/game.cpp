@@ -132,9 +132,10 @@ void Game::game_on_boss_victory() {
 void Game::insert_under_hud(const DisplayRef& obj) {
   const DisplayRef& root = engine.stage.root();
   if (session->hudLevel && session->hudLevel->view) {
+    // Looked for from the top, where it lies: burst coins by the thousand pile up under it.
     const auto& kids = root->children();
-    if (auto at = std::find(kids.begin(), kids.end(), session->hudLevel->view); at != kids.end()) {
-      root->insert_at(std::size_t(at - kids.begin()), obj);
+    if (auto at = std::find(kids.rbegin(), kids.rend(), session->hudLevel->view); at != kids.rend()) {
+      root->insert_at(std::size_t(kids.rend() - at - 1), obj);
       return;
     }
   }
