@@ -1022,18 +1022,36 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
 
   // A tiled body that moved on to its next tile copy ends the touch of one
   // copy and begins the same touch on its neighbour in one step: the pair
-  // stays touching on screen, so neither event is news.
+  // stays touching on screen, so neither event is news. Each ended touch is
+  // matched among the began ones of its own pair, in queue order, not
+  // against the whole queue: a step may end thousands.
   void drop_tile_handovers() {
+    auto is = [](const Queued& q, const char* phase) {
+      return !q.dropped && q.e.name == "collision" && q.e.phase == phase;
+    };
+    auto pair_of = [&](std::size_t i) {
+      const Queued& q = queue[i];
+      return std::tuple(q.global, q.e.target.get(), q.e.other.get(), q.self_element, q.other_element);
+    };
+    std::vector<std::size_t> began;
+    bool ended = false;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+      if (is(queue[i], "began")) began.push_back(i);
+      ended = ended || is(queue[i], "ended");
+    }
+    if (began.empty() || !ended) return;
+    // By pair, and within a pair in queue order.
+    std::sort(began.begin(), began.end(),
+              [&](std::size_t a, std::size_t b) { return std::tuple(pair_of(a), a) < std::tuple(pair_of(b), b); });
     for (std::size_t i = 0; i < queue.size(); ++i) {
       Queued& en = queue[i];
-      if (en.dropped || en.e.name != "collision" || en.e.phase != "ended") continue;
-      for (std::size_t j = 0; j < queue.size(); ++j) {
-        Queued& be = queue[j];
-        if (be.dropped || be.e.name != "collision" || be.e.phase != "began") continue;
-        if (be.global != en.global || be.e.target != en.e.target || be.e.other != en.e.other ||
-            be.self_element != en.self_element || be.other_element != en.other_element)
-          continue;
-        if (be.self_copy == en.self_copy && be.other_copy == en.other_copy) continue;
+      if (!is(en, "ended")) continue;
+      const auto pair = pair_of(i);
+      auto j = std::lower_bound(began.begin(), began.end(), pair,
+                                [&](std::size_t b, const auto& p) { return pair_of(b) < p; });
+      for (; j != began.end() && pair_of(*j) == pair; ++j) {
+        Queued& be = queue[*j];
+        if (be.dropped || (be.self_copy == en.self_copy && be.other_copy == en.other_copy)) continue;
         be.dropped = en.dropped = true;
         break;
       }
