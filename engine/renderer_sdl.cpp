@@ -459,7 +459,8 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     const bool smooth = std::fmod(angle, 90) != 0;
     SDL_Point origin{};
     if (pieces_ok_) {
-      if (const SdlResources::Texture* turned = res_.turned(*pre, {0, 0, fw, fh}, fw, fh, angle, smooth, origin)) {
+      if (const SdlResources::Texture* turned =
+              res_.turned(*pre, {0, 0, fw, fh}, fw, fh, angle, smooth, origin, !queue_.writes_pixels())) {
         // Where SDL would have put the turned copy: its corner truncated,
         // the viewport's offset added twice (see copy_ex_shift_).
         const float fx = static_cast<float>(centre.x - fw / 2.0 + copy_ex_shift_.x);

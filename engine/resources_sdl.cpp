@@ -869,17 +869,28 @@ std::size_t SdlResources::TurnedHash::operator()(const TurnedKey& k) const {
 }
 
 const SdlResources::Texture* SdlResources::turned(const Texture& from, const SDL_Rect& src, int w, int h,
-                                                  double angle, bool smooth, SDL_Point& origin) {
+                                                  double angle, bool smooth, SDL_Point& origin, bool texture) {
   if (!from.tex || !renderer_ || w <= 0 || h <= 0 || !std::isfinite(angle)) return nullptr;
   const TurnedKey key{from.tex, src.x, src.y, src.w, src.h, w, h, angle, smooth};
   if (auto it = turned_.find(key); it != turned_.end()) {
     it->second.e.used = frame_;
     origin = it->second.origin;
-    return it->second.e.t.tex ? &it->second.e.t : nullptr;
+    Texture& t = it->second.e.t;
+    if (texture && !t.tex && t.pixels) t.tex = texture_of(renderer_, *t.pixels);
+    return t.tex || (!texture && t.pixels) ? &t : nullptr;
   }
-  const auto [ask, first] = asked_.try_emplace(key, frame_);
-  if (first || ask->second == frame_) return nullptr;
-  asked_.erase(ask);
+  // A quarter turn unfiltered moves each pixel whole: made by us from the
+  // kept pixels, where SDL's software renderer goes through a mask and three
+  // blits of every pixel, and so made the first time it is asked for.
+  const TexturePixels* kept = from.pixels.get();
+  const bool ours = software_ && !smooth && angle == 90 && kept && src.w == w && src.h == h && src.x >= 0 &&
+                    src.y >= 0 && src.x + w <= kept->w && src.y + h <= kept->h &&
+                    kept->px.size() == static_cast<std::size_t>(kept->w) * static_cast<std::size_t>(kept->h);
+  if (!ours) {
+    const auto [ask, first] = asked_.try_emplace(key, frame_);
+    if (first || ask->second == frame_) return nullptr;
+    asked_.erase(ask);
+  }
   // The turned box, with room for SDL's rounding on every side.
   const double rad = angle * 3.14159265358979323846 / 180;
   const double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
@@ -887,6 +898,48 @@ const SdlResources::Texture* SdlResources::turned(const Texture& from, const SDL
   TurnedEntry made;
   made.e.used = frame_;
   made.origin = {(tw - w) / 2, (th - h) / 2};
+  if (ours && tw <= 4096 && th <= 4096) {
+    // Where SDL lays it: its pixel centres turned about the picture's centre
+    // by SDL's own sums (their least, rounded down), each column of the
+    // picture becoming a row, its first row the last column.
+    const double sdl_rad = angle * (3.14159265358979323846 / 180.0), sn = std::sin(sdl_rad), cs = std::cos(sdl_rad);
+    const double cx = static_cast<double>(static_cast<float>(w) / 2.0f), cy = static_cast<double>(static_cast<float>(h) / 2.0f);
+    double least_x = 0, least_y = 0;
+    bool any = false;
+    for (const double px : {0.5 - cx, w - 0.5 - cx})
+      for (const double py : {0.5 - cy, h - 0.5 - cy}) {
+        const double x = px * cs - py * sn, y = px * sn + py * cs;
+        least_x = any ? std::min(least_x, x) : x, least_y = any ? std::min(least_y, y) : y;
+        any = true;
+      }
+    const int x0 = made.origin.x + static_cast<int>(std::floor(least_x + cx));
+    const int y0 = made.origin.y + static_cast<int>(std::floor(least_y + cy));
+    auto px = std::make_shared<TexturePixels>();
+    px->w = odd(tw), px->h = th;
+    px->px.assign(static_cast<std::size_t>(px->w) * static_cast<std::size_t>(th), 0);
+    if (x0 >= 0 && y0 >= 0 && x0 + h <= px->w && y0 + w <= th) {
+      // Sixteen rows at a time, so each column goes down as a run of
+      // sixteen neighbours in its row.
+      const std::ptrdiff_t stride = px->w;
+      for (int y1 = 0; y1 < h; y1 += 16) {
+        const int y2 = std::min(h, y1 + 16);
+        for (int x = 0; x < w; ++x) {
+          std::uint32_t* run = px->px.data() + (y0 + x) * stride + x0 + (h - 1);
+          const std::uint32_t* column = kept->px.data() + static_cast<std::ptrdiff_t>(src.y) * kept->w + src.x + x;
+          for (int y = y1; y < y2; ++y) run[-y] = column[static_cast<std::ptrdiff_t>(y) * kept->w];
+        }
+      }
+      SDL_Texture* tex = texture ? texture_of(renderer_, *px) : nullptr;
+      if (tex || !texture) {
+        made.e.t.pieces = pieces_of(*px);
+        made.e.t.pixels = std::move(px);
+        made.e.t.tex = tex, made.e.t.w = tw, made.e.t.h = th;
+      }
+    }
+    auto& stored = turned_.emplace(key, made).first->second;
+    origin = stored.origin;
+    return stored.e.t.tex || (!texture && stored.e.t.pixels) ? &stored.e.t : nullptr;
+  }
   SDL_Texture* target =
       tw <= 4096 && th <= 4096
           ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, odd(tw), th)

@@ -90,9 +90,11 @@ class SdlResources : public ResourceProvider {
   // unturned picture's top left corner lies in the result; as with scaled(),
   // its texture may be a column wider than its w. Null when it
   // cannot be made, and the first time it is asked for: a picture turning
-  // from frame to frame is never worth keeping.
+  // from frame to frame is never worth keeping. A quarter turn in software
+  // is made by us from the kept pixels, the first time; with `texture`
+  // false it may come with its pixels alone, as from scaled().
   const Texture* turned(const Texture& from, const SDL_Rect& src, int w, int h, double angle, bool smooth,
-                        SDL_Point& origin);
+                        SDL_Point& origin, bool texture = true);
 
   // Texture pixels `src` of an image file's picture, premultiplied with its
   // smaller levels, for our own filtered copier (picture_copy.h); kept while

@@ -1351,6 +1351,65 @@ TEST(RenderScaled, MirroredAsSdlMirrorsThem) {
   fs::remove_all(dir);
 }
 
+// A picture turned a quarter once for software drawing holds, in its kept
+// pixels and in its texture alike, what SDL's own quarter turn of it gives
+// where it gives it: pictures with every kind of pixel, scaled to sizes
+// whose sides differ by odd and even numbers of pixels.
+TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
+  const fs::path dir = fs::temp_directory_path() / ("wb_turned_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  constexpr int kW = 121, kH = 91;
+  auto odd = [](int w) { return w % 2 ? w : w + 1; };
+  auto read = [&](SDL_Texture* t, int w, int h) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    SDL_SetRenderTarget(target.ren, t);
+    const SDL_Rect r{0, 0, w, h};
+    EXPECT_EQ(SDL_RenderReadPixels(target.ren, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0);
+    SDL_SetRenderTarget(target.ren, nullptr);
+    return px;
+  };
+  const std::pair<int, int> sizes[] = {{121, 91}, {120, 91}, {91, 121}, {17, 9}, {2, 61}, {61, 2},
+                                       {5, 4},    {1, 1},    {300, 199}, {256, 240}, {480, 544}, {544, 480}, {1023, 96}};
+  for (const auto& [name, colour] : patchworks()) {
+    const std::string png = (dir / (std::string(name) + ".png")).string();
+    write_rgba_png(png, kW, kH, colour);
+    const SdlResources::Texture& t = res.image(png);
+    ASSERT_NE(t.tex, nullptr) << name;
+    for (const auto& [w, h] : sizes) {
+      SCOPED_TRACE(::testing::Message() << name << ", " << w << "x" << h);
+      const SdlResources::Texture* pre = res.scaled(t, {0, 0, kW, kH}, w, h, 0);
+      ASSERT_NE(pre, nullptr);
+      SDL_Point origin{};
+      const SdlResources::Texture* got = res.turned(*pre, {0, 0, w, h}, w, h, 90, false, origin);
+      ASSERT_NE(got, nullptr) << "made the first time it is asked for";
+      ASSERT_TRUE(got->pixels);
+      const int tw = odd(got->w), th = got->h;
+      SDL_Texture* want_tex = SDL_CreateTexture(target.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+      ASSERT_NE(want_tex, nullptr);
+      SDL_SetRenderTarget(target.ren, want_tex);
+      SDL_SetRenderDrawBlendMode(target.ren, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(target.ren, 0, 0, 0, 0);
+      SDL_RenderClear(target.ren);
+      SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(pre->tex, SDL_ScaleModeNearest);
+      const SDL_Rect src{0, 0, w, h};
+      const SDL_FRect dst{static_cast<float>(origin.x), static_cast<float>(origin.y), static_cast<float>(w),
+                          static_cast<float>(h)};
+      SDL_RenderCopyExF(target.ren, pre->tex, &src, &dst, 90, nullptr, SDL_FLIP_NONE);
+      SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderTarget(target.ren, nullptr);
+      const std::vector<std::uint32_t> want = read(want_tex, tw, th);
+      SDL_DestroyTexture(want_tex);
+      EXPECT_EQ(got->pixels->px, want) << "kept pixels";
+      EXPECT_EQ(read(got->tex, tw, th), want) << "texture";
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // The filtered copier's picture of an image, whole or in part, holds the
 // file's pixels premultiplied, level by level, wholly see-through ones
 // (which drawing fills with their neighbours' colours) cleared; it is made
