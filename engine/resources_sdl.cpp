@@ -609,6 +609,23 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
   }
   TextEntry e;
   e.used = frame_;
+  // A mirror image of a copy already made at this size is that copy
+  // mirrored, either way scaling takes each pixel from the same texel: a
+  // backdrop laid mirrored beside itself costs its pixels once.
+  for (const int other : {0, 1, 2, 3}) {
+    if (!software_ || other == flip) continue;
+    const auto made = scaled_.find(ScaledKey{from.tex, src.x, src.y, src.w, src.h, w, h, other});
+    if (made == scaled_.end() || !made->second.t.pixels) continue;
+    const TexturePixels& base = *made->second.t.pixels;
+    auto px = std::make_shared<TexturePixels>(base);  // its see-through column and all
+    mirrored(base, w, flip ^ other, *px);
+    SDL_Texture* tex = texture ? texture_of(renderer_, *px) : nullptr;
+    if (texture && !tex) break;
+    if (!from.opaque) e.t.pieces = pieces_of(*px);
+    e.t.pixels = std::move(px);
+    e.t.tex = tex, e.t.w = w, e.t.h = h, e.t.opaque = from.opaque;
+    return &scaled_.emplace(key, e).first->second.t;
+  }
   if (software_ && from.pixels) {
     // Scaled by us from the pixels kept for our copies, as SDL would have.
     auto px = std::make_shared<TexturePixels>();
