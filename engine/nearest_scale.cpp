@@ -1,5 +1,6 @@
 #include "engine/nearest_scale.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,12 +20,19 @@ bool scale_nearest(const TexturePixels& from, const SDL_Rect& src, int w, int h,
     const int at = src.x + static_cast<int>((step_x / 2 + step_x * static_cast<std::uint64_t>(x)) >> 16);
     column[static_cast<std::size_t>(flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x)] = at;
   }
+  // Grown taller, rows take the texel row of the row before: copied whole.
+  int last_ty = -1;
+  const std::uint32_t* last_out = nullptr;
   for (int y = 0; y < h; ++y) {
     const int ty = src.y + static_cast<int>((step_y / 2 + step_y * static_cast<std::uint64_t>(y)) >> 16);
     const std::uint32_t* row = from.px.data() + static_cast<std::ptrdiff_t>(ty) * from.w;
     const int oy = flip & SDL_FLIP_VERTICAL ? h - 1 - y : y;
     std::uint32_t* out = to.px.data() + static_cast<std::ptrdiff_t>(oy) * to.w;
-    for (int x = 0; x < w; ++x) out[x] = row[column[static_cast<std::size_t>(x)]];
+    if (ty == last_ty)
+      std::copy_n(last_out, w, out);
+    else
+      for (int x = 0; x < w; ++x) out[x] = row[column[static_cast<std::size_t>(x)]];
+    last_ty = ty, last_out = out;
   }
   return true;
 }
