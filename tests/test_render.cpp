@@ -1290,6 +1290,36 @@ TEST(RenderPieces, DrawExactlyAsOneBlendedCopy) {
   fs::remove_all(dir);
 }
 
+// The pixels of `t`, a target texture of (at least) w by h.
+std::vector<std::uint32_t> read_target(SDL_Renderer* ren, SDL_Texture* t, int w, int h) {
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+  SDL_SetRenderTarget(ren, t);
+  const SDL_Rect r{0, 0, w, h};
+  EXPECT_EQ(SDL_RenderReadPixels(ren, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0);
+  SDL_SetRenderTarget(ren, nullptr);
+  return px;
+}
+
+// What SDL itself gives when `copy` draws `from`, unblended, into a clear
+// w by h target.
+std::vector<std::uint32_t> sdl_copy_of(SDL_Renderer* ren, SDL_Texture* from, int w, int h,
+                                       const std::function<void()>& copy) {
+  SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  EXPECT_NE(tex, nullptr);
+  if (!tex) return {};
+  SDL_SetRenderTarget(ren, tex);
+  SDL_SetRenderDrawBlendMode(ren, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(ren, 0, 0, 0, 0);
+  SDL_RenderClear(ren);
+  SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+  copy();
+  SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderTarget(ren, nullptr);
+  std::vector<std::uint32_t> px = read_target(ren, tex, w, h);
+  SDL_DestroyTexture(tex);
+  return px;
+}
+
 // A picture scaled and mirrored once for software drawing holds, in its
 // kept pixels and in its texture alike, what SDL's own mirrored scaled copy
 // of it gives: pictures with every kind of pixel, in part, shrunk and
@@ -1302,15 +1332,6 @@ TEST(RenderScaled, MirroredAsSdlMirrorsThem) {
   SdlResources res(target.ren, dir.string());
   constexpr int kW = 121, kH = 91;
   auto odd = [](int w) { return w % 2 ? w : w + 1; };
-  // The pixels of `t`, a target texture of (at least) w by h.
-  auto read = [&](SDL_Texture* t, int w, int h) {
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-    SDL_SetRenderTarget(target.ren, t);
-    const SDL_Rect r{0, 0, w, h};
-    EXPECT_EQ(SDL_RenderReadPixels(target.ren, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0);
-    SDL_SetRenderTarget(target.ren, nullptr);
-    return px;
-  };
   struct Size {
     SDL_Rect src;
     int w, h;
@@ -1327,25 +1348,15 @@ TEST(RenderScaled, MirroredAsSdlMirrorsThem) {
       for (const int flip : {int{SDL_FLIP_HORIZONTAL}, int{SDL_FLIP_VERTICAL}, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}) {
         SCOPED_TRACE(::testing::Message() << name << ", " << z.src.w << "x" << z.src.h << " to " << z.w << "x" << z.h
                                           << ", flip " << flip);
-        SDL_Texture* want_tex =
-            SDL_CreateTexture(target.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, odd(z.w), z.h);
-        ASSERT_NE(want_tex, nullptr);
-        SDL_SetRenderTarget(target.ren, want_tex);
-        SDL_SetRenderDrawBlendMode(target.ren, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(target.ren, 0, 0, 0, 0);
-        SDL_RenderClear(target.ren);
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
-        const SDL_Rect whole{0, 0, z.w, z.h};
-        SDL_RenderCopyEx(target.ren, t.tex, &z.src, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderTarget(target.ren, nullptr);
-        const std::vector<std::uint32_t> want = read(want_tex, odd(z.w), z.h);
-        SDL_DestroyTexture(want_tex);
+        const std::vector<std::uint32_t> want = sdl_copy_of(target.ren, t.tex, odd(z.w), z.h, [&] {
+          const SDL_Rect whole{0, 0, z.w, z.h};
+          SDL_RenderCopyEx(target.ren, t.tex, &z.src, &whole, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        });
         const SdlResources::Texture* got = res.scaled(t, z.src, z.w, z.h, flip);
         ASSERT_NE(got, nullptr);
         ASSERT_TRUE(got->pixels);
         EXPECT_EQ(got->pixels->px, want) << "kept pixels";
-        EXPECT_EQ(read(got->tex, odd(z.w), z.h), want) << "texture";
+        EXPECT_EQ(read_target(target.ren, got->tex, odd(z.w), z.h), want) << "texture";
       }
   }
   fs::remove_all(dir);
@@ -1363,14 +1374,6 @@ TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
   SdlResources res(target.ren, dir.string());
   constexpr int kW = 121, kH = 91;
   auto odd = [](int w) { return w % 2 ? w : w + 1; };
-  auto read = [&](SDL_Texture* t, int w, int h) {
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-    SDL_SetRenderTarget(target.ren, t);
-    const SDL_Rect r{0, 0, w, h};
-    EXPECT_EQ(SDL_RenderReadPixels(target.ren, &r, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0);
-    SDL_SetRenderTarget(target.ren, nullptr);
-    return px;
-  };
   const std::pair<int, int> sizes[] = {{121, 91}, {120, 91}, {91, 121}, {17, 9}, {2, 61}, {61, 2},
                                        {5, 4},    {1, 1},    {300, 199}, {256, 240}, {480, 544}, {544, 480}, {1023, 96}};
   for (const auto& [name, colour] : patchworks()) {
@@ -1387,24 +1390,15 @@ TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
       ASSERT_NE(got, nullptr) << "made the first time it is asked for";
       ASSERT_TRUE(got->pixels);
       const int tw = odd(got->w), th = got->h;
-      SDL_Texture* want_tex = SDL_CreateTexture(target.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
-      ASSERT_NE(want_tex, nullptr);
-      SDL_SetRenderTarget(target.ren, want_tex);
-      SDL_SetRenderDrawBlendMode(target.ren, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(target.ren, 0, 0, 0, 0);
-      SDL_RenderClear(target.ren);
-      SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_NONE);
       SDL_SetTextureScaleMode(pre->tex, SDL_ScaleModeNearest);
-      const SDL_Rect src{0, 0, w, h};
-      const SDL_FRect dst{static_cast<float>(origin.x), static_cast<float>(origin.y), static_cast<float>(w),
-                          static_cast<float>(h)};
-      SDL_RenderCopyExF(target.ren, pre->tex, &src, &dst, 90, nullptr, SDL_FLIP_NONE);
-      SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_BLEND);
-      SDL_SetRenderTarget(target.ren, nullptr);
-      const std::vector<std::uint32_t> want = read(want_tex, tw, th);
-      SDL_DestroyTexture(want_tex);
+      const std::vector<std::uint32_t> want = sdl_copy_of(target.ren, pre->tex, tw, th, [&] {
+        const SDL_Rect src{0, 0, w, h};
+        const SDL_FRect dst{static_cast<float>(origin.x), static_cast<float>(origin.y), static_cast<float>(w),
+                            static_cast<float>(h)};
+        SDL_RenderCopyExF(target.ren, pre->tex, &src, &dst, 90, nullptr, SDL_FLIP_NONE);
+      });
       EXPECT_EQ(got->pixels->px, want) << "kept pixels";
-      EXPECT_EQ(read(got->tex, tw, th), want) << "texture";
+      EXPECT_EQ(read_target(target.ren, got->tex, tw, th), want) << "texture";
     }
   }
   fs::remove_all(dir);
