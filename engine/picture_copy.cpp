@@ -379,7 +379,7 @@ bool round_half_away(double x, std::int64_t& out) {
   if (!(std::abs(x) < 0x1p62)) return false;
   const auto whole = static_cast<std::int64_t>(x);
   const double rest = x - static_cast<double>(whole);
-  out = whole + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
+  out = whole + static_cast<std::int64_t>(rest >= 0.5) - static_cast<std::int64_t>(rest <= -0.5);
   return true;
 }
 
@@ -439,13 +439,205 @@ __attribute__((target("avx2"))) inline __m128i share_alpha4(__m256d ca, __m256d 
   return _mm256_cvttpd_epi32(_mm256_add_pd(k, _mm256_set1_pd(0.5)));
 }
 
+// One row of the placed picture as the lanes take it, worked out for a
+// batch of rows ahead of their pixels: a small picture's rows are short,
+// and worked out one by one between them, their sums cost about a third
+// of its drawing.
+struct LaneRow {
+  int xs, xe;                      // its columns; none where xs > xe
+  int in_a0, in_a1, in_b0, in_b1;  // columns wholly inside each axis's edges
+  int bare0, bare1;                // columns inside both whose texels need no clamping
+  std::int32_t u, v;               // texel coordinates at xs, 16.16
+  double a0, b0;                   // where column 0's centre lies across the picture
+  bool plain;                      // numbers too large for the lanes: drawn as shade() draws it
+};
+
+// Narrows [c0, c1] to columns x where lo <= v0 + dv * x <= hi: a column in
+// from each end, for what the reciprocal `inv` of dv may put them out.
+// Along a flat axis (dv 0), all or none.
+inline void about_whole(std::int64_t v0, std::int64_t dv, double inv, std::int64_t lo, std::int64_t hi, int& c0,
+                        int& c1) {
+  if (dv == 0) {
+    if (v0 < lo || v0 > hi) c0 = 1, c1 = 0;
+    return;
+  }
+  double t0 = static_cast<double>(lo - v0) * inv, t1 = static_cast<double>(hi - v0) * inv;
+  if (t0 > t1) std::swap(t0, t1);
+  c0 = std::max(c0, static_cast<int>(std::max(std::ceil(t0) + 1, -2e9)));
+  c1 = std::min(c1, static_cast<int>(std::min(std::floor(t1) - 1, 2e9)));
+}
+
+// A row's columns, shares and texel coordinates, by the very sums of shade().
+__attribute__((target("avx2"))) inline LaneRow lane_row(const Sampling& s, int y, int lx0, int lx1, std::int64_t du,
+                                                         std::int64_t dv, double inv_a, double inv_b, bool flat_a,
+                                                         bool flat_b, double inv_du, double inv_dv) {
+  LaneRow r;
+  r.xs = 1, r.xe = 0, r.plain = false;
+  const double cy = y + 0.5 - s.o.y, cx0 = 0.5 - s.o.x;  // pixel centres, from the first corner
+  const double a0 = s.da_x * cx0 + s.da_y * cy, b0 = s.db_x * cx0 + s.db_y * cy;  // at column 0
+  r.a0 = a0, r.b0 = b0;
+  // A column more on each side than shade() takes: their pixels take no share.
+  double c0 = lx0, c1 = lx1 - 1;
+  about(a0, s.da_x, inv_a, -s.reach_a, 1 + s.reach_a, 1, c0, c1);
+  about(b0, s.db_x, inv_b, -s.reach_b, 1 + s.reach_b, 1, c0, c1);
+  if (!(c0 <= c1)) return r;
+  const int xs = static_cast<int>(std::ceil(c0)), xe = static_cast<int>(std::floor(c1));
+  if (xs > xe) return r;
+  r.xs = xs, r.xe = xe;
+  std::int64_t u0 = 0, v0 = 0;
+  const bool fit_u = round_half_away((a0 * s.kx - 0.5) * 65536, u0);
+  const bool fit_v = round_half_away((b0 * s.ky - 0.5) * 65536, v0);
+  const std::int64_t u_at = u0 + du * xs, v_at = v0 + dv * xs, u_end = u0 + du * (xe + 7), v_end = v0 + dv * (xe + 7);
+  constexpr std::int64_t kFits = std::int64_t{1} << 30;
+  if (!fit_u || !fit_v || std::max({std::abs(u_at), std::abs(v_at), std::abs(u_end), std::abs(v_end)}) > kFits) {
+    r.plain = true;
+    return r;
+  }
+  r.u = static_cast<std::int32_t>(u_at), r.v = static_cast<std::int32_t>(v_at);
+  // Each axis's columns wholly inside the picture's edges (a column fewer
+  // on each side than shade() finds them), whose share is the whole of
+  // it: none where a pixel never takes the whole.
+  double ia0 = xs, ia1 = xe, ib0 = xs, ib1 = xe;
+  if (s.cov_max >= 1) {
+    about(a0, s.da_x, inv_a, s.reach_a, 1 - s.reach_a, -2, ia0, ia1);
+    about(b0, s.db_x, inv_b, s.reach_b, 1 - s.reach_b, -2, ib0, ib1);
+    // Along a flat axis shade() takes the row as wholly inside, or not at
+    // all; the lanes take it so only where the share comes to the whole
+    // at both ends, and so all along.
+    auto whole_at = [&](double c, double d, double h, int x) {
+      const double at = c + d * x;
+      return std::clamp(0.5 + h * std::min(at, 1 - at), 0.0, s.cov_max) == s.cov_max;
+    };
+    if ((flat_a && ia0 <= ia1 && !(whole_at(a0, s.da_x, s.hx, xs) && whole_at(a0, s.da_x, s.hx, xe))) ||
+        (flat_b && ib0 <= ib1 && !(whole_at(b0, s.db_x, s.hy, xs) && whole_at(b0, s.db_x, s.hy, xe)))) {
+      r.plain = true;
+      return r;
+    }
+  } else {
+    ia0 = ib0 = 1, ia1 = ib1 = 0;
+  }
+  const bool has_a = ia0 <= ia1, has_b = ib0 <= ib1;
+  r.in_a0 = has_a ? static_cast<int>(std::ceil(ia0)) : xe + 1, r.in_a1 = has_a ? static_cast<int>(std::floor(ia1)) : xe;
+  r.in_b0 = has_b ? static_cast<int>(std::ceil(ib0)) : xe + 1, r.in_b1 = has_b ? static_cast<int>(std::floor(ib1)) : xe;
+  // Of those, the columns whose texel pairs lie wholly inside the picture.
+  int bare0 = std::max(r.in_a0, r.in_b0), bare1 = std::min(r.in_a1, r.in_b1);
+  about_whole(u0, du, inv_du, 0, static_cast<std::int64_t>(s.wmax) * 65536 - 1, bare0, bare1);
+  about_whole(v0, dv, inv_dv, 0, static_cast<std::int64_t>(s.hmax) * 65536 - 1, bare0, bare1);
+  r.bare0 = bare0, r.bare1 = bare1;
+  return r;
+}
+
+// lane_row() of rows y to y + 3 at once, for a picture neither of whose
+// axes lies flat along a row: the very sums, four at a time in doubles,
+// the row's choices made by masks in place of branches.
+__attribute__((target("avx2"))) inline void lane_rows4(const Sampling& s, int y, int lx0, int lx1, std::int64_t du,
+                                                       std::int64_t dv, double inv_a, double inv_b, double inv_du,
+                                                       double inv_dv, LaneRow* out) {
+  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+  const __m256d ys = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3))), half);
+  const __m256d cy = _mm256_sub_pd(ys, _mm256_set1_pd(s.o.y));
+  const double cx0 = 0.5 - s.o.x;
+  const __m256d a0 = _mm256_add_pd(_mm256_set1_pd(s.da_x * cx0), _mm256_mul_pd(_mm256_set1_pd(s.da_y), cy));
+  const __m256d b0 = _mm256_add_pd(_mm256_set1_pd(s.db_x * cx0), _mm256_mul_pd(_mm256_set1_pd(s.db_y), cy));
+  // about(), along an axis that is not flat.
+  auto about4 = [](__m256d v0, double inv, double lo, double hi, double margin, __m256d& c0, __m256d& c1)
+      __attribute__((target("avx2"), always_inline)) {
+    const __m256d vi = _mm256_set1_pd(inv);
+    const __m256d t0 = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(lo), v0), vi);
+    const __m256d t1 = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(hi), v0), vi);
+    const __m256d m = _mm256_set1_pd(margin);
+    c0 = _mm256_max_pd(c0, _mm256_sub_pd(_mm256_min_pd(t0, t1), m));
+    c1 = _mm256_min_pd(c1, _mm256_add_pd(_mm256_max_pd(t0, t1), m));
+  };
+  __m256d c0 = _mm256_set1_pd(lx0), c1 = _mm256_set1_pd(lx1 - 1);
+  about4(a0, inv_a, -s.reach_a, 1 + s.reach_a, 1, c0, c1);
+  about4(b0, inv_b, -s.reach_b, 1 + s.reach_b, 1, c0, c1);
+  const __m256d xs = _mm256_ceil_pd(c0), xe = _mm256_floor_pd(c1);
+  // Rows with columns: c0 <= c1 and xs <= xe.
+  const __m256d some = _mm256_and_pd(_mm256_cmp_pd(c0, c1, _CMP_LE_OQ), _mm256_cmp_pd(xs, xe, _CMP_LE_OQ));
+  // round_half_away(), where it fits.
+  auto rounded = [&](__m256d x, __m256d& fits) __attribute__((target("avx2"), always_inline)) {
+    const __m256d mag = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
+    fits = _mm256_and_pd(fits, _mm256_cmp_pd(mag, _mm256_set1_pd(0x1p62), _CMP_LT_OQ));
+    const __m256d whole = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d rest = _mm256_sub_pd(x, whole);
+    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rest, half, _CMP_GE_OQ), one);
+    const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rest, _mm256_set1_pd(-0.5), _CMP_LE_OQ), one);
+    return _mm256_sub_pd(_mm256_add_pd(whole, up), down);
+  };
+  __m256d fits = some;
+  const __m256d k65536 = _mm256_set1_pd(65536);
+  const __m256d u0 = rounded(_mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(a0, _mm256_set1_pd(s.kx)), half), k65536), fits);
+  const __m256d v0 = rounded(_mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(b0, _mm256_set1_pd(s.ky)), half), k65536), fits);
+  // Each is a whole number: below 2^50 the sums are exact, and past it
+  // they pass 2^30 however they round.
+  const __m256d du4 = _mm256_set1_pd(static_cast<double>(du)), dv4 = _mm256_set1_pd(static_cast<double>(dv));
+  const __m256d end = _mm256_add_pd(xe, _mm256_set1_pd(7));
+  const __m256d u_at = _mm256_add_pd(u0, _mm256_mul_pd(du4, xs)), v_at = _mm256_add_pd(v0, _mm256_mul_pd(dv4, xs));
+  const __m256d u_end = _mm256_add_pd(u0, _mm256_mul_pd(du4, end)), v_end = _mm256_add_pd(v0, _mm256_mul_pd(dv4, end));
+  const __m256d sign = _mm256_set1_pd(-0.0), fit = _mm256_set1_pd(0x1p30);
+  const __m256d most = _mm256_max_pd(_mm256_max_pd(_mm256_andnot_pd(sign, u_at), _mm256_andnot_pd(sign, v_at)),
+                                     _mm256_max_pd(_mm256_andnot_pd(sign, u_end), _mm256_andnot_pd(sign, v_end)));
+  fits = _mm256_and_pd(fits, _mm256_cmp_pd(most, fit, _CMP_LE_OQ));
+  __m256d ia0 = xs, ia1 = xe, ib0 = xs, ib1 = xe;
+  if (s.cov_max >= 1) {
+    about4(a0, inv_a, s.reach_a, 1 - s.reach_a, -2, ia0, ia1);
+    about4(b0, inv_b, s.reach_b, 1 - s.reach_b, -2, ib0, ib1);
+  } else {
+    ia0 = ib0 = one, ia1 = ib1 = _mm256_setzero_pd();
+  }
+  const __m256d has_a = _mm256_cmp_pd(ia0, ia1, _CMP_LE_OQ), has_b = _mm256_cmp_pd(ib0, ib1, _CMP_LE_OQ);
+  const __m256d past = _mm256_add_pd(xe, one);
+  const __m256d in_a0 = _mm256_blendv_pd(past, _mm256_ceil_pd(ia0), has_a), in_a1 = _mm256_blendv_pd(xe, _mm256_floor_pd(ia1), has_a);
+  const __m256d in_b0 = _mm256_blendv_pd(past, _mm256_ceil_pd(ib0), has_b), in_b1 = _mm256_blendv_pd(xe, _mm256_floor_pd(ib1), has_b);
+  __m256d bare0 = _mm256_max_pd(in_a0, in_b0), bare1 = _mm256_min_pd(in_a1, in_b1);
+  // about_whole() of u and v.
+  auto within4 = [&](__m256d w0, double inv, double hi) __attribute__((target("avx2"), always_inline)) {
+    const __m256d vi = _mm256_set1_pd(inv);
+    const __m256d t0 = _mm256_mul_pd(_mm256_sub_pd(_mm256_setzero_pd(), w0), vi);
+    const __m256d t1 = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(hi), w0), vi);
+    bare0 = _mm256_max_pd(bare0, _mm256_max_pd(_mm256_add_pd(_mm256_ceil_pd(_mm256_min_pd(t0, t1)), one), _mm256_set1_pd(-2e9)));
+    bare1 = _mm256_min_pd(bare1, _mm256_min_pd(_mm256_sub_pd(_mm256_floor_pd(_mm256_max_pd(t0, t1)), one), _mm256_set1_pd(2e9)));
+  };
+  within4(u0, inv_du, static_cast<double>(s.wmax) * 65536 - 1);
+  within4(v0, inv_dv, static_cast<double>(s.hmax) * 65536 - 1);
+  alignas(32) double d_a0[4], d_b0[4], d_fits[4], d_some[4];
+  alignas(16) std::int32_t i_xs[4], i_xe[4], i_a0[4], i_a1[4], i_b0[4], i_b1[4], i_bare0[4], i_bare1[4], i_u[4], i_v[4];
+  _mm256_store_pd(d_a0, a0), _mm256_store_pd(d_b0, b0), _mm256_store_pd(d_fits, fits), _mm256_store_pd(d_some, some);
+  // Only rows with columns are converted as they stand; the rest take 0.
+  auto ints = [&](__m256d x, std::int32_t* to) __attribute__((target("avx2"), always_inline)) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(_mm256_and_pd(x, fits)));
+  };
+  ints(xs, i_xs), ints(xe, i_xe), ints(in_a0, i_a0), ints(in_a1, i_a1), ints(in_b0, i_b0), ints(in_b1, i_b1);
+  ints(bare0, i_bare0), ints(bare1, i_bare1), ints(u_at, i_u), ints(v_at, i_v);
+  for (int k = 0; k < 4; ++k) {
+    LaneRow& r = out[k];
+    r.a0 = d_a0[k], r.b0 = d_b0[k];
+    r.plain = false;
+    std::uint64_t some_bits, fit_bits;
+    std::memcpy(&some_bits, &d_some[k], 8), std::memcpy(&fit_bits, &d_fits[k], 8);
+    if (!some_bits) {
+      r.xs = 1, r.xe = 0;
+      continue;
+    }
+    if (!fit_bits) {
+      r.plain = true;
+      continue;
+    }
+    r.xs = i_xs[k], r.xe = i_xe[k], r.in_a0 = i_a0[k], r.in_a1 = i_a1[k], r.in_b0 = i_b0[k], r.in_b1 = i_b1[k];
+    r.bare0 = i_bare0[k], r.bare1 = i_bare1[k], r.u = i_u[k], r.v = i_v[k];
+  }
+}
+
 // The placed picture's rows [ly0, ly1), columns [lx0, lx1) of its box,
 // drawn eight pixels at a time, to the bit as shade() draws them: each
 // pixel's four texels loaded as two pairs (a pair that would reach past
 // the picture is moved in by one and takes its weight from the texel left
 // inside, which is what clamping gives), mixed across and down by the
-// sums of mix(), its edge share, modulation and "over" as there. A row
-// whose numbers do not fit the lanes goes as shade() draws it, by `plain(y)`.
+// sums of mix(), its edge share, modulation and "over" as there. A run of
+// eight wholly inside the picture, its texels and its edges alike, takes
+// no clamping and no share. A row whose numbers do not fit the lanes goes
+// as shade() draws it, by `plain(y)`.
 template <class Plain>
 __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxRows& to, int lx0, int ly0, int lx1,
                                                    int ly1, Plain plain) {
@@ -457,6 +649,7 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
   }
   const PmPixels& src = *s.src;
   const std::uint32_t* const texel = src.px.data();
+  const std::ptrdiff_t below = src.w;
   const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(256);
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8 * du)), dv8 = _mm256_set1_epi32(static_cast<int>(8 * dv));
@@ -468,129 +661,119 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
                                                                  std::uint64_t{s.mg} << 16 | s.mb));
   const __m256i by255 = _mm256_set1_epi16(static_cast<short>(0x8081));  // (v * 0x8081) >> 23 is v / 255 below 65536
   const __m256i whole = _mm256_set1_epi32(static_cast<int>(s.k_whole));
+  const __m256i whole_ch = _mm256_set1_epi16(static_cast<short>(s.k_whole));
+  const bool scaled = s.k_whole < 256;
   const __m256d hx = _mm256_set1_pd(s.hx), hy = _mm256_set1_pd(s.hy), most = _mm256_set1_pd(s.cov_max);
-  const __m256d one = _mm256_set1_pd(1.0), alpha = _mm256_set1_pd(static_cast<double>(s.ma));
+  const __m256d alpha = _mm256_set1_pd(static_cast<double>(s.ma));
   const __m256d da = _mm256_set1_pd(s.da_x), db = _mm256_set1_pd(s.db_x);
   const double inv_a = 1 / s.da_x, inv_b = 1 / s.db_x;
+  const double inv_du = du != 0 ? 1.0 / static_cast<double>(du) : 0, inv_dv = dv != 0 ? 1.0 / static_cast<double>(dv) : 0;
   const bool flat_a = std::abs(s.da_x) < 1e-12, flat_b = std::abs(s.db_x) < 1e-12;
-  const double cx0 = 0.5 - s.o.x;
-  constexpr std::int64_t kFits = std::int64_t{1} << 30;
-  for (int y = ly0; y < ly1; ++y) {
-    const double cy = y + 0.5 - s.o.y;  // pixel centres, from the first corner
-    const double a0 = s.da_x * cx0 + s.da_y * cy, b0 = s.db_x * cx0 + s.db_y * cy;  // at column 0
-    // A column more on each side than shade() takes: their pixels take no share.
-    double c0 = lx0, c1 = lx1 - 1;
-    about(a0, s.da_x, inv_a, -s.reach_a, 1 + s.reach_a, 1, c0, c1);
-    about(b0, s.db_x, inv_b, -s.reach_b, 1 + s.reach_b, 1, c0, c1);
-    if (!(c0 <= c1)) continue;
-    const int xs = static_cast<int>(std::ceil(c0)), xe = static_cast<int>(std::floor(c1));
-    if (xs > xe) continue;
-    std::int64_t u0 = 0, v0 = 0;
-    if (!round_half_away((a0 * s.kx - 0.5) * 65536, u0) || !round_half_away((b0 * s.ky - 0.5) * 65536, v0)) {
-      plain(y);
-      continue;
+
+  // Eight pixels' texel pairs, the top row's and the bottom's, at texel
+  // offsets `idx`: pixels 0, 1, 4, 5 and 2, 3, 6, 7, so that each vector
+  // holds one pixel of each 128-bit half, as the in-lane steps below want
+  // them; then each kind of texel of the eight in order, a channel a
+  // 16-bit lane, mixed across by `wu` and down by `wv`: pixels 0, 1 | 4, 5
+  // and 2, 3 | 6, 7. False where all are see-through: nothing to lay.
+  auto texel_means8 = [&](__m256i idx, __m256i wu, __m256i wv, __m256i& p01, __m256i& p23)
+                          __attribute__((target("avx2"), always_inline)) {
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
+    auto pair = [&](int k, std::ptrdiff_t row) __attribute__((always_inline)) {
+      long long p;
+      std::memcpy(&p, texel + row + at[k], 8);
+      return p;
+    };
+    const __m256i top_a = _mm256_setr_epi64x(pair(0, 0), pair(1, 0), pair(4, 0), pair(5, 0));
+    const __m256i top_b = _mm256_setr_epi64x(pair(2, 0), pair(3, 0), pair(6, 0), pair(7, 0));
+    const __m256i bot_a = _mm256_setr_epi64x(pair(0, below), pair(1, below), pair(4, below), pair(5, below));
+    const __m256i bot_b = _mm256_setr_epi64x(pair(2, below), pair(3, below), pair(6, below), pair(7, below));
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(top_a, top_b), _mm256_or_si256(bot_a, bot_b));
+    if (_mm256_testz_si256(any, any)) return false;
+    const __m256i t00 = pair_halves<0x88>(top_a, top_b), t10 = pair_halves<0xDD>(top_a, top_b);
+    const __m256i t01 = pair_halves<0x88>(bot_a, bot_b), t11 = pair_halves<0xDD>(bot_a, bot_b);
+    const __m256i wu2 = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16)), wv2 = _mm256_or_si256(wv, _mm256_slli_epi32(wv, 16));
+    p01 = texel_means4(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero),
+                       _mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero),
+                       _mm256_unpacklo_epi32(wu2, wu2), _mm256_unpacklo_epi32(wv2, wv2));
+    p23 = texel_means4(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero),
+                       _mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero),
+                       _mm256_unpackhi_epi32(wu2, wu2), _mm256_unpackhi_epi32(wv2, wv2));
+    return true;
+  };
+  // The tint, and the eight laid over the `n` pixels at d.
+  auto lay8 = [&](__m256i p01, __m256i p23, std::uint32_t* d, int n)
+                  __attribute__((target("avx2"), always_inline)) {
+    if (!s.white) {
+      p01 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p01, tint), by255), 7);
+      p23 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p23, tint), by255), 7);
     }
-    const std::int64_t u_at = u0 + du * xs, v_at = v0 + dv * xs, u_end = u0 + du * (xe + 7), v_end = v0 + dv * (xe + 7);
-    if (std::max({std::abs(u_at), std::abs(v_at), std::abs(u_end), std::abs(v_end)}) > kFits) {
-      plain(y);
-      continue;
+    const __m256i px = _mm256_packus_epi16(p01, p23);
+    if (n >= 8) {
+      __m256i* p = reinterpret_cast<__m256i*>(d);
+      _mm256_storeu_si256(p, over8_spread(px, _mm256_loadu_si256(p)));
+    } else {
+      store_first(d, over8_spread(px, _mm256_maskload_epi32(reinterpret_cast<int*>(d), first_lanes(n))), n);
     }
-    // Each axis's columns wholly inside the picture's edges (a column
-    // fewer on each side than shade() finds them), whose share is the
-    // whole of it: none where a pixel never takes the whole.
-    double ia0 = xs, ia1 = xe, ib0 = xs, ib1 = xe;
-    if (s.cov_max >= 1) {
-      about(a0, s.da_x, inv_a, s.reach_a, 1 - s.reach_a, -2, ia0, ia1);
-      about(b0, s.db_x, inv_b, s.reach_b, 1 - s.reach_b, -2, ib0, ib1);
-      // Along a flat axis shade() takes the row as wholly inside, or not at
-      // all; the lanes take it so only where the share comes to the whole
-      // at both ends, and so all along.
-      auto whole_at = [&](double c, double d, double h, int x) {
-        const double at = c + d * x;
-        return std::clamp(0.5 + h * std::min(at, 1 - at), 0.0, s.cov_max) == s.cov_max;
-      };
-      if ((flat_a && ia0 <= ia1 && !(whole_at(a0, s.da_x, s.hx, xs) && whole_at(a0, s.da_x, s.hx, xe))) ||
-          (flat_b && ib0 <= ib1 && !(whole_at(b0, s.db_x, s.hy, xs) && whole_at(b0, s.db_x, s.hy, xe)))) {
+  };
+
+  constexpr int kBatch = 32;
+  LaneRow rows[kBatch];
+  for (int y_at = ly0; y_at < ly1; y_at += kBatch) {
+    const int batch = std::min(kBatch, ly1 - y_at);
+    int i = 0;
+    if (!flat_a && !flat_b)
+      for (; i + 4 <= batch; i += 4) lane_rows4(s, y_at + i, lx0, lx1, du, dv, inv_a, inv_b, inv_du, inv_dv, rows + i);
+    for (; i < batch; ++i)
+      rows[i] = lane_row(s, y_at + i, lx0, lx1, du, dv, inv_a, inv_b, flat_a, flat_b, inv_du, inv_dv);
+    for (int i = 0; i < batch; ++i) {
+      const LaneRow& r = rows[i];
+      const int y = y_at + i;
+      if (r.plain) {
         plain(y);
         continue;
       }
-    } else {
-      ia0 = ib0 = 1, ia1 = ib1 = 0;
-    }
-    const int in_a0 = ia0 <= ia1 ? static_cast<int>(std::ceil(ia0)) : xe + 1, in_a1 = ia0 <= ia1 ? static_cast<int>(std::floor(ia1)) : xe;
-    const int in_b0 = ib0 <= ib1 ? static_cast<int>(std::ceil(ib0)) : xe + 1, in_b1 = ib0 <= ib1 ? static_cast<int>(std::floor(ib1)) : xe;
-    const __m256d a0v = _mm256_set1_pd(a0), b0v = _mm256_set1_pd(b0);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u_at)), du_lanes);
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v_at)), dv_lanes);
-    std::uint32_t* const out = to.px + static_cast<std::ptrdiff_t>(to.y + y) * to.stride + to.x + xs;
-    for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
-      // Each pixel's texel pairs, the top row's and the bottom's: pixels 0,
-      // 1, 4, 5 and 2, 3, 6, 7, so that each vector holds one pixel of each
-      // 128-bit half, as the in-lane steps below want them.
-      const __m256i pu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), umax);
-      const __m256i pv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), vmax);
-      alignas(32) std::int32_t at[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu));
-      auto pair = [&](int k, int row) {
-        long long p;
-        std::memcpy(&p, texel + row + at[k], 8);
-        return p;
-      };
-      const __m256i top_a = _mm256_setr_epi64x(pair(0, 0), pair(1, 0), pair(4, 0), pair(5, 0));
-      const __m256i top_b = _mm256_setr_epi64x(pair(2, 0), pair(3, 0), pair(6, 0), pair(7, 0));
-      const __m256i bot_a = _mm256_setr_epi64x(pair(0, src.w), pair(1, src.w), pair(4, src.w), pair(5, src.w));
-      const __m256i bot_b = _mm256_setr_epi64x(pair(2, src.w), pair(3, src.w), pair(6, src.w), pair(7, src.w));
-      const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(top_a, top_b), _mm256_or_si256(bot_a, bot_b));
-      if (_mm256_testz_si256(any, any)) continue;  // wholly see-through here: nothing to lay
-      __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte), wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
-      wu = _mm256_blendv_epi8(_mm256_blendv_epi8(wu, zero, _mm256_cmpgt_epi32(zero, iu)), w256, _mm256_cmpgt_epi32(iu, umax));
-      wv = _mm256_blendv_epi8(_mm256_blendv_epi8(wv, zero, _mm256_cmpgt_epi32(zero, iv)), w256, _mm256_cmpgt_epi32(iv, vmax));
-      // Each kind of texel of the eight pixels in order (t00 the pair's
-      // first of the top row, t10 its second, t01 and t11 the bottom's),
-      // then, a channel a 16-bit lane, pixels 0, 1 | 4, 5 (x) and 2, 3 | 6, 7
-      // (y), with each pixel's weights across and down beside them.
-      const __m256i t00 = pair_halves<0x88>(top_a, top_b), t10 = pair_halves<0xDD>(top_a, top_b);
-      const __m256i t01 = pair_halves<0x88>(bot_a, bot_b), t11 = pair_halves<0xDD>(bot_a, bot_b);
-      const __m256i wu2 = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16)), wv2 = _mm256_or_si256(wv, _mm256_slli_epi32(wv, 16));
-      __m256i p01 = texel_means4(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero),
-                                 _mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero),
-                                 _mm256_unpacklo_epi32(wu2, wu2), _mm256_unpacklo_epi32(wv2, wv2));
-      __m256i p23 = texel_means4(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero),
-                                 _mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero),
-                                 _mm256_unpackhi_epi32(wu2, wu2), _mm256_unpackhi_epi32(wv2, wv2));
-      __m256i k = whole;
-      // Each half's share, along the axes it lies at an edge of.
-      const bool lo_a = x < in_a0 || x + 3 > in_a1, hi_a = x + 4 < in_a0 || x + 7 > in_a1;
-      const bool lo_b = x < in_b0 || x + 3 > in_b1, hi_b = x + 4 < in_b0 || x + 7 > in_b1;
-      if (lo_a || hi_a || lo_b || hi_b) {
-        const __m128i lo = _mm_add_epi32(_mm_set1_epi32(x), _mm256_castsi256_si128(lane));
-        const __m128i hi = _mm_add_epi32(lo, _mm_set1_epi32(4));
-        const __m128i whole4 = _mm256_castsi256_si128(whole);
-        // Inside along one axis, that axis's share is the whole of it (1).
-        const __m128i k_lo = lo_a || lo_b ? share_alpha4(lo_a ? edge_share4(lo, a0v, da, hx, most) : one,
-                                                         lo_b ? edge_share4(lo, b0v, db, hy, most) : one, alpha)
-                                          : whole4;
-        const __m128i k_hi = hi_a || hi_b ? share_alpha4(hi_a ? edge_share4(hi, a0v, da, hx, most) : one,
-                                                         hi_b ? edge_share4(hi, b0v, db, hy, most) : one, alpha)
-                                          : whole4;
-        k = _mm256_set_m128i(k_hi, k_lo);
-      }
-      const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
-      p01 = _mm256_srli_epi16(_mm256_mullo_epi16(p01, _mm256_unpacklo_epi32(k2, k2)), 8);
-      p23 = _mm256_srli_epi16(_mm256_mullo_epi16(p23, _mm256_unpackhi_epi32(k2, k2)), 8);
-      if (!s.white) {
-        p01 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p01, tint), by255), 7);
-        p23 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p23, tint), by255), 7);
-      }
-      const __m256i px = _mm256_packus_epi16(p01, p23);
-      std::uint32_t* d = out + (x - xs);
-      const int n = xe - x + 1;
-      if (n >= 8) {
-        __m256i* p = reinterpret_cast<__m256i*>(d);
-        _mm256_storeu_si256(p, over8_spread(px, _mm256_loadu_si256(p)));
-      } else {
-        store_first(d, over8_spread(px, _mm256_maskload_epi32(reinterpret_cast<int*>(d), first_lanes(n))), n);
+      const int xs = r.xs, xe = r.xe;
+      if (xs > xe) continue;
+      const int in0 = std::max(r.in_a0, r.in_b0), in1 = std::min(r.in_a1, r.in_b1);
+      const __m256d a0v = _mm256_set1_pd(r.a0), b0v = _mm256_set1_pd(r.b0);
+      __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), du_lanes);
+      __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), dv_lanes);
+      std::uint32_t* const out = to.px + static_cast<std::ptrdiff_t>(to.y + y) * to.stride + to.x;
+      for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+        const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
+        __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte), wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+        __m256i p01, p23;
+        if (x >= r.bare0 && x + 7 <= r.bare1) {
+          // Wholly inside, texels and edges alike: no clamping, the whole share.
+          if (!texel_means8(_mm256_add_epi32(_mm256_mullo_epi32(iv, stride), iu), wu, wv, p01, p23)) continue;
+          if (scaled) {
+            p01 = _mm256_srli_epi16(_mm256_mullo_epi16(p01, whole_ch), 8);
+            p23 = _mm256_srli_epi16(_mm256_mullo_epi16(p23, whole_ch), 8);
+          }
+          lay8(p01, p23, out + x, 8);
+          continue;
+        }
+        const __m256i pu = _mm256_min_epi32(_mm256_max_epi32(iu, zero), umax);
+        const __m256i pv = _mm256_min_epi32(_mm256_max_epi32(iv, zero), vmax);
+        wu = _mm256_blendv_epi8(_mm256_blendv_epi8(wu, zero, _mm256_cmpgt_epi32(zero, iu)), w256, _mm256_cmpgt_epi32(iu, umax));
+        wv = _mm256_blendv_epi8(_mm256_blendv_epi8(wv, zero, _mm256_cmpgt_epi32(zero, iv)), w256, _mm256_cmpgt_epi32(iv, vmax));
+        if (!texel_means8(_mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu), wu, wv, p01, p23)) continue;
+        __m256i k = whole;
+        if (x < in0 || x + 7 > in1) {
+          // At an edge: each pixel's share along both axes (the whole of
+          // it, 1, where it lies inside one).
+          const __m128i lo = _mm_add_epi32(_mm_set1_epi32(x), _mm256_castsi256_si128(lane));
+          const __m128i hi = _mm_add_epi32(lo, _mm_set1_epi32(4));
+          const __m128i k_lo = share_alpha4(edge_share4(lo, a0v, da, hx, most), edge_share4(lo, b0v, db, hy, most), alpha);
+          const __m128i k_hi = share_alpha4(edge_share4(hi, a0v, da, hx, most), edge_share4(hi, b0v, db, hy, most), alpha);
+          k = _mm256_set_m128i(k_hi, k_lo);
+        }
+        const __m256i k2 = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+        p01 = _mm256_srli_epi16(_mm256_mullo_epi16(p01, _mm256_unpacklo_epi32(k2, k2)), 8);
+        p23 = _mm256_srli_epi16(_mm256_mullo_epi16(p23, _mm256_unpackhi_epi32(k2, k2)), 8);
+        lay8(p01, p23, out + x, xe - x + 1);
       }
     }
   }
