@@ -405,13 +405,6 @@ inline void about(double v0, double dv, double inv, double lo, double hi, double
   c0 = std::max(c0, t0 - margin), c1 = std::min(c1, t1 + margin);
 }
 
-// The first (0x88) or second (0xDD) texels of the pairs of pixels 0, 1, 4,
-// 5 (`a`) and 2, 3, 6, 7 (`b`): those of the eight pixels in order.
-template <int kWhich>
-__attribute__((target("avx2"))) inline __m256i pair_halves(__m256i a, __m256i b) {
-  return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), kWhich));
-}
-
 // Four pixels' texels, a channel a 16-bit lane (t00, t10 the top row's
 // pair, t01, t11 the bottom's), mixed across by `wu` and down by `wv` (each
 // pixel's in its four lanes) by the sums of mix(): their means.
@@ -673,35 +666,47 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
   // Eight pixels' texel pairs, the top row's and the bottom's, at texel
   // offsets `idx`: pixels 0, 1, 4, 5 and 2, 3, 6, 7, so that each vector
   // holds one pixel of each 128-bit half, as the in-lane steps below want
-  // them; then each kind of texel of the eight in order, a channel a
-  // 16-bit lane, mixed across by `wu` and down by `wv`: pixels 0, 1 | 4, 5
-  // and 2, 3 | 6, 7. False where all are see-through: nothing to lay.
-  auto texel_means8 = [&](__m256i idx, __m256i wu, __m256i wv, __m256i& p01, __m256i& p23)
-                          __attribute__((target("avx2"), always_inline)) {
+  // them; then, a channel a 16-bit lane, each pixel's pair's first and
+  // second texels apart, mixed across by its weight `wu` and down by `wv`
+  // (in each of its channels' lanes): pixels 0, 1 | 4, 5 (p01) and 2, 3 |
+  // 6, 7 (p23). False where all are see-through: nothing to lay.
+  constexpr char z = -128;  // a shuffle's zero byte
+  const __m256i first = _mm256_setr_epi8(0, z, 1, z, 2, z, 3, z, 8, z, 9, z, 10, z, 11, z, 0, z, 1, z, 2, z, 3, z, 8, z,
+                                         9, z, 10, z, 11, z);
+  const __m256i second = _mm256_setr_epi8(4, z, 5, z, 6, z, 7, z, 12, z, 13, z, 14, z, 15, z, 4, z, 5, z, 6, z, 7, z,
+                                          12, z, 13, z, 14, z, 15, z);
+  auto texel_means8 = [&](__m256i idx, __m256i wu01, __m256i wu23, __m256i wv01, __m256i wv23, __m256i& p01,
+                          __m256i& p23) __attribute__((target("avx2"), always_inline)) {
     alignas(32) std::int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), idx);
-    auto pair = [&](int k, std::ptrdiff_t row) __attribute__((always_inline)) {
-      long long p;
-      std::memcpy(&p, texel + row + at[k], 8);
-      return p;
+    auto pairs = [&](int a, int b, int c, int d, std::ptrdiff_t row) __attribute__((target("avx2"), always_inline)) {
+      auto two = [&](int p, int q) __attribute__((target("avx2"), always_inline)) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texel + row + at[p]));
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(texel + row + at[q])));
+      };
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(two(a, b)), two(c, d), 1);
     };
-    const __m256i top_a = _mm256_setr_epi64x(pair(0, 0), pair(1, 0), pair(4, 0), pair(5, 0));
-    const __m256i top_b = _mm256_setr_epi64x(pair(2, 0), pair(3, 0), pair(6, 0), pair(7, 0));
-    const __m256i bot_a = _mm256_setr_epi64x(pair(0, below), pair(1, below), pair(4, below), pair(5, below));
-    const __m256i bot_b = _mm256_setr_epi64x(pair(2, below), pair(3, below), pair(6, below), pair(7, below));
+    const __m256i top_a = pairs(0, 1, 4, 5, 0), top_b = pairs(2, 3, 6, 7, 0);
+    const __m256i bot_a = pairs(0, 1, 4, 5, below), bot_b = pairs(2, 3, 6, 7, below);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(top_a, top_b), _mm256_or_si256(bot_a, bot_b));
     if (_mm256_testz_si256(any, any)) return false;
-    const __m256i t00 = pair_halves<0x88>(top_a, top_b), t10 = pair_halves<0xDD>(top_a, top_b);
-    const __m256i t01 = pair_halves<0x88>(bot_a, bot_b), t11 = pair_halves<0xDD>(bot_a, bot_b);
-    const __m256i wu2 = _mm256_or_si256(wu, _mm256_slli_epi32(wu, 16)), wv2 = _mm256_or_si256(wv, _mm256_slli_epi32(wv, 16));
-    p01 = texel_means4(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero),
-                       _mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero),
-                       _mm256_unpacklo_epi32(wu2, wu2), _mm256_unpacklo_epi32(wv2, wv2));
-    p23 = texel_means4(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero),
-                       _mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero),
-                       _mm256_unpackhi_epi32(wu2, wu2), _mm256_unpackhi_epi32(wv2, wv2));
+    p01 = texel_means4(_mm256_shuffle_epi8(top_a, first), _mm256_shuffle_epi8(top_a, second),
+                       _mm256_shuffle_epi8(bot_a, first), _mm256_shuffle_epi8(bot_a, second), wu01, wv01);
+    p23 = texel_means4(_mm256_shuffle_epi8(top_b, first), _mm256_shuffle_epi8(top_b, second),
+                       _mm256_shuffle_epi8(bot_b, first), _mm256_shuffle_epi8(bot_b, second), wu23, wv23);
     return true;
   };
+  // Each pixel's weight in all four of its channels' lanes, for p01 and
+  // p23: byte 1 of its 16.16 texel coordinate, or, fixed at an edge (up
+  // to 256), the low 16 bits of its 32-bit lane.
+  const __m256i frac01 = _mm256_setr_epi8(1, z, 1, z, 1, z, 1, z, 5, z, 5, z, 5, z, 5, z, 1, z, 1, z, 1, z, 1, z, 5, z,
+                                          5, z, 5, z, 5, z);
+  const __m256i frac23 = _mm256_setr_epi8(9, z, 9, z, 9, z, 9, z, 13, z, 13, z, 13, z, 13, z, 9, z, 9, z, 9, z, 9, z,
+                                          13, z, 13, z, 13, z, 13, z);
+  const __m256i word01 = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5,
+                                          4, 5, 4, 5, 4, 5);
+  const __m256i word23 = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8,
+                                          9, 12, 13, 12, 13, 12, 13, 12, 13);
   // The tint, and the eight laid over the `n` pixels at d.
   auto lay8 = [&](__m256i p01, __m256i p23, std::uint32_t* d, int n)
                   __attribute__((target("avx2"), always_inline)) {
@@ -743,11 +748,13 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
       std::uint32_t* const out = to.px + static_cast<std::ptrdiff_t>(to.y + y) * to.stride + to.x;
       for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
         const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
-        __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte), wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
         __m256i p01, p23;
         if (x >= r.bare0 && x + 7 <= r.bare1) {
           // Wholly inside, texels and edges alike: no clamping, the whole share.
-          if (!texel_means8(_mm256_add_epi32(_mm256_mullo_epi32(iv, stride), iu), wu, wv, p01, p23)) continue;
+          if (!texel_means8(_mm256_add_epi32(_mm256_mullo_epi32(iv, stride), iu), _mm256_shuffle_epi8(u, frac01),
+                            _mm256_shuffle_epi8(u, frac23), _mm256_shuffle_epi8(v, frac01), _mm256_shuffle_epi8(v, frac23),
+                            p01, p23))
+            continue;
           if (scaled) {
             p01 = _mm256_srli_epi16(_mm256_mullo_epi16(p01, whole_ch), 8);
             p23 = _mm256_srli_epi16(_mm256_mullo_epi16(p23, whole_ch), 8);
@@ -757,9 +764,13 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
         }
         const __m256i pu = _mm256_min_epi32(_mm256_max_epi32(iu, zero), umax);
         const __m256i pv = _mm256_min_epi32(_mm256_max_epi32(iv, zero), vmax);
+        __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte), wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
         wu = _mm256_blendv_epi8(_mm256_blendv_epi8(wu, zero, _mm256_cmpgt_epi32(zero, iu)), w256, _mm256_cmpgt_epi32(iu, umax));
         wv = _mm256_blendv_epi8(_mm256_blendv_epi8(wv, zero, _mm256_cmpgt_epi32(zero, iv)), w256, _mm256_cmpgt_epi32(iv, vmax));
-        if (!texel_means8(_mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu), wu, wv, p01, p23)) continue;
+        if (!texel_means8(_mm256_add_epi32(_mm256_mullo_epi32(pv, stride), pu), _mm256_shuffle_epi8(wu, word01),
+                          _mm256_shuffle_epi8(wu, word23), _mm256_shuffle_epi8(wv, word01), _mm256_shuffle_epi8(wv, word23),
+                          p01, p23))
+          continue;
         __m256i k = whole;
         if (x < in0 || x + 7 > in1) {
           // At an edge: each pixel's share along both axes (the whole of
