@@ -303,8 +303,11 @@ class RowSpans {
 // bounds the rows whose centres lie strictly between its ends (no centre lies
 // on a corner's row), from the left or from the right, never both, and
 // inside the ring the other edges on its side let all of those through.
+// `box` lies within the ring's bounds, so every centre of its rows lies
+// strictly between the ring's top and bottom, where the ring crosses it
+// exactly twice: each row gets its first column from one edge and its last
+// from another, and none needs setting beforehand.
 void ring_rows(const Fp* p, int n, bool clockwise, const SDL_Rect& box, std::int64_t* lo, std::int64_t* hi) {
-  for (int r = 0; r < box.h; ++r) lo[r] = 0, hi[r] = -1;
   const int px = (box.x << kFpBits) + (1 << kFpBits) / 2;
   const int sign = clockwise ? 1 : -1;
   const std::int64_t right_most = box.w - 1;
@@ -335,6 +338,20 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   if (!cut(box, bounds)) return;
   const bool clockwise = area > 0;
   area = std::abs(area);
+  RowSpans rows(box.h);
+  const Fp ring[3] = {d0, d1, d2};
+  ring_rows(ring, 3, clockwise, box, rows.lo, rows.hi);
+  Uint8* row = static_cast<Uint8*>(s->pixels) + box.y * s->pitch;
+  const SDL_Color c0 = v0.color, c1 = v1.color, c2 = v2.color;
+  // One colour: its rows are runs, with no sums to set up.
+  if (same(c0, c1) && same(c1, c2)) {
+    const Uint32 flat = argb(c0.r, c0.g, c0.b, c0.a);
+    for (int y = 0; y < box.h; ++y, row += s->pitch) {
+      const std::int64_t first = rows.lo[y], last = rows.hi[y];
+      if (first <= last) lay.run(reinterpret_cast<Uint32*>(row) + box.x + first, last - first + 1, flat);
+    }
+    return;
+  }
   int step_x0 = (d1.y - d2.y) << kFpBits, step_x1 = (d2.y - d0.y) << kFpBits, step_x2 = (d0.y - d1.y) << kFpBits;
   int step_y0 = (d2.x - d1.x) << kFpBits, step_y1 = (d0.x - d2.x) << kFpBits, step_y2 = (d1.x - d0.x) << kFpBits;
   const int px = (box.x << kFpBits) + (1 << kFpBits) / 2, py = (box.y << kFpBits) + (1 << kFpBits) / 2;
@@ -345,9 +362,6 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     step_y0 = -step_y0, step_y1 = -step_y1, step_y2 = -step_y2;
     row0 = -row0, row1 = -row1, row2 = -row2;
   }
-  const SDL_Color c0 = v0.color, c1 = v1.color, c2 = v2.color;
-  const bool uniform = same(c0, c1) && same(c1, c2);
-  const Uint32 flat = argb(c0.r, c0.g, c0.b, c0.a);
   // A shaded channel's value at a pixel is (w0 c0 + w1 c1 + w2 c2) / area,
   // rounded down, as SDL divides it out. Each row takes it in doubles as
   // (n + 1/2) / area at its first pixel plus a step per pixel: n is a whole
@@ -367,7 +381,7 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   // one value at every corner takes that value (the weights sum to the
   // area), plus a half, and steps by nothing.
   alignas(16) std::array<double, 4> n_row{}, n_x{}, n_y{}, half{}, scale{};
-  for (int k = 0; k < 4 && !uniform; ++k) {
+  for (int k = 0; k < 4; ++k) {
     const auto kv = value(k);
     if (kv[0] == kv[1] && kv[1] == kv[2]) {
       n_row[k] = static_cast<double>(kv[0]) + 0.5, scale[k] = 1;
@@ -378,17 +392,6 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     n_y[k] = static_cast<double>(step_y0 * kv[0] + step_y1 * kv[1] + step_y2 * kv[2]);
     half[k] = 0.5, scale[k] = inv;
     sh.step[k] = n_x[k] * inv;
-  }
-  RowSpans rows(box.h);
-  const Fp ring[3] = {d0, d1, d2};
-  ring_rows(ring, 3, clockwise, box, rows.lo, rows.hi);
-  Uint8* row = static_cast<Uint8*>(s->pixels) + box.y * s->pitch;
-  if (uniform) {
-    for (int y = 0; y < box.h; ++y, row += s->pitch) {
-      const std::int64_t first = rows.lo[y], last = rows.hi[y];
-      if (first <= last) lay.run(reinterpret_cast<Uint32*>(row) + box.x + first, last - first + 1, flat);
-    }
-    return;
   }
 #if defined(__SSE2__)
   // Two channels side by side, in the very steps of the sums below.
@@ -489,9 +492,14 @@ bool fill_fan(SDL_Surface* s, const SDL_Rect& bounds, const std::vector<Fp>& p, 
   if (twice_area == 0) return true;  // all on one line: nothing shows
   const bool clockwise = twice_area > 0;
   int min_x = p[0].x, max_x = p[0].x, min_y = p[0].y, max_y = p[0].y;
-  for (const Fp& q : p) {
-    min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
-    min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+  if (n == 4) {  // a stroke's side, the most common: no loop to set up
+    min_x = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), max_x = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    min_y = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), max_y = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+  } else {
+    for (const Fp& q : p) {
+      min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+      min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+    }
   }
   SDL_Rect box{min_x >> kFpBits, min_y >> kFpBits, (max_x - min_x) >> kFpBits, (max_y - min_y) >> kFpBits};
   if (!cut(box, bounds)) return true;
