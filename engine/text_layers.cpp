@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wb {
 
 TextGlyphs glyphs_of(const std::uint32_t* coverage, int w, int h, int stride) {
@@ -107,7 +111,36 @@ ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLaye
   auto byte = [](float v) {
     return static_cast<std::uint32_t>(static_cast<double>(std::clamp(v, 0.f, 1.f) * 255.f) + 0.5);
   };
-  for (std::size_t k = 0; k < n; ++k) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, each step the very one of the loop below (the
+  // channels are never NaN: an alpha that makes no byte leaves its pixel
+  // empty, whatever its quotients), so the same to the bit.
+  {
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f), full = _mm_set1_ps(255.f);
+    const __m128d half = _mm_set1_pd(0.5);
+    auto bytes = [&](__m128 v) {
+      const __m128 m = _mm_mul_ps(_mm_min_ps(_mm_max_ps(v, zero), one), full);
+      const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(m), half));
+      const __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(m, m)), half));
+      return _mm_unpacklo_epi64(lo, hi);
+    };
+    for (; k + 4 <= n; k += 4) {
+      const __m128 va = _mm_loadu_ps(pa + k);
+      const __m128i a = bytes(va);
+      const __m128i none = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+      if (_mm_movemask_epi8(none) == 0xffff) continue;
+      const __m128 inv = _mm_div_ps(one, va);
+      const __m128i r = bytes(_mm_mul_ps(_mm_loadu_ps(pr + k), inv));
+      const __m128i g = bytes(_mm_mul_ps(_mm_loadu_ps(pg + k), inv));
+      const __m128i b = bytes(_mm_mul_ps(_mm_loadu_ps(pb + k), inv));
+      const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)),
+                                      _mm_or_si128(_mm_slli_epi32(g, 8), b));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.argb.data() + k), _mm_andnot_si128(none, px));
+    }
+  }
+#endif
+  for (; k < n; ++k) {
     const std::uint32_t a = byte(pa[k]);
     if (a == 0) continue;
     const float inv = 1 / pa[k];

@@ -111,3 +111,32 @@ TEST(TextLayers, NothingIsMadeOfNothingOrOfFarMovedLayers) {
   ASSERT_EQ(none.w, 8);
   for (std::uint32_t p : none.argb) EXPECT_EQ(p >> 24, 0u);
 }
+
+// A pixel's composed value depends on what lies under it alone, not on where
+// it falls in the picture: the same text with one to three blank columns
+// more on its left gives each of its pixels to the bit, moved along, the
+// last ones of its last row too.
+TEST(TextLayers, APixelIsTheSameWhereverItFallsInThePicture) {
+  constexpr int kW = 15, kH = 9;
+  const auto cover = mask(kW, kH);
+  // Unmoved, so the picture has no margin and its last pixels are the text's.
+  const std::vector<TextLayer> layers = {
+      {0, 0, 41, 23, 10, 255}, {0, 0, 0, 0, 0, 128}, {0, 0, 255, 255, 255, 90}, {0, 0, 255, 230, 51, 200}};
+  const ComposedText plain = compose_layers(cover.data(), kW, kH, kW, layers);
+  ASSERT_EQ(plain.w, kW);
+  ASSERT_EQ(plain.h, kH);
+  for (int extra = 1; extra <= 3; ++extra) {
+    const int w = kW + extra;
+    std::vector<std::uint32_t> wider(static_cast<std::size_t>(w * kH), 0xffffffu);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        wider[static_cast<std::size_t>(y * w + x + extra)] = cover[static_cast<std::size_t>(y * kW + x)];
+    const ComposedText moved = compose_layers(wider.data(), w, kH, w, layers);
+    ASSERT_EQ(moved.w, w);
+    ASSERT_EQ(moved.h, kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        ASSERT_EQ(plain.argb[static_cast<std::size_t>(y * kW + x)], moved.argb[static_cast<std::size_t>(y * w + x + extra)])
+            << "pixel " << x << ", " << y << " with " << extra << " blank columns more";
+  }
+}
