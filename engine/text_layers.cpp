@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/pixel_blend_lanes.h"
 
 namespace wb {
 
@@ -41,8 +39,45 @@ ComposedText compose_layers(const std::uint32_t* coverage, int w, int h, int str
   return compose_layers(glyphs_of(coverage, w, h, stride), layers);
 }
 
+namespace {
+
+// A layer in colour l over `n` of the sums d, from the text's pixels s.
+// Each pointer is the only way to its pixels, where the compiler sees it:
+// they go in the processor's lanes, each pixel's sums the same whatever
+// their width.
+inline __attribute__((always_inline)) void layer_row(const float* __restrict sa, const float* __restrict sr,
+                                                     const float* __restrict sg, const float* __restrict sb,
+                                                     float* __restrict dr, float* __restrict dg, float* __restrict db,
+                                                     float* __restrict da, int n, float lr, float lg, float lb,
+                                                     float la) {
+  for (int x = 0; x < n; ++x) {
+    const float a = sa[x] * la, keep = 1 - a;
+    dr[x] = sr[x] * lr * a + dr[x] * keep;
+    dg[x] = sg[x] * lg * a + dg[x] * keep;
+    db[x] = sb[x] * lb * a + db[x] * keep;
+    da[x] = a + da[x] * keep;
+  }
+}
+
+#if defined(WB_BLEND_AVX2)
+// Eight pixels at a time: the same products and sums (the lanes have no
+// fused multiply-add here), so the same to the bit.
+__attribute__((target("avx2"))) void layer_row_wide(const float* __restrict sa, const float* __restrict sr,
+                                                    const float* __restrict sg, const float* __restrict sb,
+                                                    float* __restrict dr, float* __restrict dg, float* __restrict db,
+                                                    float* __restrict da, int n, float lr, float lg, float lb,
+                                                    float la) {
+  layer_row(sa, sr, sg, sb, dr, dg, db, da, n, lr, lg, lb, la);
+}
+#endif
+
+}  // namespace
+
 ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLayer>& layers) {
   ComposedText out;
+#if defined(WB_BLEND_AVX2)
+  const bool wide = blend_has_avx2();
+#endif
   const int w = glyphs.w, h = glyphs.h;
   if (w <= 0 || h <= 0) return out;
   // Far-moved layers would only make a huge, mostly empty picture: none is made.
@@ -89,21 +124,15 @@ ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLaye
           static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(row.first);
       const std::size_t base = static_cast<std::size_t>(y + oy) * static_cast<std::size_t>(out.w) +
                                static_cast<std::size_t>(ox + row.first);
-      const float* __restrict sa = ca + from;
-      const float* __restrict sr = cr + from;
-      const float* __restrict sg = cg + from;
-      const float* __restrict sb = cb + from;
-      float* __restrict dr = pr + base;
-      float* __restrict dg = pg + base;
-      float* __restrict db = pb + base;
-      float* __restrict da = pa + base;
-      for (int x = 0; x < count; ++x) {
-        const float a = sa[x] * la, keep = 1 - a;
-        dr[x] = sr[x] * lr * a + dr[x] * keep;
-        dg[x] = sg[x] * lg * a + dg[x] * keep;
-        db[x] = sb[x] * lb * a + db[x] * keep;
-        da[x] = a + da[x] * keep;
+#if defined(WB_BLEND_AVX2)
+      if (wide) {
+        layer_row_wide(ca + from, cr + from, cg + from, cb + from, pr + base, pg + base, pb + base, pa + base, count,
+                       lr, lg, lb, la);
+        continue;
       }
+#endif
+      layer_row(ca + from, cr + from, cg + from, cb + from, pr + base, pg + base, pb + base, pa + base, count, lr, lg,
+                lb, la);
     }
   }
   out.argb.assign(n, 0);

@@ -136,7 +136,8 @@ TEST(TextLayers, APixelIsTheSameWhereverItFallsInThePicture) {
     ASSERT_EQ(moved.h, kH);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
-        ASSERT_EQ(plain.argb[static_cast<std::size_t>(y * kW + x)], moved.argb[static_cast<std::size_t>(y * w + x + extra)])
+        ASSERT_EQ(plain.argb[static_cast<std::size_t>(y * kW + x)],
+                  moved.argb[static_cast<std::size_t>(y * w + x + extra)])
             << "pixel " << x << ", " << y << " with " << extra << " blank columns more";
   }
 }
