@@ -18,18 +18,24 @@ TextGlyphs glyphs_of(const std::uint32_t* coverage, int w, int h, int stride) {
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* row = coverage + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
     const std::size_t k0 = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    TextGlyphs::Span& shows = g.rows[static_cast<std::size_t>(y)];
-    shows.first = w;
+    // The channels in one pass, which goes in the processor's lanes; the
+    // covered columns in another, from either end.
+    float* __restrict a = g.a.data() + k0;
+    float* __restrict r = g.r.data() + k0;
+    float* __restrict gg = g.g.data() + k0;
+    float* __restrict b = g.b.data() + k0;
     for (int x = 0; x < w; ++x) {
       const std::uint32_t c = row[x];
-      const std::size_t k = k0 + static_cast<std::size_t>(x);
-      g.a[k] = static_cast<float>(c >> 24) / 255.f;
-      g.r[k] = static_cast<float>((c >> 16) & 255) / 255.f;
-      g.g[k] = static_cast<float>((c >> 8) & 255) / 255.f;
-      g.b[k] = static_cast<float>(c & 255) / 255.f;
-      if (c >> 24) shows.first = std::min(shows.first, x), shows.past = x + 1;
+      a[x] = static_cast<float>(c >> 24) / 255.f;
+      r[x] = static_cast<float>((c >> 16) & 255) / 255.f;
+      gg[x] = static_cast<float>((c >> 8) & 255) / 255.f;
+      b[x] = static_cast<float>(c & 255) / 255.f;
     }
-    if (shows.past == 0) shows.first = 0;
+    TextGlyphs::Span& shows = g.rows[static_cast<std::size_t>(y)];
+    int first = 0, past = w;
+    while (first < w && (row[first] >> 24) == 0) ++first;
+    while (past > first && (row[past - 1] >> 24) == 0) --past;
+    if (first < past) shows.first = first, shows.past = past;
   }
   return g;
 }
