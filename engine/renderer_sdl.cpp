@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/emitter.h"
+#include "engine/quarter_turn.h"
 
 namespace wb {
 
@@ -238,9 +239,10 @@ void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, doub
   const bool rectangle = parallelogram && std::abs(px.x * py.x + px.y * py.y) < 1e-7 * lx * ly;
 
   // Turned off the quarter turns, its edges cross pixels: our copier filters
-  // them where it can write the pixels itself.
-  if (rectangle && std::min(std::abs(px.x), std::abs(px.y)) > 1e-6 * lx &&
-      draw_turned(t, {ix0, iy0, ix1 - ix0, iy1 - iy0}, q, c))
+  // them where it can write the pixels itself. Nearer a quarter turn than
+  // a millionth of its size, it is one, and in software copied as one.
+  const bool on_quarter = std::min(std::abs(px.x), std::abs(px.y)) <= 1e-6 * lx;
+  if (rectangle && !on_quarter && draw_turned(t, {ix0, iy0, ix1 - ix0, iy1 - iy0}, q, c))
     return;
 
   // SDL's software renderer turns two triangles that make an upright
@@ -284,7 +286,7 @@ void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, doub
       // Whole quarter turns are snapped so SDL takes its exact paths; half
       // a turn is the same as both flips.
       const double quarters = std::round(angle / 90);
-      if (std::abs(angle - quarters * 90) < 1e-6) angle = quarters * 90;
+      if ((nearest_ && on_quarter) || std::abs(angle - quarters * 90) < 1e-6) angle = quarters * 90;
       if (angle < 0) angle += 360;
       if (angle == 180 || angle == 270) {
         angle -= 180;
@@ -449,7 +451,11 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     x0 = left, y0 = top;
   }
   if (fw == frame.w && fh == frame.h && flip == 0) return false;  // already a plain copy
-  if (angle != 0 && fw * fh > 512 * 512) return false;
+  if (angle != 0 && fw * fh > 512 * 512) {
+    // Too large to keep turned whole: a quarter turn is made as far as it shows.
+    return angle == 90 && pieces_ok_ && queue_.writes_pixels() &&
+           copy_quarter_part(t, frame, fw, fh, flip, centre, c, view);
+  }
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
   // Copied upright by us, it needs no texture of its own.
   const SdlResources::Texture* pre = res_.scaled(t, frame, fw, fh, flip, angle != 0 || !pieces_ok_ || !queue_.writes_pixels());
@@ -570,6 +576,31 @@ void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& sr
     if (!p.opaque || alpha != 255) copy(p.x, p.y, p.x + p.w, p.y + p.h, SDL_BLENDMODE_BLEND);
 }
 
+bool SdlRenderer::copy_quarter_part(const SdlResources::Texture& t, const SDL_Rect& frame, int fw, int fh, int flip,
+                                    Point centre, Color c, const View& view) {
+  if (!t.pixels) return false;
+  const QuarterTurn q = quarter_turn(fw, fh);
+  // The turned box's top left where SDL would put it, as copy_prescaled()'s turned copies.
+  const float fx = static_cast<float>(centre.x - fw / 2.0 + copy_ex_shift_.x);
+  const float fy = static_cast<float>(centre.y - fh / 2.0 + copy_ex_shift_.y);
+  const int x = static_cast<int>(fx) - static_cast<int>(copy_ex_shift_.x) - q.origin.x;
+  const int y = static_cast<int>(fy) - static_cast<int>(copy_ex_shift_.y) - q.origin.y;
+  const int px0 = std::clamp(static_cast<int>(std::floor(view.x0)) - x, 0, q.tw);
+  const int py0 = std::clamp(static_cast<int>(std::floor(view.y0)) - y, 0, q.th);
+  const int px1 = std::clamp(static_cast<int>(std::ceil(view.x1)) - x, 0, q.tw);
+  const int py1 = std::clamp(static_cast<int>(std::ceil(view.y1)) - y, 0, q.th);
+  close_batch();
+  if (px1 <= px0 || py1 <= py0) return true;
+  auto part = std::make_shared<TexturePixels>();
+  if (!turn_scaled_part(*t.pixels, frame, fw, fh, flip, {px0, py0, px1 - px0, py1 - py0}, *part)) return false;
+  SdlResources::Texture shown;
+  shown.w = part->w, shown.h = part->h;
+  shown.pixels = part;
+  frame_pixels_.push_back(std::move(part));
+  copy_pieces(shown, {0, 0, shown.w, shown.h}, x + px0, y + py0, c);
+  return true;
+}
+
 // Cuts a convex polygon to an upright box, carrying texture coordinates
 // along (they vary linearly across a flat textured quad).
 std::vector<SdlRenderer::UvPoint> SdlRenderer::cut_to(std::vector<UvPoint> poly, const View& box) {
@@ -644,6 +675,7 @@ void SdlRenderer::draw(const Stage& stage) {
   out_scale_ = {scale_x, scale_y};
   queue_.begin(static_cast<int>(view_.x1), static_cast<int>(view_.y1), pieces_ok_ && leave_out_covered,
                vp.x == 0 && vp.y == 0);
+  frame_pixels_.clear();  // the frame before is sent
   const Color bg = stage.background;
   const double ba = std::clamp(bg.a, 0.0, 1.0);
   // Clearing covers the whole output: bars a logical size leaves stay black

@@ -107,6 +107,12 @@ class SdlRenderer : public Painter {
   bool copy_prescaled(const SdlResources::Texture& t, const SDL_Rect& frame, double lx, double ly, int flip,
                       double angle, Point centre, double x0, double y0, Color c, const View& view);
   void copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c);
+  // A large picture scaled by nearest texels and turned a quarter, as SDL
+  // turns it, with only the part on screen made; false when it cannot be.
+  bool copy_quarter_part(const SdlResources::Texture& t, const SDL_Rect& frame, int fw, int fh, int flip,
+                         Point centre, Color c, const View& view);
+  // Pixels made for this frame's draws alone, held till it is sent.
+  std::vector<std::shared_ptr<const TexturePixels>> frame_pixels_;
   SDL_FRect on_pixels(const SDL_FRect& r) const;  // an upright copy's edges on whole output pixels
   SDL_FPoint out_scale_{1, 1};                     // output pixels per content unit, as SDL scales
   View visible_area() const;  // the clip in force, or the whole viewport

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include "engine/log.h"
 #include "engine/nearest_scale.h"
+#include "engine/quarter_turn.h"
 #include "engine/wrapped_text_sdl.h"
 
 namespace wb {
@@ -916,21 +917,9 @@ const SdlResources::Texture* SdlResources::turned(const Texture& from, const SDL
   made.e.used = frame_;
   made.origin = {(tw - w) / 2, (th - h) / 2};
   if (ours && tw <= 4096 && th <= 4096) {
-    // Where SDL lays it: its pixel centres turned about the picture's centre
-    // by SDL's own sums (their least, rounded down), each column of the
-    // picture becoming a row, its first row the last column.
-    const double sdl_rad = angle * (3.14159265358979323846 / 180.0), sn = std::sin(sdl_rad), cs = std::cos(sdl_rad);
-    const double cx = static_cast<double>(static_cast<float>(w) / 2.0f), cy = static_cast<double>(static_cast<float>(h) / 2.0f);
-    double least_x = 0, least_y = 0;
-    bool any = false;
-    for (const double px : {0.5 - cx, w - 0.5 - cx})
-      for (const double py : {0.5 - cy, h - 0.5 - cy}) {
-        const double x = px * cs - py * sn, y = px * sn + py * cs;
-        least_x = any ? std::min(least_x, x) : x, least_y = any ? std::min(least_y, y) : y;
-        any = true;
-      }
-    const int x0 = made.origin.x + static_cast<int>(std::floor(least_x + cx));
-    const int y0 = made.origin.y + static_cast<int>(std::floor(least_y + cy));
+    // Where SDL lays it.
+    const QuarterTurn q = quarter_turn(w, h);
+    const int x0 = q.x0, y0 = q.y0;
     auto px = std::make_shared<TexturePixels>();
     px->w = odd(tw), px->h = th;
     px->px.assign(static_cast<std::size_t>(px->w) * static_cast<std::size_t>(th), 0);

@@ -1404,6 +1404,83 @@ TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
   fs::remove_all(dir);
 }
 
+// A picture grown past what is kept turned whole and turned a quarter, or
+// as near one as a millionth of its size, is drawn in software by us just
+// as SDL's software renderer turns and copies the whole of it: either way
+// round, mirrored, tinted and faded, reaching past every edge of the screen.
+TEST(RenderTurned, LargeQuarterTurnsDrawAsSdlTurnsThemWhole) {
+  const fs::path dir = fs::temp_directory_path() / ("wb_turned_large_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  SdlRenderer draw(target.ren, res);
+  draw.set_surface(target.surf);
+  constexpr int kW = 198, kH = 165;
+  struct Case {
+    const char* name;
+    double x, y, rotation, x_scale, y_scale;
+    Color tint;
+    double alpha;
+    int flip;  // as SDL is asked to turn it 90 degrees
+  };
+  constexpr int kBoth = SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+  const std::vector<Case> cases = {
+      {"a quarter", 480, 320, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
+      {"three quarters", 480, 320, 270, 3, 3, {1, 1, 1, 1}, 1, kBoth},
+      {"a hair past a quarter", 794.968, 253, 90.0000435, 3, 3, {1, 1, 1, 1}, 1, 0},
+      {"mirrored", 481, 319, 90, -3, 3, {1, 1, 1, 1}, 1, SDL_FLIP_HORIZONTAL},
+      {"tinted and faded", 470.5, 330.25, -90, 3.2, 3.5, {1, 0.5, 0.25, 1}, 0.6, kBoth},
+      {"past the right and top edges", 900, 40, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
+      {"past the left and bottom edges", 30, 610, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
+      {"wholly off", 1800, 320, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
+  };
+  auto byte = [](double v) { return static_cast<Uint8>(std::lround(v * 255)); };
+  for (const auto& [name, colour] : patchworks()) {
+    const std::string png = (dir / (std::string(name) + ".png")).string();
+    write_rgba_png(png, kW, kH, colour);
+    for (const Case& c : cases) {
+      Stage stage;
+      stage.background = {0.2, 0.2, 0.2, 1};
+      auto under = stage.new_rect(stage.root(), 480, 320, 960, 640);
+      under->fill.type = Paint::Type::Gradient;
+      under->fill.color = {0.1, 0.8, 0.3, 1};
+      under->fill.color2 = {0.9, 0.2, 0.6, 1};
+      under->fill.direction = 1;
+      auto i = stage.new_image(stage.root(), png, kW, kH);
+      i->x = c.x, i->y = c.y, i->rotation = c.rotation;
+      i->xScale = c.x_scale, i->yScale = c.y_scale;
+      i->tint = c.tint, i->alpha = c.alpha;
+      draw.draw(stage);
+      SDL_RenderFlush(target.ren);
+      const auto got = target.pixels();
+      // The same scene without it, then the whole picture scaled and turned by SDL.
+      i->remove();
+      draw.draw(stage);
+      const SdlResources::Texture& t = res.image(png);
+      const int w = static_cast<int>(std::lround(kW * std::abs(c.x_scale)));
+      const int h = static_cast<int>(std::lround(kH * c.y_scale));
+      SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeNearest);
+      SDL_SetTextureColorMod(t.tex, byte(c.tint.r), byte(c.tint.g), byte(c.tint.b));
+      SDL_SetTextureAlphaMod(t.tex, byte(c.alpha));
+      const SDL_Rect src{0, 0, kW, kH};
+      const SDL_FRect dst{static_cast<float>(c.x - w / 2.0), static_cast<float>(c.y - h / 2.0), static_cast<float>(w),
+                          static_cast<float>(h)};
+      SDL_RenderCopyExF(target.ren, t.tex, &src, &dst, 90, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+      SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(t.tex, 255);
+      SDL_RenderFlush(target.ren);
+      const auto want = target.pixels();
+      std::size_t differ = 0, first = want.size();
+      for (std::size_t k = 0; k < want.size(); ++k)
+        if ((got[k] & 0xffffff) != (want[k] & 0xffffff)) ++differ, first = std::min(first, k);
+      EXPECT_EQ(differ, 0u) << name << ", " << c.name << ": first at " << first % 960 << "," << first / 960;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // The filtered copier's picture of an image, whole or in part, holds the
 // file's pixels premultiplied, level by level, wholly see-through ones
 // (which drawing fills with their neighbours' colours) cleared; it is made
