@@ -451,10 +451,20 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     x0 = left, y0 = top;
   }
   if (fw == frame.w && fh == frame.h && flip == 0) return false;  // already a plain copy
+  const bool ours = pieces_ok_ && queue_.writes_pixels();  // copied by us, from pixels alone
+  if (angle == 90 && ours && fw * fh <= 512 * 512) {
+    // Scaled and turned in one pass from the picture's pixels, and kept.
+    SDL_Point origin{};
+    if (const SdlResources::Texture* turned = res_.quarter_turned(t, frame, fw, fh, flip, origin)) {
+      close_batch();
+      copy_pieces(*turned, {0, 0, turned->w, turned->h}, turned_corner(centre.x, fw, origin.x, copy_ex_shift_.x),
+                  turned_corner(centre.y, fh, origin.y, copy_ex_shift_.y), c);
+      return true;
+    }
+  }
   if (angle != 0 && fw * fh > 512 * 512) {
     // Too large to keep turned whole: a quarter turn is made as far as it shows.
-    return angle == 90 && pieces_ok_ && queue_.writes_pixels() &&
-           copy_quarter_part(t, frame, fw, fh, flip, centre, c, view);
+    return angle == 90 && ours && copy_quarter_part(t, frame, fw, fh, flip, centre, c, view);
   }
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
   // Copied upright by us, it needs no texture of its own.
@@ -467,13 +477,8 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     if (pieces_ok_) {
       if (const SdlResources::Texture* turned =
               res_.turned(*pre, {0, 0, fw, fh}, fw, fh, angle, smooth, origin, !queue_.writes_pixels())) {
-        // Where SDL would have put the turned copy: its corner truncated,
-        // the viewport's offset added twice (see copy_ex_shift_).
-        const float fx = static_cast<float>(centre.x - fw / 2.0 + copy_ex_shift_.x);
-        const float fy = static_cast<float>(centre.y - fh / 2.0 + copy_ex_shift_.y);
-        const int x = static_cast<int>(fx) - static_cast<int>(copy_ex_shift_.x) - origin.x;
-        const int y = static_cast<int>(fy) - static_cast<int>(copy_ex_shift_.y) - origin.y;
-        copy_pieces(*turned, {0, 0, turned->w, turned->h}, x, y, c);
+        copy_pieces(*turned, {0, 0, turned->w, turned->h}, turned_corner(centre.x, fw, origin.x, copy_ex_shift_.x),
+                    turned_corner(centre.y, fh, origin.y, copy_ex_shift_.y), c);
         return true;
       }
     }
@@ -576,15 +581,19 @@ void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& sr
     if (!p.opaque || alpha != 255) copy(p.x, p.y, p.x + p.w, p.y + p.h, SDL_BLENDMODE_BLEND);
 }
 
+int SdlRenderer::turned_corner(double centre, int size, int origin, double shift) {
+  // Where SDL would have put the turned copy: its corner truncated, the
+  // viewport's offset added twice (see copy_ex_shift_).
+  const float at = static_cast<float>(centre - size / 2.0 + shift);
+  return static_cast<int>(at) - static_cast<int>(shift) - origin;
+}
+
 bool SdlRenderer::copy_quarter_part(const SdlResources::Texture& t, const SDL_Rect& frame, int fw, int fh, int flip,
                                     Point centre, Color c, const View& view) {
   if (!t.pixels) return false;
   const QuarterTurn q = quarter_turn(fw, fh);
-  // The turned box's top left where SDL would put it, as copy_prescaled()'s turned copies.
-  const float fx = static_cast<float>(centre.x - fw / 2.0 + copy_ex_shift_.x);
-  const float fy = static_cast<float>(centre.y - fh / 2.0 + copy_ex_shift_.y);
-  const int x = static_cast<int>(fx) - static_cast<int>(copy_ex_shift_.x) - q.origin.x;
-  const int y = static_cast<int>(fy) - static_cast<int>(copy_ex_shift_.y) - q.origin.y;
+  const int x = turned_corner(centre.x, fw, q.origin.x, copy_ex_shift_.x);
+  const int y = turned_corner(centre.y, fh, q.origin.y, copy_ex_shift_.y);
   const int px0 = std::clamp(static_cast<int>(std::floor(view.x0)) - x, 0, q.tw);
   const int py0 = std::clamp(static_cast<int>(std::floor(view.y0)) - y, 0, q.th);
   const int px1 = std::clamp(static_cast<int>(std::ceil(view.x1)) - x, 0, q.tw);

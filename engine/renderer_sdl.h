@@ -111,6 +111,9 @@ class SdlRenderer : public Painter {
   // turns it, with only the part on screen made; false when it cannot be.
   bool copy_quarter_part(const SdlResources::Texture& t, const SDL_Rect& frame, int fw, int fh, int flip,
                          Point centre, Color c, const View& view);
+  // The top left (along one axis) of a turned copy SDL would put with its
+  // centre at `centre`, `size` across unturned, `origin` in from its box.
+  static int turned_corner(double centre, int size, int origin, double shift);
   // Pixels made for this frame's draws alone, held till it is sent.
   std::vector<std::shared_ptr<const TexturePixels>> frame_pixels_;
   SDL_FRect on_pixels(const SDL_FRect& r) const;  // an upright copy's edges on whole output pixels

@@ -558,6 +558,7 @@ void SdlResources::end_frame() {
     }
   }
   std::erase_if(asked_, [this](const auto& a) { return frame_ - a.second > 2; });
+  std::erase_if(quartered_, [this](const auto& q) { return frame_ - q.second.e.used > kTextKeepFrames; });
   std::erase_if(pictures_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
   forget_shaped([this](const ShapedKey&, const ShapedEntry& e) { return frame_ - e.used > kTextKeepFrames; });
   std::erase_if(shaped_asked_, [this](const auto& a) { return frame_ - a.second > 2; });
@@ -694,6 +695,7 @@ void SdlResources::forget_turned_from(SDL_Texture* from) {
 void SdlResources::forget_made_from(SDL_Texture* from) {
   forget_turned_from(from);
   std::erase_if(pictures_, [from](const auto& p) { return p.first.from == from; });
+  std::erase_if(quartered_, [from](const auto& q) { return q.first.from == from; });
   for (auto it = ringed_.begin(); it != ringed_.end();) {
     if (it->first.pic.from == from) {
       if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
@@ -878,6 +880,28 @@ const SdlResources::Kept* SdlResources::kept_picture(const Texture& from, const 
     }
   }
   return &e.k;
+}
+
+const SdlResources::Texture* SdlResources::quarter_turned(const Texture& from, const SDL_Rect& src, int w, int h,
+                                                          int flip, SDL_Point& origin) {
+  if (!from.tex || !from.pixels || !software_ || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+  const ScaledKey key{from.tex, src.x, src.y, src.w, src.h, w, h, flip};
+  auto it = quartered_.find(key);
+  if (it == quartered_.end()) {
+    TurnedEntry made;
+    const QuarterTurn q = quarter_turn(w, h);
+    made.origin = q.origin;
+    auto px = std::make_shared<TexturePixels>();
+    if (turn_scaled_part(*from.pixels, src, w, h, flip, {0, 0, q.tw, q.th}, *px)) {
+      made.e.t.pieces = pieces_of(*px);
+      made.e.t.w = px->w, made.e.t.h = px->h;
+      made.e.t.pixels = std::move(px);
+    }
+    it = quartered_.emplace(key, std::move(made)).first;
+  }
+  it->second.e.used = frame_;
+  origin = it->second.origin;
+  return it->second.e.t.pixels ? &it->second.e.t : nullptr;
 }
 
 std::size_t SdlResources::TurnedHash::operator()(const TurnedKey& k) const {

@@ -96,6 +96,13 @@ class SdlResources : public ResourceProvider {
   const Texture* turned(const Texture& from, const SDL_Rect& src, int w, int h, double angle, bool smooth,
                         SDL_Point& origin, bool texture = true);
 
+  // A part of a picture scaled and mirrored as scaled() makes it, then
+  // turned a quarter as turned() turns that, made in one pass from the
+  // kept pixels, for software drawing that copies the pixels itself: its
+  // pixels and pieces alone (null tex), `origin` as from turned(). Kept
+  // while it is used; null when it cannot be made.
+  const Texture* quarter_turned(const Texture& from, const SDL_Rect& src, int w, int h, int flip, SDL_Point& origin);
+
   // Texture pixels `src` of an image file's picture, premultiplied with its
   // smaller levels, for our own filtered copier (picture_copy.h); kept while
   // it is used. Null for a texture that is not an image file's.
@@ -192,6 +199,7 @@ class SdlResources : public ResourceProvider {
   };
   std::unordered_map<TurnedKey, TurnedEntry, TurnedHash> turned_;
   std::unordered_map<TurnedKey, std::uint64_t, TurnedHash> asked_;  // turned pictures asked for once, and when
+  std::unordered_map<ScaledKey, TurnedEntry, ScaledHash> quartered_;  // by the picture they are made from
   struct PictureKey {
     SDL_Texture* from;
     int x, y, w, h;

@@ -1404,11 +1404,12 @@ TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
   fs::remove_all(dir);
 }
 
-// A picture grown past what is kept turned whole and turned a quarter, or
-// as near one as a millionth of its size, is drawn in software by us just
-// as SDL's software renderer turns and copies the whole of it: either way
-// round, mirrored, tinted and faded, reaching past every edge of the screen.
-TEST(RenderTurned, LargeQuarterTurnsDrawAsSdlTurnsThemWhole) {
+// A picture grown and turned a quarter, or as near one as a millionth of
+// its size, is drawn in software by us just as SDL's software renderer
+// turns and copies the whole of it: small enough to be kept turned and
+// past that, either way round, mirrored, tinted and faded, reaching past
+// every edge of the screen.
+TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
   const fs::path dir = fs::temp_directory_path() / ("wb_turned_large_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   SoftwareTarget target;
@@ -1434,6 +1435,9 @@ TEST(RenderTurned, LargeQuarterTurnsDrawAsSdlTurnsThemWhole) {
       {"past the right and top edges", 900, 40, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
       {"past the left and bottom edges", 30, 610, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
       {"wholly off", 1800, 320, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
+      {"kept turned", 480, 320, 90, 1.5, 1.5, {1, 1, 1, 1}, 1, 0},
+      {"kept turned, mirrored and faded", 100.3, 50.7, -90, -1.2, 1.7, {0.3, 1, 0.6, 1}, 0.5, SDL_FLIP_VERTICAL},
+      {"kept turned, past the bottom edge", 700, 600, 270, 2, 2, {1, 1, 1, 1}, 1, kBoth},
   };
   auto byte = [](double v) { return static_cast<Uint8>(std::lround(v * 255)); };
   for (const auto& [name, colour] : patchworks()) {
