@@ -6,6 +6,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/upright_copy.h"
 
 namespace wb {
@@ -16,6 +19,9 @@ namespace wb {
 // pixel takes the texel under its centre as SDL finds it: 16.16 fixed
 // point steps of src.w / w texels from half a step in. False, with
 // nothing done, when `src` does not lie inside `from` or a size is none.
-bool scale_nearest(const TexturePixels& from, const SDL_Rect& src, int w, int h, int flip, TexturePixels& to);
+// With `same_as_above`, it is given h flags: whether each row took the
+// texel row of the row above it (so holds the same pixels).
+bool scale_nearest(const TexturePixels& from, const SDL_Rect& src, int w, int h, int flip, TexturePixels& to,
+                   std::vector<std::uint8_t>* same_as_above = nullptr);
 
 }  // namespace wb

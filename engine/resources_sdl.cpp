@@ -69,7 +69,10 @@ constexpr int kBand = 16, kMinSpan = 16;
 // columns that are opaque in every row of the band, empty in every row, or
 // neither; narrow spans join their neighbours, and a piece that continues
 // the band above with the same columns is lengthened instead of repeated.
-std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stride) {
+// Rows flagged in `same_as_above` (h flags, or none) hold what the row
+// above holds, which a band's other rows have already told.
+std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stride,
+                                        const std::vector<std::uint8_t>* same_as_above = nullptr) {
   auto out = std::make_shared<Pieces>();
   if (w <= 0 || h <= 0) return out;
   enum : char { kEmpty, kOpaque, kMixed };
@@ -88,6 +91,7 @@ std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stri
     std::fill(some.begin(), some.end(), 0);
     std::fill(every.begin(), every.end(), 255);
     for (int y = y0; y < y1; ++y) {
+      if (y > y0 && same_as_above && (*same_as_above)[static_cast<std::size_t>(y)]) continue;
       const Uint32* row = px + static_cast<std::size_t>(y) * stride;
       for (int x = 0; x < w; ++x) {
         const auto a = static_cast<Uint8>(row[x] >> 24);
@@ -633,10 +637,11 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
     auto px = std::make_shared<TexturePixels>();
     px->w = odd(w), px->h = h;
     px->px.assign(static_cast<std::size_t>(px->w) * static_cast<std::size_t>(h), 0);
-    if (scale_nearest(*from.pixels, src, w, h, flip, *px)) {
+    std::vector<std::uint8_t> same_as_above;
+    if (scale_nearest(*from.pixels, src, w, h, flip, *px, &same_as_above)) {
       SDL_Texture* tex = texture ? texture_of(renderer_, *px) : nullptr;
       if (tex || !texture) {
-        if (!from.opaque) e.t.pieces = pieces_of(*px);
+        if (!from.opaque) e.t.pieces = pieces_of(px->px.data(), px->w, px->h, px->w, &same_as_above);
         e.t.pixels = std::move(px);
         e.t.tex = tex, e.t.w = w, e.t.h = h, e.t.opaque = from.opaque;
         return &scaled_.emplace(key, e).first->second.t;

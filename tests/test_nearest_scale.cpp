@@ -5,6 +5,7 @@
 // (ABGR) or as the renderer draws (ARGB).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -80,10 +81,23 @@ TEST(NearestScale, ScalesAsSdlsSoftwareRenderer) {
       TexturePixels ours;
       ours.w = c.w, ours.h = c.h;
       ours.px.assign(static_cast<std::size_t>(c.w) * c.h, 0);
-      ASSERT_TRUE(scale_nearest(from, c.src, c.w, c.h, c.flip, ours));
+      std::vector<std::uint8_t> same;
+      ASSERT_TRUE(scale_nearest(from, c.src, c.w, c.h, c.flip, ours, &same));
       ASSERT_EQ(ours.px, sdl_scaled(screen.ren, from.px, format, c))
           << c.tw << "x" << c.th << " part " << c.src.x << "," << c.src.y << " " << c.src.w << "x" << c.src.h << " to "
           << c.w << "x" << c.h << " flip " << c.flip << " format " << SDL_GetPixelFormatName(format);
+      // Rows said to repeat the row above do; grown taller, every texel row
+      // is taken once and each further row repeats one.
+      ASSERT_EQ(same.size(), static_cast<std::size_t>(c.h));
+      EXPECT_EQ(same[0], 0);
+      int repeats = 0;
+      for (int y = 1; y < c.h; ++y) {
+        if (!same[static_cast<std::size_t>(y)]) continue;
+        ++repeats;
+        EXPECT_TRUE(std::equal(ours.px.begin() + y * c.w, ours.px.begin() + (y + 1) * c.w, ours.px.begin() + (y - 1) * c.w))
+            << "row " << y << " of " << c.w << "x" << c.h << " flip " << c.flip;
+      }
+      EXPECT_EQ(repeats, std::max(0, c.h - c.src.h)) << c.src.h << " texel rows to " << c.h << " flip " << c.flip;
     }
   }
 }
