@@ -805,6 +805,33 @@ bool picture_has_wide_lanes() {
 
 namespace {
 
+// The first of a row's n pixels that is not wholly see-through (n for
+// none), and one past the last from `first` on: a turned picture's box
+// has long empty ends, passed by four pixels at a time.
+int first_shown(const std::uint32_t* row, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= n; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) != 0xFFFF) break;
+  }
+#endif
+  while (x < n && row[x] == 0) ++x;
+  return x;
+}
+
+int past_shown(const std::uint32_t* row, int first, int n) {
+  int past = n;
+#if defined(__SSE2__)
+  for (; past - 4 >= first; past -= 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + past - 4));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) != 0xFFFF) break;
+  }
+#endif
+  while (past > first && row[past - 1] == 0) --past;
+  return past;
+}
+
 // The picture's pixels inside [lx0, lx1) x [ly0, ly1) of its box, blended
 // over the pixels whose top left box pixel is px[y * stride + x], or,
 // `put` and `put_run` given for shade(), written by them.
@@ -854,10 +881,8 @@ PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_
   out.shows.resize(static_cast<std::size_t>(at.h));
   for (int y = 0; y < at.h; ++y) {
     const std::uint32_t* row = out.px.data() + static_cast<std::ptrdiff_t>(y) * at.w;
-    int first = 0, past = at.w;
-    while (first < past && row[first] == 0) ++first;
-    while (past > first && row[past - 1] == 0) --past;
-    out.shows[static_cast<std::size_t>(y)] = {first, past};
+    const int first = first_shown(row, at.w);
+    out.shows[static_cast<std::size_t>(y)] = {first, past_shown(row, first, at.w)};
   }
   return out;
 }
