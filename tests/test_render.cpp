@@ -672,6 +672,16 @@ TEST_F(Render, TurnedPictureEdgesMatchASupersampledReference) {
   }
 }
 
+// A screen-filling gradient for a picture to be blended over: every pixel
+// under it differs, so a misplaced or misblended one shows.
+void lay_gradient(Stage& stage, const DisplayRef& parent) {
+  auto under = stage.new_rect(parent, 480, 320, 960, 640);
+  under->fill.type = Paint::Type::Gradient;
+  under->fill.color = {0.1, 0.8, 0.3, 1};
+  under->fill.color2 = {0.9, 0.2, 0.6, 1};
+  under->fill.direction = 1;
+}
+
 // Software drawing keeps a turned picture from frame to frame and copies it
 // instead of turning it again: the kept one lands where the freshly turned
 // one did, and differs only where pixels are partly see-through, by SDL's
@@ -682,11 +692,7 @@ TEST_F(Render, TurnedPictureKeptFromFrameToFrameLandsWhereTurnedAnew) {
   });
   for (double turn : {17.0, -33.5, 90.0}) {
     for (const auto& ch : std::vector<DisplayRef>(root()->children())) ch->remove();
-    auto under = st().new_rect(root(), 480, 320, 960, 640);
-    under->fill.type = Paint::Type::Gradient;
-    under->fill.color = {0.1, 0.8, 0.3, 1};
-    under->fill.color2 = {0.9, 0.2, 0.6, 1};
-    under->fill.direction = 1;
+    lay_gradient(st(), root());
     auto i = st().new_image(root(), "bar.png", 36, 120);
     i->x = 333.3, i->y = 207.6, i->rotation = turn, i->xScale = -1;
     const Picture fresh = shot(), kept = shot(), again = shot();
@@ -1089,6 +1095,16 @@ void write_rgba_png(const std::string& path, int w, int h, const std::function<S
   SDL_FreeSurface(s);
 }
 
+// Every pixel of a 960-wide frame in the colour expected (alpha aside).
+void expect_same_colours(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& want,
+                         const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  std::size_t differ = 0, first = want.size();
+  for (std::size_t k = 0; k < want.size(); ++k)
+    if ((got[k] & 0xffffff) != (want[k] & 0xffffff)) ++differ, first = std::min(first, k);
+  EXPECT_EQ(differ, 0u) << what << ": first at " << first % 960 << "," << first / 960;
+}
+
 // Pictures with every kind of pixel, by name: opaque blocks wider than a
 // piece, stripes and gaps narrower than one, a half see-through band, a soft
 // disc, holes, and noise.
@@ -1256,11 +1272,7 @@ TEST(RenderPieces, DrawExactlyAsOneBlendedCopy) {
     for (const Case& c : cases) {
       Stage stage;
       stage.background = {0.2, 0.2, 0.2, 1};
-      auto under = stage.new_rect(stage.root(), 480, 320, 960, 640);
-      under->fill.type = Paint::Type::Gradient;
-      under->fill.color = {0.1, 0.8, 0.3, 1};
-      under->fill.color2 = {0.9, 0.2, 0.6, 1};
-      under->fill.direction = 1;
+      lay_gradient(stage, stage.root());
       auto i = stage.new_image(stage.root(), png, kW * c.scale, kH * c.scale);
       i->anchorX = i->anchorY = 0;
       i->x = c.x, i->y = c.y, i->tint = c.tint, i->alpha = c.alpha;
@@ -1280,11 +1292,7 @@ TEST(RenderPieces, DrawExactlyAsOneBlendedCopy) {
       const SDL_Rect src{0, 0, kW * c.scale, kH * c.scale}, dst{c.x, c.y, src.w, src.h};
       SDL_RenderCopy(target.ren, from->tex, &src, &dst);
       SDL_RenderFlush(target.ren);
-      const auto want = target.pixels();
-      std::size_t differ = 0, first = want.size();
-      for (std::size_t k = 0; k < want.size(); ++k)
-        if ((got[k] & 0xffffff) != (want[k] & 0xffffff)) ++differ, first = std::min(first, k);
-      EXPECT_EQ(differ, 0u) << name << ", " << c.name << ": first at " << first % 960 << "," << first / 960;
+      expect_same_colours(got, target.pixels(), std::string(name) + ", " + c.name);
     }
   }
   fs::remove_all(dir);
@@ -1446,11 +1454,7 @@ TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
     for (const Case& c : cases) {
       Stage stage;
       stage.background = {0.2, 0.2, 0.2, 1};
-      auto under = stage.new_rect(stage.root(), 480, 320, 960, 640);
-      under->fill.type = Paint::Type::Gradient;
-      under->fill.color = {0.1, 0.8, 0.3, 1};
-      under->fill.color2 = {0.9, 0.2, 0.6, 1};
-      under->fill.direction = 1;
+      lay_gradient(stage, stage.root());
       auto i = stage.new_image(stage.root(), png, kW, kH);
       i->x = c.x, i->y = c.y, i->rotation = c.rotation;
       i->xScale = c.x_scale, i->yScale = c.y_scale;
@@ -1475,11 +1479,7 @@ TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
       SDL_SetTextureColorMod(t.tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(t.tex, 255);
       SDL_RenderFlush(target.ren);
-      const auto want = target.pixels();
-      std::size_t differ = 0, first = want.size();
-      for (std::size_t k = 0; k < want.size(); ++k)
-        if ((got[k] & 0xffffff) != (want[k] & 0xffffff)) ++differ, first = std::min(first, k);
-      EXPECT_EQ(differ, 0u) << name << ", " << c.name << ": first at " << first % 960 << "," << first / 960;
+      expect_same_colours(got, target.pixels(), std::string(name) + ", " + c.name);
     }
   }
   fs::remove_all(dir);
