@@ -1201,8 +1201,8 @@ TEST(RenderLogicalSize, TilesLaidEdgeToEdgeMeetWithoutASeam) {
 }
 
 TEST(RenderPieces, HoldEveryPixelThatShowsOnce) {
-  const fs::path dir = fs::temp_directory_path() / ("wb_pieces_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("wb_pieces");
+  const fs::path& dir = scratch.path();
   SoftwareTarget target;
   ASSERT_NE(target.ren, nullptr);
   SdlResources res(target.ren, dir.string());
@@ -1241,15 +1241,14 @@ TEST(RenderPieces, HoldEveryPixelThatShowsOnce) {
       EXPECT_GT(held_opaque, opaque_pixels * 6 / 10);
     }
   }
-  fs::remove_all(dir);
 }
 
 // Copied in pieces, a picture lands on the screen exactly as one blended copy
 // of it would: shown as it is, tinted, half see-through, scaled (its scaled
 // copy is what is cut), and reaching past the screen's edge.
 TEST(RenderPieces, DrawExactlyAsOneBlendedCopy) {
-  const fs::path dir = fs::temp_directory_path() / ("wb_pieces_draw_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("wb_pieces_draw");
+  const fs::path& dir = scratch.path();
   SoftwareTarget target;
   ASSERT_NE(target.ren, nullptr);
   SdlResources res(target.ren, dir.string());
@@ -1295,7 +1294,6 @@ TEST(RenderPieces, DrawExactlyAsOneBlendedCopy) {
       expect_same_colours(got, target.pixels(), std::string(name) + ", " + c.name);
     }
   }
-  fs::remove_all(dir);
 }
 
 // The pixels of `t`, a target texture of (at least) w by h.
@@ -1333,8 +1331,8 @@ std::vector<std::uint32_t> sdl_copy_of(SDL_Renderer* ren, SDL_Texture* from, int
 // of it gives: pictures with every kind of pixel, in part, shrunk and
 // grown to odd and even sizes, mirrored each way.
 TEST(RenderScaled, MirroredAsSdlMirrorsThem) {
-  const fs::path dir = fs::temp_directory_path() / ("wb_scaled_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("wb_scaled");
+  const fs::path& dir = scratch.path();
   SoftwareTarget target;
   ASSERT_NE(target.ren, nullptr);
   SdlResources res(target.ren, dir.string());
@@ -1367,7 +1365,6 @@ TEST(RenderScaled, MirroredAsSdlMirrorsThem) {
         EXPECT_EQ(read_target(target.ren, got->tex, odd(z.w), z.h), want) << "texture";
       }
   }
-  fs::remove_all(dir);
 }
 
 // A picture turned a quarter once for software drawing holds, in its kept
@@ -1375,8 +1372,8 @@ TEST(RenderScaled, MirroredAsSdlMirrorsThem) {
 // where it gives it: pictures with every kind of pixel, scaled to sizes
 // whose sides differ by odd and even numbers of pixels.
 TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
-  const fs::path dir = fs::temp_directory_path() / ("wb_turned_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("wb_turned");
+  const fs::path& dir = scratch.path();
   SoftwareTarget target;
   ASSERT_NE(target.ren, nullptr);
   SdlResources res(target.ren, dir.string());
@@ -1409,7 +1406,6 @@ TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
       EXPECT_EQ(read_target(target.ren, got->tex, tw, th), want) << "texture";
     }
   }
-  fs::remove_all(dir);
 }
 
 // A picture grown and turned a quarter, or as near one as a millionth of
@@ -1418,8 +1414,8 @@ TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
 // past that, either way round, mirrored, tinted and faded, reaching past
 // every edge of the screen.
 TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
-  const fs::path dir = fs::temp_directory_path() / ("wb_turned_large_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("wb_turned_large");
+  const fs::path& dir = scratch.path();
   SoftwareTarget target;
   ASSERT_NE(target.ren, nullptr);
   SdlResources res(target.ren, dir.string());
@@ -1482,7 +1478,6 @@ TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
       expect_same_colours(got, target.pixels(), std::string(name) + ", " + c.name);
     }
   }
-  fs::remove_all(dir);
 }
 
 // The filtered copier's picture of an image, whole or in part, holds the
@@ -1491,8 +1486,8 @@ TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
 // from the pixels kept since the image was read, so it is there even when
 // the file has gone since.
 TEST(RenderPictures, HoldTheFilesPixelsFromThoseKeptWhenItWasRead) {
-  const fs::path dir = fs::temp_directory_path() / ("wb_pictures_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir scratch("wb_pictures");
+  const fs::path& dir = scratch.path();
   SoftwareTarget target;
   ASSERT_NE(target.ren, nullptr);
   SdlResources res(target.ren, dir.string());
@@ -1523,7 +1518,6 @@ TEST(RenderPictures, HoldTheFilesPixelsFromThoseKeptWhenItWasRead) {
     }
     SDL_FreeSurface(argb);
   }
-  fs::remove_all(dir);
 }
 
 TEST(Triangulate, CoversEveryPolygonExactlyOnce) {
