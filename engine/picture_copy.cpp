@@ -64,6 +64,23 @@ inline std::uint32_t scale(std::uint32_t p, std::uint32_t k) {
   return ((p & kLow) * k >> 8 & kLow) | ((p >> 8 & kLow) * k & ~kLow);
 }
 
+// PmPixels::quads, for a grey picture at least two texels wide and high.
+void make_grey_quads(PmPixels& p) {
+  p.quads.clear();
+  if (p.w < 2 || p.h < 2) return;
+  for (const std::uint32_t t : p.px)
+    if (t != (t & 255) * 0x01010101u) return;
+  const int w1 = p.w + 1, h1 = p.h + 1;
+  p.quads.resize(static_cast<std::size_t>(w1) * h1);
+  auto at = [&](int x, int y) {
+    return p.px[static_cast<std::size_t>(std::clamp(y, 0, p.h - 1)) * p.w + std::clamp(x, 0, p.w - 1)] & 255;
+  };
+  for (int y = -1; y < p.h; ++y)
+    for (int x = -1; x < p.w; ++x)
+      p.quads[static_cast<std::size_t>(y + 1) * w1 + (x + 1)] =
+          at(x, y) | at(x + 1, y) << 8 | at(x, y + 1) << 16 | at(x + 1, y + 1) << 24;
+}
+
 }  // namespace
 
 std::shared_ptr<const PmPicture> PmPicture::from_argb(const std::uint32_t* px, int w, int h, int stride) {
@@ -80,6 +97,7 @@ std::shared_ptr<const PmPicture> PmPicture::from_argb(const std::uint32_t* px, i
     PmPixels next = halve(pic->levels.back());
     pic->levels.push_back(std::move(next));
   }
+  for (PmPixels& l : pic->levels) make_grey_quads(l);
   return pic;
 }
 
@@ -723,6 +741,18 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
     }
   };
 
+  // A grey picture's four texels a pixel come in one load, and its
+  // channels are mixed as one: the particles of a smoke trail are.
+  const bool grey = !src.quads.empty();
+  const int* const quad = grey ? reinterpret_cast<const int*>(src.quads.data()) + src.w + 2 : nullptr;
+  const __m256i stride_q = _mm256_set1_epi32(src.w + 1), minus1 = _mm256_set1_epi32(-1);
+  const __m256i umax_q = _mm256_set1_epi32(s.wmax), vmax_q = _mm256_set1_epi32(s.hmax);
+  // A pixel's grey in each of its channels' lanes, as p01 and p23.
+  const __m256i spread01 = _mm256_setr_epi8(0, z, 0, z, 0, z, 0, z, 4, z, 4, z, 4, z, 4, z, 0, z, 0, z, 0, z, 0, z, 4,
+                                            z, 4, z, 4, z, 4, z);
+  const __m256i spread23 = _mm256_setr_epi8(8, z, 8, z, 8, z, 8, z, 12, z, 12, z, 12, z, 12, z, 8, z, 8, z, 8, z, 8, z,
+                                            12, z, 12, z, 12, z, 12, z);
+
   constexpr int kBatch = 32;
   LaneRow rows[kBatch];
   for (int y_at = ly0; y_at < ly1; y_at += kBatch) {
@@ -746,6 +776,45 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
       __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), du_lanes);
       __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), dv_lanes);
       std::uint32_t* const out = to.px + static_cast<std::ptrdiff_t>(to.y + y) * to.stride + to.x;
+      if (grey) {
+        for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+          const bool bare = x >= r.bare0 && x + 7 <= r.bare1;
+          __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
+          if (!bare) {
+            // Past the edge the quads' border holds what clamping gives.
+            iu = _mm256_min_epi32(_mm256_max_epi32(iu, minus1), umax_q);
+            iv = _mm256_min_epi32(_mm256_max_epi32(iv, minus1), vmax_q);
+          }
+          const __m256i q =
+              _mm256_i32gather_epi32(quad, _mm256_add_epi32(_mm256_mullo_epi32(iv, stride_q), iu), 4);
+          if (_mm256_testz_si256(q, q)) continue;
+          // Each pixel's weights as the word pair [256 - w, w], for one
+          // multiply-add of a texel pair: mix() across, then down.
+          const __m256i wu = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
+          const __m256i wv = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+          const __m256i mu = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(wu, 16), wu), w256);
+          const __m256i mv = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(wv, 16), wv), w256);
+          // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7: each one's top and bottom mixed across.
+          const __m256i a01 =
+              _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(q, zero), _mm256_unpacklo_epi32(mu, mu)), 8);
+          const __m256i a23 =
+              _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(q, zero), _mm256_unpackhi_epi32(mu, mu)), 8);
+          // Back in order, 0 to 7, mixed down: each pixel's grey.
+          __m256i grey8 = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_packs_epi32(a01, a23), mv), 8);
+          if (!bare && (x < in0 || x + 7 > in1)) {
+            const __m128i lo = _mm_add_epi32(_mm_set1_epi32(x), _mm256_castsi256_si128(lane));
+            const __m128i hi = _mm_add_epi32(lo, _mm_set1_epi32(4));
+            const __m128i k_lo = share_alpha4(edge_share4(lo, a0v, da, hx, most), edge_share4(lo, b0v, db, hy, most), alpha);
+            const __m128i k_hi = share_alpha4(edge_share4(hi, a0v, da, hx, most), edge_share4(hi, b0v, db, hy, most), alpha);
+            grey8 = _mm256_srli_epi32(_mm256_mullo_epi16(grey8, _mm256_set_m128i(k_hi, k_lo)), 8);
+          } else if (scaled) {
+            grey8 = _mm256_srli_epi32(_mm256_mullo_epi16(grey8, whole), 8);
+          }
+          lay8(_mm256_shuffle_epi8(grey8, spread01), _mm256_shuffle_epi8(grey8, spread23), out + x,
+               bare ? 8 : xe - x + 1);
+        }
+        continue;
+      }
       for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
         const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
         __m256i p01, p23;

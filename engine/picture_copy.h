@@ -26,6 +26,12 @@ struct PmPixels {
     int first, past;
   };
   std::vector<Span> shows;
+  // A grey picture's (each texel's four channels alike, as a white one
+  // faded at its edges) two by two texels from each texel on, one byte
+  // each, [x, y] [x + 1, y] [x, y + 1] [x + 1, y + 1], clamped at its
+  // edges: w + 1 by h + 1 of them, from texel (-1, -1). A turned copy of
+  // it loads a pixel's four texels at once. Empty for any other picture.
+  std::vector<std::uint32_t> quads;
 };
 
 // A part of a picture with its halves, quarters and so on: a copy shown at

@@ -96,7 +96,8 @@ TEST(PictureCopy, KeptPixelsLandAsTheDrawnPicture) {
 // pixels, in the very colours, the reference (a pixel at a time) gives:
 // turned any way, quarter turns and mirror images among them, shown larger
 // and smaller, thinner than a pixel, tinted and faded, cut by the target's
-// edges, from pictures a texel wide or high up.
+// edges, from pictures a texel wide or high up; white pictures faded
+// toward their edges (as particles are) among them.
 TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
   if (!picture_has_wide_lanes()) GTEST_SKIP() << "no wide lanes on this processor";
   std::mt19937 rng(11);
@@ -104,12 +105,13 @@ TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
   const std::uint32_t mods[] = {0xFFFFFFFFu, 0x80FFFFFFu, 0x8C593F66u, 0xFF264019u, 0x01FFFFFFu, 0xFFFF0000u};
   const double quarter[] = {0, 90, 180, 270};
   int drawn = 0;
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 900; ++i) {
     const int pw = i % 7 == 0 ? 1 : 1 + static_cast<int>(rng() % 40), ph = i % 11 == 0 ? 1 : 1 + static_cast<int>(rng() % 40);
     std::vector<std::uint32_t> argb(static_cast<std::size_t>(pw) * ph);
+    const bool white = i % 3 == 2;
     for (std::uint32_t& p : argb) {
       const std::uint32_t pick = rng() % 4;
-      p = (pick == 0 ? 0u : pick == 1 ? 255u : rng() % 256) << 24 | (rng() & 0xFFFFFFu);
+      p = (pick == 0 ? 0u : pick == 1 ? 255u : rng() % 256) << 24 | (white ? 0xFFFFFFu : rng() & 0xFFFFFFu);
     }
     const auto pic = PmPicture::from_argb(argb.data(), pw, ph, pw);
     const double scale = i % 5 == 0 ? uni(0.05, 0.9) : uni(0.5, 12);
@@ -138,7 +140,7 @@ TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
     ASSERT_EQ(picture_pixels(*pic, at, mod, PictureLanes::Widest).px, picture_pixels(*pic, at, mod, PictureLanes::Plain).px)
         << "case " << i;
   }
-  EXPECT_GT(drawn, 300);  // most cases draw something to compare
+  EXPECT_GT(drawn, 450);  // most cases draw something to compare
 }
 }  // namespace
 }  // namespace wb
