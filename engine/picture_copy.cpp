@@ -753,6 +753,28 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
   const __m256i spread23 = _mm256_setr_epi8(8, z, 8, z, 8, z, 8, z, 12, z, 12, z, 12, z, 12, z, 8, z, 8, z, 8, z, 8, z,
                                             12, z, 12, z, 12, z, 12, z);
 
+  // lay8() of eight greys: each pixel's alpha is its grey, so what it
+  // keeps of the pixel under it comes from the grey with no shuffle.
+  auto lay_grey8 = [&](__m256i grey8, std::uint32_t* d, int n) __attribute__((target("avx2"), always_inline)) {
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i g01 = _mm256_shuffle_epi8(grey8, spread01), g23 = _mm256_shuffle_epi8(grey8, spread23);
+    __m256i s01 = g01, s23 = g23;
+    if (!s.white) {
+      s01 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(g01, tint), by255), 7);
+      s23 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(g23, tint), by255), 7);
+    }
+    const __m256i under = n >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d))
+                                 : _mm256_maskload_epi32(reinterpret_cast<const int*>(d), first_lanes(n));
+    // As over8_spread(): d * keep / 256 as the high half of d * 256 times the keep.
+    const __m256i r01 = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, under), _mm256_sub_epi16(full, g01));
+    const __m256i r23 = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, under), _mm256_sub_epi16(full, g23));
+    const __m256i laid = _mm256_adds_epu8(_mm256_packus_epi16(r01, r23), _mm256_packus_epi16(s01, s23));
+    if (n >= 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), laid);
+    else
+      store_first(d, laid, n);
+  };
+
   constexpr int kBatch = 32;
   LaneRow rows[kBatch];
   for (int y_at = ly0; y_at < ly1; y_at += kBatch) {
@@ -810,8 +832,7 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
           } else if (scaled) {
             grey8 = _mm256_srli_epi32(_mm256_mullo_epi16(grey8, whole), 8);
           }
-          lay8(_mm256_shuffle_epi8(grey8, spread01), _mm256_shuffle_epi8(grey8, spread23), out + x,
-               bare ? 8 : xe - x + 1);
+          lay_grey8(grey8, out + x, bare ? 8 : xe - x + 1);
         }
         continue;
       }
