@@ -673,7 +673,7 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
   const __m256i by255 = _mm256_set1_epi16(static_cast<short>(0x8081));  // (v * 0x8081) >> 23 is v / 255 below 65536
   const __m256i whole = _mm256_set1_epi32(static_cast<int>(s.k_whole));
   const __m256i whole_ch = _mm256_set1_epi16(static_cast<short>(s.k_whole));
-  const bool scaled = s.k_whole < 256;
+  const bool scaled = s.k_whole < 256, white = s.white;
   const __m256d hx = _mm256_set1_pd(s.hx), hy = _mm256_set1_pd(s.hy), most = _mm256_set1_pd(s.cov_max);
   const __m256d alpha = _mm256_set1_pd(static_cast<double>(s.ma));
   const __m256d da = _mm256_set1_pd(s.da_x), db = _mm256_set1_pd(s.db_x);
@@ -728,7 +728,7 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
   // The tint, and the eight laid over the `n` pixels at d.
   auto lay8 = [&](__m256i p01, __m256i p23, std::uint32_t* d, int n)
                   __attribute__((target("avx2"), always_inline)) {
-    if (!s.white) {
+    if (!white) {
       p01 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p01, tint), by255), 7);
       p23 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(p23, tint), by255), 7);
     }
@@ -759,7 +759,7 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
     const __m256i full = _mm256_set1_epi16(256);
     const __m256i g01 = _mm256_shuffle_epi8(grey8, spread01), g23 = _mm256_shuffle_epi8(grey8, spread23);
     __m256i s01 = g01, s23 = g23;
-    if (!s.white) {
+    if (!white) {
       s01 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(g01, tint), by255), 7);
       s23 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(g23, tint), by255), 7);
     }
@@ -793,14 +793,15 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
       }
       const int xs = r.xs, xe = r.xe;
       if (xs > xe) continue;
-      const int in0 = std::max(r.in_a0, r.in_b0), in1 = std::min(r.in_a1, r.in_b1);
+      // Held apart from r: the stores below might alias it.
+      const int in0 = std::max(r.in_a0, r.in_b0), in1 = std::min(r.in_a1, r.in_b1), bare0 = r.bare0, bare1 = r.bare1;
       const __m256d a0v = _mm256_set1_pd(r.a0), b0v = _mm256_set1_pd(r.b0);
       __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), du_lanes);
       __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), dv_lanes);
       std::uint32_t* const out = to.px + static_cast<std::ptrdiff_t>(to.y + y) * to.stride + to.x;
       if (grey) {
         for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
-          const bool bare = x >= r.bare0 && x + 7 <= r.bare1;
+          const bool bare = x >= bare0 && x + 7 <= bare1;
           __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
           if (!bare) {
             // Past the edge the quads' border holds what clamping gives.
@@ -839,7 +840,7 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
       for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
         const __m256i iu = _mm256_srai_epi32(u, 16), iv = _mm256_srai_epi32(v, 16);
         __m256i p01, p23;
-        if (x >= r.bare0 && x + 7 <= r.bare1) {
+        if (x >= bare0 && x + 7 <= bare1) {
           // Wholly inside, texels and edges alike: no clamping, the whole share.
           if (!texel_means8(_mm256_add_epi32(_mm256_mullo_epi32(iv, stride), iu), _mm256_shuffle_epi8(u, frac01),
                             _mm256_shuffle_epi8(u, frac23), _mm256_shuffle_epi8(v, frac01), _mm256_shuffle_epi8(v, frac23),
