@@ -463,6 +463,22 @@ struct LaneRow {
   bool plain;                      // numbers too large for the lanes: drawn as shade() draws it
 };
 
+// A batch of rows as the lanes take them, a field to an array, so that
+// four rows worked out at once go down in one store a field.
+struct LaneRows {
+  static constexpr int kRows = 32;
+  alignas(32) double a0[kRows], b0[kRows];
+  alignas(16) std::int32_t xs[kRows], xe[kRows];
+  alignas(16) std::int32_t in0[kRows], in1[kRows];  // columns wholly inside both axes' edges
+  alignas(16) std::int32_t bare0[kRows], bare1[kRows], u[kRows], v[kRows], plain[kRows];
+  void put(int i, const LaneRow& r) {
+    a0[i] = r.a0, b0[i] = r.b0, xs[i] = r.xs, xe[i] = r.xe, plain[i] = r.plain;
+    if (r.plain || r.xs > r.xe) return;
+    in0[i] = std::max(r.in_a0, r.in_b0), in1[i] = std::min(r.in_a1, r.in_b1);
+    bare0[i] = r.bare0, bare1[i] = r.bare1, u[i] = r.u, v[i] = r.v;
+  }
+};
+
 // Narrows [c0, c1] to columns x where lo <= v0 + dv * x <= hi: a column in
 // from each end, for what the reciprocal `inv` of dv may put them out.
 // Along a flat axis (dv 0), all or none.
@@ -543,7 +559,7 @@ __attribute__((target("avx2"))) inline LaneRow lane_row(const Sampling& s, int y
 // the row's choices made by masks in place of branches.
 __attribute__((target("avx2"))) inline void lane_rows4(const Sampling& s, int y, int lx0, int lx1, std::int64_t du,
                                                        std::int64_t dv, double inv_a, double inv_b, double inv_du,
-                                                       double inv_dv, LaneRow* out) {
+                                                       double inv_dv, LaneRows& out, int i) {
   const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
   const __m256d ys = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3))), half);
   const __m256d cy = _mm256_sub_pd(ys, _mm256_set1_pd(s.o.y));
@@ -612,32 +628,18 @@ __attribute__((target("avx2"))) inline void lane_rows4(const Sampling& s, int y,
   };
   within4(u0, inv_du, static_cast<double>(s.wmax) * 65536 - 1);
   within4(v0, inv_dv, static_cast<double>(s.hmax) * 65536 - 1);
-  alignas(32) double d_a0[4], d_b0[4], d_fits[4], d_some[4];
-  alignas(16) std::int32_t i_xs[4], i_xe[4], i_a0[4], i_a1[4], i_b0[4], i_b1[4], i_bare0[4], i_bare1[4], i_u[4], i_v[4];
-  _mm256_store_pd(d_a0, a0), _mm256_store_pd(d_b0, b0), _mm256_store_pd(d_fits, fits), _mm256_store_pd(d_some, some);
-  // Only rows with columns are converted as they stand; the rest take 0.
-  auto ints = [&](__m256d x, std::int32_t* to) __attribute__((target("avx2"), always_inline)) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(_mm256_and_pd(x, fits)));
+  _mm256_store_pd(out.a0 + i, a0), _mm256_store_pd(out.b0 + i, b0);
+  // Rows that fit are converted as they stand; the rest take `otherwise`:
+  // none (1 to 0) where they have no columns, and drawn plain where they
+  // have some.
+  auto ints = [&](__m256d x, __m256d otherwise, std::int32_t* to) __attribute__((target("avx2"), always_inline)) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(_mm256_blendv_pd(otherwise, x, fits)));
   };
-  ints(xs, i_xs), ints(xe, i_xe), ints(in_a0, i_a0), ints(in_a1, i_a1), ints(in_b0, i_b0), ints(in_b1, i_b1);
-  ints(bare0, i_bare0), ints(bare1, i_bare1), ints(u_at, i_u), ints(v_at, i_v);
-  for (int k = 0; k < 4; ++k) {
-    LaneRow& r = out[k];
-    r.a0 = d_a0[k], r.b0 = d_b0[k];
-    r.plain = false;
-    std::uint64_t some_bits, fit_bits;
-    std::memcpy(&some_bits, &d_some[k], 8), std::memcpy(&fit_bits, &d_fits[k], 8);
-    if (!some_bits) {
-      r.xs = 1, r.xe = 0;
-      continue;
-    }
-    if (!fit_bits) {
-      r.plain = true;
-      continue;
-    }
-    r.xs = i_xs[k], r.xe = i_xe[k], r.in_a0 = i_a0[k], r.in_a1 = i_a1[k], r.in_b0 = i_b0[k], r.in_b1 = i_b1[k];
-    r.bare0 = i_bare0[k], r.bare1 = i_bare1[k], r.u = i_u[k], r.v = i_v[k];
-  }
+  const __m256d zero = _mm256_setzero_pd();
+  ints(xs, one, out.xs + i), ints(xe, zero, out.xe + i);
+  ints(_mm256_max_pd(in_a0, in_b0), zero, out.in0 + i), ints(_mm256_min_pd(in_a1, in_b1), zero, out.in1 + i);
+  ints(bare0, zero, out.bare0 + i), ints(bare1, zero, out.bare1 + i), ints(u_at, zero, out.u + i), ints(v_at, zero, out.v + i);
+  ints(zero, _mm256_and_pd(some, one), out.plain + i);
 }
 
 // The placed picture's rows [ly0, ly1), columns [lx0, lx1) of its box,
@@ -775,29 +777,27 @@ __attribute__((target("avx2"))) void lanes_picture(const Sampling& s, const BoxR
       store_first(d, laid, n);
   };
 
-  constexpr int kBatch = 32;
-  LaneRow rows[kBatch];
-  for (int y_at = ly0; y_at < ly1; y_at += kBatch) {
-    const int batch = std::min(kBatch, ly1 - y_at);
+  LaneRows rows;
+  for (int y_at = ly0; y_at < ly1; y_at += LaneRows::kRows) {
+    const int batch = std::min(LaneRows::kRows, ly1 - y_at);
     int i = 0;
     if (!flat_a && !flat_b)
-      for (; i + 4 <= batch; i += 4) lane_rows4(s, y_at + i, lx0, lx1, du, dv, inv_a, inv_b, inv_du, inv_dv, rows + i);
+      for (; i + 4 <= batch; i += 4) lane_rows4(s, y_at + i, lx0, lx1, du, dv, inv_a, inv_b, inv_du, inv_dv, rows, i);
     for (; i < batch; ++i)
-      rows[i] = lane_row(s, y_at + i, lx0, lx1, du, dv, inv_a, inv_b, flat_a, flat_b, inv_du, inv_dv);
+      rows.put(i, lane_row(s, y_at + i, lx0, lx1, du, dv, inv_a, inv_b, flat_a, flat_b, inv_du, inv_dv));
     for (int i = 0; i < batch; ++i) {
-      const LaneRow& r = rows[i];
       const int y = y_at + i;
-      if (r.plain) {
+      if (rows.plain[i]) {
         plain(y);
         continue;
       }
-      const int xs = r.xs, xe = r.xe;
+      // Held apart from the rows: the stores below might alias them.
+      const int xs = rows.xs[i], xe = rows.xe[i];
       if (xs > xe) continue;
-      // Held apart from r: the stores below might alias it.
-      const int in0 = std::max(r.in_a0, r.in_b0), in1 = std::min(r.in_a1, r.in_b1), bare0 = r.bare0, bare1 = r.bare1;
-      const __m256d a0v = _mm256_set1_pd(r.a0), b0v = _mm256_set1_pd(r.b0);
-      __m256i u = _mm256_add_epi32(_mm256_set1_epi32(r.u), du_lanes);
-      __m256i v = _mm256_add_epi32(_mm256_set1_epi32(r.v), dv_lanes);
+      const int in0 = rows.in0[i], in1 = rows.in1[i], bare0 = rows.bare0[i], bare1 = rows.bare1[i];
+      const __m256d a0v = _mm256_set1_pd(rows.a0[i]), b0v = _mm256_set1_pd(rows.b0[i]);
+      __m256i u = _mm256_add_epi32(_mm256_set1_epi32(rows.u[i]), du_lanes);
+      __m256i v = _mm256_add_epi32(_mm256_set1_epi32(rows.v[i]), dv_lanes);
       std::uint32_t* const out = to.px + static_cast<std::ptrdiff_t>(to.y + y) * to.stride + to.x;
       if (grey) {
         for (int x = xs; x <= xe; x += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
