@@ -577,8 +577,17 @@ __attribute__((target("avx2"))) inline void lane_rows4(const Sampling& s, int y,
     c1 = _mm256_min_pd(c1, _mm256_add_pd(_mm256_max_pd(t0, t1), m));
   };
   __m256d c0 = _mm256_set1_pd(lx0), c1 = _mm256_set1_pd(lx1 - 1);
-  about4(a0, inv_a, -s.reach_a, 1 + s.reach_a, 1, c0, c1);
-  about4(b0, inv_b, -s.reach_b, 1 + s.reach_b, 1, c0, c1);
+  // shade()'s columns, by its very division: no column more on either side.
+  auto columns4 = [](__m256d v0, double dv, double lo, double hi, __m256d& c0, __m256d& c1)
+      __attribute__((target("avx2"), always_inline)) {
+    const __m256d d = _mm256_set1_pd(dv);
+    const __m256d t0 = _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(lo), v0), d);
+    const __m256d t1 = _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(hi), v0), d);
+    c0 = _mm256_max_pd(c0, _mm256_min_pd(t0, t1));
+    c1 = _mm256_min_pd(c1, _mm256_max_pd(t0, t1));
+  };
+  columns4(a0, s.da_x, -s.reach_a, 1 + s.reach_a, c0, c1);
+  columns4(b0, s.db_x, -s.reach_b, 1 + s.reach_b, c0, c1);
   const __m256d xs = _mm256_ceil_pd(c0), xe = _mm256_floor_pd(c1);
   // Rows with columns: c0 <= c1 and xs <= xe.
   const __m256d some = _mm256_and_pd(_mm256_cmp_pd(c0, c1, _CMP_LE_OQ), _mm256_cmp_pd(xs, xe, _CMP_LE_OQ));
