@@ -209,7 +209,10 @@ BENCHMARK_CAPTURE(BM_DrawLevel, Level2_frame600, "Level2", 600)->Unit(benchmark:
 // drawn: its number and milliseconds. For a profiler, WB_DRAW_PROFILE=F-L
 // draws frames F to L through a function of their own (count those alone
 // with valgrind --tool=callgrind --toggle-collect='*draw_profiled*'), and
-// WB_DRAW_LAST=N stops the level after frame N.
+// WB_DRAW_LAST=N stops the level after frame N. WB_DRAW_HASHES=DIR writes
+// DIR/<level>.hashes, each frame's number and a hash of its pixels (read
+// from a screenshot, outside the clock), to tell that a faster way of
+// drawing draws every frame as before.
 constexpr double kGoalMs = kFrameBudgetMs / 10;
 
 // Kept functions of their own, so a profiler can count the draws alone
@@ -217,6 +220,16 @@ constexpr double kGoalMs = kFrameBudgetMs / 10;
 // those of the frames asked for.
 __attribute__((noipa)) void draw_frame_once(wb::Engine& e) { e.render(); }
 __attribute__((noipa)) void draw_profiled(wb::Engine& e) { e.render(); }
+
+// A hash (FNV-1a) of the bytes of a screenshot of what the engine drew
+// last, written to `png`; 0 when it cannot be written or read.
+std::uint64_t file_hash(wb::Engine& e, const std::string& png) {
+  if (!e.screenshot(png)) return 0;
+  std::ifstream in(png, std::ios::binary);
+  std::uint64_t h = 1469598103934665603ull;
+  for (char c; in.get(c);) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
 
 // "F-L" as [F, L]; none (nothing, or not that form) as an empty range.
 std::pair<std::uint64_t, std::uint64_t> frame_range(const char* text) {
@@ -238,6 +251,10 @@ void BM_DrawEachFrame(benchmark::State& state, std::string layout) {
   const auto [profile_from, profile_to] = frame_range(std::getenv("WB_DRAW_PROFILE"));
   const char* last_text = std::getenv("WB_DRAW_LAST");
   const std::uint64_t last = last_text ? std::strtoull(last_text, nullptr, 10) : wb::kPlayMaxFrames;
+  const char* hash_dir = std::getenv("WB_DRAW_HASHES");
+  std::ofstream hashes;
+  if (hash_dir && *hash_dir) hashes.open(std::string(hash_dir) + "/" + layout + ".hashes");
+  const std::string png = std::string(hash_dir ? hash_dir : "") + "/" + layout + ".png";
   for (auto _ : state) {
     ms.clear();
     Session s = make_session();
@@ -253,6 +270,7 @@ void BM_DrawEachFrame(benchmark::State& state, std::string layout) {
       else
         draw_frame_once(*s.engine);
       ms.push_back(cpu_ms() - t0);
+      if (hashes.is_open()) hashes << f << ' ' << std::hex << file_hash(*s.engine, png) << std::dec << '\n';
       return f < last;
     }, &why);
     if (out.is_null()) {
