@@ -24,4 +24,12 @@ namespace wb {
 bool scale_nearest(const TexturePixels& from, const SDL_Rect& src, int w, int h, int flip, TexturePixels& to,
                    std::vector<std::uint8_t>* same_as_above = nullptr);
 
+// Columns [x0, x1) of that copy alone, into the first x1 - x0 columns of
+// `to` (`to.w` at least that many): each pixel exactly as the whole copy
+// has it, so a large picture can be made a part at a time, as it shows.
+// False, with nothing done, as above or when the columns are none or
+// reach outside [0, w).
+bool scale_nearest_columns(const TexturePixels& from, const SDL_Rect& src, int w, int h, int flip, int x0, int x1,
+                           TexturePixels& to, std::vector<std::uint8_t>* same_as_above = nullptr);
+
 }  // namespace wb

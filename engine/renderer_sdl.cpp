@@ -467,6 +467,8 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     return angle == 90 && ours && copy_quarter_part(t, frame, fw, fh, flip, centre, c, view);
   }
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
+  if (angle == 0 && ours && fw > 2 * kScaledPart && copy_scaled_parts(t, frame, fw, fh, flip, x0, y0, c, view))
+    return true;
   // Copied upright by us, it needs no texture of its own.
   const SdlResources::Texture* pre = res_.scaled(t, frame, fw, fh, flip, angle != 0 || !pieces_ok_ || !queue_.writes_pixels());
   if (!pre) return false;
@@ -520,6 +522,30 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
   queue_.copy_ex(pre->tex, src, on_pixels(box), false, 0, 0, {0, 0});
   if (plain) SDL_SetTextureBlendMode(pre->tex, SDL_BLENDMODE_BLEND);
   triangles_ += 2;
+  return true;
+}
+
+bool SdlRenderer::copy_scaled_parts(const SdlResources::Texture& t, const SDL_Rect& frame, int fw, int fh, int flip,
+                                    double x0, double y0, Color c, const View& view) {
+  const int sx0 = std::clamp(static_cast<int>(std::floor(view.x0 - x0)), 0, fw);
+  const int sx1 = std::clamp(static_cast<int>(std::ceil(view.x1 - x0)), 0, fw);
+  const int sy0 = std::clamp(static_cast<int>(std::floor(view.y0 - y0)), 0, fh);
+  const int sy1 = std::clamp(static_cast<int>(std::ceil(view.y1 - y0)), 0, fh);
+  if (sx1 <= sx0 || sy1 <= sy0) return true;
+  // The parts of kScaledPart columns that show, each made the first time it does.
+  const SdlResources::Texture* parts[4096 / kScaledPart + 1];
+  const int first = sx0 / kScaledPart, last = (sx1 - 1) / kScaledPart;
+  for (int i = first; i <= last; ++i)
+    if (!(parts[i - first] = res_.scaled_columns(t, frame, fw, fh, flip, i * kScaledPart,
+                                                 std::min(fw, (i + 1) * kScaledPart))))
+      return false;
+  close_batch();  // what is batched lies underneath
+  for (int i = first; i <= last; ++i) {
+    const int a = std::max(sx0, i * kScaledPart), b = std::min(sx1, (i + 1) * kScaledPart);
+    copy_pieces(*parts[i - first], {a - i * kScaledPart, sy0, b - a, sy1 - sy0}, static_cast<int>(x0) + a,
+                static_cast<int>(y0) + sy0, c);
+  }
+  triangles_ -= 2 * static_cast<std::size_t>(last - first);  // counted as the one copy it stands for
   return true;
 }
 

@@ -107,6 +107,11 @@ class SdlRenderer : public Painter {
   bool copy_prescaled(const SdlResources::Texture& t, const SDL_Rect& frame, double lx, double ly, int flip,
                       double angle, Point centre, double x0, double y0, Color c, const View& view);
   void copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c);
+  // A large picture scaled upright and copied by us, made and kept in parts
+  // of kScaledPart columns as they come into view; false when it cannot be.
+  static constexpr int kScaledPart = 128;
+  bool copy_scaled_parts(const SdlResources::Texture& t, const SDL_Rect& frame, int fw, int fh, int flip, double x0,
+                         double y0, Color c, const View& view);
   // A large picture scaled by nearest texels and turned a quarter, as SDL
   // turns it, with only the part on screen made; false when it cannot be.
   bool copy_quarter_part(const SdlResources::Texture& t, const SDL_Rect& frame, int fw, int fh, int flip,

@@ -583,7 +583,7 @@ void SdlResources::end_frame() {
 
 std::size_t SdlResources::ScaledHash::operator()(const ScaledKey& k) const {
   std::size_t h = std::hash<const void*>()(k.from);
-  for (int v : {k.x, k.y, k.sw, k.sh, k.w, k.h, k.flip}) h = h * 1000003u ^ std::hash<int>()(v);
+  for (int v : {k.x, k.y, k.sw, k.sh, k.w, k.h, k.flip, k.x0, k.x1}) h = h * 1000003u ^ std::hash<int>()(v);
   return h;
 }
 
@@ -683,6 +683,33 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
   }
   auto& stored = scaled_.emplace(key, e).first->second;
   return stored.t.tex ? &stored.t : nullptr;
+}
+
+const SdlResources::Texture* SdlResources::scaled_columns(const Texture& from, const SDL_Rect& src, int w, int h,
+                                                          int flip, int x0, int x1) {
+  if (!from.tex || !from.pixels || !software_ || w <= 0 || h <= 0 || w > 4096 || h > 4096 || x0 < 0 || x1 > w ||
+      x0 >= x1)
+    return nullptr;
+  const ScaledKey key{from.tex, src.x, src.y, src.w, src.h, w, h, flip, x0, x1};
+  auto it = scaled_.find(key);
+  if (it == scaled_.end()) {
+    TextEntry e;
+    auto px = std::make_shared<TexturePixels>();
+    px->w = odd(x1 - x0), px->h = h;
+    px->px.resize(static_cast<std::size_t>(px->w) * static_cast<std::size_t>(h));
+    // Every row's first x1 - x0 pixels are written: only the column past them is cleared.
+    if (px->w != x1 - x0)
+      for (int y = 0; y < h; ++y) px->px[static_cast<std::size_t>(y) * px->w + (px->w - 1)] = 0;
+    std::vector<std::uint8_t> same_as_above;
+    if (scale_nearest_columns(*from.pixels, src, w, h, flip, x0, x1, *px, &same_as_above)) {
+      if (!from.opaque) e.t.pieces = pieces_of(px->px.data(), x1 - x0, px->h, px->w, &same_as_above);
+      e.t.pixels = std::move(px);
+      e.t.w = x1 - x0, e.t.h = h, e.t.opaque = from.opaque;
+    }
+    it = scaled_.emplace(key, std::move(e)).first;
+  }
+  it->second.used = frame_;
+  return it->second.t.pixels ? &it->second.t : nullptr;
 }
 
 void SdlResources::forget_turned_from(SDL_Texture* from) {

@@ -83,6 +83,12 @@ class SdlResources : public ResourceProvider {
   // software drawing that copies the pixels itself, it may come with its
   // pixels alone (null tex): a texture of them is made once one is asked for.
   const Texture* scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip, bool texture = true);
+  // Columns [x0, x1) of that copy alone, for software drawing that copies
+  // the pixels itself: its pixels and pieces (null tex), pixel for pixel
+  // those columns of the whole copy. A large picture is made so a part at
+  // a time, as it comes into view, not all of it in the frame it first
+  // shows a sliver. Kept while it is used; null when it cannot be made.
+  const Texture* scaled_columns(const Texture& from, const SDL_Rect& src, int w, int h, int flip, int x0, int x1);
 
   // A picture (its part `src`, shown w by h) turned `angle` degrees about
   // its centre once, by the renderer itself, as a copy turned that way on
@@ -177,6 +183,7 @@ class SdlResources : public ResourceProvider {
   struct ScaledKey {
     SDL_Texture* from;
     int x, y, sw, sh, w, h, flip;
+    int x0 = 0, x1 = 0;  // a part's columns (none: the whole copy)
     bool operator==(const ScaledKey&) const = default;
   };
   struct ScaledHash {

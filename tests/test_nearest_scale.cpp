@@ -2,7 +2,8 @@
 // renderer makes of the same copy into a texture, pixel for pixel: shown
 // larger and smaller, by whole and odd factors, from pictures a texel wide
 // or high, mirrored either way or both, from pixels held as images load
-// (ABGR) or as the renderer draws (ARGB).
+// (ABGR) or as the renderer draws (ARGB); and any run of its columns made
+// alone is those columns of the whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +99,23 @@ TEST(NearestScale, ScalesAsSdlsSoftwareRenderer) {
             << "row " << y << " of " << c.w << "x" << c.h << " flip " << c.flip;
       }
       EXPECT_EQ(repeats, std::max(0, c.h - c.src.h)) << c.src.h << " texel rows to " << c.h << " flip " << c.flip;
+      // Made a part at a time, columns [x0, x1) are those of the whole
+      // copy, and so are the rows said to repeat.
+      for (int k = 0; k < 3; ++k) {
+        const int x0 = static_cast<int>(rng() % c.w), x1 = x0 + 1 + static_cast<int>(rng() % (c.w - x0));
+        TexturePixels part;
+        part.w = x1 - x0 + 1, part.h = c.h;  // a column more, left alone
+        part.px.assign(static_cast<std::size_t>(part.w) * c.h, 7);
+        std::vector<std::uint8_t> part_same;
+        ASSERT_TRUE(scale_nearest_columns(from, c.src, c.w, c.h, c.flip, x0, x1, part, &part_same));
+        for (int y = 0; y < c.h; ++y) {
+          ASSERT_TRUE(std::equal(part.px.begin() + y * part.w, part.px.begin() + y * part.w + (x1 - x0),
+                                 ours.px.begin() + y * c.w + x0))
+              << "row " << y << " of columns " << x0 << "-" << x1 << " of " << c.w << "x" << c.h << " flip " << c.flip;
+          EXPECT_EQ(part.px[static_cast<std::size_t>(y) * part.w + (x1 - x0)], 7u);
+        }
+        EXPECT_EQ(part_same, same);
+      }
     }
   }
 }
@@ -113,6 +131,9 @@ TEST(NearestScale, RefusesPartsOutsideThePicture) {
   EXPECT_FALSE(scale_nearest(from, {-1, 0, 2, 2}, 8, 8, 0, to));  // before its left
   EXPECT_FALSE(scale_nearest(from, {0, 0, 4, 4}, 10, 8, 0, to));  // wider than what it goes to
   EXPECT_FALSE(scale_nearest(from, {0, 0, 0, 4}, 8, 8, 0, to));   // no texels
+  EXPECT_FALSE(scale_nearest_columns(from, {0, 0, 4, 4}, 8, 8, 0, 6, 9, to));   // columns past the copy
+  EXPECT_FALSE(scale_nearest_columns(from, {0, 0, 4, 4}, 8, 8, 0, -1, 2, to));  // and before it
+  EXPECT_FALSE(scale_nearest_columns(from, {0, 0, 4, 4}, 8, 8, 0, 3, 3, to));   // none
   EXPECT_EQ(to.px, std::vector<std::uint32_t>(72, 7));            // nothing written
   ASSERT_TRUE(scale_nearest(from, {0, 0, 4, 4}, 8, 8, 0, to));
   for (int y = 0; y < 8; ++y) EXPECT_EQ(to.px[static_cast<std::size_t>(y) * 9 + 8], 7u) << "the column past w is left";
