@@ -966,24 +966,44 @@ void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad&
       [&](int x, int y, const std::uint32_t* s, int n) { over_each(at_px(x, y), s, n); });
 }
 
-PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, PictureLanes lanes) {
+PmPixels picture_pixels_none(int w, int h) {
   PmPixels out;
-  if (at.w <= 0 || at.h <= 0) return out;
-  out.w = at.w, out.h = at.h;
-  out.px.assign(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(at.h), 0);
-  auto at_px = [&](int x, int y) { return out.px.data() + static_cast<std::ptrdiff_t>(y) * at.w + x; };
+  if (w <= 0 || h <= 0) return out;
+  out.w = w, out.h = h;
+  out.px.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  out.shows.assign(static_cast<std::size_t>(h), PmPixels::Span{w, w});
+  return out;
+}
+
+void picture_pixels_part(PmPixels& out, int ox, int oy, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
+                         int lx0, int ly0, int lx1, int ly1, PictureLanes lanes) {
+  if (out.px.size() != static_cast<std::size_t>(out.w) * static_cast<std::size_t>(out.h) ||
+      out.shows.size() != static_cast<std::size_t>(out.h))
+    return;
+  lx0 = std::max({lx0, 0, ox}), ly0 = std::max({ly0, 0, oy});
+  lx1 = std::min({lx1, at.w, ox + out.w}), ly1 = std::min({ly1, at.h, oy + out.h});
+  if (lx0 >= lx1 || ly0 >= ly1) return;
+  auto at_px = [&](int x, int y) { return out.px.data() + static_cast<std::ptrdiff_t>(y - oy) * out.w + (x - ox); };
   // Drawn over nothing, "over" writes the picture's own colours.
   draw_over(
-      pic, at, mod, 0, 0, at.w, at.h, lanes, out.px.data(), at.w, 0, 0, [&](int x, int y, std::uint32_t s) { *at_px(x, y) = s; },
+      pic, at, mod, lx0, ly0, lx1, ly1, lanes, out.px.data(), out.w, -ox, -oy,
+      [&](int x, int y, std::uint32_t s) { *at_px(x, y) = s; },
       [&](int x, int y, const std::uint32_t* s, int n) { std::copy_n(s, n, at_px(x, y)); });
   // A turned picture leaves its box's corners empty: laying it down again
   // passes them by.
-  out.shows.resize(static_cast<std::size_t>(at.h));
-  for (int y = 0; y < at.h; ++y) {
-    const std::uint32_t* row = out.px.data() + static_cast<std::ptrdiff_t>(y) * at.w;
-    const int first = first_shown(row, at.w);
-    out.shows[static_cast<std::size_t>(y)] = {first, past_shown(row, first, at.w)};
+  for (int y = ly0; y < ly1; ++y) {
+    const std::uint32_t* row = at_px(lx0, y);
+    const int first = first_shown(row, lx1 - lx0);
+    if (first == lx1 - lx0) continue;
+    const int a = lx0 - ox + first, b = lx0 - ox + past_shown(row, first, lx1 - lx0);
+    PmPixels::Span& sp = out.shows[static_cast<std::size_t>(y - oy)];
+    sp = sp.first < sp.past ? PmPixels::Span{std::min(sp.first, a), std::max(sp.past, b)} : PmPixels::Span{a, b};
   }
+}
+
+PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, PictureLanes lanes) {
+  PmPixels out = picture_pixels_none(at.w, at.h);
+  picture_pixels_part(out, 0, 0, pic, at, mod, 0, 0, at.w, at.h, lanes);
   return out;
 }
 

@@ -78,6 +78,15 @@ void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad&
 // composite() lays down exactly as draw_picture() would have.
 PmPixels picture_pixels(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
                         PictureLanes lanes = PictureLanes::Widest);
+// The same made a part at a time. `out` holds box pixels [ox, ox + out.w)
+// x [oy, oy + out.h), see-through where none are drawn yet (as
+// picture_pixels_none() makes them); box pixels [lx0, lx1) x [ly0, ly1)
+// (inside those, and none drawn before: the picture is laid "over" what
+// is there) are drawn into it and their rows' shown spans widened to take
+// them in. Each pixel comes out as the whole copy has it.
+PmPixels picture_pixels_none(int w, int h);
+void picture_pixels_part(PmPixels& out, int ox, int oy, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
+                         int lx0, int ly0, int lx1, int ly1, PictureLanes lanes = PictureLanes::Widest);
 void composite(const PixelTarget& to, const PmPixels& p, int x, int y);
 
 // Premultiplied to straight ARGB, for pixels given to a blender of straight colour.

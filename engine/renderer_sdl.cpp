@@ -378,9 +378,17 @@ bool SdlRenderer::draw_turned(const SdlResources::Texture& t, const SDL_Rect& fr
                             std::uint32_t{byte(c.g)} << 8 | byte(c.b);
   // A picture standing still on screen (turned in place, scrolling by whole
   // pixels) is drawn once, then laid down again.
-  const SdlResources::Kept* kept = res_.kept_picture(t, frame, *pic, at, mod, !pieces_ok_);
+  // Only what shows of it is drawn into its copy.
+  const View view = visible_area();
+  const int vx0 = std::max(0, static_cast<int>(std::floor(view.x0)) - at.x);
+  const int vy0 = std::max(0, static_cast<int>(std::floor(view.y0)) - at.y);
+  const int vx1 = std::min(at.w, static_cast<int>(std::ceil(view.x1)) - at.x);
+  const int vy1 = std::min(at.h, static_cast<int>(std::ceil(view.y1)) - at.y);
+  const SdlResources::Kept* kept =
+      res_.kept_picture(t, frame, *pic, at, mod, !pieces_ok_, {vx0, vy0, vx1 - vx0, vy1 - vy0});
   close_batch();  // what is batched lies underneath
-  if (pieces_ok_ && (kept ? queue_.pixels(kept->px, at.x, at.y) : queue_.picture(std::move(pic), at, mod))) {
+  if (pieces_ok_ && (kept ? queue_.pixels(kept->px, at.x + kept->x, at.y + kept->y)
+                          : queue_.picture(std::move(pic), at, mod))) {
     triangles_ += 2;  // counted as the two triangles it stands for
     return true;
   }

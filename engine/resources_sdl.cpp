@@ -882,7 +882,8 @@ std::size_t SdlResources::ShapedHash::operator()(const ShapedKey& k) const {
 }
 
 const SdlResources::Kept* SdlResources::kept_picture(const Texture& from, const SDL_Rect& src, const PmPicture& pic,
-                                                     const PlacedQuad& at, std::uint32_t mod, bool texture) {
+                                                     const PlacedQuad& at, std::uint32_t mod, bool texture,
+                                                     const SDL_Rect& need) {
   if (!from.tex || !renderer_ || at.w <= 0 || at.h <= 0) return nullptr;
   const Point o = at.q[0];
   const ShapedKey key{{from.tex, src.x, src.y, src.w, src.h},
@@ -894,9 +895,40 @@ const SdlResources::Kept* SdlResources::kept_picture(const Texture& from, const 
     if (first || ask->second == frame_) return nullptr;
     shaped_asked_.erase(ask);
     ShapedEntry made;
-    if (static_cast<double>(at.w) * at.h <= 1024.0 * 1024.0)
-      made.k.px = std::make_shared<const PmPixels>(picture_pixels(pic, at, mod));
+    made.fits = static_cast<double>(at.w) * at.h <= 1024.0 * 1024.0;
     it = shaped_.emplace(key, std::move(made)).first;
+  }
+  if (ShapedEntry& e = it->second; e.fits) {
+    // What is drawn grows to the box around what was and what is needed
+    // (all of it for a texture): what was is moved into it, and at most
+    // four strips around it are drawn anew.
+    const SDL_Rect want = texture ? SDL_Rect{0, 0, at.w, at.h} : need;
+    const int wx0 = std::max(0, want.x), wy0 = std::max(0, want.y);
+    const int wx1 = std::min(at.w, want.x + want.w), wy1 = std::min(at.h, want.y + want.h);
+    const PmPixels* had = e.k.px.get();
+    const int dx0 = e.k.x, dy0 = e.k.y, dx1 = had ? dx0 + had->w : 0, dy1 = had ? dy0 + had->h : 0;
+    if (wx0 < wx1 && wy0 < wy1 && (!had || wx0 < dx0 || wy0 < dy0 || wx1 > dx1 || wy1 > dy1)) {
+      const int nx0 = had ? std::min(wx0, dx0) : wx0, ny0 = had ? std::min(wy0, dy0) : wy0;
+      const int nx1 = had ? std::max(wx1, dx1) : wx1, ny1 = had ? std::max(wy1, dy1) : wy1;
+      auto grown = std::make_shared<PmPixels>(picture_pixels_none(nx1 - nx0, ny1 - ny0));
+      if (!had) {
+        picture_pixels_part(*grown, nx0, ny0, pic, at, mod, nx0, ny0, nx1, ny1);
+      } else {
+        for (int y = dy0; y < dy1; ++y) {
+          const auto from = static_cast<std::size_t>(y - dy0);
+          std::copy_n(had->px.data() + from * static_cast<std::size_t>(had->w), had->w,
+                      grown->px.data() + static_cast<std::size_t>(y - ny0) * grown->w + (dx0 - nx0));
+          const PmPixels::Span sp = had->shows[from];
+          if (sp.first < sp.past) grown->shows[static_cast<std::size_t>(y - ny0)] = {sp.first + dx0 - nx0, sp.past + dx0 - nx0};
+        }
+        picture_pixels_part(*grown, nx0, ny0, pic, at, mod, nx0, ny0, nx1, dy0);  // above
+        picture_pixels_part(*grown, nx0, ny0, pic, at, mod, nx0, dy1, nx1, ny1);  // below
+        picture_pixels_part(*grown, nx0, ny0, pic, at, mod, nx0, dy0, dx0, dy1);  // left
+        picture_pixels_part(*grown, nx0, ny0, pic, at, mod, dx1, dy0, nx1, dy1);  // right
+      }
+      e.k.px = std::move(grown);
+      e.k.x = nx0, e.k.y = ny0;
+    }
   }
   ShapedEntry& e = it->second;
   e.used = frame_;

@@ -121,10 +121,15 @@ class SdlResources : public ResourceProvider {
   // from frame to frame is never worth keeping.
   struct Kept {
     std::shared_ptr<const PmPixels> px;
+    int x = 0, y = 0;  // the box pixel of px's top left
     Texture t;
   };
+  // Without `texture`, only its box pixels `need` (box coordinates: what
+  // shows of it) are sure to be drawn, each frame adding what it needs, and
+  // its pixels may hold only the box around them, from box pixel (x, y): a
+  // picture partly off screen costs no more than its part on screen.
   const Kept* kept_picture(const Texture& from, const SDL_Rect& src, const PmPicture& pic, const PlacedQuad& at,
-                           std::uint32_t mod, bool texture);
+                           std::uint32_t mod, bool texture, const SDL_Rect& need);
 
   // Texture pixels `src` of an image file's picture drawn upright by our
   // own copier at w by h pixels, premultiplied, inside a ring of one
@@ -242,6 +247,7 @@ class SdlResources : public ResourceProvider {
   };
   struct ShapedEntry {
     Kept k;
+    bool fits = false;  // small enough to keep
     std::uint64_t used = 0;
   };
   std::unordered_map<ShapedKey, ShapedEntry, ShapedHash> shaped_;

@@ -92,6 +92,46 @@ TEST(PictureCopy, KeptPixelsLandAsTheDrawnPicture) {
   }
 }
 
+// Made a part at a time into pixels that hold only part of its box (as a
+// kept picture partly off screen is, grown as more of it shows), each
+// pixel is the whole copy's, and laid down over that part it lands as the
+// whole copy does.
+TEST(PictureCopy, KeptPixelsMadeInPartsAreTheWholeCopys) {
+  const auto pic = test_picture();
+  for (const Case& c : kCases) {
+    const PlacedQuad at = placed(c);
+    const PmPixels whole = picture_pixels(*pic, at, c.mod);
+    // The part held: all the box, its right half, a window inside it.
+    const int parts[][4] = {{0, 0, at.w, at.h}, {at.w / 2, 0, at.w, at.h}, {at.w / 5, at.h / 3, at.w * 3 / 4, at.h * 4 / 5}};
+    for (const auto& part : parts) {
+      const int ox = part[0], oy = part[1], w = part[2] - ox, h = part[3] - oy;
+      // Drawn as pieces cut at a point inside it, one of them a column wide.
+      PmPixels made = picture_pixels_none(w, h);
+      const int cx = ox + w / 3, cy = oy + h / 2;
+      picture_pixels_part(made, ox, oy, *pic, at, c.mod, ox, oy, cx, cy);
+      picture_pixels_part(made, ox, oy, *pic, at, c.mod, cx, oy, part[2], cy);
+      picture_pixels_part(made, ox, oy, *pic, at, c.mod, ox, cy, cx, part[3]);
+      picture_pixels_part(made, ox, oy, *pic, at, c.mod, cx, cy, cx + 1, part[3]);
+      picture_pixels_part(made, ox, oy, *pic, at, c.mod, cx + 1, cy, part[2], part[3]);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(made.px[static_cast<std::size_t>(y * w + x)],
+                    whole.px[static_cast<std::size_t>((oy + y) * at.w + ox + x)])
+              << c.what << ", part from " << ox << "," << oy << ", pixel " << x << "," << y;
+      const std::vector<std::uint32_t> under = draw(*pic, at, 0, kW);
+      std::vector<std::uint32_t> want = under, got = under;
+      const PixelTarget clip{nullptr, kW, std::max(0, at.x + ox), std::max(0, at.y + oy), std::min(kW, at.x + part[2]),
+                             std::min(kH, at.y + part[3])};
+      PixelTarget to = clip;
+      to.px = want.data();
+      composite(to, whole, at.x, at.y);
+      to.px = got.data();
+      composite(to, made, at.x + ox, at.y + oy);
+      EXPECT_EQ(got, want) << c.what << ", part from " << ox << "," << oy;
+    }
+  }
+}
+
 // Drawn in the processor's widest lanes, a picture lands on the very
 // pixels, in the very colours, the reference (a pixel at a time) gives:
 // turned any way, quarter turns and mirror images among them, shown larger
