@@ -475,8 +475,15 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     return angle == 90 && ours && copy_quarter_part(t, frame, fw, fh, flip, centre, c, view);
   }
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
-  if (angle == 0 && ours && fw > 2 * kScaledPart && copy_scaled_parts(t, frame, fw, fh, flip, x0, y0, c, view))
-    return true;
+  if (angle == 0 && ours && fw > 2 * kScaledPart) {
+    // A large picture coming into view, partly off screen, is made in parts
+    // as they show; one wholly on screen (a backdrop at the start), or
+    // already made whole, is kept whole, which copies in fewer pieces.
+    const bool partly = std::floor(view.x0 - x0) > 0 || std::ceil(view.x1 - x0) < fw;
+    if (partly && !res_.made_scaled(t, frame, fw, fh, flip) &&
+        copy_scaled_parts(t, frame, fw, fh, flip, x0, y0, c, view))
+      return true;
+  }
   // Copied upright by us, it needs no texture of its own.
   const SdlResources::Texture* pre = res_.scaled(t, frame, fw, fh, flip, angle != 0 || !pieces_ok_ || !queue_.writes_pixels());
   if (!pre) return false;

@@ -563,6 +563,7 @@ void SdlResources::end_frame() {
   }
   std::erase_if(asked_, [this](const auto& a) { return frame_ - a.second > 2; });
   std::erase_if(quartered_, [this](const auto& q) { return frame_ - q.second.e.used > kTextKeepFrames; });
+  std::erase_if(parted_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
   std::erase_if(pictures_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
   forget_shaped([this](const ShapedKey&, const ShapedEntry& e) { return frame_ - e.used > kTextKeepFrames; });
   std::erase_if(shaped_asked_, [this](const auto& a) { return frame_ - a.second > 2; });
@@ -583,7 +584,7 @@ void SdlResources::end_frame() {
 
 std::size_t SdlResources::ScaledHash::operator()(const ScaledKey& k) const {
   std::size_t h = std::hash<const void*>()(k.from);
-  for (int v : {k.x, k.y, k.sw, k.sh, k.w, k.h, k.flip, k.x0, k.x1}) h = h * 1000003u ^ std::hash<int>()(v);
+  for (int v : {k.x, k.y, k.sw, k.sh, k.w, k.h, k.flip}) h = h * 1000003u ^ std::hash<int>()(v);
   return h;
 }
 
@@ -685,31 +686,33 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
   return stored.t.tex ? &stored.t : nullptr;
 }
 
+bool SdlResources::made_scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip) const {
+  const auto it = scaled_.find(ScaledKey{from.tex, src.x, src.y, src.w, src.h, w, h, flip});
+  return it != scaled_.end() && it->second.t.pixels;
+}
+
 const SdlResources::Texture* SdlResources::scaled_columns(const Texture& from, const SDL_Rect& src, int w, int h,
                                                           int flip, int x0, int x1) {
   if (!from.tex || !from.pixels || !software_ || w <= 0 || h <= 0 || w > 4096 || h > 4096 || x0 < 0 || x1 > w ||
       x0 >= x1)
     return nullptr;
-  const ScaledKey key{from.tex, src.x, src.y, src.w, src.h, w, h, flip, x0, x1};
-  auto it = scaled_.find(key);
-  if (it == scaled_.end()) {
-    TextEntry e;
-    auto px = std::make_shared<TexturePixels>();
-    px->w = odd(x1 - x0), px->h = h;
-    px->px.resize(static_cast<std::size_t>(px->w) * static_cast<std::size_t>(h));
-    // Every row's first x1 - x0 pixels are written: only the column past them is cleared.
-    if (px->w != x1 - x0)
-      for (int y = 0; y < h; ++y) px->px[static_cast<std::size_t>(y) * px->w + (px->w - 1)] = 0;
-    std::vector<std::uint8_t> same_as_above;
-    if (scale_nearest_columns(*from.pixels, src, w, h, flip, x0, x1, *px, &same_as_above)) {
-      if (!from.opaque) e.t.pieces = pieces_of(px->px.data(), x1 - x0, px->h, px->w, &same_as_above);
-      e.t.pixels = std::move(px);
-      e.t.w = x1 - x0, e.t.h = h, e.t.opaque = from.opaque;
-    }
-    it = scaled_.emplace(key, std::move(e)).first;
+  PartedEntry& e = parted_[ScaledKey{from.tex, src.x, src.y, src.w, src.h, w, h, flip}];
+  e.used = frame_;
+  for (std::size_t i = 0; i < e.columns.size(); ++i)
+    if (e.columns[i] == std::pair{x0, x1}) return e.parts[i].pixels ? &e.parts[i] : nullptr;
+  Texture t;
+  auto px = std::make_shared<TexturePixels>();
+  px->w = odd(x1 - x0), px->h = h;
+  px->px.resize(static_cast<std::size_t>(px->w) * static_cast<std::size_t>(h));
+  std::vector<std::uint8_t> same_as_above;
+  if (scale_nearest_columns(*from.pixels, src, w, h, flip, x0, x1, *px, &same_as_above)) {
+    if (!from.opaque) t.pieces = pieces_of(px->px.data(), x1 - x0, px->h, px->w, &same_as_above);
+    t.pixels = std::move(px);
+    t.w = x1 - x0, t.h = h, t.opaque = from.opaque;
   }
-  it->second.used = frame_;
-  return it->second.t.pixels ? &it->second.t : nullptr;
+  e.columns.emplace_back(x0, x1);
+  e.parts.push_back(std::move(t));
+  return e.parts.back().pixels ? &e.parts.back() : nullptr;
 }
 
 void SdlResources::forget_turned_from(SDL_Texture* from) {
@@ -728,6 +731,7 @@ void SdlResources::forget_made_from(SDL_Texture* from) {
   forget_turned_from(from);
   std::erase_if(pictures_, [from](const auto& p) { return p.first.from == from; });
   std::erase_if(quartered_, [from](const auto& q) { return q.first.from == from; });
+  std::erase_if(parted_, [from](const auto& p) { return p.first.from == from; });
   for (auto it = ringed_.begin(); it != ringed_.end();) {
     if (it->first.pic.from == from) {
       if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
@@ -908,8 +912,13 @@ const SdlResources::Kept* SdlResources::kept_picture(const Texture& from, const 
     const PmPixels* had = e.k.px.get();
     const int dx0 = e.k.x, dy0 = e.k.y, dx1 = had ? dx0 + had->w : 0, dy1 = had ? dy0 + had->h : 0;
     if (wx0 < wx1 && wy0 < wy1 && (!had || wx0 < dx0 || wy0 < dy0 || wx1 > dx1 || wy1 > dy1)) {
-      const int nx0 = had ? std::min(wx0, dx0) : wx0, ny0 = had ? std::min(wy0, dy0) : wy0;
-      const int nx1 = had ? std::max(wx1, dx1) : wx1, ny1 = had ? std::max(wy1, dy1) : wy1;
+      // Grown, it grows a good way further on the sides it grows, so a
+      // picture coming into view a few pixels a frame is moved seldom.
+      constexpr int kMore = 64;
+      const int nx0 = had ? (wx0 < dx0 ? std::max(0, wx0 - kMore) : dx0) : wx0;
+      const int ny0 = had ? (wy0 < dy0 ? std::max(0, wy0 - kMore) : dy0) : wy0;
+      const int nx1 = had ? (wx1 > dx1 ? std::min(at.w, wx1 + kMore) : dx1) : wx1;
+      const int ny1 = had ? (wy1 > dy1 ? std::min(at.h, wy1 + kMore) : dy1) : wy1;
       auto grown = std::make_shared<PmPixels>(picture_pixels_none(nx1 - nx0, ny1 - ny0));
       if (!had) {
         picture_pixels_part(*grown, nx0, ny0, pic, at, mod, nx0, ny0, nx1, ny1);

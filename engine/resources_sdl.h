@@ -6,6 +6,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -87,8 +88,11 @@ class SdlResources : public ResourceProvider {
   // the pixels itself: its pixels and pieces (null tex), pixel for pixel
   // those columns of the whole copy. A large picture is made so a part at
   // a time, as it comes into view, not all of it in the frame it first
-  // shows a sliver. Kept while it is used; null when it cannot be made.
+  // shows a sliver. Kept while any part of the copy is used; null when it
+  // cannot be made.
   const Texture* scaled_columns(const Texture& from, const SDL_Rect& src, int w, int h, int flip, int x0, int x1);
+  // Whether scaled() has that copy whole, with its pixels.
+  bool made_scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip) const;
 
   // A picture (its part `src`, shown w by h) turned `angle` degrees about
   // its centre once, by the renderer itself, as a copy turned that way on
@@ -188,13 +192,21 @@ class SdlResources : public ResourceProvider {
   struct ScaledKey {
     SDL_Texture* from;
     int x, y, sw, sh, w, h, flip;
-    int x0 = 0, x1 = 0;  // a part's columns (none: the whole copy)
     bool operator==(const ScaledKey&) const = default;
   };
   struct ScaledHash {
     std::size_t operator()(const ScaledKey& k) const;
   };
   std::unordered_map<ScaledKey, TextEntry, ScaledHash> scaled_;
+  // The parts made of scaled copies made a part at a time (scaled_columns()),
+  // kept together while any of them is used: a backdrop's part off screen
+  // for a while shows again as it scrolls round.
+  struct PartedEntry {
+    std::vector<std::pair<int, int>> columns;  // of each part
+    std::deque<Texture> parts;  // never moved: a frame holds them as it copies them
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<ScaledKey, PartedEntry, ScaledHash> parted_;
   struct TurnedKey {
     SDL_Texture* from;
     int x, y, sw, sh, w, h;
