@@ -1367,6 +1367,66 @@ TEST(RenderScaled, MirroredAsSdlMirrorsThem) {
   }
 }
 
+// A large scaled copy made a part at a time, as it comes into view, holds
+// in each part the whole copy's columns, and its pieces hold every pixel
+// of them that shows, once, the opaque ones opaque alone: pictures with
+// every kind of pixel, shown larger and smaller, mirrored or not.
+TEST(RenderScaled, PartsHoldTheWholeCopysColumns) {
+  const test::ScratchDir scratch("wb_scaled_parts");
+  const fs::path& dir = scratch.path();
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  constexpr int kW = 121, kH = 91;
+  struct Size {
+    SDL_Rect src;
+    int w, h;
+  };
+  const Size sizes[] = {{{0, 0, kW, kH}, 333, 200}, {{10, 20, 61, 50}, 300, 41}};
+  for (const auto& [name, colour] : patchworks()) {
+    const std::string png = (dir / (std::string(name) + ".png")).string();
+    write_rgba_png(png, kW, kH, colour);
+    const SdlResources::Texture& t = res.image(png);
+    ASSERT_NE(t.tex, nullptr) << name;
+    for (const Size& z : sizes)
+      for (const int flip : {0, int{SDL_FLIP_HORIZONTAL}, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL}) {
+        SCOPED_TRACE(::testing::Message() << name << ", " << z.src.w << "x" << z.src.h << " to " << z.w << "x" << z.h
+                                          << ", flip " << flip);
+        const SdlResources::Texture* whole = res.scaled(t, z.src, z.w, z.h, flip, false);
+        ASSERT_TRUE(whole && whole->pixels);
+        const TexturePixels& all = *whole->pixels;
+        for (const auto& [x0, x1] : {std::pair{0, 128}, std::pair{128, 256}, std::pair{256, z.w}, std::pair{7, 8}}) {
+          const SdlResources::Texture* part = res.scaled_columns(t, z.src, z.w, z.h, flip, x0, x1);
+          ASSERT_TRUE(part && part->pixels) << "columns " << x0 << "-" << x1;
+          ASSERT_EQ(part->w, x1 - x0);
+          const TexturePixels& px = *part->pixels;
+          std::vector<int> held(static_cast<std::size_t>(part->w) * z.h, 0);
+          if (part->pieces)
+            for (const auto& p : *part->pieces) {
+              ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.w > 0 && p.h > 0 && p.x + p.w <= part->w && p.y + p.h <= z.h);
+              for (int y = p.y; y < p.y + p.h; ++y)
+                for (int x = p.x; x < p.x + p.w; ++x) {
+                  ++held[static_cast<std::size_t>(y * part->w + x)];
+                  if (p.opaque) {
+                    ASSERT_EQ(px.px[static_cast<std::size_t>(y * px.w + x)] >> 24, 255u);
+                  }
+                }
+            }
+          for (int y = 0; y < z.h; ++y)
+            for (int x = 0; x < part->w; ++x) {
+              const std::uint32_t want = all.px[static_cast<std::size_t>(y * all.w + x0 + x)];
+              ASSERT_EQ(px.px[static_cast<std::size_t>(y * px.w + x)], want)
+                  << "columns " << x0 << "-" << x1 << ", pixel " << x << "," << y;
+              if (part->pieces && want >> 24 != 0) {
+                ASSERT_EQ(held[static_cast<std::size_t>(y * part->w + x)], 1)
+                    << "columns " << x0 << "-" << x1 << ", pixel " << x << "," << y;
+              }
+            }
+        }
+      }
+  }
+}
+
 // A picture turned a quarter once for software drawing holds, in its kept
 // pixels and in its texture alike, what SDL's own quarter turn of it gives
 // where it gives it: pictures with every kind of pixel, scaled to sizes
