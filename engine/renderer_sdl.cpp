@@ -477,10 +477,12 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
   if (angle == 0 && ours && fw > 2 * kScaledPart) {
     // A large picture coming into view, partly off screen, is made in parts
-    // as they show; one wholly on screen (a backdrop at the start), or
-    // already made whole, is kept whole, which copies in fewer pieces.
+    // as they show, and goes on so; one wholly on screen (a backdrop at the
+    // start), or already made whole, is kept whole, which copies in fewer
+    // pieces.
     const bool partly = std::floor(view.x0 - x0) > 0 || std::ceil(view.x1 - x0) < fw;
-    if (partly && !res_.made_scaled(t, frame, fw, fh, flip) &&
+    const SdlResources::Made made = res_.made_scaled(t, frame, fw, fh, flip);
+    if ((made == SdlResources::Made::Parts || (partly && made == SdlResources::Made::None)) &&
         copy_scaled_parts(t, frame, fw, fh, flip, x0, y0, c, view))
       return true;
   }

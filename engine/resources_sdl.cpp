@@ -686,9 +686,10 @@ const SdlResources::Texture* SdlResources::scaled(const Texture& from, const SDL
   return stored.t.tex ? &stored.t : nullptr;
 }
 
-bool SdlResources::made_scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip) const {
-  const auto it = scaled_.find(ScaledKey{from.tex, src.x, src.y, src.w, src.h, w, h, flip});
-  return it != scaled_.end() && it->second.t.pixels;
+SdlResources::Made SdlResources::made_scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip) const {
+  const ScaledKey key{from.tex, src.x, src.y, src.w, src.h, w, h, flip};
+  if (const auto it = scaled_.find(key); it != scaled_.end() && it->second.t.pixels) return Made::Whole;
+  return parted_.contains(key) ? Made::Parts : Made::None;
 }
 
 const SdlResources::Texture* SdlResources::scaled_columns(const Texture& from, const SDL_Rect& src, int w, int h,

@@ -91,8 +91,10 @@ class SdlResources : public ResourceProvider {
   // shows a sliver. Kept while any part of the copy is used; null when it
   // cannot be made.
   const Texture* scaled_columns(const Texture& from, const SDL_Rect& src, int w, int h, int flip, int x0, int x1);
-  // Whether scaled() has that copy whole, with its pixels.
-  bool made_scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip) const;
+  // How that copy is held so far: whole (by scaled(), with its pixels), in
+  // parts (by scaled_columns()), or not at all.
+  enum class Made { None, Whole, Parts };
+  Made made_scaled(const Texture& from, const SDL_Rect& src, int w, int h, int flip) const;
 
   // A picture (its part `src`, shown w by h) turned `angle` degrees about
   // its centre once, by the renderer itself, as a copy turned that way on
