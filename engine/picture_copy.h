@@ -62,9 +62,10 @@ struct PlacedQuad {
 // Null size for corners that are not finite or reach too far to draw.
 PlacedQuad place_quad(const std::array<Point, 4>& q);
 
-// Which of the processor's lanes draw a picture: the widest it has, or
-// none (a pixel at a time, the reference). Both give the same pixels.
-enum class PictureLanes { Widest, Plain };
+// Which of the processor's lanes draw a picture: the widest it has, its
+// 256-bit ones even where it has wider, or none (a pixel at a time, the
+// reference). All give the same pixels.
+enum class PictureLanes { Widest, Lanes256, Plain };
 bool picture_has_wide_lanes();
 
 // Blends the picture onto its placed quad (a parallelogram: its fourth

@@ -132,12 +132,13 @@ TEST(PictureCopy, KeptPixelsMadeInPartsAreTheWholeCopys) {
   }
 }
 
-// Drawn in the processor's widest lanes, a picture lands on the very
-// pixels, in the very colours, the reference (a pixel at a time) gives:
-// turned any way, quarter turns and mirror images among them, shown larger
-// and smaller, thinner than a pixel, tinted and faded, cut by the target's
-// edges, from pictures a texel wide or high up; white pictures faded
-// toward their edges (as particles are) among them.
+// Drawn in the processor's widest lanes, or its 256-bit ones where it has
+// wider, a picture lands on the very pixels, in the very colours, the
+// reference (a pixel at a time) gives: turned any way, quarter turns and
+// mirror images among them, shown larger and smaller, thinner than a
+// pixel, tinted and faded, cut by the target's edges, from pictures a texel
+// wide or high up; white pictures faded toward their edges (as particles
+// are) among them.
 TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
   if (!picture_has_wide_lanes()) GTEST_SKIP() << "no wide lanes on this processor";
   std::mt19937 rng(11);
@@ -172,13 +173,17 @@ TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
     }
     const int cx0 = static_cast<int>(rng() % 40), cy0 = static_cast<int>(rng() % 30);
     const PixelTarget clip{nullptr, kW, cx0, cy0, kW - static_cast<int>(rng() % 40), kH - static_cast<int>(rng() % 30)};
-    std::vector<std::uint32_t> wide = under, plain = under;
-    draw_picture({wide.data(), kW, clip.x0, clip.y0, clip.x1, clip.y1}, *pic, at, mod, PictureLanes::Widest);
+    std::vector<std::uint32_t> plain = under;
     draw_picture({plain.data(), kW, clip.x0, clip.y0, clip.x1, clip.y1}, *pic, at, mod, PictureLanes::Plain);
-    ASSERT_EQ(wide, plain) << "case " << i << ": " << pw << "x" << ph << " at " << scale << " turned " << degrees;
     drawn += plain != under;
-    ASSERT_EQ(picture_pixels(*pic, at, mod, PictureLanes::Widest).px, picture_pixels(*pic, at, mod, PictureLanes::Plain).px)
-        << "case " << i;
+    const PmPixels alone = picture_pixels(*pic, at, mod, PictureLanes::Plain);
+    for (const PictureLanes lanes : {PictureLanes::Widest, PictureLanes::Lanes256}) {
+      std::vector<std::uint32_t> wide = under;
+      draw_picture({wide.data(), kW, clip.x0, clip.y0, clip.x1, clip.y1}, *pic, at, mod, lanes);
+      ASSERT_EQ(wide, plain) << "case " << i << ": " << pw << "x" << ph << " at " << scale << " turned " << degrees
+                             << (lanes == PictureLanes::Widest ? ", widest lanes" : ", 256-bit lanes");
+      ASSERT_EQ(picture_pixels(*pic, at, mod, lanes).px, alone.px) << "case " << i;
+    }
   }
   EXPECT_GT(drawn, 450);  // most cases draw something to compare
 }
