@@ -301,8 +301,15 @@ SDL_Surface* bled_edges(SDL_Surface* s) {
 }  // namespace
 
 const SdlResources::Texture& SdlResources::image(const std::string& path) {
+  // A trail's particles ask for one picture hundreds of times a frame: the
+  // last one found is matched by its path alone, with no hash of it.
+  if (last_image_ && last_image_->first == path) {
+    last_image_->second.used = frame_;
+    return last_image_->second.t;
+  }
   auto it = images_.find(path);
   if (it != images_.end()) {
+    last_image_ = &*it;
     it->second.used = frame_;
     return it->second.t;
   }
@@ -578,6 +585,7 @@ void SdlResources::end_frame() {
     }
     forget_made_from(e.t.tex);
     SDL_DestroyTexture(e.t.tex);
+    if (last_image_ == &*it) last_image_ = nullptr;
     it = images_.erase(it);
   }
 }
@@ -881,9 +889,17 @@ const SdlResources::Texture& SdlResources::light(int lit, int fade, std::uint32_
 }
 
 std::size_t SdlResources::ShapedHash::operator()(const ShapedKey& k) const {
-  std::size_t h = PictureHash()(k.pic) ^ k.mod;
-  for (double v : k.q) h = h * 1000003u ^ std::hash<double>()(v);
-  return h;
+  // The quad's numbers by their bits, mixed by a multiply each: every
+  // turned particle asks for its placing every frame, and std::hash<double>
+  // hashes each number byte by byte. The zeros are one, as == has them.
+  std::uint64_t h = PictureHash()(k.pic) ^ k.mod;
+  for (double v : k.q) {
+    std::uint64_t bits = 0;
+    if (v != 0) std::memcpy(&bits, &v, sizeof bits);
+    h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return static_cast<std::size_t>(h);
 }
 
 const SdlResources::Kept* SdlResources::kept_picture(const Texture& from, const SDL_Rect& src, const PmPicture& pic,

@@ -180,6 +180,7 @@ class SdlResources : public ResourceProvider {
     bool held = false;  // kept undrawn (hold_images)
   };
   std::unordered_map<std::string, ImageEntry> images_;
+  std::pair<const std::string, ImageEntry>* last_image_ = nullptr;  // the last found, while it is kept
   struct TextEntry {
     Texture t;
     std::uint64_t used = 0;

@@ -1243,6 +1243,39 @@ TEST(RenderPieces, HoldEveryPixelThatShowsOnce) {
   }
 }
 
+// A picture asked for again and again (a trail's particles) is found at
+// once; once it has gone unshown long enough to be freed, asking for it
+// again reads its file again and gives a texture of its own size, never the
+// freed one, whether it was the last asked for or not.
+TEST(RenderImages, FreedWhenUnshownAndReadAgainWhenAskedFor) {
+  const test::ScratchDir scratch("wb_images_freed");
+  const fs::path& dir = scratch.path();
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  const std::string small = (dir / "small.png").string(), wide = (dir / "wide.png").string();
+  write_rgba_png(small, 8, 6, [](int, int) { return SDL_Color{255, 0, 0, 255}; });
+  write_rgba_png(wide, 30, 4, [](int, int) { return SDL_Color{0, 0, 255, 128}; });
+  for (const bool wide_last : {false, true}) {
+    const std::size_t before = res.files_read();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(res.image(wide_last ? small : wide).w, wide_last ? 8 : 30);
+      EXPECT_EQ(res.image(wide_last ? wide : small).w, wide_last ? 30 : 8);
+    }
+    EXPECT_EQ(res.files_read(), before + 2) << "a kept picture was read again";
+    for (int f = 0; f < 400; ++f) res.end_frame();
+    const std::size_t freed = res.files_read();
+    const SdlResources::Texture& w = res.image(wide);
+    EXPECT_EQ(res.files_read(), freed + 1) << "a freed picture was not read again";
+    ASSERT_NE(w.tex, nullptr);
+    EXPECT_EQ(w.w, 30);
+    EXPECT_EQ(w.h, 4);
+    EXPECT_EQ(res.image(small).h, 6);
+    EXPECT_EQ(res.files_read(), freed + 2);
+    for (int f = 0; f < 400; ++f) res.end_frame();
+  }
+}
+
 // Copied in pieces, a picture lands on the screen exactly as one blended copy
 // of it would: shown as it is, tinted, half see-through, scaled (its scaled
 // copy is what is cut), and reaching past the screen's edge.
