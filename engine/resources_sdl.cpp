@@ -573,7 +573,7 @@ void SdlResources::end_frame() {
   std::erase_if(parted_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
   std::erase_if(pictures_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
   forget_shaped([this](const ShapedKey&, const ShapedEntry& e) { return frame_ - e.used > kTextKeepFrames; });
-  std::erase_if(shaped_asked_, [this](const auto& a) { return frame_ - a.second > 2; });
+  shaped_asked_.forget_asked_if([this](std::uint64_t asked) { return frame_ - asked > 2; });
   // Pictures not drawn for a while (a background the title moved on from)
   // are freed and read again when next shown, so memory follows the screen.
   if (frame_ % 30 != 0) return;
@@ -751,7 +751,7 @@ void SdlResources::forget_made_from(SDL_Texture* from) {
   }
   std::erase_if(ringed_asked_, [from](const auto& a) { return a.first.pic.from == from; });
   forget_shaped([from](const ShapedKey& k, const ShapedEntry&) { return k.pic.from == from; });
-  std::erase_if(shaped_asked_, [from](const auto& a) { return a.first.pic.from == from; });
+  shaped_asked_.forget_if([from](const ShapedKey& k, std::uint64_t) { return k.pic.from == from; });
   for (auto it = scaled_.begin(); it != scaled_.end();) {
     if (it->first.from == from) {
       forget_turned_from(it->second.t.tex);
@@ -912,9 +912,7 @@ const SdlResources::Kept* SdlResources::kept_picture(const Texture& from, const 
                       mod};
   auto it = shaped_.find(key);
   if (it == shaped_.end()) {
-    const auto [ask, first] = shaped_asked_.try_emplace(key, frame_);
-    if (first || ask->second == frame_) return nullptr;
-    shaped_asked_.erase(ask);
+    if (!shaped_asked_.asked_before(key, frame_)) return nullptr;
     ShapedEntry made;
     made.fits = static_cast<double>(at.w) * at.h <= 1024.0 * 1024.0;
     it = shaped_.emplace(key, std::move(made)).first;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/first_asks.h"
 #include "engine/light_shade.h"
 #include "engine/picture_copy.h"
 #include "engine/text_layers.h"
@@ -266,7 +267,7 @@ class SdlResources : public ResourceProvider {
     std::uint64_t used = 0;
   };
   std::unordered_map<ShapedKey, ShapedEntry, ShapedHash> shaped_;
-  std::unordered_map<ShapedKey, std::uint64_t, ShapedHash> shaped_asked_;
+  FirstAsks<ShapedKey, ShapedHash> shaped_asked_;
   bool software_ = false;  // pieces are worth finding only for software drawing
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   // The same by the layout's font name: finding a name's file asks the file
