@@ -129,6 +129,14 @@ void DrawQueue::fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode) {
   add(it);
 }
 
+void DrawQueue::hide_next(const SDL_Rect& r) {
+  if (!hold_) return;  // sent as they come: nothing before is left to leave out
+  Item it{};
+  it.kind = Kind::Hide;
+  it.box = r;
+  if (cut(it)) items_.push_back(it);
+}
+
 void DrawQueue::geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& verts, const std::vector<int>& idx,
                          bool opaque) {
   if (idx.empty()) return;
@@ -294,6 +302,10 @@ void DrawQueue::send() {
   SDL_Texture* last = nullptr;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (it->tex && it->tex != last) remember(last = it->tex);
+    if (it->kind == Kind::Hide) {
+      cover(it->box);
+      continue;
+    }
     if (it->kind == Kind::Geometry || it->kind == Kind::CopyEx || it->kind == Kind::Picture ||
         it->kind == Kind::Shade) {
       it->shown = !all_covered(it->box);
@@ -338,6 +350,8 @@ void DrawQueue::send() {
 void DrawQueue::play(const Item& it) {
   set_sdl_clip(it.clipped, it.clip);
   switch (it.kind) {
+    case Kind::Hide:
+      return;
     case Kind::Copy: {
       if (it.pcount == 0) return;
       if (it.px) {

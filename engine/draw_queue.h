@@ -46,6 +46,10 @@ class DrawQueue {
             const TexturePixels* px = nullptr);
   // A filled rectangle; unblended, it hides what is under it.
   void fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
+  // The draws that follow hide all of `r` together, opaque, though none of
+  // them may cover a whole cell alone (a gradient's rows of one colour
+  // each): what was drawn before is left out under it.
+  void hide_next(const SDL_Rect& r);
   // A scaled, turned or mirrored copy, with the texture's modulation,
   // blending and sampling as they stand now: SDL_RenderCopyF when `turned`
   // is false, else SDL_RenderCopyExF about the centre of `dst`. `shift` is
@@ -83,7 +87,7 @@ class DrawQueue {
   std::uint64_t hidden_pixels() const { return hidden_px_; }
 
  private:
-  enum class Kind : std::uint8_t { Copy, Fill, Geometry, CopyEx, Picture, Shade };
+  enum class Kind : std::uint8_t { Copy, Fill, Geometry, CopyEx, Picture, Shade, Hide };
   struct Item {
     Kind kind;
     bool shown;  // geometry, scaled or turned copies: not wholly covered

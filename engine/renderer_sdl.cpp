@@ -1195,21 +1195,26 @@ bool SdlRenderer::fill_rect_rows(const DisplayObject& o, const Affine& m, Color 
     return mul(lerp(p.color, p.color2, t), tint);
   };
   const int n0 = columns ? ix0 : iy0, n1 = columns ? ix1 : iy1;
-  auto fill_run = [&](int i0, int i1, SDL_Color c) {
-    const SDL_Rect run = columns ? SDL_Rect{i0, iy0, i1 - i0, iy1 - iy0} : SDL_Rect{ix0, i0, ix1 - ix0, i1 - i0};
-    queue_.fill(run, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  };
   auto bytes = [](Color c) { return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; };
   auto same = [](SDL_Color u, SDL_Color v) { return u.r == v.r && u.g == v.g && u.b == v.b && u.a == v.a; };
-  int start = n0;
-  SDL_Color run = bytes(colour_at(n0));
+  // Each run's first row (or column) and colour.
+  runs_.clear();
+  runs_.push_back({n0, bytes(colour_at(n0))});
   for (int i = n0 + 1; i < n1; ++i) {
     const SDL_Color c = bytes(colour_at(i));
-    if (same(c, run)) continue;
-    if (run.a > 0) fill_run(start, i, run);
-    start = i, run = c;
+    if (!same(c, runs_.back().second)) runs_.push_back({i, c});
   }
-  if (run.a > 0) fill_run(start, n1, run);
+  // Opaque throughout, the runs hide what lies under the whole rectangle,
+  // though a sky's runs are mostly a row or two each, no whole cell alone.
+  if (runs_.size() > 1 && std::all_of(runs_.begin(), runs_.end(), [](const auto& r) { return r.second.a == 255; }))
+    queue_.hide_next({ix0, iy0, ix1 - ix0, iy1 - iy0});
+  for (std::size_t k = 0; k < runs_.size(); ++k) {
+    const int i0 = runs_[k].first, i1 = k + 1 < runs_.size() ? runs_[k + 1].first : n1;
+    const SDL_Color c = runs_[k].second;
+    if (c.a == 0) continue;
+    const SDL_Rect run = columns ? SDL_Rect{i0, iy0, i1 - i0, iy1 - iy0} : SDL_Rect{ix0, i0, ix1 - ix0, i1 - i0};
+    queue_.fill(run, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
   triangles_ += 2;  // counted as the two triangles it stands for
   return true;
 }

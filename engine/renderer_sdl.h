@@ -12,6 +12,7 @@
 
 #include <array>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/display.h"
@@ -161,6 +162,7 @@ class SdlRenderer : public Painter {
   void fill_shape(const DisplayObject& o, const Affine& m, double alpha, const std::vector<Point>& pts,
                   const std::vector<int>& indices);
   bool fill_rect_rows(const DisplayObject& o, const Affine& m, Color tint, const View& view);
+  std::vector<std::pair<int, SDL_Color>> runs_;  // fill_rect_rows' runs, kept for their room
   void stroke_outline(const std::vector<Point>& ring, double width, const Affine& m, Color c);
   void wire(const std::vector<Point>& ring, const Affine& m, Color c);
   void placeholder(const Affine& m, double x0, double y0, double x1, double y1, double alpha);

@@ -165,6 +165,53 @@ TEST_F(RenderCovered, SceneOfHiddenAndPartlyHiddenDrawsLooksTheSame) {
   }
 }
 
+// Gradients are filled as runs of rows (or columns) of one colour, a row or
+// two each where the colour changes fast: together, opaque, they hide what
+// lies under them, inside a clip only what the clip lets them cover, and
+// see-through or fading out they hide nothing.
+TEST_F(RenderCovered, OpaqueGradientsHideWhatTheyCoverTogether) {
+  EngineOptions eo;
+  eo.headless = true;
+  eo.data_dir = dir_.string();
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Stage& st = engine.stage;
+  st.background = {0.1, 0.2, 0.3, 1};
+  const DisplayRef root = st.root();
+  auto gradient = [&](const DisplayRef& parent, double x, double y, double w, double h, int direction, Color from,
+                      Color to) {
+    auto g = st.new_rect(parent, x, y, w, h);
+    g->fill.type = Paint::Type::Gradient;
+    g->fill.direction = direction;
+    g->fill.color = from, g->fill.color2 = to;
+    return g;
+  };
+  // Underneath: shapes of their own colours everywhere.
+  for (int k = 0; k < 12; ++k) {
+    auto s = st.new_rect(root, 40 + 80.0 * k, 60 + 45.0 * k, 70, 110);
+    s->fill.color = {0.1 * (k % 10), 1 - 0.08 * k, 0.5, 1};
+  }
+  auto disc = st.new_ellipse(root, 480, 320, 500, 300);
+  disc->fill.color = {1, 0, 0, 1};
+  // Steep opaque gradients (a step of colour every row or column) down the
+  // left and across the right, one moved off whole pixels.
+  gradient(root, 240, 320, 400, 560, 2, {0, 0, 0, 1}, {1, 1, 1, 1});
+  auto across = gradient(root, 720, 300, 380, 500, 1, {1, 0, 1, 1}, {0, 1, 0, 1});
+  across->x += 0.37, across->y += 0.61;
+  // See-through: half so all over, and fading out to nothing.
+  gradient(root, 480, 150, 300, 200, 2, {1, 1, 0, 0.5}, {0, 1, 1, 0.5});
+  gradient(root, 480, 500, 300, 200, 1, {1, 1, 1, 1}, {0, 0, 1, 0});
+  // Inside a clip, reaching far out of it.
+  auto clipped = st.new_group(root);
+  clipped->fields.set("clipX", 500.0), clipped->fields.set("clipY", 40.0);
+  clipped->fields.set("clipW", 130.0), clipped->fields.set("clipH", 90.0);
+  gradient(clipped, 480, 320, 960, 640, 2, {0.2, 0.9, 0.4, 1}, {0.9, 0.1, 0.6, 1});
+  const Compared got = draw_both_ways(engine, dir_);
+  EXPECT_EQ(got.differ, 0u) << "first at " << got.first % 960 << "," << got.first / 960;
+  // The two opaque gradients hide most of what lies under them.
+  EXPECT_GT(got.hidden, 250000u);
+}
+
 // Heaps of fills and copies, opaque and see-through, of every shape (tall,
 // flat, tiny, across the 256-pixel words of the covered cells' rows, on and
 // off their edges), held back and sent at the frame's end, leave what
