@@ -280,6 +280,12 @@ class Painter {
   // rectangle in image pixels (whole image when src.width == 0).
   virtual void image_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
                           Color modulate) = 0;
+  // The same for a quad that moved since it was last drawn (a particle in
+  // flight): no copy of it is worth keeping to be laid down again.
+  virtual void moving_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
+                           Color modulate) {
+    image_quad(path, src, quad, modulate);
+  }
   // The whole view shaded with `shade` (its alpha: how dark) as one layer,
   // but for a pool of light about `centre`: clear within `lit`, darkening
   // smoothly to the shade at `fade` (content units).

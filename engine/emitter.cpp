@@ -203,7 +203,7 @@ void Emitter::draw_custom(Painter& painter, const Affine& xf, double alpha) {
   constexpr int kSegments = 12;
   std::vector<Point> pts;
   std::vector<Color> cols;
-  for (const auto& q : particles_) {
+  for (auto& q : particles_) {
     Color c = color_of(q);
     c.a *= alpha;
     if (c.a <= 0) continue;
@@ -214,7 +214,14 @@ void Emitter::draw_custom(Painter& painter, const Affine& xf, double alpha) {
       double r = (q.rot0 + (q.rot1 - q.rot0) * f) * kPi / 180;
       double cs = std::cos(r) * h, sn = std::sin(r) * h;
       auto corner = [&](double u, double v) { return tf.apply({q.x + u * cs - v * sn, q.y + u * sn + v * cs}); };
-      painter.image_quad(texture_path, FrameRect{}, {corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)}, c);
+      const std::array<Point, 4> quad{corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)};
+      // One that moved since its last draw is seldom where it stands next.
+      const bool moved = q.drawn && (q.x != q.drawn_x || q.y != q.drawn_y || h != q.drawn_h || r != q.drawn_r);
+      q.drawn = true, q.drawn_x = q.x, q.drawn_y = q.y, q.drawn_h = h, q.drawn_r = r;
+      if (moved)
+        painter.moving_quad(texture_path, FrameRect{}, quad, c);
+      else
+        painter.image_quad(texture_path, FrameRect{}, quad, c);
     } else {
       pts.clear();
       cols.clear();

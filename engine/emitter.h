@@ -99,6 +99,9 @@ class Emitter : public DisplayObject {
     double size0, size1, rot0, rot1;
     Color c0, c1;
     double age, life;
+    // Where and how it was last drawn (in the emitter's frame), once it was.
+    bool drawn;
+    double drawn_x, drawn_y, drawn_h, drawn_r;
   };
   EmitterParams p_;
   std::mt19937_64 rng_;

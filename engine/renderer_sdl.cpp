@@ -378,14 +378,17 @@ bool SdlRenderer::draw_turned(const SdlResources::Texture& t, const SDL_Rect& fr
                             std::uint32_t{byte(c.g)} << 8 | byte(c.b);
   // A picture standing still on screen (turned in place, scrolling by whole
   // pixels) is drawn once, then laid down again.
-  // Only what shows of it is drawn into its copy.
+  // Only what shows of it is drawn into its copy. A moving one's placing is
+  // not counted (drawn in software, a kept copy lays down exactly what
+  // drawing it anew does, so none is missed).
   const View view = visible_area();
   const int vx0 = std::max(0, static_cast<int>(std::floor(view.x0)) - at.x);
   const int vy0 = std::max(0, static_cast<int>(std::floor(view.y0)) - at.y);
   const int vx1 = std::min(at.w, static_cast<int>(std::ceil(view.x1)) - at.x);
   const int vy1 = std::min(at.h, static_cast<int>(std::ceil(view.y1)) - at.y);
   const SdlResources::Kept* kept =
-      res_.kept_picture(t, frame, *pic, at, mod, !pieces_ok_, {vx0, vy0, vx1 - vx0, vy1 - vy0});
+      moving_ && pieces_ok_ ? nullptr
+                            : res_.kept_picture(t, frame, *pic, at, mod, !pieces_ok_, {vx0, vy0, vx1 - vx0, vy1 - vy0});
   close_batch();  // what is batched lies underneath
   if (pieces_ok_ && (kept ? queue_.pixels(kept->px, at.x + kept->x, at.y + kept->y)
                           : queue_.picture(std::move(pic), at, mod))) {
@@ -1451,6 +1454,13 @@ void SdlRenderer::image_quad(const std::string& path, FrameRect src, const std::
   }
   if (src.width <= 0 || src.height <= 0) src = {0, 0, t.w, t.h};
   textured_quad(t, src.x, src.y, src.x + src.width, src.y + src.height, quad, modulate);
+}
+
+void SdlRenderer::moving_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
+                              Color modulate) {
+  moving_ = true;
+  image_quad(path, src, quad, modulate);
+  moving_ = false;
 }
 
 void SdlRenderer::shade_around(Point centre, double lit, double fade, Color shade) {

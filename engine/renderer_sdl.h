@@ -37,6 +37,8 @@ class SdlRenderer : public Painter {
   void fill_polygon(const std::vector<Point>& pts, const std::vector<Color>& colors) override;
   void image_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
                   Color modulate) override;
+  void moving_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& quad,
+                   Color modulate) override;
   void shade_around(Point centre, double lit, double fade, Color shade) override;
 
   // The surface a software renderer draws into, when known: opaque
@@ -89,6 +91,7 @@ class SdlRenderer : public Painter {
   Point copy_ex_shift_{0, 0};   // undoes a back end's misplacement of flipped copies
   bool nearest_ = false;        // copies sample the nearest texture pixel
   bool pieces_ok_ = false;      // software drawing, unscaled: pictures go as pieces
+  bool moving_ = false;         // drawing a moving_quad: its turned copy is not kept
 
   // Batches what follows with `tex`; opaque colour triangles go in batches of their own.
   void use(SDL_Texture* tex, bool opaque = false);

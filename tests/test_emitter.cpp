@@ -194,6 +194,11 @@ struct RecordingPainter : Painter {
     last_texture = path;
     last_modulate = m;
   }
+  int moving = 0;
+  void moving_quad(const std::string& path, FrameRect src, const std::array<Point, 4>& q, Color m) override {
+    ++moving;
+    image_quad(path, src, q, m);
+  }
   void shade_around(Point, double, double, Color) override {}
 };
 
@@ -214,6 +219,47 @@ TEST_F(EmitterTest, DrawsSoftDotsOrTintedTextures) {
   EXPECT_EQ(b.quads, static_cast<int>(tex->particle_count()));
   EXPECT_NE(b.last_texture.find("spark.png"), std::string::npos);
   EXPECT_LE(b.last_modulate.a, 0.5 + 1e-9);  // the object's alpha reaches the particles
+}
+
+// A textured particle is told apart as moving only once it has been drawn
+// and has since moved, grown or turned: standing still (a paused game, a
+// still spark), and on its first draw, its quad goes as any picture's.
+TEST_F(EmitterTest, TellsMovingParticlesFromStillOnes) {
+  struct Case {
+    const char* name;
+    const char* key;
+    double value;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"still", nullptr, 0, false},
+      {"flying", "speed", 40, true},
+      {"falling", "gravityy", 100, true},
+      {"growing", "finishParticleSize", 30, true},
+      {"turning", "rotationEnd", 90, true},
+  };
+  for (const Case& c : cases) {
+    json p = probe;
+    p["textureFileName"] = "spark.png";
+    p["finishParticleSize"] = 10;  // still unless the case says otherwise
+    p["finishColorRed"] = 1, p["finishColorBlue"] = 0;
+    if (c.key) p[c.key] = c.value;
+    auto e = make_emitter(engine, p, nullptr, 0, 0);
+    run(*e, 0.2);
+    const int n = static_cast<int>(e->particle_count());
+    ASSERT_GT(n, 1) << c.name;
+    RecordingPainter first, paused, next;
+    e->draw_custom(first, e->content_transform(), 1);
+    e->draw_custom(paused, e->content_transform(), 1);  // no tick between
+    e->tick(1.0 / 30);
+    e->draw_custom(next, e->content_transform(), 1);
+    EXPECT_EQ(first.quads, n) << c.name;
+    EXPECT_EQ(first.moving, 0) << c.name << ": a particle's first draw";
+    EXPECT_EQ(paused.moving, 0) << c.name << ": drawn again unmoved";
+    // The particles drawn before; the one just spawned, if any, is new.
+    EXPECT_EQ(next.moving, c.moves ? n : 0) << c.name;
+    EXPECT_EQ(next.quads, static_cast<int>(e->particle_count())) << c.name;
+  }
 }
 
 TEST_F(EmitterTest, SentToBackLikeAnyObject) {
