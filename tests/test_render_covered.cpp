@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,7 +56,30 @@ Compared draw_both_ways(Engine& e, const fs::path& dir) {
   return out;
 }
 
-class RenderCovered : public DrawnFramesTest {};
+class RenderCovered : public DrawnFramesTest {
+ protected:
+  // An engine drawing headless from this test's folder (made at the first
+  // ask, once the test has written its pictures there), quiet, over a dark
+  // blue background.
+  Engine& quiet_engine() {
+    if (!engine_) {
+      EngineOptions eo;
+      eo.headless = true;
+      eo.data_dir = dir_.string();
+      engine_ = std::make_unique<Engine>(eo);
+      engine_->system.quiet = true;
+      engine_->stage.background = {0.1, 0.2, 0.3, 1};
+    }
+    return *engine_;
+  }
+  void TearDown() override {
+    engine_.reset();
+    DrawnFramesTest::TearDown();
+  }
+
+ private:
+  std::unique_ptr<Engine> engine_;
+};
 
 // Levels whose backdrops stack layer over layer, at points of a real run.
 TEST_F(RenderCovered, PlayedFramesLookTheSame) {
@@ -110,13 +134,8 @@ TEST_F(RenderCovered, SceneOfHiddenAndPartlyHiddenDrawsLooksTheSame) {
   // Half see-through all over.
   write_png(dir_ / "images" / "glass.png", 90, 70,
             [](int x, int y) { return SDL_Color{30, static_cast<Uint8>(2 * x), static_cast<Uint8>(3 * y), 128}; });
-  EngineOptions eo;
-  eo.headless = true;
-  eo.data_dir = dir_.string();
-  Engine engine(eo);
-  engine.system.quiet = true;
+  Engine& engine = quiet_engine();
   Stage& st = engine.stage;
-  st.background = {0.1, 0.2, 0.3, 1};
   const DisplayRef root = st.root();
   const std::string wall = (dir_ / "images" / "wall.png").string(), glass = (dir_ / "images" / "glass.png").string();
   auto picture = [&](const DisplayRef& parent, const std::string& path, double x, double y, double w, double h) {
@@ -170,13 +189,8 @@ TEST_F(RenderCovered, SceneOfHiddenAndPartlyHiddenDrawsLooksTheSame) {
 // lies under them, inside a clip only what the clip lets them cover, and
 // see-through or fading out they hide nothing.
 TEST_F(RenderCovered, OpaqueGradientsHideWhatTheyCoverTogether) {
-  EngineOptions eo;
-  eo.headless = true;
-  eo.data_dir = dir_.string();
-  Engine engine(eo);
-  engine.system.quiet = true;
+  Engine& engine = quiet_engine();
   Stage& st = engine.stage;
-  st.background = {0.1, 0.2, 0.3, 1};
   const DisplayRef root = st.root();
   auto gradient = [&](const DisplayRef& parent, double x, double y, double w, double h, int direction, Color from,
                       Color to) {
