@@ -61,9 +61,12 @@ Fp corner(const SDL_Vertex& v) {
 struct Edge {
   int side;  // 0: a column step of 0 (a level edge); 1: a first column; 2: a last one
   std::int64_t q, r, d, dq, dr;
+  // Whether the remainder wraps follows the edge's slope, which a branch
+  // guesses badly: taken as a number instead.
   void next() {
     q += dq, r += dr;
-    if (r >= d) r -= d, q += side == 1 ? -1 : 1;
+    const std::int64_t wrap = r >= d;
+    r -= d * wrap, q += side == 1 ? -wrap : wrap;
   }
 };
 
