@@ -193,13 +193,12 @@ __attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade&
     if (left >= 8) {
       __m256i* op = reinterpret_cast<__m256i*>(o);
       _mm256_storeu_si256(op, kBlend ? straight8(px, _mm256_loadu_si256(op)) : px);
-    } else if (kBlend) {
-      alignas(32) Uint32 src[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(src), px);
-      for (int k = 0; k < left; ++k) o[k] = blend_straight(src[k], o[k]);
     } else {
-      // Only the row's own pixels: the lanes past its end are left alone.
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(o), first_lanes(left), px);
+      // Only the row's own pixels: the lanes past its end are neither read
+      // nor written.
+      const __m256i own = first_lanes(left);
+      if (kBlend) px = straight8(px, _mm256_maskload_epi32(reinterpret_cast<const int*>(o), own));
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(o), own, px);
     }
     j_lo = _mm256_add_pd(j_lo, eight), j_hi = _mm256_add_pd(j_hi, eight);
   }
@@ -258,10 +257,13 @@ void shade_runs(Uint32* out, int n, const Shade& sh, Uint32 last, Lay lay) {
   }
 }
 
-// `n` pixels of a shaded row, laid as `lay` lays them; rows of fewer
-// than eight go one by one, each pixel's four channels at once.
+// `n` pixels of a shaded row, laid as `lay` lays them. A small particle's
+// rows are mostly a few pixels long: from three on they take the lanes
+// too, past their end masked off, and only the shortest go one by one,
+// each pixel's four channels at once.
 void shade_row(Uint32* out, int n, const Shade& sh, Lay lay) {
   const bool blend = lay.blend;
+  constexpr int kLanesFrom = 3;
   // A run found costs some ten pixels' probes, each a pixel's sums; a long
   // row of few runs takes far less that way than pixel by pixel.
   constexpr int kRunsFrom = 32, kPixelsPerStep = 32;
@@ -270,7 +272,7 @@ void shade_row(Uint32* out, int n, const Shade& sh, Lay lay) {
     if (colour_steps(shade_at(sh, 0), last) * kPixelsPerStep <= n) return shade_runs(out, n, sh, last, lay);
   }
 #if defined(WB_BLEND_AVX2)
-  if (n >= 8 && lay.wide) {
+  if (n >= kLanesFrom && lay.wide) {
     if (blend)
       shade_row8<true>(out, n, sh);
     else
