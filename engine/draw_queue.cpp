@@ -1,5 +1,6 @@
 #include "engine/draw_queue.h"
 
+#include "engine/pixel_blend.h"
 #include "engine/triangle_fill.h"
 
 #include <algorithm>
@@ -383,7 +384,7 @@ void DrawQueue::play(const Item& it) {
         for (std::uint32_t k = 0; k < it.pcount; ++k) {
           const SDL_Rect& to = parts_[it.pfirst + k];
           for (int y = to.y; y < to.y + to.h; ++y)
-            std::fill_n(px + static_cast<std::ptrdiff_t>(y) * stride + to.x, to.w, c);
+            fill_all(px + static_cast<std::ptrdiff_t>(y) * stride + to.x, c, to.w);
         }
         return;
       }

@@ -92,6 +92,16 @@ void add_scaled_all(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int
   for (; i < n; ++i) d[i] = add + (((d[i] & kLow) * keep >> 8 & kLow) | ((d[i] >> 8 & kLow) * keep & ~kLow));
 }
 
+#if defined(WB_BLEND_AVX2)
+// n (eight or more) copies of c, the last eight overlapping the eight
+// before where n is no multiple of eight (they write the same).
+__attribute__((target("avx2"))) void fill_all8(std::uint32_t* d, std::uint32_t c, int n) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(c));
+  for (int i = 0; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), v);
+}
+#endif
+
 }  // namespace
 
 #if defined(WB_BLEND_AVX2)
@@ -121,11 +131,18 @@ void over_all(std::uint32_t* d, std::uint32_t s, int n) {
   add_scaled_all(d, s, 256 - (s >> 24), n);
 }
 
+void fill_all(std::uint32_t* d, std::uint32_t c, int n) {
+#if defined(WB_BLEND_AVX2)
+  if (n >= 8 && blend_has_avx2()) return fill_all8(d, c, n);
+#endif
+  std::fill(d, d + std::max(n, 0), c);
+}
+
 void blend_straight_all(std::uint32_t* d, std::uint32_t s, int n) {
   const std::uint32_t a = s >> 24;
   if (a == 0 || n <= 0) return;
   if (a == 255) {
-    std::fill(d, d + n, s);
+    fill_all(d, s, n);
     return;
   }
   // Each channel's share of s, and of d the 255 - a / 256 SDL keeps.

@@ -16,6 +16,9 @@ namespace wb {
 void over_each(std::uint32_t* d, const std::uint32_t* s, int n);
 // Every d[i] under the one colour s.
 void over_all(std::uint32_t* d, std::uint32_t s, int n);
+// Every d[i] made c: written a full lane at a time, which takes half the
+// time of the narrower stores the compiler makes of a plain fill.
+void fill_all(std::uint32_t* d, std::uint32_t c, int n);
 
 // One pixel.
 inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {

@@ -1,4 +1,4 @@
-// Runs of pixels blended eight or four at a time (the last few of eight
+// Runs of pixels blended (or filled) eight or four at a time (the last few of eight
 // through a mask) give what one pixel at a time gives, and leave the
 // pixels either side alone, whatever the run's length and wherever it starts, for
 // see-through, opaque and partly covered sources alike, premultiplied or
@@ -50,6 +50,12 @@ TEST(PixelBlend, RunsMatchOnePixelAtATime) {
     blend_straight_all(got.data() + start, straight, n);
     EXPECT_EQ(got, want) << "blend_straight_all, round " << round << ", " << n << " from " << start << " of "
                          << std::hex << straight;
+
+    // The same colour written over the run, whatever its alpha.
+    want = d, got = d;
+    for (int i = start; i < start + n; ++i) want[static_cast<std::size_t>(i)] = straight;
+    fill_all(got.data() + start, straight, n);
+    EXPECT_EQ(got, want) << "fill_all, round " << round << ", " << n << " from " << start;
   }
 }
 
