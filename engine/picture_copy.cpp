@@ -497,7 +497,8 @@ int past_shown(const std::uint32_t* row, int first, int n) {
 }
 
 // The picture's pixels inside [lx0, lx1) x [ly0, ly1) of its box, blended
-// over the pixels whose top left box pixel is px[y * stride + x], or,
+// over the pixels whose top left box pixel is px[y * stride + x] (columns
+// up to lx1 lie in the target's rows, past the box too), or,
 // `put` and `put_run` given for shade(), written by them.
 template <class Put, class PutRun>
 void draw_over(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1, int ly1,
@@ -510,9 +511,9 @@ void draw_over(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, in
     if (!s.src) return;
     auto plain = [&](int row) { shade(pic, at, mod, x0, row, x1, row + 1, put, put_run); };
     if (lanes == PictureLanes::Widest && picture_has_avx512())
-      lanes512::lanes_picture(s, {px, stride, x, y}, x0, y0, x1, y1, plain);
+      lanes512::lanes_picture(s, {px, stride, x, y}, x0, y0, x1, y1, lx1, plain);
     else
-      lanes256::lanes_picture(s, {px, stride, x, y}, x0, y0, x1, y1, plain);
+      lanes256::lanes_picture(s, {px, stride, x, y}, x0, y0, x1, y1, lx1, plain);
     return;
   }
 #else
