@@ -466,14 +466,20 @@ const SdlResources::Texture& SdlResources::layered_text(const std::string& text,
       if (argb) SDL_FreeSurface(argb);
       g.g = std::move(made);
     }
-    const ComposedText c = compose_layers(*g.g, layers);
+    ComposedText c = compose_layers(*g.g, layers);
     if (c.w > 0 && c.h > 0 && renderer_) {
-      // One see-through column more when even: see odd().
+      // One see-through column more when even: see odd(). An odd width
+      // keeps the composed pixels as they are.
       const int tw = odd(c.w);
-      std::vector<Uint32> px(static_cast<std::size_t>(tw) * static_cast<std::size_t>(c.h), 0);
-      for (int y = 0; y < c.h; ++y)
-        std::copy_n(c.argb.begin() + static_cast<std::ptrdiff_t>(y) * c.w, c.w,
-                    px.begin() + static_cast<std::ptrdiff_t>(y) * tw);
+      std::vector<Uint32> px;
+      if (tw == c.w) {
+        px = std::move(c.argb);
+      } else {
+        px.assign(static_cast<std::size_t>(tw) * static_cast<std::size_t>(c.h), 0);
+        for (int y = 0; y < c.h; ++y)
+          std::copy_n(c.argb.begin() + static_cast<std::ptrdiff_t>(y) * c.w, c.w,
+                      px.begin() + static_cast<std::ptrdiff_t>(y) * tw);
+      }
       if (SDL_Surface* made = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), tw, c.h, 32, tw * 4,
                                                                  SDL_PIXELFORMAT_ARGB8888)) {
         e.t.tex = SDL_CreateTextureFromSurface(renderer_, made);
@@ -482,7 +488,7 @@ const SdlResources::Texture& SdlResources::layered_text(const std::string& text,
       if (e.t.tex) {
         SDL_SetTextureBlendMode(e.t.tex, SDL_BLENDMODE_BLEND);
         e.t.w = c.w, e.t.h = c.h, e.t.margin = c.margin;
-        if (software_) e.t.pieces = pieces_of(c.argb.data(), c.w, c.h, c.w);
+        if (software_) e.t.pieces = pieces_of(px.data(), c.w, c.h, tw);
         if (software_ && holds_argb(e.t.tex)) {
           auto kept = std::make_shared<TexturePixels>();
           kept->w = tw, kept->h = c.h, kept->px = std::move(px);

@@ -97,17 +97,12 @@ ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLaye
   out.w = w + 2 * m;
   out.h = h + 2 * m;
   const std::size_t n = static_cast<std::size_t>(out.w) * static_cast<std::size_t>(out.h);
-  // The text's channels side by side, where the compiler sees they are its own.
-  const std::size_t cn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  std::vector<float> cover(4 * cn);
-  float* const ca = cover.data();
-  float* const cr = ca + cn;
-  float* const cg = cr + cn;
-  float* const cb = cg + cn;
-  std::copy(glyphs.a.begin(), glyphs.a.end(), ca);
-  std::copy(glyphs.r.begin(), glyphs.r.end(), cr);
-  std::copy(glyphs.g.begin(), glyphs.g.end(), cg);
-  std::copy(glyphs.b.begin(), glyphs.b.end(), cb);
+  // The text's channels, read where they are: each row's pointers are
+  // the only way to their pixels (see layer_row()).
+  const float* const ca = glyphs.a.data();
+  const float* const cr = glyphs.r.data();
+  const float* const cg = glyphs.g.data();
+  const float* const cb = glyphs.b.data();
   // Colour multiplied by alpha while layers go over each other ("over" is
   // then a sum), divided back out at the end. Where a layer covers nothing
   // the sums keep what they hold exactly, so within a row's covered columns
