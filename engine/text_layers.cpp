@@ -86,6 +86,13 @@ ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLaye
 #endif
   const int w = glyphs.w, h = glyphs.h;
   if (w <= 0 || h <= 0) return out;
+  // Read where they lie, the channels and rows must be the text's own size.
+  const std::size_t cn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (glyphs.a.size() != cn || glyphs.r.size() != cn || glyphs.g.size() != cn || glyphs.b.size() != cn ||
+      glyphs.rows.size() != static_cast<std::size_t>(h) ||
+      std::any_of(glyphs.rows.begin(), glyphs.rows.end(),
+                  [w](const TextGlyphs::Span& r) { return r.first < 0 || r.first > r.past || r.past > w; }))
+    return out;
   // Far-moved layers would only make a huge, mostly empty picture: none is made.
   constexpr int kMaxMove = 256;
   int m = 0;

@@ -106,6 +106,17 @@ TEST(TextLayers, NothingIsMadeOfNothingOrOfFarMovedLayers) {
   EXPECT_EQ(compose_layers(cover.data(), 8, 8, 4, {{0, 0}}).w, 0);  // rows overlapping each other
   EXPECT_EQ(compose_layers(cover.data(), 8, 8, 8, {{257, 0}}).w, 0);
   EXPECT_EQ(compose_layers(cover.data(), 8, 8, 8, {{0, -2147483647 - 1}}).w, 0);
+  // Glyphs whose channels or rows are not the text's size, or whose rows
+  // reach past it.
+  const TextGlyphs glyphs = glyphs_of(cover.data(), 8, 8, 8);
+  ASSERT_GT(compose_layers(glyphs, {{0, 0}}).w, 0);
+  for (int bad = 0; bad < 3; ++bad) {
+    TextGlyphs g = glyphs;
+    if (bad == 0) g.b.pop_back();
+    if (bad == 1) g.rows.pop_back();
+    if (bad == 2) g.rows[3].past = 9;
+    EXPECT_EQ(compose_layers(g, {{0, 0}}).w, 0) << bad;
+  }
   // No layer: the text's box, wholly see-through.
   const ComposedText none = compose_layers(cover.data(), 8, 8, 8, {});
   ASSERT_EQ(none.w, 8);
