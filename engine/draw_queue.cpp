@@ -120,6 +120,21 @@ void DrawQueue::copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, SDL_Colo
   add(it);
 }
 
+bool DrawQueue::copy_scaled(const TexturePixels& px, const int* cols, const int* rows, const SDL_Rect& part, int x,
+                            int y, SDL_Color mod, SDL_BlendMode mode) {
+  if (!writable_ || !copies_upright(mode)) return false;
+  Item it{};
+  it.kind = Kind::Scaled;
+  it.mode = mode;
+  it.box = {x + part.x, y + part.y, part.w, part.h};
+  if (part.w <= 0 || part.h <= 0 || !cut(it)) return true;
+  it.from = {it.box.x - x, it.box.y - y};
+  it.color = mod;
+  it.px = &px, it.cols = cols, it.rows = rows;
+  add(it);
+  return true;
+}
+
 void DrawQueue::fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode) {
   Item it{};
   it.kind = Kind::Fill;
@@ -371,6 +386,30 @@ void DrawQueue::play(const Item& it) {
         const SDL_Rect& to = parts_[it.pfirst + k];
         const SDL_Rect from{it.from.x + to.x - it.box.x, it.from.y + to.y - it.box.y, to.w, to.h};
         SDL_RenderCopy(r_, it.tex, &from, &to);
+      }
+      return;
+    }
+    case Kind::Scaled: {
+      auto* const px = static_cast<std::uint32_t*>(surface_->pixels);
+      const int stride = surface_->pitch / 4;
+      const std::uint32_t* const texels = it.px->px.data();
+      for (std::uint32_t k = 0; k < it.pcount; ++k) {
+        const SDL_Rect& to = parts_[it.pfirst + k];
+        const int* const cols = it.cols + it.from.x + to.x - it.box.x;
+        const int* const rows = it.rows + it.from.y + to.y - it.box.y;
+        // A row of texels made once and copied as a one-to-one copy's row,
+        // again for each row below that takes the same texels.
+        line_.w = to.w, line_.h = 1;
+        line_.px.resize(static_cast<std::size_t>(to.w));
+        int last = -1;
+        for (int j = 0; j < to.h; ++j) {
+          if (rows[j] != last) {
+            last = rows[j];
+            const std::uint32_t* const row = texels + static_cast<std::ptrdiff_t>(last) * it.px->w;
+            for (int i = 0; i < to.w; ++i) line_.px[static_cast<std::size_t>(i)] = row[cols[i]];
+          }
+          copy_upright(px, stride, line_, {0, 0, to.w, 1}, to.x, to.y + j, it.color, it.mode);
+        }
       }
       return;
     }

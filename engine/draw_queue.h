@@ -44,6 +44,15 @@ class DrawQueue {
   // itself, as SDL would.
   void copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, SDL_Color mod, SDL_BlendMode mode,
             const TexturePixels* px = nullptr);
+  // Part `part` (its own pixels) of a picture of texels scaled, nearest,
+  // with its top left at (x, y): its pixel (i, j) is texel (cols[i],
+  // rows[j]) of `px`, modulated by `mod`, in `mode`, blended as one-to-one
+  // copies of straight ARGB8888 pixels are. Unblended, it hides what is
+  // under it. `px`, `cols` and `rows` (the whole picture's, each texel
+  // inside `px`) must outlive the frame. False, with nothing drawn, unless
+  // this frame copies pixels itself (writes_pixels()).
+  bool copy_scaled(const TexturePixels& px, const int* cols, const int* rows, const SDL_Rect& part, int x, int y,
+                   SDL_Color mod, SDL_BlendMode mode);
   // A filled rectangle; unblended, it hides what is under it.
   void fill(const SDL_Rect& r, SDL_Color c, SDL_BlendMode mode);
   // The draws that follow hide all of `r` together, opaque, though none of
@@ -87,7 +96,7 @@ class DrawQueue {
   std::uint64_t hidden_pixels() const { return hidden_px_; }
 
  private:
-  enum class Kind : std::uint8_t { Copy, Fill, Geometry, CopyEx, Picture, Shade, Hide };
+  enum class Kind : std::uint8_t { Copy, Scaled, Fill, Geometry, CopyEx, Picture, Shade, Hide };
   struct Item {
     Kind kind;
     bool shown;  // geometry, scaled or turned copies: not wholly covered
@@ -97,8 +106,10 @@ class DrawQueue {
     SDL_BlendMode mode;
     SDL_Texture* tex;
     const TexturePixels* px;  // a copy: the texture's pixels, when known
+    const int* cols;          // a scaled copy: the texel column and row of each of its pixels
+    const int* rows;
     SDL_Rect box;     // the pixels it may touch, cut to the target and clip
-    SDL_Point from;   // a copy: the texture pixel for the box's top left
+    SDL_Point from;   // a copy: the texture pixel for the box's top left (scaled: its own pixel)
     SDL_Color color;  // a copy's modulation, a fill's colour
     SDL_ScaleMode scale;  // textured geometry's sampling as it stood
     SDL_Rect src;         // a scaled or turned copy's texture pixels
@@ -130,6 +141,7 @@ class DrawQueue {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> idx_;
   std::vector<SDL_Rect> parts_;
+  TexturePixels line_;  // a scaled copy's row of texels, as it is copied
   struct Drawn {
     std::shared_ptr<const PmPicture> pic;  // drawn now, or
     std::shared_ptr<const PmPixels> px;    // drawn before

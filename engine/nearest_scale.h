@@ -32,4 +32,12 @@ bool scale_nearest(const TexturePixels& from, const SDL_Rect& src, int w, int h,
 bool scale_nearest_columns(const TexturePixels& from, const SDL_Rect& src, int w, int h, int flip, int x0, int x1,
                            TexturePixels& to, std::vector<std::uint8_t>* same_as_above = nullptr);
 
+// The texel of each pixel of that copy, without making it: `cols` gets
+// w texel columns (x in `from`), `rows` h texel rows (y), so pixel (x, y)
+// of the copy is texel (cols[x], rows[y]). A picture magnified many times
+// is drawn from its own few texels so, not from a copy many times its
+// size. False, with nothing done, as scale_nearest() is.
+bool nearest_texels(const TexturePixels& from, const SDL_Rect& src, int w, int h, int flip, std::vector<int>& cols,
+                    std::vector<int>& rows);
+
 }  // namespace wb

@@ -478,6 +478,16 @@ bool SdlRenderer::copy_prescaled(const SdlResources::Texture& t, const SDL_Rect&
     return angle == 90 && ours && copy_quarter_part(t, frame, fw, fh, flip, centre, c, view);
   }
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // scaled as triangles sample, whatever turned it before
+  // Magnified twice or more each way, it is drawn from its own texels: a
+  // copy would hold four times their pixels or more, all made the frame it
+  // first shows.
+  if (angle == 0 && ours && fw >= 2 * frame.w && fh >= 2 * frame.h) {
+    if (!(x0 < view.x1 && x0 + fw > view.x0 && y0 < view.y1 && y0 + fh > view.y0)) return true;  // none of it shows
+    if (const SdlResources::Texels* tx = res_.scaled_texels(t, frame, fw, fh, flip)) {
+      copy_texels(*tx, static_cast<int>(x0), static_cast<int>(y0), c);
+      return true;
+    }
+  }
   if (angle == 0 && ours && fw > 2 * kScaledPart) {
     // A large picture coming into view, partly off screen, is made in parts
     // as they show, and goes on so; one wholly on screen (a backdrop at the
@@ -607,24 +617,60 @@ void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& sr
     SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(t.tex, alpha);
   }
-  auto copy = [&](int px0, int py0, int px1, int py1, SDL_BlendMode mode) {
+  copy_by_pieces(t.pieces.get(), t.opaque, alpha, {vx0, vy0, vx1 - vx0, vy1 - vy0},
+                 [&](const SDL_Rect& from, SDL_BlendMode mode) {
+                   queue_.copy(t.tex, from, x + from.x - src.x, y + from.y - src.y, mod, mode, t.pixels.get());
+                 });
+}
+
+// Texels scaled by nearest, pixel for pixel what copy_pieces() of the copy
+// they stand for gives, from the picture's own texels; (x, y) is the
+// copy's top left on screen.
+void SdlRenderer::copy_texels(const SdlResources::Texels& tx, int x, int y, Color c) {
+  close_batch();  // what is batched lies underneath
+  const int w = static_cast<int>(tx.cols.size()), h = static_cast<int>(tx.rows.size());
+  const View view = visible_area();
+  const int vx0 = std::max(0, static_cast<int>(std::floor(view.x0)) - x);
+  const int vy0 = std::max(0, static_cast<int>(std::floor(view.y0)) - y);
+  const int vx1 = std::min(w, static_cast<int>(std::ceil(view.x1)) - x);
+  const int vy1 = std::min(h, static_cast<int>(std::ceil(view.y1)) - y);
+  triangles_ += 2;  // counted as the two triangles it stands for
+  if (vx1 <= vx0 || vy1 <= vy0) return;
+  const Uint8 alpha = byte(c.a);
+  const SDL_Color mod{byte(c.r), byte(c.g), byte(c.b), alpha};
+  copy_by_pieces(tx.pieces.get(), tx.opaque, alpha, {vx0, vy0, vx1 - vx0, vy1 - vy0},
+                 [&](const SDL_Rect& part, SDL_BlendMode mode) {
+                   queue_.copy_scaled(*tx.pixels, tx.cols.data(), tx.rows.data(), part, x, y, mod, mode);
+                 });
+}
+
+// A picture's pieces, cut to `shown`, each sent to copy(part, mode): its
+// opaque pieces without blending (when shown opaque), the others blended,
+// and nothing where it is fully see-through; without pieces, all it shows
+// at once. Blending a fully opaque pixel writes the pixel, and a fully
+// see-through one changes nothing, so the screen gets exactly what one
+// blended copy would give.
+template <class Copy>
+void SdlRenderer::copy_by_pieces(const std::vector<SdlResources::Piece>* pieces, bool opaque, Uint8 alpha,
+                                 const SDL_Rect& shown, Copy copy) {
+  const int vx0 = shown.x, vy0 = shown.y, vx1 = shown.x + shown.w, vy1 = shown.y + shown.h;
+  auto cut = [&](int px0, int py0, int px1, int py1, SDL_BlendMode mode) {
     px0 = std::max(px0, vx0), py0 = std::max(py0, vy0), px1 = std::min(px1, vx1), py1 = std::min(py1, vy1);
     if (px1 <= px0 || py1 <= py0) return;
-    const SDL_Rect from{px0, py0, px1 - px0, py1 - py0};
-    queue_.copy(t.tex, from, x + px0 - src.x, y + py0 - src.y, mod, mode, t.pixels.get());
+    copy(SDL_Rect{px0, py0, px1 - px0, py1 - py0}, mode);
   };
-  if (!t.pieces) {
-    const bool plain = t.opaque && alpha == 255;
-    copy(vx0, vy0, vx1, vy1, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (!pieces) {
+    const bool plain = opaque && alpha == 255;
+    cut(vx0, vy0, vx1, vy1, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return;
   }
   // Opaque pieces first, then the blended ones: they never overlap, and
   // the blend mode changes only once.
   if (alpha == 255)
-    for (const SdlResources::Piece& p : *t.pieces)
-      if (p.opaque) copy(p.x, p.y, p.x + p.w, p.y + p.h, SDL_BLENDMODE_NONE);
-  for (const SdlResources::Piece& p : *t.pieces)
-    if (!p.opaque || alpha != 255) copy(p.x, p.y, p.x + p.w, p.y + p.h, SDL_BLENDMODE_BLEND);
+    for (const SdlResources::Piece& p : *pieces)
+      if (p.opaque) cut(p.x, p.y, p.x + p.w, p.y + p.h, SDL_BLENDMODE_NONE);
+  for (const SdlResources::Piece& p : *pieces)
+    if (!p.opaque || alpha != 255) cut(p.x, p.y, p.x + p.w, p.y + p.h, SDL_BLENDMODE_BLEND);
 }
 
 int SdlRenderer::turned_corner(double centre, int size, int origin, double shift) {

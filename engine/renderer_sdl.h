@@ -111,6 +111,10 @@ class SdlRenderer : public Painter {
   bool copy_prescaled(const SdlResources::Texture& t, const SDL_Rect& frame, double lx, double ly, int flip,
                       double angle, Point centre, double x0, double y0, Color c, const View& view);
   void copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c);
+  void copy_texels(const SdlResources::Texels& tx, int x, int y, Color c);
+  template <class Copy>
+  static void copy_by_pieces(const std::vector<SdlResources::Piece>* pieces, bool opaque, Uint8 alpha,
+                             const SDL_Rect& shown, Copy copy);
   // A large picture scaled upright and copied by us, made and kept in parts
   // of kScaledPart columns as they come into view; false when it cannot be.
   static constexpr int kScaledPart = 128;

@@ -70,9 +70,11 @@ constexpr int kBand = 16, kMinSpan = 16;
 // neither; narrow spans join their neighbours, and a piece that continues
 // the band above with the same columns is lengthened instead of repeated.
 // Rows flagged in `same_as_above` (h flags, or none) hold what the row
-// above holds, which a band's other rows have already told.
-std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stride,
-                                        const std::vector<std::uint8_t>* same_as_above = nullptr) {
+// above holds, which a band's other rows have already told. `alphas(y,
+// some, every)` ors and ands the alphas of row y's w pixels into some[x]
+// and every[x].
+template <class Alphas>
+std::shared_ptr<const Pieces> pieces_by(int w, int h, Alphas alphas, const std::vector<std::uint8_t>* same_as_above) {
   auto out = std::make_shared<Pieces>();
   if (w <= 0 || h <= 0) return out;
   enum : char { kEmpty, kOpaque, kMixed };
@@ -92,12 +94,7 @@ std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stri
     std::fill(every.begin(), every.end(), 255);
     for (int y = y0; y < y1; ++y) {
       if (y > y0 && same_as_above && (*same_as_above)[static_cast<std::size_t>(y)]) continue;
-      const Uint32* row = px + static_cast<std::size_t>(y) * stride;
-      for (int x = 0; x < w; ++x) {
-        const auto a = static_cast<Uint8>(row[x] >> 24);
-        some[static_cast<std::size_t>(x)] |= a;
-        every[static_cast<std::size_t>(x)] &= a;
-      }
+      alphas(y, some.data(), every.data());
     }
     for (int x = 0; x < w; ++x)
       col[static_cast<std::size_t>(x)] = every[static_cast<std::size_t>(x)] == 255 ? kOpaque
@@ -140,6 +137,41 @@ std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stri
     open.swap(next);
   }
   return out;
+}
+
+std::shared_ptr<const Pieces> pieces_of(const Uint32* px, int w, int h, int stride,
+                                        const std::vector<std::uint8_t>* same_as_above = nullptr) {
+  return pieces_by(
+      w, h,
+      [px, w, stride](int y, Uint8* some, Uint8* every) {
+        const Uint32* row = px + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+          const auto a = static_cast<Uint8>(row[x] >> 24);
+          some[x] |= a;
+          every[x] &= a;
+        }
+      },
+      same_as_above);
+}
+
+// The pieces of texels scaled as nearest_texels() maps them: those of the
+// copy it stands for, pixel for pixel.
+std::shared_ptr<const Pieces> pieces_of(const TexturePixels& from, const std::vector<int>& cols,
+                                        const std::vector<int>& rows) {
+  const int w = static_cast<int>(cols.size());
+  std::vector<std::uint8_t> same_as_above(rows.size(), 0);
+  for (std::size_t y = 1; y < rows.size(); ++y) same_as_above[y] = rows[y] == rows[y - 1];
+  return pieces_by(
+      w, static_cast<int>(rows.size()),
+      [&from, &cols, &rows, w](int y, Uint8* some, Uint8* every) {
+        const Uint32* row = from.px.data() + static_cast<std::ptrdiff_t>(rows[static_cast<std::size_t>(y)]) * from.w;
+        for (int x = 0; x < w; ++x) {
+          const auto a = static_cast<Uint8>(row[cols[static_cast<std::size_t>(x)]] >> 24);
+          some[x] |= a;
+          every[x] &= a;
+        }
+      },
+      &same_as_above);
 }
 
 // A surface's pixels as ARGB8888, converted as SDL converts it into a texture.
@@ -577,6 +609,7 @@ void SdlResources::end_frame() {
   std::erase_if(asked_, [this](const auto& a) { return frame_ - a.second > 2; });
   std::erase_if(quartered_, [this](const auto& q) { return frame_ - q.second.e.used > kTextKeepFrames; });
   std::erase_if(parted_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
+  std::erase_if(texels_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
   std::erase_if(pictures_, [this](const auto& p) { return frame_ - p.second.used > kTextKeepFrames; });
   forget_shaped([this](const ShapedKey&, const ShapedEntry& e) { return frame_ - e.used > kTextKeepFrames; });
   shaped_asked_.forget_asked_if([this](std::uint64_t asked) { return frame_ - asked > 2; });
@@ -706,6 +739,24 @@ SdlResources::Made SdlResources::made_scaled(const Texture& from, const SDL_Rect
   return parted_.contains(key) ? Made::Parts : Made::None;
 }
 
+const SdlResources::Texels* SdlResources::scaled_texels(const Texture& from, const SDL_Rect& src, int w, int h,
+                                                        int flip) {
+  if (!from.tex || !from.pixels || !software_ || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+  const ScaledKey key{from.tex, src.x, src.y, src.w, src.h, w, h, flip};
+  if (auto it = texels_.find(key); it != texels_.end()) {
+    it->second.used = frame_;
+    return &it->second.t;
+  }
+  TexelsEntry e;
+  if (!nearest_texels(*from.pixels, src, w, h, flip, e.t.cols, e.t.rows)) return nullptr;
+  if (!from.opaque) e.t.pieces = pieces_of(*from.pixels, e.t.cols, e.t.rows);
+  e.pixels = from.pixels;
+  e.t.pixels = e.pixels.get();
+  e.t.opaque = from.opaque;
+  e.used = frame_;
+  return &texels_.emplace(key, std::move(e)).first->second.t;
+}
+
 const SdlResources::Texture* SdlResources::scaled_columns(const Texture& from, const SDL_Rect& src, int w, int h,
                                                           int flip, int x0, int x1) {
   if (!from.tex || !from.pixels || !software_ || w <= 0 || h <= 0 || w > 4096 || h > 4096 || x0 < 0 || x1 > w ||
@@ -747,6 +798,7 @@ void SdlResources::forget_made_from(SDL_Texture* from) {
   std::erase_if(pictures_, [from](const auto& p) { return p.first.from == from; });
   std::erase_if(quartered_, [from](const auto& q) { return q.first.from == from; });
   std::erase_if(parted_, [from](const auto& p) { return p.first.from == from; });
+  std::erase_if(texels_, [from](const auto& p) { return p.first.from == from; });
   for (auto it = ringed_.begin(); it != ringed_.end();) {
     if (it->first.pic.from == from) {
       if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);

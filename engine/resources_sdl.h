@@ -92,6 +92,19 @@ class SdlResources : public ResourceProvider {
   // shows a sliver. Kept while any part of the copy is used; null when it
   // cannot be made.
   const Texture* scaled_columns(const Texture& from, const SDL_Rect& src, int w, int h, int flip, int x0, int x1);
+  // That copy's texels, for software drawing that copies the pixels itself
+  // straight from the picture's own (DrawQueue::copy_scaled): which texel
+  // each of its pixels takes (nearest_texels()), and the pieces the copy
+  // would have, without the copy. A picture magnified many times costs its
+  // few texels, not a copy of many times their pixels made the frame it
+  // first shows. Kept while it is used; null when it cannot be made.
+  struct Texels {
+    std::vector<int> cols, rows;
+    std::shared_ptr<const std::vector<Piece>> pieces;  // null for an opaque picture
+    const TexturePixels* pixels = nullptr;             // the picture's, the texels' own
+    bool opaque = false;
+  };
+  const Texels* scaled_texels(const Texture& from, const SDL_Rect& src, int w, int h, int flip);
   // How that copy is held so far: whole (by scaled(), with its pixels), in
   // parts (by scaled_columns()), or not at all.
   enum class Made { None, Whole, Parts };
@@ -211,6 +224,12 @@ class SdlResources : public ResourceProvider {
     std::uint64_t used = 0;
   };
   std::unordered_map<ScaledKey, PartedEntry, ScaledHash> parted_;
+  struct TexelsEntry {
+    Texels t;
+    std::shared_ptr<const TexturePixels> pixels;  // held while the texels point into it
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<ScaledKey, TexelsEntry, ScaledHash> texels_;
   struct TurnedKey {
     SDL_Texture* from;
     int x, y, sw, sh, w, h;

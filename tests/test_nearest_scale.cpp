@@ -2,8 +2,9 @@
 // renderer makes of the same copy into a texture, pixel for pixel: shown
 // larger and smaller, by whole and odd factors, from pictures a texel wide
 // or high, mirrored either way or both, from pixels held as images load
-// (ABGR) or as the renderer draws (ARGB); and any run of its columns made
-// alone is those columns of the whole.
+// (ABGR) or as the renderer draws (ARGB); any run of its columns made
+// alone is those columns of the whole; and the texels it says each pixel
+// takes, without making it, are the pixels it makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +88,18 @@ TEST(NearestScale, ScalesAsSdlsSoftwareRenderer) {
       ASSERT_EQ(ours.px, sdl_scaled(screen.ren, from.px, format, c))
           << c.tw << "x" << c.th << " part " << c.src.x << "," << c.src.y << " " << c.src.w << "x" << c.src.h << " to "
           << c.w << "x" << c.h << " flip " << c.flip << " format " << SDL_GetPixelFormatName(format);
+      // The texel each pixel takes, told without making the copy, is the
+      // copy's pixel.
+      std::vector<int> cols, rows;
+      ASSERT_TRUE(nearest_texels(from, c.src, c.w, c.h, c.flip, cols, rows));
+      ASSERT_EQ(cols.size(), static_cast<std::size_t>(c.w));
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.h));
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          ASSERT_EQ(from.px[static_cast<std::size_t>(rows[static_cast<std::size_t>(y)]) * c.tw +
+                            static_cast<std::size_t>(cols[static_cast<std::size_t>(x)])],
+                    ours.px[static_cast<std::size_t>(y) * c.w + x])
+              << "pixel " << x << "," << y << " of " << c.w << "x" << c.h << " flip " << c.flip;
       // Rows said to repeat the row above do; grown taller, every texel row
       // is taken once and each further row repeats one.
       ASSERT_EQ(same.size(), static_cast<std::size_t>(c.h));
@@ -135,6 +148,12 @@ TEST(NearestScale, RefusesPartsOutsideThePicture) {
   EXPECT_FALSE(scale_nearest_columns(from, {0, 0, 4, 4}, 8, 8, 0, -1, 2, to));  // and before it
   EXPECT_FALSE(scale_nearest_columns(from, {0, 0, 4, 4}, 8, 8, 0, 3, 3, to));   // none
   EXPECT_EQ(to.px, std::vector<std::uint32_t>(72, 7));            // nothing written
+  std::vector<int> cols{1}, rows{2};
+  EXPECT_FALSE(nearest_texels(from, {2, 0, 3, 4}, 8, 8, 0, cols, rows));
+  EXPECT_FALSE(nearest_texels(from, {0, -1, 2, 2}, 8, 8, 0, cols, rows));
+  EXPECT_FALSE(nearest_texels(from, {0, 0, 4, 4}, 0, 8, 0, cols, rows));
+  EXPECT_EQ(cols, std::vector<int>{1});
+  EXPECT_EQ(rows, std::vector<int>{2});
   ASSERT_TRUE(scale_nearest(from, {0, 0, 4, 4}, 8, 8, 0, to));
   for (int y = 0; y < 8; ++y) EXPECT_EQ(to.px[static_cast<std::size_t>(y) * 9 + 8], 7u) << "the column past w is left";
 }
