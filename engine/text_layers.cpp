@@ -77,6 +77,50 @@ __attribute__((target("avx2"))) void layer_row_wide(const float* __restrict sa, 
 }
 #endif
 
+// The sums of `n` pixels made ARGB8888 bytes, colours divided back out of
+// alpha: nearest, halves away from zero (a float and a half fit a double
+// exactly). A pixel whose alpha makes no byte is left as it is (clear).
+void bytes_of(const float* pr, const float* pg, const float* pb, const float* pa, int n, std::uint32_t* out) {
+  auto byte = [](float v) {
+    return static_cast<std::uint32_t>(static_cast<double>(std::clamp(v, 0.f, 1.f) * 255.f) + 0.5);
+  };
+  int k = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, each step the very one of the loop below (the
+  // channels are never NaN: an alpha that makes no byte leaves its pixel
+  // empty, whatever its quotients), so the same to the bit.
+  {
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f), full = _mm_set1_ps(255.f);
+    const __m128d half = _mm_set1_pd(0.5);
+    auto bytes = [&](__m128 v) {
+      const __m128 m = _mm_mul_ps(_mm_min_ps(_mm_max_ps(v, zero), one), full);
+      const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(m), half));
+      const __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(m, m)), half));
+      return _mm_unpacklo_epi64(lo, hi);
+    };
+    for (; k + 4 <= n; k += 4) {
+      const __m128 va = _mm_loadu_ps(pa + k);
+      const __m128i a = bytes(va);
+      const __m128i none = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+      if (_mm_movemask_epi8(none) == 0xffff) continue;
+      const __m128 inv = _mm_div_ps(one, va);
+      const __m128i r = bytes(_mm_mul_ps(_mm_loadu_ps(pr + k), inv));
+      const __m128i g = bytes(_mm_mul_ps(_mm_loadu_ps(pg + k), inv));
+      const __m128i b = bytes(_mm_mul_ps(_mm_loadu_ps(pb + k), inv));
+      const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)),
+                                      _mm_or_si128(_mm_slli_epi32(g, 8), b));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_andnot_si128(none, px));
+    }
+  }
+#endif
+  for (; k < n; ++k) {
+    const std::uint32_t a = byte(pa[k]);
+    if (a == 0) continue;
+    const float inv = 1 / pa[k];
+    out[k] = a << 24 | byte(pr[k] * inv) << 16 | byte(pg[k] * inv) << 8 | byte(pb[k] * inv);
+  }
+}
+
 }  // namespace
 
 ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLayer>& layers) {
@@ -115,73 +159,50 @@ ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLaye
   // the sums keep what they hold exactly, so within a row's covered columns
   // no pixel is passed by: they go in the processor's lanes. Outside them
   // nothing would change.
-  std::vector<float> sums(4 * n, 0.f);
+  //
+  // Row by row: each composed row takes every layer in turn, the first
+  // lowest, in one row of sums, and is made bytes there and then. The sums
+  // stay in the cache, where a whole picture of them (sixteen bytes a
+  // pixel) was cleared and passed over once a layer.
+  std::vector<float> sums(4 * static_cast<std::size_t>(out.w));
   float* const pr = sums.data();
-  float* const pg = pr + n;
-  float* const pb = pg + n;
-  float* const pa = pb + n;
-  for (const TextLayer& l : layers) {
-    if (l.a == 0) continue;
-    const int ox = m + l.dx, oy = m + l.dy;
-    const float lr = l.r / 255.f, lg = l.g / 255.f, lb = l.b / 255.f, la = l.a / 255.f;
-    for (int y = 0; y < h; ++y) {
+  float* const pg = pr + out.w;
+  float* const pb = pg + out.w;
+  float* const pa = pb + out.w;
+  out.argb.assign(n, 0);
+  for (int yo = 0; yo < out.h; ++yo) {
+    // The columns some layer covers in this row; the rest stay clear.
+    int lo = out.w, hi = 0;
+    for (const TextLayer& l : layers) {
+      const int y = yo - (m + l.dy);
+      if (l.a == 0 || y < 0 || y >= h) continue;
       const TextGlyphs::Span row = glyphs.rows[static_cast<std::size_t>(y)];
       if (row.first == row.past) continue;
+      lo = std::min(lo, m + l.dx + row.first), hi = std::max(hi, m + l.dx + row.past);
+    }
+    if (lo >= hi) continue;
+    for (float* plane : {pr, pg, pb, pa}) std::fill(plane + lo, plane + hi, 0.f);
+    for (const TextLayer& l : layers) {
+      const int y = yo - (m + l.dy);
+      if (l.a == 0 || y < 0 || y >= h) continue;
+      const TextGlyphs::Span row = glyphs.rows[static_cast<std::size_t>(y)];
+      if (row.first == row.past) continue;
+      const float lr = l.r / 255.f, lg = l.g / 255.f, lb = l.b / 255.f, la = l.a / 255.f;
       const int count = row.past - row.first;
       const std::size_t from =
           static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(row.first);
-      const std::size_t base = static_cast<std::size_t>(y + oy) * static_cast<std::size_t>(out.w) +
-                               static_cast<std::size_t>(ox + row.first);
+      const int at = m + l.dx + row.first;
 #if defined(WB_BLEND_AVX2)
       if (wide) {
-        layer_row_wide(ca + from, cr + from, cg + from, cb + from, pr + base, pg + base, pb + base, pa + base, count,
-                       lr, lg, lb, la);
+        layer_row_wide(ca + from, cr + from, cg + from, cb + from, pr + at, pg + at, pb + at, pa + at, count, lr, lg,
+                       lb, la);
         continue;
       }
 #endif
-      layer_row(ca + from, cr + from, cg + from, cb + from, pr + base, pg + base, pb + base, pa + base, count, lr, lg,
-                lb, la);
+      layer_row(ca + from, cr + from, cg + from, cb + from, pr + at, pg + at, pb + at, pa + at, count, lr, lg, lb, la);
     }
-  }
-  out.argb.assign(n, 0);
-  // Nearest, halves away from zero; a float and a half fit a double exactly.
-  auto byte = [](float v) {
-    return static_cast<std::uint32_t>(static_cast<double>(std::clamp(v, 0.f, 1.f) * 255.f) + 0.5);
-  };
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  // Four pixels at a time, each step the very one of the loop below (the
-  // channels are never NaN: an alpha that makes no byte leaves its pixel
-  // empty, whatever its quotients), so the same to the bit.
-  {
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f), full = _mm_set1_ps(255.f);
-    const __m128d half = _mm_set1_pd(0.5);
-    auto bytes = [&](__m128 v) {
-      const __m128 m = _mm_mul_ps(_mm_min_ps(_mm_max_ps(v, zero), one), full);
-      const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(m), half));
-      const __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(m, m)), half));
-      return _mm_unpacklo_epi64(lo, hi);
-    };
-    for (; k + 4 <= n; k += 4) {
-      const __m128 va = _mm_loadu_ps(pa + k);
-      const __m128i a = bytes(va);
-      const __m128i none = _mm_cmpeq_epi32(a, _mm_setzero_si128());
-      if (_mm_movemask_epi8(none) == 0xffff) continue;
-      const __m128 inv = _mm_div_ps(one, va);
-      const __m128i r = bytes(_mm_mul_ps(_mm_loadu_ps(pr + k), inv));
-      const __m128i g = bytes(_mm_mul_ps(_mm_loadu_ps(pg + k), inv));
-      const __m128i b = bytes(_mm_mul_ps(_mm_loadu_ps(pb + k), inv));
-      const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)),
-                                      _mm_or_si128(_mm_slli_epi32(g, 8), b));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.argb.data() + k), _mm_andnot_si128(none, px));
-    }
-  }
-#endif
-  for (; k < n; ++k) {
-    const std::uint32_t a = byte(pa[k]);
-    if (a == 0) continue;
-    const float inv = 1 / pa[k];
-    out.argb[k] = a << 24 | byte(pr[k] * inv) << 16 | byte(pg[k] * inv) << 8 | byte(pb[k] * inv);
+    bytes_of(pr + lo, pg + lo, pb + lo, pa + lo, hi - lo,
+             out.argb.data() + static_cast<std::size_t>(yo) * static_cast<std::size_t>(out.w) + lo);
   }
   return out;
 }
