@@ -206,10 +206,13 @@ Sampling sampling(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod)
   // The level whose texels are no smaller than a pixel on screen.
   const double texels = std::min(top.w / len_x, top.h / len_y);
   int level = 0;
-  while (level + 1 < static_cast<int>(pic.levels.size()) && texels >= std::ldexp(1.0, level + 1)) ++level;
+  // A level's scale is a power of two, exact in a double: made by a shift,
+  // with no call into the maths library for each picture drawn.
+  auto two_to = [](int n) { return static_cast<double>(std::uint64_t{1} << n); };
+  while (level + 1 < static_cast<int>(pic.levels.size()) && level + 1 < 63 && texels >= two_to(level + 1)) ++level;
   s.src = &pic.levels[static_cast<std::size_t>(level)];
   s.o = o;
-  s.kx = top.w / std::ldexp(1.0, level), s.ky = top.h / std::ldexp(1.0, level);
+  s.kx = top.w / two_to(level), s.ky = top.h / two_to(level);
   // a, b: where a pixel centre lies across the picture, 0 to 1.
   s.da_x = fy / det, s.da_y = -fx / det, s.db_x = -ey / det, s.db_y = ex / det;
   // Past the edge, a pixel keeps the share of it the picture covers.
