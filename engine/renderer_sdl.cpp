@@ -381,14 +381,10 @@ bool SdlRenderer::draw_turned(const SdlResources::Texture& t, const SDL_Rect& fr
   // Only what shows of it is drawn into its copy. A moving one's placing is
   // not counted (drawn in software, a kept copy lays down exactly what
   // drawing it anew does, so none is missed).
-  const View view = visible_area();
-  const int vx0 = std::max(0, static_cast<int>(std::floor(view.x0)) - at.x);
-  const int vy0 = std::max(0, static_cast<int>(std::floor(view.y0)) - at.y);
-  const int vx1 = std::min(at.w, static_cast<int>(std::ceil(view.x1)) - at.x);
-  const int vy1 = std::min(at.h, static_cast<int>(std::ceil(view.y1)) - at.y);
   const SdlResources::Kept* kept =
-      moving_ && pieces_ok_ ? nullptr
-                            : res_.kept_picture(t, frame, *pic, at, mod, !pieces_ok_, {vx0, vy0, vx1 - vx0, vy1 - vy0});
+      moving_ && pieces_ok_
+          ? nullptr
+          : res_.kept_picture(t, frame, *pic, at, mod, !pieces_ok_, shown_part({0, 0, at.w, at.h}, at.x, at.y));
   close_batch();  // what is batched lies underneath
   if (pieces_ok_ && (kept ? queue_.pixels(kept->px, at.x + kept->x, at.y + kept->y)
                           : queue_.picture(std::move(pic), at, mod))) {
@@ -603,13 +599,9 @@ SDL_FRect SdlRenderer::on_pixels(const SDL_FRect& r) const {
 void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& src, int x, int y, Color c) {
   close_batch();  // what is batched lies underneath
   // Only the part on screen: a piece wholly off it costs a call for nothing.
-  const View view = visible_area();
-  const int vx0 = std::max(src.x, static_cast<int>(std::floor(view.x0)) - x + src.x);
-  const int vy0 = std::max(src.y, static_cast<int>(std::floor(view.y0)) - y + src.y);
-  const int vx1 = std::min(src.x + src.w, static_cast<int>(std::ceil(view.x1)) - x + src.x);
-  const int vy1 = std::min(src.y + src.h, static_cast<int>(std::ceil(view.y1)) - y + src.y);
+  const SDL_Rect shown = shown_part(src, x, y);
   triangles_ += 2;  // counted as the two triangles it stands for
-  if (vx1 <= vx0 || vy1 <= vy0) return;
+  if (shown.w <= 0 || shown.h <= 0) return;
   const Uint8 alpha = byte(c.a);
   const SDL_Color mod{byte(c.r), byte(c.g), byte(c.b), alpha};
   // Left as a copy of its own would leave it, for what draws with it next.
@@ -617,7 +609,7 @@ void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& sr
     SDL_SetTextureColorMod(t.tex, mod.r, mod.g, mod.b);
     SDL_SetTextureAlphaMod(t.tex, alpha);
   }
-  copy_by_pieces(t.pieces.get(), t.opaque, alpha, {vx0, vy0, vx1 - vx0, vy1 - vy0},
+  copy_by_pieces(t.pieces.get(), t.opaque, alpha, shown,
                  [&](const SDL_Rect& from, SDL_BlendMode mode) {
                    queue_.copy(t.tex, from, x + from.x - src.x, y + from.y - src.y, mod, mode, t.pixels.get());
                  });
@@ -628,17 +620,13 @@ void SdlRenderer::copy_pieces(const SdlResources::Texture& t, const SDL_Rect& sr
 // copy's top left on screen.
 void SdlRenderer::copy_texels(const SdlResources::Texels& tx, int x, int y, Color c) {
   close_batch();  // what is batched lies underneath
-  const int w = static_cast<int>(tx.cols.size()), h = static_cast<int>(tx.rows.size());
-  const View view = visible_area();
-  const int vx0 = std::max(0, static_cast<int>(std::floor(view.x0)) - x);
-  const int vy0 = std::max(0, static_cast<int>(std::floor(view.y0)) - y);
-  const int vx1 = std::min(w, static_cast<int>(std::ceil(view.x1)) - x);
-  const int vy1 = std::min(h, static_cast<int>(std::ceil(view.y1)) - y);
+  const SDL_Rect shown =
+      shown_part({0, 0, static_cast<int>(tx.cols.size()), static_cast<int>(tx.rows.size())}, x, y);
   triangles_ += 2;  // counted as the two triangles it stands for
-  if (vx1 <= vx0 || vy1 <= vy0) return;
+  if (shown.w <= 0 || shown.h <= 0) return;
   const Uint8 alpha = byte(c.a);
   const SDL_Color mod{byte(c.r), byte(c.g), byte(c.b), alpha};
-  copy_by_pieces(tx.pieces.get(), tx.opaque, alpha, {vx0, vy0, vx1 - vx0, vy1 - vy0},
+  copy_by_pieces(tx.pieces.get(), tx.opaque, alpha, shown,
                  [&](const SDL_Rect& part, SDL_BlendMode mode) {
                    queue_.copy_scaled(*tx.pixels, tx.cols.data(), tx.rows.data(), part, x, y, mod, mode);
                  });
@@ -736,6 +724,15 @@ SdlRenderer::View SdlRenderer::visible_area() const {
     return {static_cast<double>(clip_.x), static_cast<double>(clip_.y), static_cast<double>(clip_.x + clip_.w),
             static_cast<double>(clip_.y + clip_.h)};
   return view_;
+}
+
+SDL_Rect SdlRenderer::shown_part(const SDL_Rect& src, int x, int y) const {
+  const View view = visible_area();
+  const int x0 = std::max(0, static_cast<int>(std::floor(view.x0)) - x);
+  const int y0 = std::max(0, static_cast<int>(std::floor(view.y0)) - y);
+  const int x1 = std::min(src.w, static_cast<int>(std::ceil(view.x1)) - x);
+  const int y1 = std::min(src.h, static_cast<int>(std::ceil(view.y1)) - y);
+  return {src.x + x0, src.y + y0, x1 - x0, y1 - y0};
 }
 
 void SdlRenderer::draw(const Stage& stage) {

@@ -132,6 +132,9 @@ class SdlRenderer : public Painter {
   SDL_FRect on_pixels(const SDL_FRect& r) const;  // an upright copy's edges on whole output pixels
   SDL_FPoint out_scale_{1, 1};                     // output pixels per content unit, as SDL scales
   View visible_area() const;  // the clip in force, or the whole viewport
+  // The part of `src` (in its own pixels) that shows with its top left at
+  // (x, y) on screen; empty (w or h 0 or less) when none does.
+  SDL_Rect shown_part(const SDL_Rect& src, int x, int y) const;
   static std::vector<UvPoint> cut_to(std::vector<UvPoint> poly, const View& box);
 
   // The children's kept extents gathered in their parent's frame, as the

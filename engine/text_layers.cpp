@@ -170,28 +170,31 @@ ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLaye
   float* const pb = pg + out.w;
   float* const pa = pb + out.w;
   out.argb.assign(n, 0);
+  // The text's row that layer `l` lays over composed row `yo`: null where
+  // it lays nothing there.
+  auto row_under = [&](const TextLayer& l, int yo) -> const TextGlyphs::Span* {
+    const int y = yo - (m + l.dy);
+    if (l.a == 0 || y < 0 || y >= h) return nullptr;
+    const TextGlyphs::Span& row = glyphs.rows[static_cast<std::size_t>(y)];
+    return row.first == row.past ? nullptr : &row;
+  };
   for (int yo = 0; yo < out.h; ++yo) {
     // The columns some layer covers in this row; the rest stay clear.
     int lo = out.w, hi = 0;
-    for (const TextLayer& l : layers) {
-      const int y = yo - (m + l.dy);
-      if (l.a == 0 || y < 0 || y >= h) continue;
-      const TextGlyphs::Span row = glyphs.rows[static_cast<std::size_t>(y)];
-      if (row.first == row.past) continue;
-      lo = std::min(lo, m + l.dx + row.first), hi = std::max(hi, m + l.dx + row.past);
-    }
+    for (const TextLayer& l : layers)
+      if (const TextGlyphs::Span* row = row_under(l, yo))
+        lo = std::min(lo, m + l.dx + row->first), hi = std::max(hi, m + l.dx + row->past);
     if (lo >= hi) continue;
     for (float* plane : {pr, pg, pb, pa}) std::fill(plane + lo, plane + hi, 0.f);
     for (const TextLayer& l : layers) {
+      const TextGlyphs::Span* const row = row_under(l, yo);
+      if (!row) continue;
       const int y = yo - (m + l.dy);
-      if (l.a == 0 || y < 0 || y >= h) continue;
-      const TextGlyphs::Span row = glyphs.rows[static_cast<std::size_t>(y)];
-      if (row.first == row.past) continue;
       const float lr = l.r / 255.f, lg = l.g / 255.f, lb = l.b / 255.f, la = l.a / 255.f;
-      const int count = row.past - row.first;
+      const int count = row->past - row->first;
       const std::size_t from =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(row.first);
-      const int at = m + l.dx + row.first;
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(row->first);
+      const int at = m + l.dx + row->first;
 #if defined(WB_BLEND_AVX2)
       if (wide) {
         layer_row_wide(ca + from, cr + from, cg + from, cb + from, pr + at, pg + at, pb + at, pa + at, count, lr, lg,
