@@ -62,11 +62,15 @@ struct Edge {
   int side;  // 0: a column step of 0 (a level edge); 1: a first column; 2: a last one
   std::int64_t q, r, d, dq, dr;
   // Whether the remainder wraps follows the edge's slope, which a branch
-  // guesses badly: taken as a number instead.
+  // guesses badly: chosen instead. Each row waits on the remainder of the
+  // row before, so it takes few steps.
   void next() {
-    q += dq, r += dr;
+    r += dr;
     const std::int64_t wrap = r >= d;
-    r -= d * wrap, q += side == 1 ? -wrap : wrap;
+    q += dq + (side == 1 ? -wrap : wrap);
+    // r lies in [0, 2d): it becomes r - d where that is not negative,
+    // which, taken unsigned, is the smaller of r and r - d.
+    r = static_cast<std::int64_t>(std::min(static_cast<std::uint64_t>(r), static_cast<std::uint64_t>(r - d)));
   }
 };
 
@@ -146,6 +150,11 @@ struct Shade {
   alignas(16) double step[4];
 };
 
+// A shaded triangle's sums for each channel, as fill_one() makes them: n at
+// column 0 of its first row, its steps along a row and down to the next,
+// and the half and the scale that make a pixel's value of n.
+using Sums = std::array<std::array<double, 4>, 5>;
+
 #if defined(__SSE2__)
 // Pixel j of the row: each channel's sum in a lane of its own, the four
 // packed straight into the pixel's bytes (each lies in 0 to 255).
@@ -160,58 +169,6 @@ inline Uint32 shade_at(const Shade& sh, double j) {
 Uint32 shade_at(const Shade& sh, double j) {
   return argb(static_cast<int>(sh.at[2] + j * sh.step[2]), static_cast<int>(sh.at[1] + j * sh.step[1]),
               static_cast<int>(sh.at[0] + j * sh.step[0]), static_cast<int>(sh.at[3] + j * sh.step[3]));
-}
-#endif
-
-#if defined(WB_BLEND_AVX2)
-// Eight pixels at a time, the last few of them too, with the very sums
-// shade_at makes (so the same to the bit). Only the channels in `kVary`
-// (bit k: channel k) change along the row; each of the others keeps its
-// first pixel's value (its step is nothing), packed once.
-template <bool kBlend, int kVary>
-__attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade& sh) {
-  __m256d at[4], step[4];
-  Uint32 fixed = 0;
-  for (int k = 0; k < 4; ++k) {
-    at[k] = _mm256_set1_pd(sh.at[k]), step[k] = _mm256_set1_pd(sh.step[k]);
-    if (!(kVary >> k & 1)) fixed |= static_cast<Uint32>(static_cast<int>(sh.at[k])) << (8 * k);
-  }
-  const __m256i kept = _mm256_set1_epi32(static_cast<int>(fixed));
-  __m256d j_lo = _mm256_setr_pd(0, 1, 2, 3), j_hi = _mm256_setr_pd(4, 5, 6, 7);
-  const __m256d eight = _mm256_set1_pd(8);
-  for (int i = 0; i < n; i += 8) {
-    __m256i px = kept;
-    for (int k = 0; k < 4; ++k) {
-      if (!(kVary >> k & 1)) continue;
-      const __m128i lo = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_lo, step[k])));
-      const __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_hi, step[k])));
-      const __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-      px = _mm256_or_si256(px, k == 0 ? c : _mm256_slli_epi32(c, 8 * k));
-    }
-    const int left = n - i;
-    Uint32* o = out + i;
-    if (left >= 8) {
-      __m256i* op = reinterpret_cast<__m256i*>(o);
-      _mm256_storeu_si256(op, kBlend ? straight8(px, _mm256_loadu_si256(op)) : px);
-    } else {
-      // Only the row's own pixels: the lanes past its end are neither read
-      // nor written.
-      const __m256i own = first_lanes(left);
-      if (kBlend) px = straight8(px, _mm256_maskload_epi32(reinterpret_cast<const int*>(o), own));
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(o), own, px);
-    }
-    j_lo = _mm256_add_pd(j_lo, eight), j_hi = _mm256_add_pd(j_hi, eight);
-  }
-}
-
-// The row's channels that change along it: the colours and the alpha
-// apart (an opaque wall's alpha, a fading particle's colour hold).
-template <bool kBlend>
-__attribute__((target("avx2"))) void shade_row8(Uint32* out, int n, const Shade& sh) {
-  const bool colours = sh.step[0] != 0 || sh.step[1] != 0 || sh.step[2] != 0, alpha = sh.step[3] != 0;
-  if (colours && !alpha) return shade_row8<kBlend, 7>(out, n, sh);
-  if (!colours) return shade_row8<kBlend, 8>(out, n, sh);
-  shade_row8<kBlend, 15>(out, n, sh);
 }
 #endif
 
@@ -257,34 +214,109 @@ void shade_runs(Uint32* out, int n, const Shade& sh, Uint32 last, Lay lay) {
   }
 }
 
-// `n` pixels of a shaded row, laid as `lay` lays them. A small particle's
-// rows are mostly a few pixels long: from three on they take the lanes
-// too, past their end masked off, and only the shortest go one by one,
-// each pixel's four channels at once.
+// A run found costs some ten pixels' probes, each a pixel's sums; a long
+// row of few runs takes far less that way than pixel by pixel.
+constexpr int kRunsFrom = 32, kPixelsPerStep = 32;
+
+// `n` pixels of a shaded row, laid as `lay` lays them, one by one, each
+// pixel's four channels at once, or by runs where it has few.
 void shade_row(Uint32* out, int n, const Shade& sh, Lay lay) {
-  const bool blend = lay.blend;
-  constexpr int kLanesFrom = 3;
-  // A run found costs some ten pixels' probes, each a pixel's sums; a long
-  // row of few runs takes far less that way than pixel by pixel.
-  constexpr int kRunsFrom = 32, kPixelsPerStep = 32;
   if (n >= kRunsFrom) {
     const Uint32 last = shade_at(sh, n - 1);
     if (colour_steps(shade_at(sh, 0), last) * kPixelsPerStep <= n) return shade_runs(out, n, sh, last, lay);
   }
-#if defined(WB_BLEND_AVX2)
-  if (n >= kLanesFrom && lay.wide) {
-    if (blend)
-      shade_row8<true>(out, n, sh);
-    else
-      shade_row8<false>(out, n, sh);
-    return;
-  }
-#endif
   for (int i = 0; i < n; ++i) {
     const Uint32 c = shade_at(sh, i);
-    out[i] = blend ? blend_straight(c, out[i]) : c;
+    out[i] = lay.blend ? blend_straight(c, out[i]) : c;
   }
 }
+
+#if defined(WB_BLEND_AVX2)
+// A shaded triangle's rows as shade_row() lays them, to the bit, from three
+// pixels on eight at a time (the last few too), with the lanes set up once
+// for the triangle: a body's wedges are mostly rows of a few pixels, where
+// setting up each row cost more than its pixels. Only the channels in
+// `kVary` (bit k: channel k) change along a row; each of the others keeps
+// its first pixel's value (its step is nothing).
+// Row y (of h) runs from column lo[y] to hi[y] of `row`, pitch bytes
+// apart, with `w` pixels from its column 0 to the end of the surface's
+// row. Each channel's sums as fill_one() makes them start at column 0 of
+// the first row.
+template <bool kBlend, int kVary>
+__attribute__((target("avx2"))) void shade_rows8(Uint8* row, int pitch, int w, int h, const std::int64_t* lo,
+                                                 const std::int64_t* hi, const Sums& sums, Shade& sh, Lay lay) {
+  __m256d nr = _mm256_loadu_pd(sums[0].data());
+  const __m256d nx = _mm256_loadu_pd(sums[1].data()), ny = _mm256_loadu_pd(sums[2].data()),
+                hf = _mm256_loadu_pd(sums[3].data()), sc = _mm256_loadu_pd(sums[4].data());
+  __m256d step[4];
+  for (int k = 0; k < 4; ++k) step[k] = _mm256_set1_pd(sh.step[k]);
+  // The bytes of the channels that keep their first pixel's value.
+  constexpr Uint32 kKept = (kVary & 1 ? 0 : 0xFFu) | (kVary & 2 ? 0 : 0xFF00u) | (kVary & 4 ? 0 : 0xFF0000u) |
+                           (kVary & 8 ? 0 : 0xFF000000u);
+  const __m256d eight = _mm256_set1_pd(8), j_lo0 = _mm256_setr_pd(0, 1, 2, 3), j_hi0 = _mm256_setr_pd(4, 5, 6, 7);
+  for (int y = 0; y < h; ++y, row += pitch, nr = _mm256_add_pd(nr, ny)) {
+    const std::int64_t first = lo[y], last = hi[y];
+    if (first > last) continue;
+    // The sums shade_row() takes from sh.at, channel by channel in the
+    // same order.
+    const __m256d at4 = _mm256_mul_pd(
+        _mm256_add_pd(_mm256_add_pd(nr, _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(first)), nx)), hf), sc);
+    Uint32* const out = reinterpret_cast<Uint32*>(row) + first;
+    const int n = static_cast<int>(last - first + 1), room = static_cast<int>(w - first);
+    if (n >= kRunsFrom || n < 3) {  // runs, or too short for the lanes to gain
+      _mm256_storeu_pd(sh.at, at4);
+      if (n >= kRunsFrom) {
+        const Uint32 end = shade_at(sh, n - 1);
+        if (colour_steps(shade_at(sh, 0), end) * kPixelsPerStep <= n) {
+          shade_runs(out, n, sh, end, lay);
+          continue;
+        }
+      } else {
+        for (int i = 0; i < n; ++i) {
+          const Uint32 c = shade_at(sh, i);
+          out[i] = kBlend ? blend_straight(c, out[i]) : c;
+        }
+        continue;
+      }
+    }
+    __m256d at[4];
+    if (kVary & 1) at[0] = _mm256_permute4x64_pd(at4, 0x00);
+    if (kVary & 2) at[1] = _mm256_permute4x64_pd(at4, 0x55);
+    if (kVary & 4) at[2] = _mm256_permute4x64_pd(at4, 0xAA);
+    if (kVary & 8) at[3] = _mm256_permute4x64_pd(at4, 0xFF);
+    // The first pixel's channels, each in 0 to 255, packed into its bytes.
+    const __m128i first4 = _mm256_cvttpd_epi32(at4);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first4, first4), _mm_setzero_si128());
+    const __m256i kept = _mm256_set1_epi32(static_cast<int>(static_cast<Uint32>(_mm_cvtsi128_si32(bytes)) & kKept));
+    __m256d j_lo = j_lo0, j_hi = j_hi0;
+    for (int i = 0; i < n; i += 8) {
+      __m256i px = kept;
+      for (int k = 0; k < 4; ++k) {
+        if (!(kVary >> k & 1)) continue;
+        const __m128i lo4 = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_lo, step[k])));
+        const __m128i hi4 = _mm256_cvttpd_epi32(_mm256_add_pd(at[k], _mm256_mul_pd(j_hi, step[k])));
+        const __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(lo4), hi4, 1);
+        px = _mm256_or_si256(px, k == 0 ? c : _mm256_slli_epi32(c, 8 * k));
+      }
+      const int left = n - i;
+      Uint32* o = out + i;
+      __m256i* op = reinterpret_cast<__m256i*>(o);
+      if (left >= 8) {
+        _mm256_storeu_si256(op, kBlend ? straight8(px, _mm256_loadu_si256(op)) : px);
+      } else if (room - i >= 8) {
+        // The row's last few, the pixels after them in the surface's row
+        // written back as read: a masked store costs far more.
+        const __m256i under = _mm256_loadu_si256(op);
+        _mm256_storeu_si256(op, _mm256_blendv_epi8(under, kBlend ? straight8(px, under) : px, first_lanes(left)));
+      } else {  // at the surface's edge: only the row's own pixels
+        if (kBlend) px = straight8(px, _mm256_maskload_epi32(reinterpret_cast<const int*>(o), first_lanes(left)));
+        store_first(o, px, left);
+      }
+      j_lo = _mm256_add_pd(j_lo, eight), j_hi = _mm256_add_pd(j_hi, eight);
+    }
+  }
+}
+#endif
 
 // Room for each row of a box's first and last column, on the stack for all
 // but the tallest.
@@ -385,7 +417,8 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
   // so are their sums. Its first pixel is (n + half) * scale: a channel of
   // one value at every corner takes that value (the weights sum to the
   // area), plus a half, and steps by nothing.
-  alignas(16) std::array<double, 4> n_row{}, n_x{}, n_y{}, half{}, scale{};
+  alignas(16) Sums sums{};
+  auto& [n_row, n_x, n_y, half, scale] = sums;
   for (int k = 0; k < 4; ++k) {
     const auto kv = value(k);
     if (kv[0] == kv[1] && kv[1] == kv[2]) {
@@ -398,6 +431,19 @@ void fill_one(SDL_Surface* s, const SDL_Rect& bounds, const SDL_Vertex& v0, cons
     half[k] = 0.5, scale[k] = inv;
     sh.step[k] = n_x[k] * inv;
   }
+#if defined(WB_BLEND_AVX2)
+  if (lay.wide) {
+    using Rows = void (*)(Uint8*, int, int, int, const std::int64_t*, const std::int64_t*, const Sums&, Shade&, Lay);
+    // The colours and the alpha apart: an opaque wall's alpha, a fading
+    // particle's colour hold.
+    static constexpr Rows kRows[2][3] = {{shade_rows8<false, 7>, shade_rows8<false, 8>, shade_rows8<false, 15>},
+                                         {shade_rows8<true, 7>, shade_rows8<true, 8>, shade_rows8<true, 15>}};
+    const bool colours = sh.step[0] != 0 || sh.step[1] != 0 || sh.step[2] != 0, alpha = sh.step[3] != 0;
+    kRows[lay.blend][colours && !alpha ? 0 : !colours ? 1 : 2](row + box.x * 4, s->pitch, s->w - box.x, box.h, rows.lo,
+                                                              rows.hi, sums, sh, lay);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   // Two channels side by side, in the very steps of the sums below.
   __m128d nr[2] = {_mm_load_pd(&n_row[0]), _mm_load_pd(&n_row[2])};
