@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/pixel_blend_lanes.h"
 
@@ -178,6 +179,13 @@ ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLaye
     const TextGlyphs::Span& row = glyphs.rows[static_cast<std::size_t>(y)];
     return row.first == row.past ? nullptr : &row;
   };
+  // Each layer's colour as the sums take it, made once, not once a row.
+  struct Tone {
+    float r, g, b, a;
+  };
+  std::vector<Tone> tones;
+  tones.reserve(layers.size());
+  for (const TextLayer& l : layers) tones.push_back({l.r / 255.f, l.g / 255.f, l.b / 255.f, l.a / 255.f});
   for (int yo = 0; yo < out.h; ++yo) {
     // The columns some layer covers in this row; the rest stay clear.
     int lo = out.w, hi = 0;
@@ -186,11 +194,12 @@ ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLaye
         lo = std::min(lo, m + l.dx + row->first), hi = std::max(hi, m + l.dx + row->past);
     if (lo >= hi) continue;
     for (float* plane : {pr, pg, pb, pa}) std::fill(plane + lo, plane + hi, 0.f);
-    for (const TextLayer& l : layers) {
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const TextLayer& l = layers[i];
       const TextGlyphs::Span* const row = row_under(l, yo);
       if (!row) continue;
       const int y = yo - (m + l.dy);
-      const float lr = l.r / 255.f, lg = l.g / 255.f, lb = l.b / 255.f, la = l.a / 255.f;
+      const float lr = tones[i].r, lg = tones[i].g, lb = tones[i].b, la = tones[i].a;
       const int count = row->past - row->first;
       const std::size_t from =
           static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(row->first);
