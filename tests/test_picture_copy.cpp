@@ -187,5 +187,39 @@ TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
   }
   EXPECT_GT(drawn, 450);  // most cases draw something to compare
 }
+
+// The lanes tint each channel by one multiply, which must give what the
+// plain way's division gives for every tint a channel can take, grey
+// pictures (as a smoke trail's puffs) and coloured ones alike.
+TEST(PictureCopy, WideLanesTintAsThePlainWayAtEveryChannelValue) {
+  if (!picture_has_wide_lanes()) GTEST_SKIP() << "no wide lanes on this processor";
+  constexpr int kSide = 24;
+  std::vector<std::uint32_t> grey(kSide * kSide), colour(kSide * kSide);
+  for (int i = 0; i < kSide * kSide; ++i) {
+    const std::uint32_t g = static_cast<std::uint32_t>(i * 255 / (kSide * kSide - 1));
+    grey[static_cast<std::size_t>(i)] = g << 24 | 0xFFFFFFu;
+    colour[static_cast<std::size_t>(i)] = (255 - g) << 24 | g << 16 | (i * 37 & 255) << 8 | (255 - (i * 11 & 255));
+  }
+  const auto grey_pic = PmPicture::from_argb(grey.data(), kSide, kSide, kSide);
+  const auto colour_pic = PmPicture::from_argb(colour.data(), kSide, kSide, kSide);
+  ASSERT_FALSE(grey_pic->levels[0].quads.empty());  // drawn the grey way
+  std::vector<std::uint32_t> under(static_cast<std::size_t>(kW) * kH);
+  for (std::size_t i = 0; i < under.size(); ++i) under[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  for (std::uint32_t t = 0; t < 256; ++t) {
+    const std::uint32_t a = t % 2 ? 255 : 128 + t / 2;  // faded, and not
+    const std::uint32_t mod = a << 24 | t << 16 | (255 - t) << 8 | (t * 7 & 255);
+    const Case c{"tinted", 3.1 + t % 5 * 0.37, 11.0 + t, 40.3 + t % 7, 20.6 + t % 3, mod};
+    const double r = c.degrees * 3.14159265358979 / 180, cs = std::cos(r) * c.scale, sn = std::sin(r) * c.scale;
+    auto corner = [&](double u, double v) { return Point{c.x + u * cs - v * sn, c.y + u * sn + v * cs}; };
+    const PlacedQuad at = place_quad({corner(0, 0), corner(kSide, 0), corner(kSide, kSide), corner(0, kSide)});
+    for (const PmPicture* pic : {grey_pic.get(), colour_pic.get()}) {
+      std::vector<std::uint32_t> plain = under, wide = under;
+      draw_picture({plain.data(), kW, 0, 0, kW, kH}, *pic, at, mod, PictureLanes::Plain);
+      draw_picture({wide.data(), kW, 0, 0, kW, kH}, *pic, at, mod, PictureLanes::Lanes256);
+      ASSERT_NE(plain, under) << "tint " << t;
+      ASSERT_EQ(wide, plain) << "tint " << t << (pic == grey_pic.get() ? ", grey" : ", coloured");
+    }
+  }
+}
 }  // namespace
 }  // namespace wb
