@@ -204,7 +204,8 @@ TEST(PictureCopy, WideLanesTintAsThePlainWayAtEveryChannelValue) {
   const auto colour_pic = PmPicture::from_argb(colour.data(), kSide, kSide, kSide);
   ASSERT_FALSE(grey_pic->levels[0].quads.empty());  // drawn the grey way
   std::vector<std::uint32_t> under(static_cast<std::size_t>(kW) * kH);
-  for (std::size_t i = 0; i < under.size(); ++i) under[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  for (std::size_t i = 0; i < under.size(); ++i)
+    under[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
   for (std::uint32_t t = 0; t < 256; ++t) {
     const std::uint32_t a = t % 2 ? 255 : 128 + t / 2;  // faded, and not
     const std::uint32_t mod = a << 24 | t << 16 | (255 - t) << 8 | (t * 7 & 255);
