@@ -54,6 +54,31 @@ bool emulated_gl(SDL_Renderer* r) {
 constexpr int kContentW = 960, kContentH = 640;
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
+// Where the window opens, how big, and how.
+struct WindowPlace {
+  int x, y, w, h;
+  Uint32 flags;
+};
+
+// Fullscreen asks a window manager to cover the screen, yet SDL takes the
+// window to be the screen's size at once, asked or not. On a bare X server
+// (a kiosk, a cabinet) nothing answers, and a window left at 960 by 640
+// would show only the top-left of a picture drawn for the whole screen. So
+// a fullscreen window opens covering its screen already, borderless: the
+// size SDL draws for is the window's own, from the first frame, with a
+// window manager or without.
+WindowPlace window_place(const WindowOptions& opts) {
+  WindowPlace p{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width > 0 ? opts.width : kContentW,
+                opts.height > 0 ? opts.height : kContentH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI};
+  if (!opts.fullscreen) return p;
+  p.flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // The screen a centred window opens on.
+  SDL_Rect screen{};
+  if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0)
+    p = {screen.x, screen.y, screen.w, screen.h, p.flags | SDL_WINDOW_BORDERLESS};
+  return p;
+}
+
 class SdlBackend : public Backend {
  public:
   SdlBackend(std::string data_dir, const WindowOptions& opts) : data_dir_(std::move(data_dir)) {
@@ -70,11 +95,8 @@ class SdlBackend : public Backend {
     // Game pads are welcome but not needed to play.
     pads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               opts.width > 0 ? opts.width : kContentW, opts.height > 0 ? opts.height : kContentH,
-                               flags);
+    const WindowPlace place = window_place(opts);
+    window_ = SDL_CreateWindow(opts.title.c_str(), place.x, place.y, place.w, place.h, place.flags);
     if (!window_) {
       report(std::string("cannot open a window: ") + SDL_GetError());
       return;
