@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/shown_text.h"
@@ -65,7 +66,11 @@ Game::Game(Engine& e, GameOptions o, NoModules)
   // After the world's step, so the dark level's light is where the hero has just moved to.
   std::weak_ptr<int> alive = alive_;
   engine.step_hooks.push_back([alive, this](double) {
-    if (!alive.expired()) darkness_frame(*this);
+    if (alive.expired()) return;
+    darkness_frame(*this);
+    // The frame's last step: a result called in it is told now.
+    in_step_ = false;
+    if (!ended_.empty()) tell_ended();
   });
 }
 
@@ -110,14 +115,34 @@ void Game::game_start() {
   tell_listeners([](PlayListener& l) { l.game_start(); });
 }
 
-void Game::game_win() {
-  record_result(LevelResult::Win);
-  tell_listeners([](PlayListener& l) { l.game_win(); });
+void Game::game_win() { level_ended(LevelResult::Win); }
+
+void Game::game_die() { level_ended(LevelResult::Die); }
+
+// The first result holds from the call on. What takes the score (the save's
+// record, the result screen a listener shows) waits for the end of the frame
+// the call came in: a rescued hero's bonus comes due in the very frame of the
+// win and lands after it, and it must reach what the player is shown and what
+// the save keeps alike.
+void Game::level_ended(LevelResult how) {
+  const bool first = session->result == LevelResult::None;
+  if (first) {
+    session->result = how;
+    globals.Game_page = how == LevelResult::Win ? Page::LevelWon : Page::LevelLost;
+  }
+  ended_.push_back({how, first});
+  if (!in_step_) tell_ended();
 }
 
-void Game::game_die() {
-  record_result(LevelResult::Die);
-  tell_listeners([](PlayListener& l) { l.game_die(); });
+void Game::tell_ended() {
+  const auto ended = std::exchange(ended_, {});
+  for (const EndedCall& c : ended) {
+    if (c.first) record_result(c.how);
+    if (c.how == LevelResult::Win)
+      tell_listeners([](PlayListener& l) { l.game_win(); });
+    else
+      tell_listeners([](PlayListener& l) { l.game_die(); });
+  }
 }
 
 void Game::game_on_boss_victory() {
@@ -154,9 +179,6 @@ void Game::delayed_delete(const DisplayRef& obj) {
 }
 
 void Game::record_result(LevelResult how) {
-  if (session->result != LevelResult::None) return;
-  session->result = how;
-  globals.Game_page = how == LevelResult::Win ? Page::LevelWon : Page::LevelLost;
   LevelEnd end;
   end.won = how == LevelResult::Win;
   if (level_folder_ == ModuleFolder::Levels) end.level = level_name_;
@@ -213,6 +235,8 @@ void Game::resume() {
 // ---- frames ----
 
 void Game::on_frame() {
+  // The first listener of the frame: a result called from here on waits for the frame's end.
+  in_step_ = true;
   globals.Frametime = engine.clock.frame_seconds();
   // The game's own clock stands still through a pause.
   if (!paused_) globals.Frametime_total_ms += globals.Frametime * 1000;

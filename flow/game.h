@@ -205,6 +205,15 @@ class Game final : public PlayCalls {
   std::vector<PlayListener*> listeners_;
   template <class Fn>
   void tell_listeners(Fn fn);
+  // A win or a death called while a frame runs, told when it has run.
+  struct EndedCall {
+    LevelResult how;
+    bool first;  // the level's result: the save records it
+  };
+  std::vector<EndedCall> ended_;
+  bool in_step_ = false;  // from the game's frame listener to its last step hook
+  void level_ended(LevelResult how);
+  void tell_ended();
   void record_result(LevelResult how);
 };
 

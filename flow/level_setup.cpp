@@ -1,6 +1,7 @@
 // Setting up a playable level and leaving it again.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -368,6 +369,10 @@ void Game::leave_level() { end_session(true); }
 
 void Game::end_session(bool write_save, bool call_modules) {
   if (!level_running_ && !session->myLevel) return;
+  // A result called in a frame the level is left in is kept all the same;
+  // no listener hears of a level that is going.
+  for (const EndedCall& c : std::exchange(ended_, {}))
+    if (c.first) record_result(c.how);
   say_more();
   const auto made = session->objects_made();
   level_running_ = false;

@@ -1,6 +1,7 @@
 // What a won level shows and leaves behind: the result counts its score up,
 // lights its stars one by one with a sound and says "New best!" only when it
-// is; the saved win then shows on the level page as bright stars and a best
+// is, taking the same score as the save, a bonus of the win's own frame
+// included; the saved win then shows on the level page as bright stars and a best
 // score, with padlocks on what is still shut, and a locked level says why.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,10 +9,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/play_listener.h"
+#include "flow/play_session.h"
+#include "app/play.h"
 #include "app/screens_flow.h"
 #include "screens/dialog.h"
 #include "screens/frontend.h"
@@ -61,6 +66,10 @@ class Results : public ::testing::Test {
     game.session->Score = score;
     game.game_win();
     ASSERT_EQ(flow.screen(), Screen::Won);
+  }
+  bool run_until_won(int max = 300) {
+    for (int i = 0; i < max && flow.screen() != Screen::Won; ++i) engine.run_frames(1);
+    return flow.screen() == Screen::Won;
   }
   int heard(const std::string& sound) {
     const auto& h = engine.audio().history();
@@ -135,6 +144,81 @@ TEST_F(Results, AWinCountsUpLightsItsStarsAndShowsOnTheLevelPage) {
   win_level1(9000);
   EXPECT_FALSE(flow.win().new_best());
   EXPECT_EQ(game.save.savedata["levels"]["Level1"]["best_score"], 16000);
+}
+
+// Lit stars of the result, as it shows them.
+int lit_stars(WinScreen& win) {
+  int n = 0;
+  for (const auto& s : win.stars()) n += s->alpha == 1;
+  return n;
+}
+
+// A rescued hero's bonus comes due in the frame of the win, and its timer,
+// made before the win's, completes after it: the result the player is shown
+// and the save both take the score with the bonus: its second star, and a
+// best that only the bonus beats.
+TEST_F(Results, ABonusInTheWinFrameReachesTheResultAndTheSave) {
+  game.save.record().set_number({"levels", "Level1", "best_score"}, 16000);
+  ASSERT_TRUE(flow.enter_level(1));
+  for (int f = 0; f < 20; ++f) {
+    if (f % 9 == 0) {
+      engine.touch("began", 480, 320);
+      engine.touch("ended", 480, 320);
+    }
+    engine.run_frames(1);
+  }
+  game.session->Score = 15000;  // one star; Level1's second is at 16000
+  game.ctrans.timer(50, [this] { game.session->score.add(ScoreAdd(2000.0, Point{480, 320})); });
+  game.ctrans.timer(50, [this] { game.game_win(); });
+  ASSERT_TRUE(run_until_won());
+  EXPECT_EQ(game.session->Score, 17000);
+  EXPECT_EQ(flow.last_win().score, 17000);
+  EXPECT_EQ(flow.last_win().stars, 2);
+  EXPECT_EQ(lit_stars(flow.win()), 2);
+  EXPECT_TRUE(flow.last_win().new_best);
+  Save again(dir);
+  again.load();
+  EXPECT_EQ(again.savedata["levels"]["Level1"]["best_score"], 17000);
+  EXPECT_EQ(again.savedata["levels"]["Level1"]["stars"], 2);
+}
+
+// The autopilot's win of Level12 on seed 41: a follower's +2000 lands in the
+// frame of the win, and the run's score, the result's and the save's agree.
+TEST(ResultsPlayed, TheWinFramesBonusIsInTheSavedBest) {
+  EngineOptions eo;
+  eo.headless = true;
+  eo.data_dir = WB_SOURCE_DIR;
+  eo.seed = 41;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  GameOptions go;
+  go.load_save = false;
+  Game game(engine, go);
+  struct Heard : PlayListener {
+    Game& game;
+    explicit Heard(Game& g) : game(g) {}
+    double score = -1;
+    void game_win() override { score = game.session->Score; }
+  } heard(game);
+  game.add_listener(heard);
+  PlayOptions o;
+  o.layout = "Level12";
+  o.autopilot = true;
+  double before_win_frame = 0, last = 0;
+  std::string error;
+  const auto out = play_level(game, o, [&](std::uint64_t) {
+    before_win_frame = std::exchange(last, game.session->Score);
+    return true;
+  }, &error);
+  ASSERT_FALSE(out.is_null()) << error;
+  ASSERT_EQ(out["result"], "win") << out.dump();
+  const double score = out["score"].get<double>();
+  EXPECT_EQ(score, 17850) << out.dump();
+  EXPECT_LT(before_win_frame, score) << "the bonus lands in the frame of the win";
+  EXPECT_EQ(heard.score, score) << "the result is told with the bonus";
+  game.leave_level();
+  game.remove_listener(heard);
+  EXPECT_EQ(game.save.savedata["levels"]["Level12"]["best_score"], score);
 }
 
 }  // namespace
