@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "flow/game.h"
+#include "flow/local_achievements.h"
 #include "flow/tweak.h"
 #include "screens/about_screen.h"
 #include "screens/achievements_view.h"
@@ -62,16 +63,6 @@ class FocusCursor final : public CursorSystem {
 
  private:
   Cursor& c_;
-};
-
-class LocalAchievements final : public AchievementsSystem {
- public:
-  explicit LocalAchievements(Achievements& a) : a_(a) {}
-  void init() override { a_.init(); }
-  void unlock(const std::string& key) override { a_.unlock(key); }
-
- private:
-  Achievements& a_;
 };
 
 class AdPacing final : public AdsSystem {

@@ -1,20 +1,26 @@
-// Achievements (keys, identifiers per device, the simulator's notice) and
-// the pacing of interstitial ads through the save record's counter.
+// Achievements (keys, identifiers per device, the simulator's notice, the
+// stats' thresholds in level play) and the pacing of interstitial ads
+// through the save record's counter.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/engine.h"
+#include "flow/game.h"
 #include "flow/save.h"
+#include "app/play.h"
+#include "screens/frontend.h"
 #include "services/achievements.h"
 #include "services/interstitial_ads.h"
+#include "tests/scratch_dir.h"
 
 namespace wb {
 namespace {
@@ -209,6 +215,81 @@ TEST_F(AchievementsTest, ASettingsFileTooLargeOrNotAFileIsLeftOutWithAReason) {
   EXPECT_EQ(load_service_settings(engine.system).ad_unit_id, "unit-1");
   ::unsetenv("WINGBEAT_SERVICES_FILE");
   fs::remove_all(dir);
+}
+
+// Counts one short of their thresholds, then Level1 won by the autopilot
+// (seed 1: three caged heroes freed, a few stomps from above, no laser):
+// each count that comes to its threshold unlocks its key in the same save,
+// in the runner's level play as in the game's own, whose front end holds
+// the achievements; a count left short gives nothing.
+TEST(AchievementThresholds, AStatThatComesToItsThresholdUnlocksItsKey) {
+  struct Threshold {
+    const char* stat;
+    const char* key;
+    bool reached;
+  };
+  const Threshold thresholds[] = {
+      {"cages_broken", "cage50", true}, {"head_bumps", "head_bumps", true}, {"laser_kills", "laser50", false}};
+  const double before[] = {49, 99, 49};
+  auto preset = [&](SaveRecord rec) {
+    for (std::size_t i = 0; i < std::size(thresholds); ++i) rec.set_number({"stats", thresholds[i].stat}, before[i]);
+  };
+  auto check = [&](SaveView rec) {
+    for (std::size_t i = 0; i < std::size(thresholds); ++i) {
+      const Threshold& t = thresholds[i];
+      SCOPED_TRACE(t.stat);
+      const double n = rec.number({"stats", t.stat}).value_or(0);
+      EXPECT_EQ(n > before[i], t.reached) << n;
+      EXPECT_EQ(rec.flag({"achievements", "completed", t.key}).value_or(false), t.reached);
+    }
+  };
+  const fs::path dir = test::test_scratch_path("wb_thresholds");
+  struct Gone {
+    fs::path dir;
+    ~Gone() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } gone{dir};
+
+  {
+    SCOPED_TRACE("the runner");
+    const fs::path save = dir / "runner";
+    fs::create_directories(save);
+    nlohmann::json record = Save::default_record();
+    preset(record);
+    std::ofstream(save / "savedata.json") << record.dump();
+    const std::string cmd = std::string("'") + WB_PLAY_BIN + "' --data '" + WB_SOURCE_DIR +
+                            "' --layout Level1 --autopilot --seed 1 --save-dir '" + save.string() +
+                            "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Save again(save.string());
+    again.load();
+    check(again.savedata);
+  }
+  {
+    SCOPED_TRACE("the game");
+    EngineOptions eo;
+    eo.headless = true;
+    eo.data_dir = WB_SOURCE_DIR;
+    eo.seed = 1;
+    Engine engine(eo);
+    engine.system.quiet = true;
+    GameOptions go;
+    go.load_save = false;
+    Game game(engine, go);
+    FrontEnd frontend(game);
+    frontend.install();
+    preset(game.save.record());
+    PlayOptions o;
+    o.layout = "Level1";
+    o.autopilot = true;
+    std::string error;
+    const auto out = play_level(game, o, nullptr, &error);
+    ASSERT_FALSE(out.is_null()) << error;
+    game.leave_level();
+    check(game.save.savedata);
+  }
 }
 
 TEST(InterstitialAdsTest, CounterPacesTheAdsOnDevicesOnly) {

@@ -39,8 +39,11 @@
 #include "engine/shown_text.h"
 #include "app/course.h"
 #include "flow/game.h"
+#include "flow/local_achievements.h"
 #include "app/play.h"
 #include "app/screens_flow.h"
+#include "services/achievements.h"
+#include "services/device.h"
 #include "services/save_schema.h"
 #include "tools/play/contact_sheet.h"
 
@@ -441,6 +444,12 @@ int main(int argc, char** argv) {
     wb::GameOptions go;
     if (!save_dir.empty() || save_dir_from_environment()) go.save_dir = wb::default_save_dir(save_dir);
     wb::Game game(engine, go);
+    // The stats this play writes go to the save with the achievements they
+    // earn, granted as the game grants them: a count pushed past its
+    // threshold here would never give its key later. A simulator's unlocks
+    // need no service identifiers.
+    game.systems.achievements = std::make_shared<wb::LocalAchievements>(std::make_unique<wb::Achievements>(
+        engine, game.save.record(), wb::detect_device(engine.system), wb::ServiceSettings{}));
     play.layout = layout;
     play.folder = folder;
     play.file = level_file;
