@@ -26,40 +26,73 @@ double FloatPath::risen(double later) const {
   return rise * risen_share(ms > 0 ? done + later / ms : 1);
 }
 
+namespace {
+
+struct Sides {
+  double up, down;  // the least moves that keep it wholly above, or wholly below
+};
+
+// The least moves past `o` with `fresh` moved by `shift`, each moment of the
+// flight looked at with the shift in its sums: a text's place is these very
+// sums, so that near ties break the way they always have.
+Sides sides_at(const FloatPath& fresh, const FloatPath& o, double shift, std::uint64_t& looks) {
+  double up = -std::numeric_limits<double>::infinity(), down = up;
+  for (double s = 0; s <= std::max(fresh.ms, 0.0) && o.shows(s); s += kLookMs) {
+    const double f = fresh.risen(s) - shift, r = o.risen(s);
+    up = std::max(up, fresh.bottom - f - (o.top - r) + kGap);
+    down = std::max(down, o.bottom - r - (fresh.top - f) + kGap);
+    ++looks;
+  }
+  return {up, down};
+}
+
+// Far above what the sums of one flight can round by: each of their few
+// roundings is at most 2^-53 of the sizes summed.
+constexpr double kRoundingShare = 1e-13;
+
+}  // namespace
+
 double clear_shift(const FloatPath& fresh, const std::vector<FloatPath>& others, ClearWork* work) {
-  // A shift moves every moment of the flight alike, so the least moves past
-  // each other are found once, unshifted, and each pass only adds the shift.
+  // A shift moves every moment of the flight alike, so each other's least
+  // moves are found once, unshifted, and a pass adds the shift to them. That
+  // only tells whether the text may have to move past one; where it may, the
+  // flight is summed again with the shift in, as a text has always been
+  // placed, and the text moves by what those sums say.
   struct Reach {
-    double up, down;  // wholly above, wholly below
+    const FloatPath* other;
+    Sides unshifted;
+    double size;  // the most any of the sums can hold, less the shift
   };
   std::vector<Reach> reach;
-  std::uint64_t looks = 0, passes = 0;
+  ClearWork cost;
   for (const FloatPath& o : others) {
     if (fresh.right <= o.left || o.right <= fresh.left) continue;
-    double up = -std::numeric_limits<double>::infinity(), down = up;
-    for (double s = 0; s <= std::max(fresh.ms, 0.0) && o.shows(s); s += kLookMs) {
-      const double f = fresh.risen(s), r = o.risen(s);
-      up = std::max(up, fresh.bottom - f - (o.top - r) + kGap);
-      down = std::max(down, o.bottom - r - (fresh.top - f) + kGap);
-      ++looks;
-    }
-    reach.push_back({up, down});
+    const double size = std::abs(fresh.top) + std::abs(fresh.bottom) + std::abs(fresh.rise) + std::abs(o.top) +
+                        std::abs(o.bottom) + std::abs(o.rise) + kGap;
+    reach.push_back({&o, sides_at(fresh, o, 0, cost.looks), size});
   }
   double shift = 0;
   for (std::size_t pass = 0; pass <= others.size(); ++pass) {
-    ++passes;
+    ++cost.passes;
     bool moved = false;
     for (const Reach& r : reach) {
-      const double up = r.up + shift, down = r.down - shift;
-      if (up <= 0 || down <= 0) continue;
-      shift += up <= down ? -up : down;
+      Sides at = r.unshifted;
+      if (shift != 0) {
+        // Clear of it either way by more than any rounding: no move.
+        const double slack = kRoundingShare * (r.size + std::abs(shift) + 1);
+        if (r.unshifted.up + shift < -slack || r.unshifted.down - shift < -slack) continue;
+        at = sides_at(fresh, *r.other, shift, cost.looked_again);
+      }
+      if (at.up <= 0 || at.down <= 0) continue;
+      shift += at.up <= at.down ? -at.up : at.down;
       moved = true;
     }
     if (!moved) break;
   }
   if (work) {
-    work->looks += looks;
-    work->passes += passes;
+    work->looks += cost.looks;
+    work->looked_again += cost.looked_again;
+    work->passes += cost.passes;
   }
   return shift;
 }

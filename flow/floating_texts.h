@@ -32,17 +32,19 @@ struct FloatPath {
   bool shows(double later) const { return ms > 0 && done + later / ms < 1; }
 };
 
-// What placing texts has cost: moments looked at (one other at one moment)
-// and passes over the others.
+// What placing texts has cost: moments looked at (one other at one moment),
+// those looked at again where a text may have to move past another, and
+// passes over the others.
 struct ClearWork {
-  std::uint64_t looks = 0, passes = 0;
+  std::uint64_t looks = 0, looked_again = 0, passes = 0;
 };
 
 // How far `fresh` must start below (positive) or above (negative) its place
 // so that it covers none of `others` at any moment both show: 0 when it
 // covers none already. Of the two ways past one in its way the shorter is
 // taken, the others met on the way too. Each other's flight is looked at
-// once, in at most one pass more than there are others.
+// once, and again only where the text may have to move past it, in at most
+// one pass more than there are others.
 double clear_shift(const FloatPath& fresh, const std::vector<FloatPath>& others, ClearWork* work = nullptr);
 
 class FloatingTexts {

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,13 +99,18 @@ TEST(FloatingTexts, TextsShownByTheThousandEachCostTheSame) {
     FloatingTexts texts(game);
     const DisplayRef group = engine.stage.new_group(engine.stage.root());
     ClearWork before;
+    std::uint64_t most_again = 0;
     for (int i = 0; i < n; ++i) {
       texts.show(group, "100", {400, 300}, 28, kMs);
       const ClearWork& w = texts.work();
       EXPECT_LE(w.looks - before.looks, looks_each) << "text " << i;
       EXPECT_LE(w.passes - before.passes, FloatingTexts::kWeighed + 1) << "text " << i;
+      most_again = std::max(most_again, w.looked_again - before.looked_again);
       before = w;
     }
+    // Looked at again only where it may move past one: at most each
+    // flight once a pass.
+    EXPECT_LE(most_again, looks_each * (FloatingTexts::kWeighed + 1));
     EXPECT_EQ(group->children().size(), static_cast<std::size_t>(n)) << "every one shows";
     group->remove();
   }
@@ -276,6 +282,60 @@ TEST(ReadableTexts, TheBonusesAtTheFlagNeverCoverEachOther) {
   EXPECT_EQ(out["followers"], 3);
   EXPECT_EQ(bonuses, 4) << "the flag's and three heroes'";
   EXPECT_GT(frames_checked, 100);
+}
+
+// Floating texts of shipped levels rise where they always have: near ties
+// between the ways past another break as they did, so every text of these
+// runs stands where it stood, frame by frame. A change to the sums that
+// place them moves some (Level 6 moved 29 by up to 151 units).
+TEST(FloatingTexts, AShippedLevelsTextsRiseWhereTheyAlwaysHave) {
+  struct Case {
+    const char* layout;
+    std::uint64_t seed;
+    std::size_t texts;     // floating points shown in the run
+    std::uint64_t places;  // every one's place, frame by frame, hashed
+  };
+  const Case cases[] = {
+      {"Level6", 1, 133, 9411434412311586614ull},
+      {"Level9", 1, 113, 1504167252697674457ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    EngineOptions eo = source_options();
+    eo.seed = c.seed;
+    Engine engine(eo);
+    engine.system.quiet = true;
+    Game game(engine, no_save());
+    std::uint64_t places = 1469598103934665603ull;  // FNV-1a
+    auto fold = [&](const std::string& word) {
+      for (const unsigned char ch : word) places = (places ^ ch) * 1099511628211ull;
+    };
+    std::vector<DisplayRef> seen;  // held, so no address is reused
+    std::vector<const DisplayObject*> stack;
+    auto after = [&](std::uint64_t frame) {
+      stack.assign(1, engine.stage.root().get());
+      while (!stack.empty()) {
+        const DisplayObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& ch : o->children()) {
+          stack.push_back(ch.get());
+          if (!is_points(*ch) || ch->is_removed()) continue;
+          if (std::find(seen.begin(), seen.end(), ch) == seen.end()) seen.push_back(ch);
+          char line[128];
+          std::snprintf(line, sizeof line, "%llu %s %.6f %.6f;", static_cast<unsigned long long>(frame),
+                        ch->text.c_str(), ch->x.get(), ch->y.get());
+          fold(line);
+        }
+      }
+      return true;
+    };
+    std::string error;
+    const auto out = play_level(game, autopilot_kept_alive(c.layout), after, &error);
+    ASSERT_FALSE(out.is_null()) << error;
+    EXPECT_EQ(out["result"], "win");
+    EXPECT_EQ(seen.size(), c.texts);
+    EXPECT_EQ(places, c.places);
+  }
 }
 
 }  // namespace
