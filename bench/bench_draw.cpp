@@ -61,6 +61,7 @@ Session make_session() {
   wb::EngineOptions eo;
   eo.headless = true;
   eo.data_dir = WB_SOURCE_DIR;
+  eo.draws = true;  // a level's pictures are read as it is set up, as the window reads them
   s.engine = std::make_unique<wb::Engine>(eo);
   s.engine->system.quiet = true;
   wb::GameOptions go;

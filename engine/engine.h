@@ -25,6 +25,10 @@ struct EngineOptions {
   int fps = 30;
   WindowOptions window;
   LogFilter log;  // what the log shows (warnings and errors unless asked)
+  // A headless run that draws its frames (screenshots, timing the drawing):
+  // only a run that draws reads a level's pictures as the level is set up.
+  // A window always draws.
+  bool draws = false;
 };
 
 class Engine {
@@ -57,8 +61,13 @@ class Engine {
   // Frames without input or drawing (tests); `render` draws the last one.
   void run_frames(int n, bool render_last = false);
   void render();
+  // Whether this run draws its frames: a window's always, a headless one's
+  // where its options say so.
+  bool draws() const { return options.draws || !backend->headless(); }
   // Before a level shows: the back end reads what drawing it will need,
   // and the pictures `also` that the level may show later (its effects').
+  // Only a run that draws() need call it: one that draws nothing reads no
+  // picture, and one that draws now and then reads each as it first shows.
   void prepare_drawing(const std::vector<std::string>& also = {});
   bool screenshot(const std::string& png_path);
   bool quit_requested() const { return quit_; }

@@ -210,9 +210,11 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
   // The level waits for the first tap, and says so.
   if (waiting_for_first_tap()) start_prompt_show(*this);
 
-  // Its pictures, and those its effects may show, are read now, as it is
-  // built, not as each first shows.
-  engine.prepare_drawing(systems.effects ? systems.effects->pictures() : std::vector<std::string>{});
+  // Where the run draws, its pictures, and those its effects may show, are
+  // read now, as it is built, not as each first shows; a run that draws
+  // nothing (a test, a bot, a sweep) reads none.
+  if (engine.draws())
+    engine.prepare_drawing(systems.effects ? systems.effects->pictures() : std::vector<std::string>{});
   level_running_ = true;
   say_more();
   return true;

@@ -433,6 +433,10 @@ int main(int argc, char** argv) {
   if (opts.data_dir.empty()) opts.data_dir = default_data_dir();
   std::error_code ec;
   if (!fs::is_directory(opts.data_dir, ec)) return usage("no such folder: " + wb::shown_text(opts.data_dir, wb::kPathCut));
+  // A run that draws reads a level's pictures as it is set up, as the window
+  // does, so its first frame costs what the window's does; one that draws
+  // nothing reads no picture.
+  opts.draws = draw || !shots.empty();
 
   wb::Engine engine(opts);
   std::string error;

@@ -60,6 +60,7 @@ bool parse_count(const std::string& s, long long& out) {
 int main(int argc, char** argv) {
   wb::EngineOptions opts;
   opts.headless = false;
+  opts.draws = true;  // every frame is drawn, even where no window could be opened
   opts.data_dir.clear();
   long long frames = -1;
   std::string save_dir;

@@ -62,6 +62,7 @@ class Shots {
     e.headless = true;
     e.data_dir = opts_.data_dir;
     e.seed = opts_.seed;
+    e.draws = true;  // every level is shot: its pictures are read as it is set up
     return e;
   }
   // A fresh file name for the next shot.
