@@ -1,7 +1,9 @@
 // How long the largest screen layout ("Main Menu", the biggest of the
 // screens, menus and backgrounds) takes to read and to build with its bodies,
 // beside a bare nlohmann parse of the same bytes; BM_Ratio_Load prints both
-// from one run and their ratio.
+// from one run and their ratio. BM_Ratio_SetUp/<level> sets each level of
+// the catalogue up in a run that draws nothing beside one that draws, which
+// reads the level's pictures as it is set up.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -10,9 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "app/play.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_game.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/resources_sdl.h"
+#include "flow/game.h"
+#include "services/level_catalogue.h"
 #include "layout/layout_file.h"
 #include "layout/runtime.h"
 
@@ -145,5 +152,65 @@ void BM_Ratio_Load(benchmark::State& state) {
   state.SetLabel(name);
 }
 BENCHMARK(BM_Ratio_Load)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A level's set-up (Game::setup_level, this thread's CPU time) in a fresh
+// engine that draws nothing, as the tests, the bots and the sweeps run,
+// beside the same in one that draws, which reads every picture the level
+// and its effects may show as it is set up, as the window does; taken in
+// turn so load on the machine falls on both alike. ratio = undrawn / drawn;
+// pictures: the files the drawing set-up read (the other reads none).
+void BM_Ratio_SetUp(benchmark::State& state, std::string layout) {
+  double undrawn = 0, drawn = 0;
+  std::size_t pictures = 0;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    for (const bool draws : {false, true}) {
+      wb::EngineOptions eo = wb::bench_engine_options();
+      eo.draws = draws;
+      wb::Engine engine(eo);
+      engine.system.quiet = true;
+      wb::Game game(engine, wb::bench_game_options());
+      game.startup();
+      wb::LevelRequest req;
+      req.layout = layout;
+      req.level_index = wb::level_index_of(layout);
+      std::string why;
+      const double t0 = cpu_ms();
+      const bool ok = game.setup_level(req, &why);
+      (draws ? drawn : undrawn) += cpu_ms() - t0;
+      if (!ok) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      if (const auto* res = dynamic_cast<const wb::SdlResources*>(&engine.backend->resources()); res && draws)
+        pictures = res->files_read();
+      game.leave_level();
+    }
+    ++n;
+  }
+  if (n == 0) return;
+  state.counters["undrawn_ms"] = undrawn / static_cast<double>(n);
+  state.counters["drawn_ms"] = drawn / static_cast<double>(n);
+  state.counters["ratio"] = drawn > 0 ? undrawn / drawn : 0;
+  state.counters["pictures"] = static_cast<double>(pictures);
+}
+
+// One case per level of the catalogue, in play order.
+const bool kEveryLevel = [] {
+  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/catalogue.jsonl");
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto cat = wb::LevelCatalogue::parse(text.str(), "levels/catalogue.jsonl");
+  if (!cat) return false;
+  for (const wb::LevelEntry& e : cat->entries())
+    benchmark::RegisterBenchmark(("BM_Ratio_SetUp/" + e.layout).c_str(), BM_Ratio_SetUp, e.layout)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
