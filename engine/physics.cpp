@@ -47,7 +47,6 @@ b2BodyType box2d_type(BodyType t) {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = 180.0 / kPi;
-constexpr int kMaxTileCopies = 16;     // per side; a tiny period would need too many
 constexpr double kTileMargin = 120.0;  // units beyond the screen edge kept covered
 
 bool finite(double v) { return std::isfinite(v); }
@@ -209,6 +208,7 @@ struct PhysicsBody::Impl {
   double built_period = 0;  // tiling the fixtures were built with
   std::uint64_t shapes_mark = 0;  // the world's number for its fixtures as they are
   bool nan_logged = false;
+  bool keeps_contacts = false;
 };
 
 PhysicsBody::PhysicsBody() : impl_(std::make_unique<Impl>()) {}
@@ -399,15 +399,15 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   }
 
   // Why `wanted` more shapes do not fit beside `held`, or "" when they do.
-  static std::string shapes_past_cap(int held, int wanted) {
-    if (held + wanted <= kMaxWorldShapes) return "";
+  static std::string shapes_past_cap(int held, int wanted, int cap = kMaxWorldShapes) {
+    if (held + wanted <= cap) return "";
     return "the world holds " + std::to_string(held) + " shapes, and " + std::to_string(wanted) + " more would pass its " +
-           std::to_string(kMaxWorldShapes);
+           std::to_string(cap);
   }
 
   // Why the world cannot take a body of `shapes` on `obj` (which may have
   // one already, given up for it), or "" when it can.
-  std::string no_room(const DisplayObject& obj, const std::vector<ShapeData>& shapes, BodyType type) {
+  std::string no_room(const DisplayObject& obj, const std::vector<ShapeData>& shapes, BodyType type, bool keeps) {
     int held = shapes_held, dynamic = 0;
     for (const auto& b : bodies) dynamic += b->type_ == BodyType::Dynamic;
     if (PhysicsBody* old = find(&obj); old && old->impl_->body) {
@@ -416,7 +416,10 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
     }
     DisplayRef parent = obj.parent();
     const int wanted = static_cast<int>(shapes.size()) * (2 * tile_copies(shapes, fresh_frame(parent.get())) + 1);
-    if (std::string why = shapes_past_cap(held, wanted); !why.empty()) return why;
+    // The bodies that take coins have room past the rest, so a world that
+    // later bodies and tile copies filled still gives them theirs.
+    const int cap = kMaxWorldShapes + (keeps ? kMaxKeptShapes : 0);
+    if (std::string why = shapes_past_cap(held, wanted, cap); !why.empty()) return why;
     if (type == BodyType::Dynamic && dynamic >= kMaxWorldDynamicBodies)
       return "the world holds " + std::to_string(dynamic) + " dynamic bodies, its most";
     return "";
@@ -874,11 +877,17 @@ struct PhysicsWorld::Impl : public b2ContactListener, public b2ContactFilter, pu
   }
 
   // Box2D asks before it makes a contact (and again for one whose filter
-  // changed): the filters decide, then the room left; a contact the world
-  // holds already keeps its place.
+  // changed): the filters decide, then the room left, which a body that
+  // keeps its contacts does without; a contact the world holds already keeps
+  // its place.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
     if (!b2ContactFilter::ShouldCollide(a, b)) return false;
     if (world.GetContactCount() < kMaxWorldContacts) return true;
+    const auto keeps = [](b2Fixture* f) {
+      const PhysicsBody* pb = owner(f);
+      return pb && pb->impl_->keeps_contacts;
+    };
+    if (keeps(a) || keeps(b)) return true;
     for (b2ContactEdge* e = a->GetBody()->GetContactList(); e; e = e->next) {
       const b2Contact* c = e->contact;
       if ((c->GetFixtureA() == a && c->GetFixtureB() == b) || (c->GetFixtureA() == b && c->GetFixtureB() == a)) return true;
@@ -1162,6 +1171,7 @@ AddBodyResult PhysicsWorld::add_body(const DisplayRef& obj, const BodyDef& def) 
   bi.sleeping_allowed = def.isSleepingAllowed;
   bi.bullet = def.isBullet;
   bi.gravity_scale = finite(def.gravityScale) ? def.gravityScale : 1.0;
+  bi.keeps_contacts = def.keepsContacts;
   int element = 0;
   for (const FixtureDef& fd : def.fixtures) {
     ++element;
@@ -1175,7 +1185,7 @@ AddBodyResult PhysicsWorld::add_body(const DisplayRef& obj, const BodyDef& def) 
     s.sensor = fd.isSensor || def.isSensor;
     bi.shapes.push_back(std::move(s));
   }
-  if (std::string why = m.no_room(*obj, bi.shapes, def.type); !why.empty()) {
+  if (std::string why = m.no_room(*obj, bi.shapes, def.type, def.keepsContacts); !why.empty()) {
     r.errors.push_back(describe(*obj) + ": no body: " + why);
     // Once: a level past the bounds would say it for every body after.
     if (!m.full_logged) m.log(r.errors.back() + " (later bodies refused for room are not logged)");

@@ -46,27 +46,13 @@
 
 #include "engine/display.h"
 #include "engine/events.h"
+#include "engine/physics_bounds.h"
 
 namespace wb {
 
 class Engine;
 
 constexpr double kUnitsPerMetre = 30.0;
-
-// The most the world holds at once: shapes (each tile copy of a tiled body
-// counted), dynamic bodies and contacts (pairs of shapes whose boxes meet and
-// whose filters let them touch). Box2D pairs every shape that moved in a step
-// with every shape its box overlaps, so shapes stacked at one place cost a
-// step with the square of their number, and each contact costs the solver;
-// these bound a step. A body past the first two is refused (add_body says
-// why), and a body whose layer's period comes later (a layer tiles once its
-// bodies are made) gets only the tile copies that fit, said once in the log;
-// a pair past the contacts passes through for as long as the world is that
-// full, said once in the log. The busiest shipped level holds 339
-// shapes, 49 dynamic bodies and 27 contacts.
-constexpr int kMaxWorldShapes = 1536;
-constexpr int kMaxWorldDynamicBodies = 256;
-constexpr int kMaxWorldContacts = 2048;
 
 // A contact met along its normal slower than this (units/s) does not bounce,
 // whatever its bounce: the two bodies go on together along the normal.
@@ -102,6 +88,11 @@ struct BodyDef {
   bool isBullet = false;
   double gravityScale = 1;
   bool isSensor = false;  // every fixture becomes a sensor
+  // Its pairs are made however many the world holds, and it has room of its
+  // own past the world's shapes (kMaxKeptShapes): the playing hero's, so that
+  // a crowded world never lets a coin pass through it. Such a body's pairs
+  // are bounded by its fixtures times the world's shapes.
+  bool keepsContacts = false;
 };
 
 // Axis-aligned box in the world's (reference) frame, canvas units.
@@ -207,7 +198,8 @@ class PhysicsWorld {
   // The same body without a share of it, for a look at it now.
   static const PhysicsBody* body_ptr(const DisplayObject& obj) { return static_cast<const PhysicsBody*>(obj.body.get()); }
   std::size_t body_count() const;
-  // Every body's fixtures, tile copies and parked bodies' included: at most kMaxWorldShapes.
+  // Every body's fixtures, tile copies and parked bodies' included: at most
+  // kMaxWorldShapes, and kMaxKeptShapes more for bodies that keep their contacts.
   std::size_t shape_count() const;
   std::size_t contact_count() const;  // at most kMaxWorldContacts
 

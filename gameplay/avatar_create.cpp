@@ -289,6 +289,8 @@ void avatar_create_physics(PlaySession& s, const DisplayRef& hero, const std::st
   // The frame update turns the hero; contacts must not spin it.
   def.isFixedRotation = true;
   def.isSleepingAllowed = false;
+  // However crowded the world, every coin it meets is met.
+  def.keepsContacts = true;
   def.gravityScale = s.tweak.avatar.gravity_scale;
   FixtureDef solid;
   solid.shape = FixtureDef::Shape::Round;

@@ -110,6 +110,7 @@ void magnet(PlaySession& s, const DisplayRef& hero, double d) {
   def.isSensor = true;
   def.gravityScale = 0;
   def.isSleepingAllowed = false;
+  def.keepsContacts = true;  // it takes coins as the hero does
   FixtureDef f;
   f.shape = FixtureDef::Shape::Round;
   f.radius = r;

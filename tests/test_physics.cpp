@@ -1116,5 +1116,56 @@ TEST_F(PhysicsTest, APileMakesAtMostTheWorldsContacts) {
   EXPECT_EQ(world.contact_count(), 50u * 49u / 2);
 }
 
+// A body that keeps its contacts (the hero taking coins) meets every coin it
+// flies into while a pile elsewhere holds all the pairs the world makes for
+// the rest, which a plain body in its place passes through; and in a world
+// whose shapes are all taken it still gets its body, up to kMaxKeptShapes
+// more, where a plain body gets none.
+TEST_F(PhysicsTest, ABodyThatKeepsItsContactsMeetsCoinsInACrowdedWorld) {
+  world.set_gravity(0, 0);
+  for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(world.add_body(rect(level, 100, 100, 20, 20, "block " + std::to_string(i)),
+                               body(BodyType::Dynamic, {box_fixture(2, 2)}, true)).ok());  // never pushed apart
+  std::vector<DisplayRef> coins;
+  for (int i = 0; i < 50; ++i) {
+    coins.push_back(rect(level, 600, 300, 10, 10, "coin " + std::to_string(i)));
+    ASSERT_TRUE(world.add_body(coins.back(), body(BodyType::Static, {box_fixture(4, 1)}, true)).ok());
+  }
+  steps(1);
+  ASSERT_EQ(world.contact_count(), std::size_t(kMaxWorldContacts)) << "the pile holds every pair";
+  struct Case {
+    const char* what;
+    bool keeps;
+    int met;
+  };
+  for (const Case c : {Case{"a plain body", false, 0}, Case{"one that keeps its contacts", true, 50}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::shared_ptr<Tally>> met;
+    for (const auto& coin : coins) met.push_back(tally(coin));
+    DisplayRef hero = rect(level, 450, 300, 20, 20, c.what);
+    BodyDef def = body(BodyType::Dynamic, {box_fixture(1, 4)});
+    def.keepsContacts = c.keeps;
+    ASSERT_TRUE(world.add_body(hero, def).ok());
+    world.set_linear_velocity(hero, 900, 0);
+    steps(8);
+    int n = 0;
+    for (const auto& t : met) n += t->began;
+    EXPECT_EQ(n, c.met);
+    world.remove_body(hero);
+    for (const auto& coin : coins) coin->listeners.clear();
+  }
+  // The world's shapes all taken.
+  for (int i = 0; world.shape_count() < std::size_t(kMaxWorldShapes); ++i)
+    ASSERT_TRUE(world.add_body(rect(level, 900, 100, 20, 20, "filler " + std::to_string(i)),
+                               body(BodyType::Static, {box_fixture(8, 8)})).ok());
+  BodyDef two = body(BodyType::Dynamic, {box_fixture(1, 4), box_fixture(1, 4)});
+  EXPECT_FALSE(world.add_body(rect(level, 450, 300, 20, 20, "plain"), two).ok());
+  two.keepsContacts = true;
+  for (int i = 0; i < kMaxKeptShapes / 2; ++i)
+    EXPECT_TRUE(world.add_body(rect(level, 450, 300, 20, 20, "kept " + std::to_string(i)), two).ok()) << i;
+  EXPECT_FALSE(world.add_body(rect(level, 450, 300, 20, 20, "past them"), two).ok());
+  EXPECT_EQ(world.shape_count(), std::size_t(kMaxWorldShapes + kMaxKeptShapes));
+}
+
 }  // namespace
 }  // namespace wb
