@@ -60,6 +60,36 @@ void bounds_meet_every_hero_form(PhysicsWorld& physics, const Layout& level) {
     }
 }
 
+// Why some of the level's coins cannot be taken, or "": each coin of its
+// own or of a ring needs its body, which a full world (a companion level
+// took its room) may have refused. The reader bounds one layout so that this
+// never happens; a level and its companion together are seen only here.
+std::string coins_without_body(const PlaySession& s, const PhysicsWorld& physics) {
+  std::vector<const DisplayObject*> ring_coins;
+  for (const auto& ring : s.coin_rings)
+    for (const auto& c : ring.coins)
+      if (c) ring_coins.push_back(c.get());
+  std::sort(ring_coins.begin(), ring_coins.end());
+  int missing = 0;
+  std::string named;
+  auto count = [&](const DisplayObject& coin) {
+    if (physics.has_body(coin)) return;
+    if (++missing <= 3) named += (missing > 1 ? ", " : "") + quoted_text(coin.name);
+  };
+  for (const auto* level : {&s.myLevel, &s.reverseLevel}) {
+    if (!*level) continue;
+    for (const auto& layer : (*level)->draw_order)
+      for (const auto& o : layer->objects) {
+        if (!o || !o->view || object_class(*o->view) != ObjectClass::Coin) continue;
+        const bool ring = std::binary_search(ring_coins.begin(), ring_coins.end(), o->view.get());
+        if (ring || (o->record && o->record->physics.isEnabled)) count(*o->view);
+      }
+  }
+  if (missing == 0) return "";
+  return std::to_string(missing) + (missing == 1 ? " coin has" : " coins have") +
+         " no body, the physics world full (" + named + (missing > 3 ? ", ..." : "") + ")";
+}
+
 }  // namespace
 
 bool Game::setup_level(const LevelRequest& req, std::string* error) {
@@ -217,6 +247,12 @@ bool Game::setup_level(const LevelRequest& req, std::string* error) {
     engine.prepare_drawing(systems.effects ? systems.effects->pictures() : std::vector<std::string>{});
   level_running_ = true;
   say_more();
+  if (std::string why = coins_without_body(*session, physics); !why.empty()) {
+    log("level: " + why);
+    if (error) *error = why;
+    end_session(false);
+    return false;
+  }
   return true;
 }
 
@@ -326,13 +362,14 @@ void Game::build_coin_rings() {
     ring.radius = p.radius;
     ring.speed = p.speed;
     for (int i = 0; i < p.num_coins; ++i) {
+      const std::string name = gen->view->name + " coin " + std::to_string(i + 1);
       // Evenly spread, the first one at the top.
       const double phase = -90 + 360.0 * i / p.num_coins;
       const double a = phase * M_PI / 180.0;
       const double x = ring.cx + p.radius * std::cos(a), y = ring.cy + p.radius * std::sin(a);
       ObjectRef coin;
       if (coin_template) {
-        coin = session->myLevel->create_object(layer, *coin_template->record);
+        coin = session->myLevel->create_object(layer, *coin_template->record, name);
         coin->view->x = x;
         coin->view->y = y;
       } else {
@@ -359,7 +396,7 @@ void Game::build_coin_rings() {
         coin->owner = session->myLevel.get();
         layer.objects.push_back(coin);
       }
-      coin->view->name = gen->view->name + " coin " + std::to_string(i + 1);
+      coin->view->name = name;
       ring.coins.push_back(coin->view);
       ring.phase.push_back(phase);
     }

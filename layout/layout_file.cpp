@@ -16,6 +16,7 @@
 #include "engine/shown_text.h"
 #include "layout/coins_held.h"
 #include "layout/json_tree.h"
+#include "layout/level_shapes.h"
 
 namespace wb::layout {
 
@@ -653,6 +654,24 @@ void count_object(const ObjectRecord& o, Totals& n, const std::string& path) {
     fail(path, "the layout has more than " + std::to_string(kMaxDynamicBodies) + " dynamic bodies");
 }
 
+// Once every layer is read, since a ring copies a coin that may come later:
+// what the level takes of the world's shapes, refused at the object that
+// passes the room there is.
+void check_level_shapes(const LayoutFile& L) {
+  const int ring_coin = ring_coin_shapes(L);
+  long total = 0;
+  for (std::size_t i = 0; i < L.layers.size(); ++i) {
+    const LayerFile& l = L.layers[i];
+    for (std::size_t k = 0; k < l.objects.size(); ++k) {
+      total += level_shapes_of(l.objects[k], l.repeated.value_or(false), ring_coin);
+      if (total > kMaxLevelShapes)
+        fail(index(join(index("layers", i), "objects"), k) + " (" + qt(l.objects[k].name) + ")",
+             "the layout's bodies and the coins of its rings take more than " + std::to_string(kMaxLevelShapes) +
+                 " shapes, the physics world's room for a level");
+    }
+  }
+}
+
 LayerFile read_layer(const Json& j, const std::string& path, bool parallax, const AssetTable& t, Totals& n) {
   Fields f(j, path);
   LayerFile l;
@@ -712,6 +731,7 @@ std::shared_ptr<LayoutFile> read_document(const Json& j) {
   if (!L.parallaxEnabled && !L.properties.empty())
     fail("properties", "a layout without parallax carries no level properties");
   f.done();
+  check_level_shapes(L);
   return out;
 }
 

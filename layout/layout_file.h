@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics_bounds.h"
+
 namespace wb::layout {
 
 // Bounds no real layout comes near; the reader refuses numbers beyond them.
@@ -31,9 +33,17 @@ constexpr int kMaxObjects = 5000;
 constexpr int kMaxBodyShapes = 1024;    // shapes of the objects' enabled bodies
 constexpr int kMaxDynamicBodies = 128;  // enabled bodies of type "dynamic"
 // Coins, as coins_held counts them: a coin with a body one, a chest its
-// "coins", a CoinGenerator its ring's num_coins. Each is a sprite and a body
-// taken at a touch; the most a shipped level holds is 242.
+// "coins", a CoinGenerator its ring's num_coins; the most a shipped level
+// holds is 242. Each is a sprite. A chest's come out as pictures that fly to
+// the hero, counted as it is taken; every other coin is a body, which
+// kMaxLevelShapes bounds with the rest of the layout's.
 constexpr int kMaxCoins = 5000;
+// The shapes of the physics world a level takes as it starts (level_shapes.h
+// says which): the world's own room but for a few the game makes before the
+// rings (the playing hero's two circles). Within it every coin of a ring and
+// every coin of its own gets its body; Level 16 takes the most shipped, 318.
+constexpr int kGameShapes = 16;
+constexpr int kMaxLevelShapes = kMaxWorldShapes - kGameShapes;
 
 // Custom properties the game reads as a count (num_shots, num_coins, coins).
 bool is_count_property(std::string_view name);

@@ -288,9 +288,10 @@ void Layout::add_body(const layout::ObjectRecord& o, const DisplayRef& view) {
     def.fixtures.push_back(std::move(f));
   }
   AddBodyResult r = physics_->add_body(view, def);
+  // The object's own name: a copy of a record (a ring's coin) is named for itself.
   for (const auto& e : r.errors)
-    warn("parts of bodies the physics world refused", shown_text(name) + ": object " + shown_text(o.name) + ": " + e);
-  if (!r.body) warn("objects left with no body", shown_text(name) + ": object " + shown_text(o.name) + ": no body");
+    warn("parts of bodies the physics world refused", shown_text(name) + ": object " + shown_text(view->name) + ": " + e);
+  if (!r.body) warn("objects left with no body", shown_text(name) + ": object " + shown_text(view->name) + ": no body");
 }
 
 void Layout::warn(std::string_view kind, std::string line) {
@@ -315,11 +316,16 @@ std::shared_ptr<Layer> Layout::new_layer(const layout::LayerFile& rec) {
 }
 
 ObjectRef Layout::create_object(Layer& layer, const layout::ObjectRecord& rec) {
+  return create_object(layer, rec, rec.name);
+}
+
+ObjectRef Layout::create_object(Layer& layer, const layout::ObjectRecord& rec, const std::string& name) {
   auto w = std::make_shared<LayoutObject>();
   w->layer = &layer;
   w->owner = this;
   w->record = &rec;
   w->view = build_view(rec, layer.view, w);
+  w->view->name = name;
   if (physics_ && rec.physics.isEnabled) add_body(rec, w->view);
   layer.objects.push_back(w);
   return w;

@@ -112,6 +112,9 @@ class Layout : public Tweenable {
   std::shared_ptr<Layer> new_layer(const layout::LayerFile& rec);
   // Scripts may add objects at run time; `rec` must then outlive the object.
   ObjectRef create_object(Layer& layer, const layout::ObjectRecord& rec);
+  // The same under a name of its own (a copy of a record), which its body's
+  // warnings give.
+  ObjectRef create_object(Layer& layer, const layout::ObjectRecord& rec, const std::string& name);
   void insert_layer(const std::shared_ptr<Layer>& layer);
   void create_parallax();
 

@@ -23,6 +23,7 @@
 #include "engine/lines_per_kind.h"
 #include "flow/game.h"
 #include "flow/npc.h"
+#include "layout/layout_file.h"
 #include "tests/scratch_dir.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
@@ -215,6 +216,110 @@ TEST(HostileLevels, Level16WarningsByTheHundredSayAFewOfEachKind) {
           << more_line;
     }
     EXPECT_LT(bytes, 4000u);
+  }
+}
+
+// Level 16 with the coins of its first ring stacked on the hero's path at
+// radius 1, as many as the physics world has room for and one more. Within
+// the room every coin gets its body and the hero takes every one, though it
+// meets them all at once (two of its circles a coin, more pairs than the
+// world makes for anything else); one more and the level is refused before
+// it is set up, with the reader's message.
+TEST(HostileLevels, Level16RingsUpToTheWorldsRoomAreTakenWholeAndOneMoreIsRefused) {
+  using J = nlohmann::ordered_json;
+  std::ifstream in(fs::path(WB_SOURCE_DIR) / "levels" / "Level16.json");
+  const J level16 = J::parse(in);
+  // What the rest of the level takes of the room: its bodies' shapes, a
+  // body for every cage, and a one-shape coin for each of its other rings'.
+  int rest = 0;
+  for (const auto& layer : level16["layers"])
+    for (const auto& o : layer["objects"]) {
+      const int own = o["physics"]["isEnabled"].get<bool>() ? int(o["physics"]["shapes"].size()) : 0;
+      if (o["class"] == "Hero" && o["name"] != "Hero") {
+        rest += std::max(own, 1);
+      } else if (o["class"] == "CoinGenerator") {
+        if (o["name"] != "rect_291")
+          for (const auto& kv : o["custom"])
+            if (kv[0] == "num_coins") rest += std::stoi(kv[1].get<std::string>());
+      } else {
+        rest += own;
+      }
+    }
+  const int room = layout::kMaxLevelShapes - rest;
+  ASSERT_GT(room, layout::kMaxCount) << "a ring holds at most kMaxCount: the room takes two";
+  ASSERT_GT(2 * room, kMaxWorldContacts) << "the hero's two circles meet more pairs than the world's most";
+  struct Case {
+    const char* what;
+    int coins;
+    bool refused;
+  };
+  const Case cases[] = {{"as many as there is room for", room, false}, {"one more", room + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::ScratchDir scratch("wb_hostile16_room");
+    int unused = 0;
+    const fs::path data = hostile_copy(scratch, "Level16", [&](J& doc) {
+      for (auto& layer : doc["layers"]) {
+        J more = J::array();
+        for (auto& obj : layer["objects"])
+          if (obj["name"] == "rect_291") {
+            set_custom(obj, "num_coins", std::to_string(layout::kMaxCount));
+            set_custom(obj, "radius", "1");
+            J second = obj;
+            second["name"] = "rect_291 again";
+            set_custom(second, "num_coins", std::to_string(c.coins - layout::kMaxCount));
+            more.push_back(second);
+          }
+        for (auto& o : more) layer["objects"].push_back(o);
+      }
+      return 2;
+    }, &unused);
+    const auto read = layout::read_layout_path((data / "levels" / "Level16.json").string(), "levels/Level16.json");
+    EngineOptions eo = source_options();
+    eo.data_dir = data.string();
+    Engine engine(eo);
+    engine.system.quiet = true;
+    Game game(engine, no_save());
+    game.startup();
+    PlayOptions o;
+    o.layout = "Level16";
+    o.autopilot = true;
+    o.never_die = true;
+    o.frames = 600;
+    std::string error;
+    int taken = 0, ring_coins = 0;
+    const auto out = play_level(game, o, [&](std::uint64_t) {
+      taken = ring_coins = 0;
+      for (const auto& ring : game.session->coin_rings)
+        for (const auto& coin : ring.coins) {
+          if (coin->name.rfind("rect_291", 0) != 0) continue;
+          ++ring_coins;
+          taken += coin->fields.flag("point_awarded");
+        }
+      return true;
+    }, &error);
+    if (c.refused) {
+      ASSERT_FALSE(read);
+      // At the level's last body, the shape that passes the room.
+      EXPECT_NE(read.error.find("): the layout's bodies and the coins of its rings take more than " +
+                                std::to_string(layout::kMaxLevelShapes) + " shapes, the physics world's room for a level"),
+                std::string::npos)
+          << read.error;
+      EXPECT_TRUE(out.is_null());
+      EXPECT_EQ(error, read.error) << "the runner refuses with the reader's one message";
+      continue;
+    }
+    ASSERT_TRUE(read) << read.error;
+    ASSERT_FALSE(out.is_null()) << error;
+    EXPECT_EQ(out["frames"].get<int>(), 600);
+    EXPECT_EQ(ring_coins, c.coins);
+    EXPECT_GE(game.physics.shape_count(), std::size_t(layout::kMaxLevelShapes) - 16) << "the world all but full";
+    EXPECT_EQ(taken, c.coins) << "every coin of the stack taken";
+    EXPECT_GE(out["coins"].get<double>(), double(c.coins));
+    // The world is full: the turrets' later shots get none, but no coin goes without.
+    for (const auto& l : engine.system.log_lines())
+      EXPECT_TRUE(l.find("no body") == std::string::npos || l.find("coin") == std::string::npos) << l;
+    game.leave_level();
   }
 }
 

@@ -299,8 +299,11 @@ TEST(LayoutFile, BoundsWhatOneLayoutHolds) {
 
 // A level's coins together, as the menus count them: coins with a body,
 // chests' "coins" and the rings of CoinGenerators, which have no body of
-// their own. Each becomes a sprite and a body, so the total is bounded as
-// the bodies are; the reader refuses at the object that passes it.
+// their own. Each becomes a sprite, so the total is bounded; a chest's come
+// out as pictures, and every other coin becomes a body, so the bodies'
+// shapes and the rings' coins (with their tile copies on a repeated layer)
+// are bounded together by the physics world's room. The reader refuses at the
+// object that passes either.
 TEST(LayoutFile, BoundsTheCoinsOfALayoutTogether) {
   using J = nlohmann::ordered_json;
   std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/Level16.json", std::ios::binary);
@@ -348,24 +351,31 @@ TEST(LayoutFile, BoundsTheCoinsOfALayoutTogether) {
     return a;
   };
   const J ring1000 = with(ring, "num_coins", "1000"), chest1000 = with(chest, "coins", "1000");
-  const std::string refused = "the layout has more than 5000 coins";
-  auto at = [&](std::size_t layer, int index, const std::string& name) {
-    return "layers[" + std::to_string(layer) + "].objects[" + std::to_string(index) + "] (\"" + name + "\"): " + refused;
+  const std::string refused = "the layout has more than 5000 coins",
+                    no_room = "the layout's bodies and the coins of its rings take more than 1520 shapes, the physics "
+                              "world's room for a level";
+  auto at = [&](std::size_t layer, int index, const std::string& name, const std::string& why = "") {
+    return "layers[" + std::to_string(layer) + "].objects[" + std::to_string(index) + "] (\"" + name +
+           "\"): " + (why.empty() ? refused : why);
   };
+  const std::vector<J> chests_and_ring = plus(times(4, chest1000), {with(ring, "num_coins", "999"), coin});
   struct Case {
     std::string what, text, message;  // "" when the layout must be read
   };
   const Case cases[] = {
-      {"five rings of 1000", level(times(5, ring1000)), ""},
+      {"five rings of 1000: the world has room for one", level(times(5, ring1000)),
+       at(coins_layer, 1, "coin_1", no_room)},
       {"and a coin", level(plus(times(5, ring1000), {coin})), at(coins_layer, 5, "coin_5")},
-      {"four chests of 1000, a ring of 999 and a coin",
-       level(plus(times(4, chest1000), {with(ring, "num_coins", "999"), coin})), ""},
-      {"and a coin more", level(plus(times(4, chest1000), {with(ring, "num_coins", "999"), coin, coin})),
-       at(coins_layer, 6, "coin_6")},
-      {"in a later layer", level(times(5, ring1000), {coin}), at(fg, 0, "more_0")},
-      {"a coin without a body is none", level(plus(times(5, ring1000), {bodiless})), ""},
-      {"a ring of no number is none", level(plus(times(5, ring1000), {with(ring, "num_coins", "many")})), ""},
+      {"four chests of 1000, a ring of 999 and a coin", level(chests_and_ring), ""},
+      {"and a coin more", level(plus(chests_and_ring, {coin})), at(coins_layer, 6, "coin_6")},
+      {"in a later layer", level(chests_and_ring, {coin}), at(fg, 0, "more_0")},
+      {"a coin without a body is none", level(plus(chests_and_ring, {bodiless})), ""},
+      {"a ring of no number is none", level(plus(chests_and_ring, {with(ring, "num_coins", "many")})), ""},
       {"1000 rings of 1000", level(times(1000, ring1000)), at(coins_layer, 5, "coin_5")},
+      // The rest of Level 16 holds 181 shapes; a coin on fg, which repeats,
+      // comes with 16 tile copies a side at most.
+      {"a ring of 40 on a repeated layer", level({coin}, {with(ring, "num_coins", "40")}), ""},
+      {"a ring of 41 there", level({coin}, {with(ring, "num_coins", "41")}), at(fg, 0, "more_0", no_room)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
