@@ -323,5 +323,53 @@ TEST(HostileLevels, Level16RingsUpToTheWorldsRoomAreTakenWholeAndOneMoreIsRefuse
   }
 }
 
+// Level 20 plays with its companion Level20_r, whose bodies share the
+// world. Each layout within its own room, a ring of 1000 in the one and 1020
+// bodies more in the other leave the world no room for every ring coin: the
+// level is refused as it is set up, naming the coins, not played with
+// coins the hero can never take.
+TEST(HostileLevels, Level20WhoseCompanionTookTheRingsRoomIsRefused) {
+  using J = nlohmann::ordered_json;
+  const test::ScratchDir scratch("wb_hostile20");
+  int unused = 0;
+  const fs::path data = hostile_copy(scratch, "Level20", [](J& doc) {
+    for (auto& layer : doc["layers"])
+      for (auto& obj : layer["objects"])
+        if (obj["name"] == "rect_2059") set_custom(obj, "num_coins", "1000");
+    return 1;
+  }, &unused);
+  fs::remove(data / "levels" / "Level20_r.json");
+  {
+    std::ifstream in(fs::path(WB_SOURCE_DIR) / "levels" / "Level20_r.json");
+    J doc = J::parse(in);
+    J& objs = doc["layers"][0]["objects"];
+    J plain = objs[0];
+    plain["class"] = "";
+    for (int i = 0; i < 1020; ++i) {
+      plain["name"] = "block " + std::to_string(i);
+      objs.push_back(plain);
+    }
+    std::ofstream(data / "levels" / "Level20_r.json") << doc.dump();
+  }
+  for (const char* name : {"Level20", "Level20_r"}) {
+    const auto read = layout::read_layout_path((data / "levels" / (std::string(name) + ".json")).string(), name);
+    EXPECT_TRUE(read) << read.error;
+  }
+  EngineOptions eo = source_options();
+  eo.data_dir = data.string();
+  Engine engine(eo);
+  engine.system.quiet = true;
+  Game game(engine, no_save());
+  game.startup();
+  PlayOptions o;
+  o.layout = "Level20";
+  o.never_die = true;
+  o.frames = 30;
+  std::string error;
+  EXPECT_TRUE(play_level(game, o, nullptr, &error).is_null());
+  EXPECT_NE(error.find(" coins have no body, the physics world full (\"rect_2059 coin "), std::string::npos) << error;
+  EXPECT_FALSE(game.session->myLevel) << "nothing of the level is left";
+}
+
 }  // namespace
 }  // namespace wb
