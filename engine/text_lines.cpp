@@ -1,17 +1,12 @@
 #include "engine/text_lines.h"
 
+#include "engine/utf8.h"
+
 namespace wb {
 
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// The byte after the character that starts at `i` (a stray byte counts alone).
-std::size_t next_char(std::string_view s, std::size_t i) {
-  ++i;
-  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  return i;
-}
 
 std::size_t skip_blanks(std::string_view s, std::size_t i, std::size_t end) {
   while (i < end && blank(s[i])) ++i;
@@ -35,6 +30,7 @@ std::size_t word_end(std::string_view s, std::size_t i, std::size_t end) {
 std::vector<TextLine> text_lines(std::string_view text, int box_width,
                                  const std::function<int(std::string_view)>& width) {
   std::vector<TextLine> lines;
+  std::vector<std::size_t> ends;  // where the characters of a word cut up end
   auto fits = [&](std::size_t b, std::size_t e) { return width(text.substr(b, e - b)) <= box_width; };
   std::size_t start = 0;
   while (true) {
@@ -54,23 +50,26 @@ std::vector<TextLine> text_lines(std::string_view text, int box_width,
           end = more;
         }
         if (end == at && at < stop && word_end(text, at, stop) > at) {
-          // Not one word fits: as many of its characters as do, at least one.
-          std::size_t lo = next_char(text, at), hi = word_end(text, at, stop);
-          if (!fits(at, hi)) {
-            // lo fits (or is the least a line takes), hi does not.
-            while (next_char(text, lo) < hi) {
-              std::size_t mid = lo + (hi - lo) / 2;
-              while (mid > lo && (static_cast<unsigned char>(text[mid]) & 0xC0) == 0x80) --mid;
-              if (mid == lo) mid = next_char(text, lo);
-              if (mid >= hi) break;
-              if (fits(at, mid))
+          // Not one word fits: as many of its characters as do, at least
+          // one, cut where utf8_unit says a character (or a stray piece of
+          // one) ends. A blank is never part of one, so the word's end is
+          // such a place.
+          const std::size_t word = word_end(text, at, stop);
+          if (!fits(at, word)) {
+            ends.clear();
+            for (std::size_t i = at; i < word;) ends.push_back(i += utf8_unit(text, i).length);
+            // ends[lo] fits (or is the least a line takes), ends[hi] does not.
+            std::size_t lo = 0, hi = ends.size() - 1;
+            while (hi - lo > 1) {
+              const std::size_t mid = lo + (hi - lo) / 2;
+              if (fits(at, ends[mid]))
                 lo = mid;
               else
                 hi = mid;
             }
-            end = lo;
+            end = ends[lo];
           } else {
-            end = hi;
+            end = word;
           }
         }
         lines.push_back({at, trim_blanks(text, at, end)});

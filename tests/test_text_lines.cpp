@@ -14,6 +14,7 @@
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
 #include "engine/text_lines.h"
+#include "engine/utf8.h"
 #include "engine/wrapped_text_sdl.h"
 #include "tests/software_target.h"
 
@@ -21,10 +22,11 @@ using namespace wb;
 
 namespace {
 
-// Every character 10 pixels wide, blanks too.
+// Every character 10 pixels wide, blanks too, and so each piece of bytes
+// that utf8_unit finds no character in.
 int ten_a_character(std::string_view s) {
   int n = 0;
-  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (std::size_t i = 0; i < s.size(); i += utf8_unit(s, i).length) ++n;
   return 10 * n;
 }
 
@@ -59,6 +61,14 @@ TEST(TextLines, BreakAtBlanksNewlinesAndInsideTooLongWords) {
       {"cut between characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x", 20,
        {"\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xC3\xA9", "x"}},
       {"a box narrower than a character: one a line", "ab c", 5, {"a", "b", "c"}},
+      // Cut where utf8_unit ends a character, for bytes that are none too.
+      {"a stray continuation byte is a piece of its own", "\xC3\xA9\x80\xC3\xA9\x80", 20,
+       {"\xC3\xA9\x80", "\xC3\xA9\x80"}},
+      {"and alone", "\x80\x80\x80", 10, {"\x80", "\x80", "\x80"}},
+      {"a character cut short is one piece", "\xE2\x82" "A\xE2\x82" "A", 20, {"\xE2\x82" "A", "\xE2\x82" "A"}},
+      {"an overlong form is two", "\xC0\xAF\xC0\xAF", 10, {"\xC0", "\xAF", "\xC0", "\xAF"}},
+      {"a surrogate's half is three", "\xED\xA0\x80", 20, {"\xED\xA0", "\x80"}},
+      {"four bytes whole", "\xF0\x9F\x90\xA6\xF0\x9F\x90\xA6", 10, {"\xF0\x9F\x90\xA6", "\xF0\x9F\x90\xA6"}},
       {"blanks alone: one empty line", "   ", 20, {""}},
       {"no box: the longest line stays whole", "aaaa bbbb cccc dddd", 0, {"aaaa bbbb cccc dddd"}},
   };
