@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/shown_text.h"
+#include "engine/utf8.h"
 #include "layout/coins_held.h"
 #include "layout/json_tree.h"
 #include "layout/level_shapes.h"
@@ -542,6 +543,26 @@ FillProps read_fill_fields(Fields& f) {
   return p;
 }
 
+// Characters as utf8_unit reads them, a piece that is none counted as one:
+// each is a glyph drawn. A newline ending the text starts no line.
+void check_text_area(const TextProps& t, const std::string& path) {
+  std::size_t lines = 1, longest = 0, here = 0;
+  for (std::size_t i = 0; i < t.text.size(); i += utf8_unit(t.text, i).length) {
+    if (t.text[i] != '\n') {
+      longest = std::max(longest, ++here);
+    } else if (i + 1 < t.text.size()) {
+      ++lines, here = 0;
+    }
+  }
+  // An empty text is still a line of the font's height.
+  const double area = static_cast<double>(lines) * static_cast<double>(std::max<std::size_t>(longest, 1)) * t.size * t.size;
+  if (area > kMaxTextArea)
+    fail(path, "too big to draw: " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " of up to " +
+                   std::to_string(longest) + (longest == 1 ? " character" : " characters") + " at size " +
+                   bound_text(t.size) + " come to " + bound_text(area) + ", more than " + bound_text(kMaxTextArea) +
+                   " (lines x characters x size x size)");
+}
+
 TextProps read_text(const Json& j, const std::string& path) {
   Fields f(j, path);
   TextProps t;
@@ -549,6 +570,7 @@ TextProps read_text(const Json& j, const std::string& path) {
   t.font = f.string("font");
   t.size = f.number("size");
   if (t.size <= 0) fail(f.sub("size"), "a text needs a positive size");
+  check_text_area(t, f.path());
   t.embossed = f.boolean("embossed");
   t.highlight = read_color(f, "embossHighlightColor");
   t.shadow = read_color(f, "embossShadowColor");

@@ -25,6 +25,12 @@ constexpr double kMaxAnchor = 10;       // anchorX, anchorY
 constexpr int kMaxCount = 1000;         // custom properties that say how many things to make
 constexpr double kMaxLevelSpeed = 1e4;  // a level's speed (units a second); the fastest shipped is 1400
 constexpr double kMaxPanPercent = 1e4;  // where a scene pans to, in % of the screen's width
+// A text is drawn into one picture of about its lines by its longest line's
+// characters, each a square of its size (the game's fonts draw nothing wider
+// than 1.8 sizes, their lines 1.2 apart): bounded so that one text costs a
+// few megabytes at most. The biggest shipped is 12 characters at size 60,
+// 43,200; one line of 333 characters at size 30 is within it.
+constexpr double kMaxTextArea = 300000;  // lines x characters x size x size
 // What one layout may hold, all its layers together. Every frame costs with
 // these (bodies stacked at one place cost the physics step with the square of
 // their number), so they bound a frame; the busiest shipped layouts hold 331

@@ -214,7 +214,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "layers[1].objects[0] (\"rect_5\").custom[0]: \"level_speed_time\" is \"1e8\", out of range 0 to "
                    "10000000"},
         OutOfRange{"LevelNameOnAnObject", "/layers/1/objects/0/custom/0",
-                   nlohmann::ordered_json::array({"duration", "1e12"}), ""}),
+                   nlohmann::ordered_json::array({"duration", "1e12"}), ""},
+        // A text's picture: its lines by its longest line's characters, each
+        // a square of its size (Mini Level's score is at size 30).
+        OutOfRange{"TextAtTheBound", "/layers/6/objects/0/textProps/text", std::string(333, 'W'), ""},
+        OutOfRange{"TextPastTheBound", "/layers/6/objects/0/textProps/text", std::string(334, 'W'),
+                   "layers[6].objects[0] (\"score\").textProps: too big to draw: 1 line of up to 334 characters at "
+                   "size 30 come to 300600, more than 300000 (lines x characters x size x size)"},
+        OutOfRange{"TextCountsCharactersNotBytes", "/layers/6/objects/0/textProps/text",
+                   [] {
+                     std::string s;
+                     for (int i = 0; i < 333; ++i) s += "\xC3\xA9";
+                     return s;
+                   }(),
+                   ""},
+        OutOfRange{"TextLinesByTheLongest", "/layers/6/objects/0/textProps/text",
+                   [] {
+                     std::string s;
+                     for (int i = 0; i < 24; ++i) s += (i ? "\n" : "") + std::string(i == 5 ? 24 : 1, 'W');
+                     return s;
+                   }(),
+                   "layers[6].objects[0] (\"score\").textProps: too big to draw: 24 lines of up to 24 characters at "
+                   "size 30 come to 518400, more than 300000 (lines x characters x size x size)"},
+        OutOfRange{"TextEndingInANewline", "/layers/6/objects/0/textProps/text",
+                   [] {
+                     std::string s;
+                     for (int i = 0; i < 18; ++i) s += std::string(18, 'W') + "\n";
+                     return s;
+                   }(),
+                   ""},
+        OutOfRange{"TextSizeAtTheBound", "/layers/6/objects/0/textProps/size", 223, ""},
+        OutOfRange{"TextSizePastTheBound", "/layers/6/objects/0/textProps/size", 224,
+                   "layers[6].objects[0] (\"score\").textProps: too big to draw: 1 line of up to 6 characters at "
+                   "size 224 come to 301056, more than 300000 (lines x characters x size x size)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A layout holds at most 5000 objects, its bodies 1024 shapes and 128 of
