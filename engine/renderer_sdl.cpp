@@ -1379,18 +1379,20 @@ void SdlRenderer::draw_text(const DisplayObject& o, const Affine& m, double alph
   const double scale = std::clamp(pixel_scale, 1.0, 4.0);
   const SdlResources::Texture& t = res_.text(o.text, o.font, o.fontSize, o.boxWidth, o.align, scale);
   if (!t.tex) return;
-  const double tw = t.w / scale, th = t.h / scale;
+  const double tw = t.w / scale, th = t.h / scale, block = t.block_w / scale;
   // Boxed text keeps its box; other text is as big as it draws, even when
   // its measured size went stale after a change.
-  const double bw = o.boxWidth > 0 ? o.boxWidth : tw, bh = th;
+  const double bw = o.boxWidth > 0 ? o.boxWidth : block, bh = th;
   double x0 = -o.anchorX * bw;
   const double y0 = -o.anchorY * bh;
   if (o.boxWidth > 0) {
     if (o.align == "right")
-      x0 += bw - tw;
+      x0 += bw - block;
     else if (o.align != "left")
-      x0 += (bw - tw) / 2;
+      x0 += (bw - block) / 2;
   }
+  // The picture holds the block's inked columns only.
+  if (t.block_x > 0) x0 += t.block_x / scale;
   auto quad = [&](double dx, double dy, Color c) {
     const double qx = x0 + dx, qy = y0 + dy;
     textured_quad(t, 0, 0, t.w, t.h,

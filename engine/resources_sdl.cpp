@@ -427,13 +427,16 @@ TTF_Font* SdlResources::open_font(const std::string& name, int px) {
   return f;
 }
 
-SDL_Surface* SdlResources::render_text(const std::string& text, const std::string& font, int px, int wrap,
-                                       const std::string& align) {
+WrappedText SdlResources::render_text(const std::string& text, const std::string& font, int px, int wrap,
+                                      const std::string& align) {
   TTF_Font* f = open_font(font, px);
-  if (!f || text.empty()) return nullptr;
+  if (!f || text.empty()) return {};
   const SDL_Color white{255, 255, 255, 255};
   const bool multi = wrap > 0 || text.find('\n') != std::string::npos;
-  if (!multi) return TTF_RenderUTF8_Blended(f, text.c_str(), white);
+  if (!multi) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), white);
+    return {s, 0, s ? s->w : 0};
+  }
   // Our own lines: SDL_ttf 2 centres a wrapped line with its last blank.
   return render_wrapped_text(f, text, wrap, align);
 }
@@ -447,9 +450,11 @@ const SdlResources::Texture& SdlResources::text(const std::string& text, const s
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     TextEntry e;
-    if (SDL_Surface* s = render_text(text, font, px, wrap, align)) {
+    const WrappedText made = render_text(text, font, px, wrap, align);
+    if (SDL_Surface* s = made.picture) {
       e.t.w = s->w;
       e.t.h = s->h;
+      e.t.block_x = made.left, e.t.block_w = made.width;
       if (renderer_) e.t.tex = SDL_CreateTextureFromSurface(renderer_, s);
       if (e.t.tex && software_) {
         auto px = argb_pixels(s);
@@ -488,7 +493,8 @@ const SdlResources::Texture& SdlResources::layered_text(const std::string& text,
     g.used = frame_;
     if (!g.g) {
       auto made = std::make_shared<TextGlyphs>();
-      SDL_Surface* s = render_text(text, font, px, wrap, align);
+      // Cropped as the plain text is: drawn where the plain text's picture lies.
+      SDL_Surface* s = render_text(text, font, px, wrap, align).picture;
       SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
       if (s) SDL_FreeSurface(s);
       if (argb && SDL_LockSurface(argb) == 0) {
@@ -543,31 +549,30 @@ void SdlResources::text_size(const std::string& text, const std::string& font, d
     h = TTF_FontHeight(f);
     return;
   }
-  if (box_width <= 0 && text.find('\n') == std::string::npos) {
-    constexpr std::size_t kMaxMeasured = 4096;
-    std::string key = font;
-    key += '\0';
-    key += std::to_string(pixel_size(size));
-    key += '\0';
-    key += text;
-    if (auto it = measured_.find(key); it != measured_.end()) {
-      w = it->second.first;
-      h = it->second.second;
-      return;
-    }
-    int tw = 0, th = 0;
-    if (TTF_SizeUTF8(f, text.c_str(), &tw, &th) == 0) {
-      w = tw;
-      h = th;
-      if (measured_.size() >= kMaxMeasured) measured_.clear();
-      measured_.emplace(std::move(key), std::make_pair(tw, th));
-    }
+  // Several lines are measured as their block is made, so layout and
+  // drawing agree, but no picture is made: a text is measured far more
+  // often than drawn (a page filled key by key, in a box of any width).
+  const bool multi = box_width > 0 || text.find('\n') != std::string::npos;
+  const int wrap = wrap_pixels(box_width);
+  constexpr std::size_t kMaxMeasured = 4096;
+  std::string key = font;
+  key += '\0';
+  key += std::to_string(pixel_size(size));
+  key += '\0';
+  if (multi) key += std::to_string(wrap) + '\n';
+  key += text;
+  if (auto it = measured_.find(key); it != measured_.end()) {
+    w = it->second.first;
+    h = it->second.second;
     return;
   }
-  // Wrapped lines: the rendered block is the measure, so layout and drawing agree.
-  const Texture& t = this->text(text, font, size, box_width, "center");
-  w = t.w;
-  h = t.h;
+  int tw = 0, th = 0;
+  if (multi ? wrapped_text_size(f, text, wrap, "center", tw, th) : TTF_SizeUTF8(f, text.c_str(), &tw, &th) == 0) {
+    w = tw;
+    h = th;
+    if (measured_.size() >= kMaxMeasured) measured_.clear();
+    measured_.emplace(std::move(key), std::make_pair(tw, th));
+  }
 }
 
 void SdlResources::end_frame() {

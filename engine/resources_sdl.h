@@ -23,6 +23,7 @@
 #include "engine/picture_copy.h"
 #include "engine/text_layers.h"
 #include "engine/upright_copy.h"
+#include "engine/wrapped_text_sdl.h"
 
 namespace wb {
 
@@ -57,6 +58,10 @@ class SdlResources : public ResourceProvider {
     // Software drawing only: its pixels as SDL holds them, for copying them one to one ourselves.
     std::shared_ptr<const TexturePixels> pixels;
     int margin = 0;  // a layered text: pixels its layers reach past the plain text on each side
+    // A text: its picture holds only the columns its lines cover, `block_x`
+    // pixels into the block `block_w` wide they are placed in (as wide as a
+    // box of several lines).
+    int block_x = 0, block_w = 0;
   };
   // The texture of an image file (relative paths resolve against data_dir);
   // a Texture with tex == nullptr when it cannot be read.
@@ -303,8 +308,9 @@ class SdlResources : public ResourceProvider {
 
   std::string resolve(const std::string& path) const;
   TTF_Font* open_font(const std::string& name, int px);
-  // `wrap`: the box's width in pixels (wrap_pixels), 0 for no box.
-  SDL_Surface* render_text(const std::string& text, const std::string& font, int px, int wrap,
+  // `wrap`: the box's width in pixels (wrap_pixels), 0 for no box. A text
+  // of one line unboxed is its own block.
+  WrappedText render_text(const std::string& text, const std::string& font, int px, int wrap,
                            const std::string& align);
   void report_once(const std::string& key, const std::string& line);
   // Drops what was made from a texture about to be destroyed: its scaled

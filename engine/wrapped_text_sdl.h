@@ -11,12 +11,23 @@
 
 namespace wb {
 
-// The picture as SDL_ttf's wrapped drawing sizes it: `box_width` pixels wide
+// The block as SDL_ttf's wrapped drawing sizes it: `box_width` pixels wide
 // (as wide as its widest line without a box, as its one line when that is
 // left-aligned and narrower), its lines the font's line skip apart; each line
 // drawn as TTF_RenderUTF8_Blended draws it and placed "left", "right" or
-// (any other `align`) centred. Null for a text SDL_ttf sizes as nothing, or
-// when a picture cannot be made.
-SDL_Surface* render_wrapped_text(TTF_Font* font, const std::string& text, int box_width, const std::string& align);
+// (any other `align`) centred. Its picture holds only the columns its lines
+// cover, `left` columns into the block `width` wide: a box far wider than
+// its lines costs nothing. Null for a text SDL_ttf sizes as nothing, or when
+// a picture cannot be made.
+struct WrappedText {
+  SDL_Surface* picture = nullptr;  // the caller frees it
+  int left = 0, width = 0;
+};
+WrappedText render_wrapped_text(TTF_Font* font, const std::string& text, int box_width, const std::string& align);
+
+// The block's size as render_wrapped_text makes it, with no picture made;
+// false (and 0 by 0) for a text SDL_ttf sizes as nothing.
+bool wrapped_text_size(TTF_Font* font, const std::string& text, int box_width, const std::string& align, int& w,
+                       int& h);
 
 }  // namespace wb

@@ -195,6 +195,7 @@ TEST(TextLines, EachDrawnLineSitsWhereItsAlignmentSays) {
       {"right-aligned", coins, 330, "right", plain, 3},
       {"right-aligned, embossed", thanks, 480, "right", embossed, 2},
       {"left-aligned", coins, 330, "left", plain, 3},
+      {"a box far wider than the screen", "Not enough coins\n" + thanks, 16384, "center", embossed, 2},
   };
   for (const double scale : {1.0, 1.5}) {
     for (const Case& c : cases) {
@@ -261,23 +262,29 @@ TEST(TextLines, PicturesAreSdlTtfsOwnWhereItPlacesTheLinesRight) {
       TTF_SetFontWrappedAlign(font, c.sdl);
       SDL_Surface* theirs = TTF_RenderUTF8_Blended_Wrapped(font, c.text, SDL_Color{255, 255, 255, 255},
                                                            static_cast<Uint32>(c.box));
-      SDL_Surface* ours = render_wrapped_text(font, c.text, c.box, c.align);
+      const WrappedText made = render_wrapped_text(font, c.text, c.box, c.align);
+      SDL_Surface* ours = made.picture;
       ASSERT_NE(theirs, nullptr);
       ASSERT_NE(ours, nullptr);
       ASSERT_EQ(ours->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
       // Without a box SDL_ttf counts a newline's glyph in a line's width, so
       // its picture may be wider: the columns both have must match.
       if (c.box > 0) {
-        EXPECT_EQ(ours->w, theirs->w);
+        EXPECT_EQ(made.width, theirs->w);
       }
       ASSERT_EQ(ours->h, theirs->h);
+      // Ours holds the block's columns from `left` that its lines cover;
+      // theirs is see-through white on either side of them.
+      EXPECT_GE(made.left, 0);
+      EXPECT_LE(made.left + ours->w, made.width);
       int differ = 0;
       for (int y = 0; y < ours->h; ++y)
-        for (int x = 0; x < std::min(ours->w, theirs->w); ++x) {
-          const auto at = [&](SDL_Surface* s) {
-            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+        for (int x = 0; x < std::min(made.width, theirs->w); ++x) {
+          const auto at = [&](SDL_Surface* s, int sx) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[sx];
           };
-          differ += at(ours) != at(theirs);
+          const int ox = x - made.left;
+          differ += (ox >= 0 && ox < ours->w ? at(ours, ox) : 0x00FFFFFFu) != at(theirs, x);
         }
       EXPECT_EQ(differ, 0);
       SDL_FreeSurface(theirs);
@@ -298,9 +305,16 @@ TEST(TextLines, MadeTextsAreKeptApartByTheirBox) {
   ASSERT_GT(one_line, 0);
   EXPECT_EQ(res.text("ab", font, 30, 0.3, "center").h, 2 * one_line) << "a box under a pixel wraps each character";
   EXPECT_EQ(res.text("ab", font, 30, 0, "center").h, one_line);
-  EXPECT_EQ(res.text("ab", font, 30, 100.4, "right").w, 100);
-  EXPECT_EQ(res.text("ab", font, 30, 100.6, "right").w, 101);
-  EXPECT_EQ(res.text("ab", font, 30, 1e30, "center").w, 16384) << "no picture wider than a renderer takes";
+  EXPECT_EQ(res.text("ab", font, 30, 100.4, "right").block_w, 100);
+  EXPECT_EQ(res.text("ab", font, 30, 100.6, "right").block_w, 101);
+  EXPECT_EQ(res.text("ab", font, 30, 1e30, "center").block_w, 16384) << "no block wider than a renderer takes";
+  // The picture is its lines' only: the box around them costs nothing.
+  const SdlResources::Texture& wide = res.text("ab\ncd", font, 30, 16384, "right");
+  EXPECT_EQ(wide.w, res.text("ab\ncd", font, 30, 0, "right").w);
+  EXPECT_EQ(wide.block_x + wide.w, 16384);
+  double w = 0, h = 0;
+  res.text_size("ab\ncd", font, 30, 16384, w, h);
+  EXPECT_EQ(w, 16384) << "measured as wide as its box";
 }
 
 }  // namespace

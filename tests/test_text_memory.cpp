@@ -1,5 +1,6 @@
 // What a text may cost: a layout's text at the reader's bound, drawn by the
-// runner, peaks at about what the shipped layout takes; a text past the
+// runner, and the achievements view in a dialog box as wide as a picture may
+// be, each peak at about what the shipped layout takes; a text past the
 // bound is refused by the checker and the runner with the same message.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/achievements.h"
 #include "tests/scratch_dir.h"
 
 namespace wb {
@@ -121,6 +123,31 @@ TEST(TextMemory, ALayoutsTextAtItsBoundCostsAboutTheShippedLevelAndOnePastItIsRe
   ASSERT_GT(shipped, 0);
   ASSERT_GT(bound, 0);
   EXPECT_LE(bound, 2 * shipped) << "shipped " << shipped << " kB, at the bound " << bound << " kB";
+}
+
+// Every key unlocked, so the view measures a page key by key, in a content
+// box 16,384 wide: each wrapped picture is as wide as its lines, not the box.
+TEST(TextMemory, TheAchievementsViewInABoxAsWideAsAPictureMayBeCostsAboutTheShippedOne) {
+  if (kQuarantine) GTEST_SKIP() << "AddressSanitizer keeps what is freed: its peaks are not the game's";
+  const test::ScratchDir wide("wb_text_wide_box"), saves("wb_text_saves");
+  changed_copy(wide.path(), "DialogScreen", [](J& doc) {
+    J* box = object_named(doc, "rect_content");
+    ASSERT_NE(box, nullptr);
+    (*box)["width"] = 16384;
+  });
+  J completed = J::object();
+  for (const auto& key : achievement_keys()) completed[key] = true;
+  auto peak = [&](const fs::path& data, const char* tag) {
+    // The runner only reads a save beside a screen; each run gets its own copy.
+    const fs::path dir = saves.path() / tag;
+    fs::create_directories(dir);
+    std::ofstream(dir / "savedata.json") << J{{"achievements", {{"completed", completed}}}}.dump();
+    return peak_kb("--data " + quoted(data) + " --screen Achievements --frames 30 --save-dir " + quoted(dir));
+  };
+  const long shipped = peak(WB_SOURCE_DIR, "shipped"), boxed = peak(wide.path(), "wide");
+  ASSERT_GT(shipped, 0);
+  ASSERT_GT(boxed, 0);
+  EXPECT_LE(boxed, 2 * shipped) << "shipped " << shipped << " kB, in the wide box " << boxed << " kB";
 }
 
 }  // namespace
