@@ -67,7 +67,8 @@ bool wrapped_text_size(TTF_Font* font, const std::string& text, int box_width, c
   const Block b = block_of(font, text, box_width, align, [&](const std::vector<TextLine>& lines) {
     int widest = 0;
     for (const TextLine& l : lines)
-      if (l.end > l.begin) widest = std::max(widest, piece_width(font, std::string_view(text).substr(l.begin, l.end - l.begin)));
+      if (l.end > l.begin)
+        widest = std::max(widest, piece_width(font, std::string_view(text).substr(l.begin, l.end - l.begin)));
     return widest;
   });
   w = b.w, h = b.h;
@@ -88,7 +89,8 @@ WrappedText render_wrapped_text(TTF_Font* font, const std::string& text, int box
   if (b.lines.empty()) return {};
   // Where the block's width did not need them, the lines are drawn now.
   if (drawn.empty())
-    for (const TextLine& l : b.lines) drawn.push_back(line_picture(font, std::string_view(text).substr(l.begin, l.end - l.begin)));
+    for (const TextLine& l : b.lines)
+      drawn.push_back(line_picture(font, std::string_view(text).substr(l.begin, l.end - l.begin)));
   const bool left = align == "left", right = align == "right";
   const int w = b.w, h = b.h;
   const int skip = TTF_FontLineSkip(font);

@@ -555,7 +555,8 @@ void check_text_area(const TextProps& t, const std::string& path) {
     }
   }
   // An empty text is still a line of the font's height.
-  const double area = static_cast<double>(lines) * static_cast<double>(std::max<std::size_t>(longest, 1)) * t.size * t.size;
+  const double area =
+      static_cast<double>(lines) * static_cast<double>(std::max<std::size_t>(longest, 1)) * t.size * t.size;
   if (area > kMaxTextArea)
     fail(path, "too big to draw: " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " of up to " +
                    std::to_string(longest) + (longest == 1 ? " character" : " characters") + " at size " +
