@@ -269,6 +269,71 @@ TEST_F(DialogTest, AMessageKeepsTheDialogsSizeHoweverLong) {
   }
 }
 
+// Each frame, dropped in and settled, puts its panel and its message box
+// where its design has them, the box inside the panel and clear of every
+// button: the feedback dialog's box once sat 14 units too high.
+TEST_F(DialogTest, EveryFrameHasItsPanelAndMessageBoxWhereItsDesignPutsThem) {
+  struct Box {
+    double w, h, x, y;
+  };
+  struct Case {
+    const char* level;
+    Box panel;
+    bool panel_raised;  // set a little above the middle: only its x and size are fixed
+    Box content;
+    bool asks;  // has a question's buttons too
+  };
+  const Case cases[] = {
+      {"DialogScreen", {640, 416, 480, 320}, false, {480, 176, 480, 312}, true},
+      {"Dialog Feedback Screen", {640, 464, 480, 0}, true, {480, 224, 480, 304}, true},
+      {"Freebee Screen", {640, 544, 480, 0}, true, {512, 112, 496, 136}, false},
+      {"Last Level Dialog", {728, 484, 480, 320}, false, {636, 286, 492, 319}, false},
+  };
+  for (const Case& c : cases)
+    for (const bool yesno : {false, true}) {
+      if (yesno && !c.asks) continue;
+      SCOPED_TRACE(std::string(c.level) + (yesno ? ", a question" : ", a message"));
+      auto l = dialog().show_dialog(options(c.level, yesno, "Title", "Thanks for playing!"));
+      ASSERT_TRUE(l);
+      settle();
+      const auto panel = l->find_object("rect_panel"), box = l->find_object("rect_content");
+      ASSERT_TRUE(panel && box);
+      const Point p = where(l, "rect_panel"), b = where(l, "rect_content");
+      EXPECT_EQ(panel->view->width, c.panel.w);
+      EXPECT_EQ(panel->view->height, c.panel.h);
+      EXPECT_NEAR(p.x, c.panel.x, 1e-9);
+      if (c.panel_raised) {
+        EXPECT_LT(p.y, 320);
+        EXPECT_GE(p.y, 280);
+      } else {
+        EXPECT_NEAR(p.y, c.panel.y, 1e-9);
+      }
+      EXPECT_EQ(box->view->width, c.content.w);
+      EXPECT_EQ(box->view->height, c.content.h);
+      EXPECT_NEAR(b.x, c.content.x, 1e-9);
+      EXPECT_NEAR(b.y, c.content.y, 1e-9);
+      EXPECT_EQ(box->view->alpha, 0) << "the box is only a place";
+
+      const double bx0 = b.x - c.content.w / 2, bx1 = b.x + c.content.w / 2;
+      const double by0 = b.y - c.content.h / 2, by1 = b.y + c.content.h / 2;
+      EXPECT_GE(bx0, p.x - c.panel.w / 2);
+      EXPECT_LE(bx1, p.x + c.panel.w / 2);
+      EXPECT_GE(by0, p.y - c.panel.h / 2);
+      EXPECT_LE(by1, p.y + c.panel.h / 2);
+      // The buttons this mode keeps.
+      for (const auto& layer : l->draw_order)
+        for (const auto& o : layer->objects) {
+          if (o->view->kind != Kind::Button || o->view->is_removed()) continue;
+          double x0, y0, x1, y1;
+          ASSERT_TRUE(o->view->content_bounds(x0, y0, x1, y1)) << o->view->name;
+          const bool apart = x1 <= bx0 || x0 >= bx1 || y1 <= by0 || y0 >= by1;
+          EXPECT_TRUE(apart) << o->view->name << " lies over the message box";
+        }
+      dialog().close_dialog();
+      settle();
+    }
+}
+
 TEST_F(DialogTest, MissingLayoutLeavesNothingThatBlocks) {
   dialog().show_dialog({});
   EXPECT_FALSE(dialog().show_dialog(options("No Such Dialog")));

@@ -189,7 +189,7 @@ def feedback_screen():
             check(a, "btn_dismiss", 480, 472),
             title(112),
             button(a, "btn_no", "button", 224, 80, 328, 472, "BtnOrange.png", "BtnGrey.png", "Maybe Later", 30),
-            invisible_box("rect_content", 480, 224, 480, 290),
+            invisible_box("rect_content", 480, 224, 480, 304),
             button(a, "btn_yes", "button", 224, 80, 632, 472, "BtnGreen.png", "BtnGrey.png", "Okay!", 30)]
     return screen("Dialog Feedback Screen", a, [("Layer 1", objs)])
 
