@@ -1,5 +1,7 @@
 #include "engine/utf8.h"
 
+#include <algorithm>
+
 namespace wb {
 
 Utf8Unit utf8_unit(std::string_view text, std::size_t i) {
@@ -36,6 +38,12 @@ std::size_t utf8_length(std::string_view text) {
   std::size_t n = 0;
   for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return n;
+}
+
+std::size_t utf8_prefix(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; seen < n && i < text.size(); ++seen) i += utf8_unit(text, i).length;
+  return std::min(i, text.size());
 }
 
 }  // namespace wb

@@ -23,4 +23,10 @@ Utf8Unit utf8_unit(std::string_view text, std::size_t i);
 // continuation bytes.
 std::size_t utf8_length(std::string_view text);
 
+// Where to cut `text` to its first `n` characters: the bytes they take (the
+// whole text when it holds no more). Each unit utf8_unit() reads counts
+// one, a piece that is no character too, as a reader writing U+FFFD for
+// it would count it.
+std::size_t utf8_prefix(std::string_view text, std::size_t n);
+
 }  // namespace wb

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "engine/shown_text.h"
+#include "engine/utf8.h"
 
 namespace wb {
 
@@ -20,8 +20,8 @@ std::string shown(SaveView::Path path) {
   return s;
 }
 
-// The longest start of `v` of at most `n` bytes that does not split a character.
-std::string cut_text(const std::string& v, std::size_t n) { return v.substr(0, character_cut(v, n)); }
+// The first `n` characters of `v`.
+std::string cut_text(const std::string& v, std::size_t n) { return v.substr(0, utf8_prefix(v, n)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/shown_text.h"
+#include "engine/utf8.h"
 
 namespace wb::save_schema {
 
@@ -226,6 +227,10 @@ const std::vector<const Compiled*>& rules_under(std::string_view top) {
 
 }  // namespace
 
+bool fits_text(std::string_view text) {
+  return text.size() <= kMaxText || utf8_prefix(text, kMaxText) == text.size();
+}
+
 Match match(std::span<const std::string_view> path) {
   Match m;
   if (path.empty()) return m;
@@ -247,7 +252,7 @@ Match match(std::span<const std::string_view> path) {
 }
 
 bool key_fits(std::string_view pattern, std::string_view key) {
-  if (pattern == "*") return !key.empty() && key.size() <= kMaxText;
+  if (pattern == "*") return !key.empty() && fits_text(key);
   if (pattern != "#") return pattern == key;
   if (key.empty() || key.size() > 2 || key[0] == '0') return false;
   int n = 0;
@@ -268,7 +273,7 @@ bool fits(const Rule& r, const json& v) {
       const double d = v.get<double>();
       return std::isfinite(d) && d >= r.lo && d <= r.hi && (!r.whole || d == std::floor(d));
     }
-    case Kind::Text: return v.is_string() && v.get_ref<const std::string&>().size() <= kMaxText;
+    case Kind::Text: return v.is_string() && fits_text(v.get_ref<const std::string&>());
     case Kind::TextList:
       if (!v.is_array() || v.size() > r.max_items) return false;
       for (const auto& t : v)

@@ -66,6 +66,9 @@ struct Match {
 };
 Match match(std::span<const std::string_view> path);
 inline const Rule* rule_for(Path path) { return match({path.begin(), path.size()}).rule; }
+// True when `text` holds at most kMaxText characters (engine/utf8.h), as a
+// name, a word or a table's key must.
+bool fits_text(std::string_view text);
 // True when `key` may stand where the segment `pattern` does.
 bool key_fits(std::string_view pattern, std::string_view key);
 // True when `v` is a value the rule takes (a table only needs to be one).

@@ -8,8 +8,10 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
+#include "engine/utf8.h"
 #include "flow/save.h"
 #include "fuzz/save_readers.h"
 #include "services/save_schema.h"
@@ -668,11 +670,64 @@ TEST_F(SaveTest, FailedWriteIsReported) {
   ASSERT_FALSE(log.empty());
 }
 
+// A name, a word or a key holds 64 characters however many bytes each takes:
+// a hero's adjective of 40 "é" (80 bytes) was once dropped as too long. What
+// the reader takes stays as it was; past 64 characters it takes the default,
+// and a write keeps the first 64, which the reader then takes.
+TEST_F(SaveTest, NamesAndKeysHoldSixtyFourCharactersOfAnyWidth) {
+  const auto times = [](const std::string& c, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += c;
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"40 of two bytes", times("\u00e9", 40), true},
+      {"64 of two bytes", times("\u00e9", 64), true},
+      {"64 of three bytes", times("\u20ac", 64), true},
+      {"64 of four bytes", times("\U0001D11E", 64), true},
+      {"64 of one byte", std::string(64, 'x'), true},
+      {"65 of two bytes", times("\u00e9", 65), false},
+      {"65 of one byte", std::string(65, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const json file = {{"hero_data", {{"5", {{"purchased", true}, {"adjective", c.text}}}}},
+                       {"stats", {{c.text, 3}}}};
+    write("savedata.json", file.dump());
+    auto s = make();
+    EXPECT_EQ(s.load(), c.taken ? "loaded" : "loaded (damaged fields reset)");
+    const wb::SaveView r = std::as_const(s).record();
+    EXPECT_EQ(r.text({"hero_data", "5", "adjective"}).has_value(), c.taken);
+    if (c.taken) EXPECT_EQ(r.text({"hero_data", "5", "adjective"}).value_or(""), c.text);
+    EXPECT_EQ(s.savedata["stats"].contains(c.text), c.taken);
+    EXPECT_TRUE(s.savedata["hero_data"]["5"]["purchased"]) << "the rest of the hero stays";
+
+    // Written, the text keeps its first 64 characters whole, and reads back.
+    const std::string twice = c.text + c.text;
+    s.record().set_text({"hero_data", "5", "adjective"}, twice);
+    const std::string kept = s.savedata["hero_data"]["5"]["adjective"];
+    EXPECT_EQ(kept, twice.substr(0, kept.size()));
+    EXPECT_EQ(wb::utf8_length(kept), 64u);
+    ASSERT_TRUE(s.save());
+    auto again = make();
+    EXPECT_EQ(again.load(), "loaded");
+    EXPECT_EQ(again.savedata["hero_data"]["5"]["adjective"], kept);
+  }
+}
+
 // A message names a long key or value by its start, cut before a character
 // and never inside one: the log stays UTF-8 whatever the file held.
 TEST(SaveMessages, CutALongKeyOrValueBeforeACharacter) {
   std::string long_key;
-  for (int i = 0; i < 40; ++i) long_key += "\u00e9";  // 80 bytes, two a character
+  for (int i = 0; i < 70; ++i) long_key += "\u00e9";  // 140 bytes, two a character
   long_key = "x" + long_key;  // a character then starts at every odd byte
   json stored = {{"levels", {{long_key, {{"completed", true}}}}},
                  {"hero_data", {{"5", {{"noun", long_key}}}}}};

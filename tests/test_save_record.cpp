@@ -162,13 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         LimitWrite{"LongWordCutAtACharacter", json::object(),
                    [](SaveRecord r) {
                      std::string w = "a";
-                     for (int i = 0; i < 40; ++i) w += "\xC3\xA9";  // e acute: two bytes
+                     for (int i = 0; i < 70; ++i) w += "\xC3\xA9";  // e acute: two bytes
                      mr::set_hero_word(r, 6, "verb", w);
                    },
                    "/hero_data/6/verb",
                    [] {
-                     std::string w = "a";
-                     for (int i = 0; i < 31; ++i) w += "\xC3\xA9";
+                     std::string w = "a";  // 64 characters in 127 bytes
+                     for (int i = 0; i < 63; ++i) w += "\xC3\xA9";
                      return w;
                    }()},
         LimitWrite{"ColourOutOfRange", json::object(),
