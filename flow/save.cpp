@@ -303,9 +303,14 @@ std::string Save::load_from(const std::string& dir) {
   return how;
 }
 
-bool Save::fail(const std::string& why) {
+bool Save::fail(const std::string& why, const std::string& same_as) {
   last_error_ = why;
-  say("save: failed: " + why);
+  // A game saves often: a folder that keeps refusing says why once, not at
+  // every checkpoint. After a save that worked, or failing another way, a
+  // failure is news again.
+  std::string kind = same_as.empty() ? why : same_as;
+  if (kind != said_failure_) say("save: failed: " + why);
+  said_failure_ = std::move(kind);
   return false;
 }
 
@@ -410,7 +415,9 @@ bool Save::save() {
   ok = (::close(fd) == 0) && ok;
   if (!ok) {
     ::unlink(tmp.c_str());
-    return fail("cannot write " + shown(tmp) + " (" + std::strerror(err) + ")");
+    // The temp file's name is new at every try; the reason is what repeats.
+    return fail("cannot write " + shown(tmp) + " (" + std::strerror(err) + ")",
+                std::string("cannot write (") + std::strerror(err) + ")");
   }
   if (!keep_backup(main, backup)) {
     ::unlink(tmp.c_str());
@@ -423,6 +430,7 @@ bool Save::save() {
     return fail("cannot replace " + shown(main) + " (" + why + ")");
   }
   seen_ = {Seen::Kind::Text, std::move(text)};
+  said_failure_.clear();
   // The rename itself reaches the disk with the folder.
   if (const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
     ::fsync(dfd);

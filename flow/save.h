@@ -61,7 +61,8 @@ class Save {
   // previous file kept as the backup (only when the reader takes it), renamed
   // over. What it writes the reader takes back whole: compact, and under
   // 1 MB, for which keys the game does not know are left out, largest first,
-  // each logged. False (and one log line) when it failed; false (said once)
+  // each logged. False when it failed, with one log line unless the save
+  // before failed the same way and none worked since; false (said once)
   // while another game holds the folder, or has saved in it since this run
   // read it. A folder not taken at load is taken here when it may be.
   bool save();
@@ -99,7 +100,11 @@ class Save {
   // (unless this Save only reads). True when clean.
   bool take(const std::string& path, nlohmann::json& stored, std::vector<save_schema::Problem> problems);
   std::string aside_name(const std::string& path, const char* tag) const;
-  bool fail(const std::string& why);
+  // Logs `why` unless the failure before was the same (`same_as` names it
+  // where `why` holds a name that changes from try to try) with no save
+  // written since.
+  bool fail(const std::string& why, const std::string& same_as = "");
+  std::string said_failure_;  // the failure last logged, until a save is written
   // The record's text as it will be written, at most 1 MB; false when even
   // the known fields alone would not fit.
   bool fit_text(std::string& text);

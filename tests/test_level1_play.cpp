@@ -24,6 +24,7 @@
 #include "app/play.h"
 #include "layout/level_contract.h"
 #include "tests/print_enums.h"
+#include "tests/scratch_dir.h"
 
 namespace wb {
 namespace {
@@ -86,6 +87,36 @@ INSTANTIATE_TEST_SUITE_P(
                       // Frame 0 never runs: never touched, the hero hovers.
                       PlayCase{"NeverTouched", {0}, false, false, 1, 150, "running", "ready"}),
     [](const ::testing::TestParamInfo<PlayCase>& i) { return std::string(i.param.name); });
+
+// A run saves at its checkpoints and its result: where every save fails the
+// same way, the log says why once (it said so four times in one run), and
+// the run plays to its flag all the same.
+TEST(Level1Saves, AFolderThatRefusesEverySaveIsSaidOnce) {
+  const fs::path blocked = test::test_scratch_path("wb_level1_unsaved");
+  fs::remove_all(blocked);
+  std::ofstream(blocked.string()) << "a file where the save folder should be";
+  EngineOptions eo;
+  eo.headless = true;
+  eo.data_dir = WB_SOURCE_DIR;
+  Engine engine(eo);
+  engine.system.quiet = true;
+  GameOptions go;
+  go.save_dir = (blocked / "saves").string();
+  Game game(engine, go);
+  PlayOptions o;
+  o.layout = "Level1";
+  o.autopilot = true;
+  std::string error;
+  const auto out = play_level(game, o, nullptr, &error);
+  game.leave_level();
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(out["result"], "win") << out.dump();
+  int failed = 0;
+  for (const auto& l : engine.system.log_lines()) failed += l.find("save: failed:") != std::string::npos;
+  EXPECT_EQ(failed, 1);
+  EXPECT_NE(game.save.last_error().find("(Not a directory)"), std::string::npos) << game.save.last_error();
+  fs::remove_all(blocked);
+}
 
 // The level waits for its first tap: untouched, nothing of it comes nearer
 // and it never ends by itself; an autopilot that starts ten seconds late

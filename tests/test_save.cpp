@@ -323,6 +323,50 @@ TEST_F(SaveTest, ReadOnlyFolderSaysTheCorruptFileStayed) {
   if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
+// A game saves at every checkpoint and result: a folder that keeps refusing
+// is said once, not at each save (a Level 1 run in a read-only folder said
+// it four times). Once a save has worked, the next failure is news again; a
+// failure of another kind is said as it comes. As root the body runs as
+// "nobody", whom the folder's permissions bind.
+TEST_F(SaveTest, AFailureThatRepeatsIsSaidOnceUntilASaveWorks) {
+  const fs::path saves = dir / "saves";
+  fs::create_directories(saves);
+  const std::string skipped = wb::test::run_unprivileged(dir, [&] {
+    const auto failed_lines = [&] {
+      return std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("save: failed:") == 0; });
+    };
+    const fs::perms ro = fs::perms::owner_read | fs::perms::owner_exec;
+    wb::Save s(saves.string(), [this](const std::string& l) { log.push_back(l); });
+    s.load();
+    fs::permissions(saves, ro);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FALSE(s.save());
+      EXPECT_NE(s.last_error().find("cannot make a file in"), std::string::npos) << s.last_error();
+    }
+    EXPECT_EQ(failed_lines(), 1);
+    EXPECT_TRUE(logged("(Permission denied)"));
+
+    fs::permissions(saves, fs::perms::owner_all);
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(failed_lines(), 1);
+    fs::permissions(saves, ro);
+    EXPECT_FALSE(s.save());
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(failed_lines(), 2) << "a failure after a save that worked is said again";
+
+    // Another reason is said though the save before failed too: the folder
+    // is gone and a file stands at its name.
+    fs::permissions(saves, fs::perms::owner_all);
+    fs::remove_all(saves);
+    write("saves", "a file where the folder should be");
+    EXPECT_FALSE(s.save());
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(failed_lines(), 3) << s.last_error();
+    EXPECT_NE(s.last_error().find("(Not a directory)"), std::string::npos) << s.last_error();
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
 // What the game writes it reads back whole: saved compactly and measured
 // against the reader's 1 MB, a record too large keeps its known fields and
 // loses the largest keys the game does not know, each logged; the backup is
