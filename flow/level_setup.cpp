@@ -373,9 +373,10 @@ void Game::build_coin_rings() {
         coin->view->x = x;
         coin->view->y = y;
       } else {
-        // No coin to copy in the level: the standard coin.
-        auto img = engine.stage.new_image(layer.view, engine.system.resource_path("images", "coin1.png").value_or(""),
-                                          48, 48);
+        // No coin to copy in the level: the coin of the hero sheet, which
+        // every level can draw, at a level coin's size.
+        const SheetData& sheet = art.Sprite_factory.hero_sheet();
+        auto img = engine.stage.new_sheet_image(layer.view, sheet.getSheet(), sheet.getFrameIndex("coin1"), 48, 48);
         img->x = x;
         img->y = y;
         set_object_class(*img, ObjectClass::Coin);

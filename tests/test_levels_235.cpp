@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,10 @@
 #include "layout/layout_file.h"
 #include "layout/level_contract.h"
 #include "layout/runtime.h"
+#include "tests/drawn_pixels.h"
+#include "tests/scratch_dir.h"
 #include "tests/shipped_data.h"
+#include "tests/shipped_game.h"
 
 namespace wb {
 namespace {
@@ -91,6 +95,72 @@ TEST_F(LevelSetUp, Level2WithItsBoundsStackedKeepsTheWorldsShapes) {
   int logged = 0;
   for (const auto& l : engine.system.log_lines()) logged += l.find("tile copies a side, not") != std::string::npos;
   EXPECT_EQ(logged, 1);
+}
+
+// Level 2 with none of its own coins left: its two rings, which copy a
+// level's coin where it has one, are made of the coin the game ships (they
+// were once a picture no build holds, drawn as the missing picture's
+// checkerboard), drawn as coins where they pass the screen, and taken.
+TEST_F(LevelSetUp, RingsOfALevelWithoutPlainCoinsShowTheShippedCoin) {
+  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/Level2.json", std::ios::binary);
+  auto doc = nlohmann::ordered_json::parse(in);
+  for (auto& l : doc["layers"]) {
+    auto& objs = l["objects"];
+    for (std::size_t i = objs.size(); i-- > 0;)
+      if (objs[i]["class"] == "Coin") objs.erase(i);
+  }
+  auto read = layout::read_layout_text(doc.dump(), "levels/Level2.json");
+  ASSERT_TRUE(read) << read.error;
+  PlayOptions o = autopilot_kept_alive("Level2");
+  o.file = read.file;
+  const std::filesystem::path shot = test::test_scratch_path("wb_ring_coin") += ".png";
+  int looked = 0, magenta = 0, gold = 0;
+  std::size_t ring_coins = 0;
+  std::string error;
+  const auto out = play_level(game, o, [&](std::uint64_t) {
+    const auto& rings = game.session->coin_rings;
+    if (ring_coins == 0)
+      for (const auto& r : rings) ring_coins += r.coins.size();
+    if (looked >= 3 || rings.empty()) return true;
+    // The first ring's coins that stand well inside the screen, drawn.
+    std::vector<Point> shown;
+    for (const auto& c : rings[0].coins) {
+      if (c->is_removed()) continue;
+      const Point at = c->local_to_content(0, 0);
+      if (at.x > 40 && at.x < 920 && at.y > 40 && at.y < 600) shown.push_back(at);
+    }
+    if (shown.size() < 3) return true;
+    ++looked;
+    engine.render();
+    const auto px = frame_pixels(engine, shot);
+    EXPECT_EQ(px.size(), 960u * 640u * 4u);
+    if (px.size() != 960u * 640u * 4u) return false;
+    for (const Point at : shown)
+      for (int y = int(at.y) - 20; y <= int(at.y) + 20; ++y)
+        for (int x = int(at.x) - 20; x <= int(at.x) + 20; ++x) {
+          const Uint8* p = &px[(std::size_t(y) * 960 + std::size_t(x)) * 4];
+          magenta += p[0] > 240 && p[1] < 20 && p[2] > 240;
+          gold += p[0] > 180 && p[1] > 120 && p[2] < 90 && p[0] > p[2] + 100;
+        }
+    return true;
+  }, &error);
+  std::filesystem::remove(shot);
+  ASSERT_FALSE(out.is_null()) << error;
+  EXPECT_EQ(out["result"], "win");
+  ASSERT_EQ(game.session->coin_rings.size(), 2u);
+  EXPECT_EQ(ring_coins, 12u);
+  for (const auto& r : game.session->coin_rings)
+    for (const auto& c : r.coins) {
+      EXPECT_EQ(c->cls, "Coin");
+      int w = 0, h = 0;
+      EXPECT_TRUE(engine.stage.resources->image_size(c->sheet() ? c->sheet()->file : c->image, w, h))
+          << c->name << " shows a picture no file holds";
+    }
+  EXPECT_EQ(looked, 3) << "the first ring never stood on the screen";
+  EXPECT_EQ(magenta, 0) << "the missing picture's checkerboard shows";
+  EXPECT_GT(gold, 3 * 100) << "too little of the coins' gold shows";
+  // Only ring coins were left to take.
+  EXPECT_GT(out["coins"].get<double>(), 0);
 }
 
 // Two fire bars: each a rotating pivot with four fireballs tied to it 64
