@@ -110,6 +110,11 @@ TEST(Arguments, OutOfRangeOrIgnoredValuesAreRefused) {
       {"wingbeat-play", "--layout 'Level Template' --powerups bogus",
        "--powerups needs power-ups from size,shield,magnet,control, not \"bogus\""},
       {"wingbeat-play", "--layout 'Level Template' --powerups size,Shield", "not \"Shield\""},
+      // Nothing named to run: an empty stage once played for as many frames.
+      {"wingbeat-play", "--frames 30", "give a --layout, --root, --screen, --scene or --contact-sheet to run"},
+      {"wingbeat-play", "", "give a --layout, --root, --screen, --scene or --contact-sheet to run"},
+      {"wingbeat-play", "--seed 3 --memory --shot 1:/nonexistent/empty.png", "usage: wingbeat-play"},
+      {"wingbeat-play", "--layout '' --frames 30", "--layout needs a layout's name"},
       // A driver plays by its replies: a tap list beside it would be mixed in.
       {"wingbeat-play", "--layout 'Level Template' --drive --taps 3", "give --drive or --taps, not both"},
       {"wingbeat-play", "--layout 'Level Template' --taps '' --drive", "give --drive or --taps, not both"},

@@ -362,8 +362,10 @@ TEST(WingbeatPlay, CommandLine) {
   };
   const std::string data = std::string(" --data '") + WB_SOURCE_DIR + "'";
   const Case cases[] = {
-      {data + " --frames 3 --shot 2:" + png, 0, "{\"layout\":\"\",\"frames\":3,"},
-      {data + " --frames 3 --seed 9", 0, "{\"layout\":\"\",\"frames\":3,"},
+      {data + " --layout 'Level Template' --frames 3 --shot 2:" + png, 0, "{\"layout\":\"Level Template\","},
+      {data + " --layout 'Level Template' --frames 3 --seed 9", 0, "{\"layout\":\"Level Template\",", "\"seed\":9"},
+      // Nothing named to run.
+      {data + " --frames 3 --seed 9", 2, ""},
       {" --frames many", 2, ""},
       {" --frames", 2, ""},
       {" --shot 3", 2, ""},
@@ -372,8 +374,10 @@ TEST(WingbeatPlay, CommandLine) {
       {" --data /nonexistent/wingbeat", 2, ""},
       {data + " --layout 'No Such Level'", 1, ""},
       // A shot that cannot be written fails the run and is not counted.
-      {data + " --frames 3 --shot 1:" + png + " --shot 2:/dev/full", 1, "{\"layout\":\"\",", "\"shots\":1,"},
-      {data + " --frames 3 --shot 2:/nonexistent/wingbeat/x.png", 1, "{\"layout\":\"\",", "\"shots\":0,"},
+      {data + " --screen Title --frames 3 --shot 1:" + png + " --shot 2:/dev/full", 1, "{\"layout\":\"Title\",",
+       "\"shots\":1,"},
+      {data + " --screen Title --frames 3 --shot 2:/nonexistent/wingbeat/x.png", 1, "{\"layout\":\"Title\",",
+       "\"shots\":0,"},
       {data + " --layout 'Level Template' --frames 3 --shot 1:/dev/full", 1, "{\"layout\":\"Level Template\",",
        "\"shots\":0,"},
   };

@@ -144,7 +144,7 @@ TEST_F(WholeFile, TheRunnerRefusesTargetsThatAreNotPlainFiles) {
     std::string says;  // on stderr
   };
   const Case cases[] = {
-      {" --frames 6 --shot 5:'" + fifo.string() + "'", "is a FIFO, not a regular file"},
+      {" --layout 'Level Template' --frames 6 --shot 5:'" + fifo.string() + "'", "is a FIFO, not a regular file"},
       {" --layout 'Level Template' --frames 6 --shot 5:'" + link.string() + "'", "is a symbolic link"},
       {" --scene 'Cutscene 1' --frames 6 --shot 5:'" + fifo.string() + "'", "is a FIFO"},
       {" --contact-sheet /dev/full", "cannot write /dev/full: is a character device, not a regular file"},

@@ -121,12 +121,11 @@ std::string default_data_dir() {
 }
 
 // ---- layout loading -------------------------------------------------------
-// Puts the named layout on the stage. An empty name shows nothing.
+// Puts the named layout on the stage.
 }  // namespace
 #include "layout/runtime.h"
 namespace {
 static bool show_layout(wb::Engine& engine, const std::string& name, wb::ModuleFolder folder, std::string& error) {
-  if (name.empty()) return true;
   // The picture needs only the display objects, which the stage keeps; the
   // layout record itself can go (no bodies: nothing here steps a world).
   wb::LoadOptions o;
@@ -397,6 +396,7 @@ int main(int argc, char** argv) {
       opts.data_dir = v;
     } else if (a == "--layout" || a == "--root") {
       if (layout_given) return usage("give one --layout or --root");
+      if (a == "--layout" && v.empty()) return usage("--layout needs a layout's name");
       layout_given = true;
       layout = v;
       if (a == "--root") {
@@ -426,6 +426,9 @@ int main(int argc, char** argv) {
     return usage("--pause-at frame " + std::to_string(play.pause_at->first) + " is after the last frame " +
                  std::to_string(last));
   if (!screen.empty() && layout_given) return usage("give --screen or a --layout/--root, not both");
+  // With nothing to show, a run would play an empty stage and look like it worked.
+  if (screen.empty() && !layout_given)
+    return usage("give a --layout, --root, --screen, --scene or --contact-sheet to run");
   // The driver's replies play the level: taps of a list beside them would be
   // mixed in unseen.
   if (drive && taps_given) return usage("give --drive or --taps, not both");
