@@ -126,7 +126,10 @@ bool LoseScreen::show(double score, bool can_continue) {
     shade_ = nullptr;
     return false;
   }
-  heading_ = heading_text(st, level_->view, "Oh no, you crashed!", 480, 200, 56);
+  // Continue stands alone under the score, in the middle, over the row of
+  // three it leaves as it is: beside them it pulled the row off centre. The
+  // heading moves up to give it room clear of the captions' bars.
+  heading_ = heading_text(st, level_->view, "Oh no, you crashed!", 480, can_continue ? 170 : 200, 56);
   auto score_text = heading_text(st, heading_, "Score " + number_comma_format(std::floor(score)), 0, 70, 32,
                                  {1, 1, 1, 1});
   score_text->x = 0, score_text->y = 70;
@@ -137,7 +140,7 @@ bool LoseScreen::show(double score, bool can_continue) {
       if (settled()) act(name);
     });
   if (can_continue) {
-    continue_ = caption_button(st, level_->view, 728, 552, "Continue");
+    continue_ = caption_button(st, level_->view, 480, 305, "Continue");
     continue_->name = "btn_continue";
     continue_->onRelease = [this](Event& e) {
       if (e.phase == "ended" && settled()) act("btn_continue");

@@ -70,7 +70,7 @@ class LoseScreen {
 
   // Loads the layout over everything with the run's `score`; once it has
   // settled the focus cursor gets its buttons, Retry focused, and taps work.
-  // With `can_continue` a "Continue" button beside Retry, focused instead.
+  // With `can_continue` a "Continue" button over the row, focused instead.
   // False when the layout is missing.
   bool show(double score, bool can_continue = false);
   bool offers_continue() const { return continue_ != nullptr; }

@@ -5,7 +5,10 @@
 // there, and Retry forgets it; the save record never holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/engine.h"
 #include "flow/game.h"
@@ -184,6 +187,75 @@ TEST_F(CheckpointFlow, ContinueOnlyAfterASavePointAndRetryForgetsIt) {
   start_and_fly(20);
   game.game_die();
   EXPECT_FALSE(flow.lose().offers_continue());
+}
+
+// Continue is the run's own way on, not the layout's: it stands alone in the
+// middle under the score, clear of the heading, the score and the captions'
+// bars, and the row of three stays where the layout has it. Beside Retry it
+// pulled the row of four to the right (its middle at x 584) and wore no
+// caption bar like its neighbours. The arrows go from it down to the row and
+// back up.
+TEST_F(CheckpointFlow, ContinueStandsInTheMiddleOverTheRowItLeavesInPlace) {
+  ASSERT_TRUE(flow.enter_level(1));
+  start_and_fly(60);
+  auto sp = game.session->myLevel->find_object("save1");
+  ASSERT_TRUE(sp);
+  ASSERT_TRUE(game.session->save_point.save(sp->view));
+  game.game_die();
+  ASSERT_TRUE(flow.lose().offers_continue());
+  settle();
+  engine.run_frames(10);  // faded in
+  const auto& lose = flow.lose().level();
+  struct Box {
+    double x0, y0, x1, y1;
+    double mid() const { return (x0 + x1) / 2; }
+    bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  };
+  const auto box = [](const DisplayRef& v) {
+    Box b{};
+    EXPECT_TRUE(v && v->content_bounds(b.x0, b.y0, b.x1, b.y1));
+    return b;
+  };
+  DisplayRef cont, heading;
+  for (const auto& c : lose->view->children()) {
+    if (c->name == "btn_continue") cont = c;
+    if (c->kind == Kind::Text && c->text == "Oh no, you crashed!") heading = c;
+  }
+  ASSERT_TRUE(cont && heading);
+  ASSERT_EQ(heading->children().size(), 1u);
+  const Box on = box(cont), head = box(heading), score = box(heading->children()[0]);
+  EXPECT_NEAR(on.mid(), head.mid(), 1e-9) << "under the heading's middle";
+  EXPECT_NEAR(on.mid(), engine.stage.content_width / 2, 1e-9);
+  EXPECT_FALSE(on.meets(head));
+  EXPECT_FALSE(on.meets(score));
+  EXPECT_GT(on.y0, score.y1);
+
+  Box row{1e9, 1e9, -1e9, -1e9};
+  for (const auto& [name, x] : {std::pair{"btn_home", 392.0}, {"btn_level_select", 488.0}, {"btn_retry", 584.0}}) {
+    SCOPED_TRACE(name);
+    const Box b = box(lose->find_object(name)->view);
+    EXPECT_NEAR(b.mid(), x, 1e-9);
+    EXPECT_NEAR((b.y0 + b.y1) / 2, 552, 1e-9);
+    EXPECT_GE(b.y0, on.y1) << "the row stays below Continue";
+    row = {std::min(row.x0, b.x0), std::min(row.y0, b.y0), std::max(row.x1, b.x1), std::max(row.y1, b.y1)};
+  }
+  for (const auto& bar : lose->find_layer("Tutorial")->objects) EXPECT_FALSE(on.meets(box(bar->view))) << bar->view->name;
+  // Continue and the row together stand about the middle, as the heading does.
+  const Box all{std::min(row.x0, on.x0), on.y0, std::max(row.x1, on.x1), row.y1};
+  EXPECT_LT(std::abs(all.mid() - head.mid()), 16) << all.mid();
+
+  EXPECT_EQ(focused(), "btn_continue");
+  // Nothing lies above Continue: up moves nothing (a first key may only
+  // show the cursor).
+  engine.key("up", true);
+  engine.key("up", false);
+  EXPECT_EQ(focused(), "btn_continue");
+  engine.key("down", true);
+  engine.key("down", false);
+  EXPECT_EQ(focused(), "btn_level_select") << "down to the row's middle";
+  engine.key("up", true);
+  engine.key("up", false);
+  EXPECT_EQ(focused(), "btn_continue");
 }
 
 }  // namespace
