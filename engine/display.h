@@ -13,6 +13,7 @@
 #include "engine/events.h"
 #include "engine/object_data.h"
 #include "engine/placement.h"
+#include "engine/point.h"
 #include "engine/value.h"
 
 namespace wb {
@@ -20,10 +21,6 @@ namespace wb {
 struct Color {
   double r = 1, g = 1, b = 1, a = 1;
   bool operator==(const Color&) const = default;
-};
-
-struct Point {
-  double x = 0, y = 0;
 };
 
 struct FrameRect {
