@@ -2,7 +2,7 @@
 // every other (its frame, its size of text, its check button), listing the
 // unlocked keys a page at a time under the count line, each page as many keys
 // as the message box holds. With more than one page the count line says
-// which one shows ("63 of 63 unlocked, page 1/7").
+// which one shows ("63 of 63 unlocked, page 1/6").
 //
 // The check (a tap, or the select key on the focus cursor) turns to the next
 // page, and on the last page closes the view, as a message's check does. A
