@@ -16,6 +16,7 @@
 #include "bench/bench_clock.h"
 #include "engine/picture_copy.h"
 #include "engine/pixel_blend.h"
+#include "engine/raster_lanes.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void BM_SmokeTrail(benchmark::State& state) {
   state.counters["ratio"] = b > 0 ? a / b : 0;
   state.counters["ns_per_pixel"] = a * 1e6 / covered;
   state.counters["copy_ns_per_pixel"] = c * 1e6 / covered;
-  state.counters["wide_lanes"] = wb::picture_has_wide_lanes() ? 1 : 0;
+  state.counters["wide_lanes"] = wb::has_wide_lanes() ? 1 : 0;
 }
 BENCHMARK(BM_SmokeTrail)->MinTime(1)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 
 #include "bench/bench_clock.h"
 #include "engine/light_shade.h"
+#include "engine/raster_lanes.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void BM_ShadeOverView(benchmark::State& state) {
   state.counters["ms_ours"] = a;
   state.counters["ms_plain"] = b;
   state.counters["ratio"] = b > 0 ? a / b : 0;
-  state.counters["wide_lanes"] = wb::shade_has_wide_lanes() ? 1 : 0;
+  state.counters["wide_lanes"] = wb::has_wide_lanes() ? 1 : 0;
 }
 BENCHMARK(BM_ShadeOverView)->MinTime(1)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 
 #include "bench/bench_clock.h"
 #include "engine/pixel_blend_lanes.h"
+#include "engine/raster_lanes.h"
 #include "engine/upright_copy.h"
 
 namespace {
@@ -89,7 +90,7 @@ void BM_UprightPieces(benchmark::State& state) {
     state.counters["ratio_plain"] = b > 0 ? a / b : 0;
     state.counters["ratio_sdl"] = c > 0 ? a / c : 0;
 #if defined(WB_BLEND_AVX2)
-    state.counters["wide_lanes"] = wb::blend_has_avx2() ? 1 : 0;
+    state.counters["wide_lanes"] = wb::has_wide_lanes() ? 1 : 0;
 #else
     state.counters["wide_lanes"] = 0;
 #endif

@@ -7,6 +7,7 @@
 #include "engine/pixel_blend.h"
 
 #include "engine/pixel_blend_lanes.h"
+#include "engine/raster_lanes.h"
 
 #if defined(WB_BLEND_AVX2)
 #define WB_SHADE_X86 1
@@ -196,13 +197,6 @@ void ring_wide(std::uint32_t* row, int x, int x1, const Ring& r, const Guess& g)
 
 }  // namespace
 
-bool shade_has_wide_lanes() {
-#if WB_SHADE_X86
-  return blend_has_avx2();
-#else
-  return false;
-#endif
-}
 
 void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
   if (!to.px || to.x1 <= to.x0 || to.y1 <= to.y0) return;
@@ -211,7 +205,7 @@ void draw_shade(const PixelTarget& to, const LightShade& s, ShadeLanes lanes) {
   const std::uint32_t dark = premultiplied(s.colour, alpha);
   const double fade = std::max(s.fade, s.lit), lit = std::max(s.lit, 0.0);
   if (!std::isfinite(s.x + s.y + fade)) return;
-  const bool wide = lanes == ShadeLanes::Widest && shade_has_wide_lanes();
+  const bool wide = lanes == ShadeLanes::Widest && has_wide_lanes();
   auto darken = [&](std::uint32_t* d, int n) {
 #if WB_SHADE_X86
     if (wide) {

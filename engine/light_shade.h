@@ -19,10 +19,10 @@ struct LightShade {
   double share(double d) const;
 };
 
-// Which of the processor's lanes draw it: the widest it has, or those
-// every processor has. Both give the same pixels.
+// Which of the processor's lanes draw it: its wide ones where it has them
+// (engine/raster_lanes.h), or those every processor has. Both give the
+// same pixels.
 enum class ShadeLanes { Widest, Plain };
-bool shade_has_wide_lanes();
 
 // Blends the shade over the target's clip (premultiplied "over": an opaque
 // target stays opaque).

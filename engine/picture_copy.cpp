@@ -7,6 +7,7 @@
 
 #include "engine/pixel_blend.h"
 #include "engine/pixel_blend_lanes.h"
+#include "engine/raster_lanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -342,7 +343,7 @@ void shade(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx
       std::uint32_t* out = run.data() - first;
       const std::ptrdiff_t stride = src.w;  // kept in a register: the stores might alias it
 #if defined(WB_BLEND_AVX2)
-      if (blend_has_avx2()) x = texel_means2(out, texel, stride, x, in1, u, v, du, dv);
+      if (has_wide_lanes()) x = texel_means2(out, texel, stride, x, in1, u, v, du, dv);
 #endif
       // Each pixel's weights across and down, the 8 bits below a texel in
       // u and v, kept in every lane: the low 16 bits of u and v stepped on
@@ -426,49 +427,17 @@ inline void about(double v0, double dv, double inv, double lo, double hi, double
   c0 = std::max(c0, t0 - margin), c1 = std::min(c1, t1 + margin);
 }
 
-// Drawn in 256-bit lanes, and in 512-bit ones too where the processor has
-// them (twice the registers, the edge shares' doubles eight at a time).
+// Drawn in 256-bit lanes (a processor with wider ones draws in these too).
 namespace lanes256 {
 #define WB_LANES_TARGET target("avx2")
-#define WB_LANES_512 0
 #include "engine/picture_lanes.inc"
-#undef WB_LANES_512
 #undef WB_LANES_TARGET
 }  // namespace lanes256
-// GCC 12's 512-bit intrinsics start from a register left undefined on
-// purpose, which it then warns of as perhaps used uninitialised.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-namespace lanes512 {
-#define WB_LANES_TARGET target("avx2,avx512f,avx512bw,avx512dq,avx512vl")
-#define WB_LANES_512 1
-#include "engine/picture_lanes.inc"
-#undef WB_LANES_512
-#undef WB_LANES_TARGET
-}  // namespace lanes512
-#pragma GCC diagnostic pop
-
-bool picture_has_avx512() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  }();
-  return yes;
-}
 #endif
 
 inline void lay(std::uint32_t& d, std::uint32_t s) { d = s >> 24 == 255 ? s : over(s, d); }
 
 }  // namespace
-
-bool picture_has_wide_lanes() {
-#if defined(WB_BLEND_AVX2)
-  return blend_has_avx2();
-#else
-  return false;
-#endif
-}
 
 namespace {
 
@@ -504,34 +473,33 @@ int past_shown(const std::uint32_t* row, int first, int n) {
 // up to lx1 lie in the target's rows, past the box too), or,
 // `put` and `put_run` given for shade(), written by them.
 template <class Put, class PutRun>
-void draw_over(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1, int ly1,
-               PictureLanes lanes, std::uint32_t* px, std::ptrdiff_t stride, int x, int y, Put put, PutRun put_run) {
+PictureLanes draw_over(const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod, int lx0, int ly0, int lx1,
+                       int ly1, PictureLanes lanes, std::uint32_t* px, std::ptrdiff_t stride, int x, int y, Put put,
+                       PutRun put_run) {
 #if defined(WB_BLEND_AVX2)
-  if (lanes != PictureLanes::Plain && blend_has_avx2()) {
+  if (lanes != PictureLanes::Plain && has_wide_lanes()) {
     const int x0 = std::max(lx0, 0), y0 = std::max(ly0, 0), x1 = std::min(lx1, at.w), y1 = std::min(ly1, at.h);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1) return PictureLanes::Widest;
     const Sampling s = sampling(pic, at, mod);
-    if (!s.src) return;
+    if (!s.src) return PictureLanes::Widest;
     auto plain = [&](int row) { shade(pic, at, mod, x0, row, x1, row + 1, put, put_run); };
-    if (lanes == PictureLanes::Widest && picture_has_avx512())
-      lanes512::lanes_picture(s, {px, stride, x, y}, x0, y0, x1, y1, lx1, plain);
-    else
-      lanes256::lanes_picture(s, {px, stride, x, y}, x0, y0, x1, y1, lx1, plain);
-    return;
+    lanes256::lanes_picture(s, {px, stride, x, y}, x0, y0, x1, y1, lx1, plain);
+    return PictureLanes::Widest;
   }
 #else
   (void)lanes, (void)px, (void)stride, (void)x, (void)y;
 #endif
   shade(pic, at, mod, lx0, ly0, lx1, ly1, put, put_run);
+  return PictureLanes::Plain;
 }
 
 }  // namespace
 
-void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
-                  PictureLanes lanes) {
-  if (!to.px) return;
+PictureLanes draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
+                          PictureLanes lanes) {
+  if (!to.px) return PictureLanes::Plain;
   auto at_px = [&](int x, int y) { return to.px + static_cast<std::ptrdiff_t>(at.y + y) * to.stride + at.x + x; };
-  draw_over(
+  return draw_over(
       pic, at, mod, to.x0 - at.x, to.y0 - at.y, to.x1 - at.x, to.y1 - at.y, lanes, to.px, to.stride, at.x, at.y,
       [&](int x, int y, std::uint32_t s) { lay(*at_px(x, y), s); },
       [&](int x, int y, const std::uint32_t* s, int n) { over_each(at_px(x, y), s, n); });

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/display.h"
+#include "engine/point.h"
 
 namespace wb {
 
@@ -62,18 +62,20 @@ struct PlacedQuad {
 // Null size for corners that are not finite or reach too far to draw.
 PlacedQuad place_quad(const std::array<Point, 4>& q);
 
-// Which of the processor's lanes draw a picture: the widest it has, its
-// 256-bit ones even where it has wider, or none (a pixel at a time, the
-// reference). All give the same pixels.
-enum class PictureLanes { Widest, Lanes256, Plain };
-bool picture_has_wide_lanes();
+// Which way a picture is drawn: in the processor's wide lanes where it has
+// them (engine/raster_lanes.h), else as Plain; or Plain, row by row by the
+// copier's reference sums, which the wide lanes match to the bit. Plain
+// still lays the inside of an opaque, unmodulated row in the 128-bit lanes
+// every x86-64 has (two pixels at a time in 256-bit ones where the
+// processor has them), by those same sums.
+enum class PictureLanes { Widest, Plain };
 
 // Blends the picture onto its placed quad (a parallelogram: its fourth
 // corner follows from the other three), modulated by the colour `mod`
 // (0xAARRGGBB, straight): premultiplied "over", so an opaque destination
-// stays opaque.
-void draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
-                  PictureLanes lanes = PictureLanes::Widest);
+// stays opaque. Returns the way it was drawn (Plain where nothing was).
+PictureLanes draw_picture(const PixelTarget& to, const PmPicture& pic, const PlacedQuad& at, std::uint32_t mod,
+                          PictureLanes lanes = PictureLanes::Widest);
 
 // The same drawn alone: the premultiplied pixels of its box, which
 // composite() lays down exactly as draw_picture() would have.

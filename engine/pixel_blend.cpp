@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/pixel_blend_lanes.h"
+#include "engine/raster_lanes.h"
 
 namespace wb {
 
@@ -84,7 +85,7 @@ void add_scaled_all(std::uint32_t* d, std::uint32_t add, std::uint32_t keep, int
   constexpr std::uint32_t kLow = 0x00FF00FFu;
   int i = 0;
 #if defined(WB_BLEND_AVX2)
-  if (n >= 8 && blend_has_avx2()) return add_scaled_all8(d, add, keep, n);
+  if (n >= 8 && has_wide_lanes()) return add_scaled_all8(d, add, keep, n);
 #endif
 #if defined(__SSE2__)
   i = add_scaled_all4(d, add, keep, i, n);
@@ -104,20 +105,10 @@ __attribute__((target("avx2"))) void fill_all8(std::uint32_t* d, std::uint32_t c
 
 }  // namespace
 
-#if defined(WB_BLEND_AVX2)
-bool blend_has_avx2() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return yes;
-}
-#endif
-
 void over_each(std::uint32_t* d, const std::uint32_t* s, int n) {
   int i = 0;
 #if defined(WB_BLEND_AVX2)
-  if (n >= 8 && blend_has_avx2()) return over_each8(d, s, n);
+  if (n >= 8 && has_wide_lanes()) return over_each8(d, s, n);
 #endif
 #if defined(__SSE2__)
   i = over_each4(d, s, i, n);
@@ -133,7 +124,7 @@ void over_all(std::uint32_t* d, std::uint32_t s, int n) {
 
 void fill_all(std::uint32_t* d, std::uint32_t c, int n) {
 #if defined(WB_BLEND_AVX2)
-  if (n >= 8 && blend_has_avx2()) return fill_all8(d, c, n);
+  if (n >= 8 && has_wide_lanes()) return fill_all8(d, c, n);
 #endif
   std::fill(d, d + std::max(n, 0), c);
 }

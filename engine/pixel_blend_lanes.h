@@ -135,9 +135,6 @@ __attribute__((target("avx2"))) inline __m256i straight8(__m256i s, __m256i d) {
                                         straight_half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
   return keep_or_write(r, s, d);
 }
-
-// Whether this processor has the 256-bit lanes.
-bool blend_has_avx2();
 #endif
 
 }  // namespace wb

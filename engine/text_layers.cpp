@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/pixel_blend_lanes.h"
+#include "engine/raster_lanes.h"
 
 namespace wb {
 
@@ -127,7 +128,7 @@ void bytes_of(const float* pr, const float* pg, const float* pb, const float* pa
 ComposedText compose_layers(const TextGlyphs& glyphs, const std::vector<TextLayer>& layers) {
   ComposedText out;
 #if defined(WB_BLEND_AVX2)
-  const bool wide = blend_has_avx2();
+  const bool wide = has_wide_lanes();
 #endif
   const int w = glyphs.w, h = glyphs.h;
   if (w <= 0 || h <= 0) return out;

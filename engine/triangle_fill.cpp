@@ -10,6 +10,7 @@
 
 #include "engine/pixel_blend.h"
 #include "engine/pixel_blend_lanes.h"
+#include "engine/raster_lanes.h"
 
 namespace wb {
 
@@ -618,7 +619,7 @@ bool fill_triangles(SDL_Renderer* r, SDL_Surface* target, const SDL_Rect* clip, 
   // runs of possible pairs go to SDL whole, the others are filled here.
   const int n = ni / 3;
 #if defined(WB_BLEND_AVX2)
-  const Lay lay{blend, blend_has_avx2()};
+  const Lay lay{blend, has_wide_lanes()};
 #else
   const Lay lay{blend};
 #endif

@@ -4,6 +4,7 @@
 
 #include "engine/pixel_blend.h"
 #include "engine/pixel_blend_lanes.h"
+#include "engine/raster_lanes.h"
 
 namespace wb {
 
@@ -179,7 +180,7 @@ void copy_upright(std::uint32_t* dst, int stride, const TexturePixels& from, con
     return rows([bytes](u32* to, const u32* at, int) { std::memcpy(to, at, bytes); });
   }
 #if defined(WB_BLEND_AVX2)
-  if (lanes == CopyLanes::Widest && blend_has_avx2()) {
+  if (lanes == CopyLanes::Widest && has_wide_lanes()) {
     if (plain) {
       u32* const to = dst + static_cast<std::ptrdiff_t>(y) * stride + x;
       const u32* const at = from.px.data() + static_cast<std::ptrdiff_t>(src.y) * from.w + src.x;

@@ -17,6 +17,7 @@
 #include "engine/resources_sdl.h"
 #include "flow/game.h"
 #include "tests/drawn_pixels.h"
+#include "tests/processor_lanes.h"
 #include "tests/shipped_data.h"
 #include "tests/shipped_game.h"
 
@@ -189,7 +190,7 @@ TEST(DarknessShade, FlatGreyDarkensSmoothlyAwayFromTheLight) {
 // leave odd columns over, a lit radius of nothing, distances exactly on a
 // step, a sharp edge and no fade at all.
 TEST(DarknessShade, WideLanesDrawWhatPlainOnesDo) {
-  if (!shade_has_wide_lanes()) GTEST_SKIP() << "this processor has no wide lanes";
+  if (!test::processor_has_avx2()) GTEST_SKIP() << "this processor has no 256-bit lanes (AVX2)";
   struct Case {
     const char* name;
     LightShade s;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/picture_copy.h"
+#include "tests/processor_lanes.h"
 
 namespace wb {
 namespace {
@@ -132,15 +133,14 @@ TEST(PictureCopy, KeptPixelsMadeInPartsAreTheWholeCopys) {
   }
 }
 
-// Drawn in the processor's widest lanes, or its 256-bit ones where it has
-// wider, a picture lands on the very pixels, in the very colours, the
-// reference (a pixel at a time) gives: turned any way, quarter turns and
+// Drawn in the processor's wide lanes, a picture lands on the very pixels,
+// in the very colours, the plain way gives: turned any way, quarter turns and
 // mirror images among them, shown larger and smaller, thinner than a
 // pixel, tinted and faded, cut by the target's edges, from pictures a texel
 // wide or high up; white pictures faded toward their edges (as particles
 // are) among them.
 TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
-  if (!picture_has_wide_lanes()) GTEST_SKIP() << "no wide lanes on this processor";
+  if (!test::processor_has_avx2()) GTEST_SKIP() << "this processor has no 256-bit lanes (AVX2)";
   std::mt19937 rng(11);
   auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   const std::uint32_t mods[] = {0xFFFFFFFFu, 0x80FFFFFFu, 0x8C593F66u, 0xFF264019u, 0x01FFFFFFu, 0xFFFF0000u};
@@ -177,13 +177,10 @@ TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
     draw_picture({plain.data(), kW, clip.x0, clip.y0, clip.x1, clip.y1}, *pic, at, mod, PictureLanes::Plain);
     drawn += plain != under;
     const PmPixels alone = picture_pixels(*pic, at, mod, PictureLanes::Plain);
-    for (const PictureLanes lanes : {PictureLanes::Widest, PictureLanes::Lanes256}) {
-      std::vector<std::uint32_t> wide = under;
-      draw_picture({wide.data(), kW, clip.x0, clip.y0, clip.x1, clip.y1}, *pic, at, mod, lanes);
-      ASSERT_EQ(wide, plain) << "case " << i << ": " << pw << "x" << ph << " at " << scale << " turned " << degrees
-                             << (lanes == PictureLanes::Widest ? ", widest lanes" : ", 256-bit lanes");
-      ASSERT_EQ(picture_pixels(*pic, at, mod, lanes).px, alone.px) << "case " << i;
-    }
+    std::vector<std::uint32_t> wide = under;
+    draw_picture({wide.data(), kW, clip.x0, clip.y0, clip.x1, clip.y1}, *pic, at, mod, PictureLanes::Widest);
+    ASSERT_EQ(wide, plain) << "case " << i << ": " << pw << "x" << ph << " at " << scale << " turned " << degrees;
+    ASSERT_EQ(picture_pixels(*pic, at, mod, PictureLanes::Widest).px, alone.px) << "case " << i;
   }
   EXPECT_GT(drawn, 450);  // most cases draw something to compare
 }
@@ -192,7 +189,7 @@ TEST(PictureCopy, WideLanesDrawAsThePlainWay) {
 // plain way's division gives for every tint a channel can take, grey
 // pictures (as a smoke trail's puffs) and coloured ones alike.
 TEST(PictureCopy, WideLanesTintAsThePlainWayAtEveryChannelValue) {
-  if (!picture_has_wide_lanes()) GTEST_SKIP() << "no wide lanes on this processor";
+  if (!test::processor_has_avx2()) GTEST_SKIP() << "this processor has no 256-bit lanes (AVX2)";
   constexpr int kSide = 24;
   std::vector<std::uint32_t> grey(kSide * kSide), colour(kSide * kSide);
   for (int i = 0; i < kSide * kSide; ++i) {
@@ -216,7 +213,7 @@ TEST(PictureCopy, WideLanesTintAsThePlainWayAtEveryChannelValue) {
     for (const PmPicture* pic : {grey_pic.get(), colour_pic.get()}) {
       std::vector<std::uint32_t> plain = under, wide = under;
       draw_picture({plain.data(), kW, 0, 0, kW, kH}, *pic, at, mod, PictureLanes::Plain);
-      draw_picture({wide.data(), kW, 0, 0, kW, kH}, *pic, at, mod, PictureLanes::Lanes256);
+      draw_picture({wide.data(), kW, 0, 0, kW, kH}, *pic, at, mod, PictureLanes::Widest);
       ASSERT_NE(plain, under) << "tint " << t;
       ASSERT_EQ(wide, plain) << "tint " << t << (pic == grey_pic.get() ? ", grey" : ", coloured");
     }
