@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "engine/picture_copy.h"
-#include "engine/pixel_blend.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/picture_copy.h"
+#include "engine/raster/pixel_blend.h"
+#include "engine/raster/lanes.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "engine/light_shade.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/light_shade.h"
+#include "engine/raster/lanes.h"
 
 namespace {
 

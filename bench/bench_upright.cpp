@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
-#include "engine/pixel_blend_lanes.h"
-#include "engine/raster_lanes.h"
-#include "engine/upright_copy.h"
+#include "engine/raster/pixel_blend_lanes.h"
+#include "engine/raster/lanes.h"
+#include "engine/raster/upright_copy.h"
 
 namespace {
 

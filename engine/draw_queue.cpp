@@ -1,7 +1,7 @@
 #include "engine/draw_queue.h"
 
-#include "engine/pixel_blend.h"
-#include "engine/triangle_fill.h"
+#include "engine/raster/pixel_blend.h"
+#include "engine/raster/triangle_fill.h"
 
 #include <algorithm>
 #include <bit>

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/light_shade.h"
-#include "engine/picture_copy.h"
-#include "engine/upright_copy.h"
+#include "engine/raster/light_shade.h"
+#include "engine/raster/picture_copy.h"
+#include "engine/raster/upright_copy.h"
 
 namespace wb {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/emitter.h"
-#include "engine/quarter_turn.h"
+#include "engine/raster/quarter_turn.h"
 
 namespace wb {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include "engine/log.h"
-#include "engine/nearest_scale.h"
-#include "engine/quarter_turn.h"
+#include "engine/raster/nearest_scale.h"
+#include "engine/raster/quarter_turn.h"
 #include "engine/wrapped_text_sdl.h"
 
 namespace wb {

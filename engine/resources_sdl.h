@@ -19,10 +19,10 @@
 
 #include "engine/display.h"
 #include "engine/first_asks.h"
-#include "engine/light_shade.h"
-#include "engine/picture_copy.h"
-#include "engine/text_layers.h"
-#include "engine/upright_copy.h"
+#include "engine/raster/light_shade.h"
+#include "engine/raster/picture_copy.h"
+#include "engine/raster/text_layers.h"
+#include "engine/raster/upright_copy.h"
 #include "engine/wrapped_text_sdl.h"
 
 namespace wb {

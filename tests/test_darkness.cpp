@@ -12,7 +12,7 @@
 
 #include "app/play.h"
 #include "engine/engine.h"
-#include "engine/light_shade.h"
+#include "engine/raster/light_shade.h"
 #include "engine/renderer_sdl.h"
 #include "engine/resources_sdl.h"
 #include "flow/game.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/picture_copy.h"
+#include "engine/raster/picture_copy.h"
 #include "tests/processor_lanes.h"
 
 namespace wb {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/pixel_blend.h"
+#include "engine/raster/pixel_blend.h"
 
 namespace wb {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/picture_copy.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/picture_copy.h"
+#include "engine/raster/lanes.h"
 #include "tests/processor_lanes.h"
 
 namespace wb {

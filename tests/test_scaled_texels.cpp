@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/draw_queue.h"
-#include "engine/nearest_scale.h"
+#include "engine/raster/nearest_scale.h"
 #include "tests/software_target.h"
 
 namespace wb {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/text_layers.h"
+#include "engine/raster/text_layers.h"
 
 using namespace wb;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/triangle_fill.h"
+#include "engine/raster/triangle_fill.h"
 #include "tests/software_target.h"
 
 namespace wb {

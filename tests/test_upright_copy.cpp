@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/draw_queue.h"
-#include "engine/upright_copy.h"
+#include "engine/raster/upright_copy.h"
 #include "tests/software_target.h"
 
 namespace wb {

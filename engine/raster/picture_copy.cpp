@@ -1,13 +1,13 @@
-#include "engine/picture_copy.h"
+#include "engine/raster/picture_copy.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "engine/pixel_blend.h"
-#include "engine/pixel_blend_lanes.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/pixel_blend.h"
+#include "engine/raster/pixel_blend_lanes.h"
+#include "engine/raster/lanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -430,7 +430,7 @@ inline void about(double v0, double dv, double inv, double lo, double hi, double
 // Drawn in 256-bit lanes (a processor with wider ones draws in these too).
 namespace lanes256 {
 #define WB_LANES_TARGET target("avx2")
-#include "engine/picture_lanes.inc"
+#include "engine/raster/picture_lanes.inc"
 #undef WB_LANES_TARGET
 }  // namespace lanes256
 #endif

@@ -1,4 +1,4 @@
-#include "engine/triangle_fill.h"
+#include "engine/raster/triangle_fill.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/pixel_blend.h"
-#include "engine/pixel_blend_lanes.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/pixel_blend.h"
+#include "engine/raster/pixel_blend_lanes.h"
+#include "engine/raster/lanes.h"
 
 namespace wb {
 

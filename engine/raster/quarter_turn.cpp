@@ -1,4 +1,4 @@
-#include "engine/quarter_turn.h"
+#include "engine/raster/quarter_turn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/nearest_scale.h"
+#include "engine/raster/nearest_scale.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/raster_lanes.h"
+#include "engine/raster/lanes.h"
 
 namespace wb {
 

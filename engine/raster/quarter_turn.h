@@ -6,7 +6,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/upright_copy.h"
+#include "engine/raster/upright_copy.h"
 
 namespace wb {
 

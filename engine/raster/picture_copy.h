@@ -63,7 +63,7 @@ struct PlacedQuad {
 PlacedQuad place_quad(const std::array<Point, 4>& q);
 
 // Which way a picture is drawn: in the processor's wide lanes where it has
-// them (engine/raster_lanes.h), else as Plain; or Plain, row by row by the
+// them (engine/raster/lanes.h), else as Plain; or Plain, row by row by the
 // copier's reference sums, which the wide lanes match to the bit. Plain
 // still lays the inside of an opaque, unmodulated row in the 128-bit lanes
 // every x86-64 has (two pixels at a time in 256-bit ones where the

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/upright_copy.h"
+#include "engine/raster/upright_copy.h"
 
 namespace wb {
 

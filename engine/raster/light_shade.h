@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/picture_copy.h"
+#include "engine/raster/picture_copy.h"
 
 namespace wb {
 
@@ -20,7 +20,7 @@ struct LightShade {
 };
 
 // Which of the processor's lanes draw it: its wide ones where it has them
-// (engine/raster_lanes.h), or those every processor has. Both give the
+// (engine/raster/lanes.h), or those every processor has. Both give the
 // same pixels.
 enum class ShadeLanes { Widest, Plain };
 

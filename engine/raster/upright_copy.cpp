@@ -1,10 +1,10 @@
-#include "engine/upright_copy.h"
+#include "engine/raster/upright_copy.h"
 
 #include <cstring>
 
-#include "engine/pixel_blend.h"
-#include "engine/pixel_blend_lanes.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/pixel_blend.h"
+#include "engine/raster/pixel_blend_lanes.h"
+#include "engine/raster/lanes.h"
 
 namespace wb {
 
@@ -133,7 +133,7 @@ u32 blend_converted(u32 s, u32 d) {
   return (a + ((d >> 24) * (255 - a) >> 8)) << 24 | r << 16 | g << 8 | b;
 }
 
-// Blended, unmodulated: as SDL blends straight colour (engine/pixel_blend.h),
+// Blended, unmodulated: as SDL blends straight colour (engine/raster/pixel_blend.h),
 // or converted pixels.
 template <bool kConverted>
 void blend_row(u32* d, const u32* s, int n) {

@@ -1,12 +1,12 @@
-#include "engine/text_layers.h"
+#include "engine/raster/text_layers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "engine/pixel_blend_lanes.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/pixel_blend_lanes.h"
+#include "engine/raster/lanes.h"
 
 namespace wb {
 

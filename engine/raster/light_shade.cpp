@@ -1,13 +1,13 @@
-#include "engine/light_shade.h"
+#include "engine/raster/light_shade.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/pixel_blend.h"
+#include "engine/raster/pixel_blend.h"
 
-#include "engine/pixel_blend_lanes.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/pixel_blend_lanes.h"
+#include "engine/raster/lanes.h"
 
 #if defined(WB_BLEND_AVX2)
 #define WB_SHADE_X86 1

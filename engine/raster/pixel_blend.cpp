@@ -1,9 +1,9 @@
-#include "engine/pixel_blend.h"
+#include "engine/raster/pixel_blend.h"
 
 #include <algorithm>
 
-#include "engine/pixel_blend_lanes.h"
-#include "engine/raster_lanes.h"
+#include "engine/raster/pixel_blend_lanes.h"
+#include "engine/raster/lanes.h"
 
 namespace wb {
 
