@@ -750,7 +750,9 @@ TEST_F(SaveTest, NamesAndKeysHoldSixtyFourCharactersOfAnyWidth) {
     EXPECT_EQ(s.load(), c.taken ? "loaded" : "loaded (damaged fields reset)");
     const wb::SaveView r = std::as_const(s).record();
     EXPECT_EQ(r.text({"hero_data", "5", "adjective"}).has_value(), c.taken);
-    if (c.taken) EXPECT_EQ(r.text({"hero_data", "5", "adjective"}).value_or(""), c.text);
+    if (c.taken) {
+      EXPECT_EQ(r.text({"hero_data", "5", "adjective"}).value_or(""), c.text);
+    }
     EXPECT_EQ(s.savedata["stats"].contains(c.text), c.taken);
     EXPECT_TRUE(s.savedata["hero_data"]["5"]["purchased"]) << "the rest of the hero stays";
 
