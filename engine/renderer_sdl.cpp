@@ -240,9 +240,21 @@ void SdlRenderer::textured_quad(const SdlResources::Texture& t, double sx0, doub
 
   // Turned off the quarter turns, its edges cross pixels: our copier filters
   // them where it can write the pixels itself. Nearer a quarter turn than
-  // a millionth of its size, it is one, and in software copied as one.
+  // a millionth of its size, it is one, and in software copied as one,
+  // texel by texel. But one turning through a quarter turn (not set on it
+  // to a millionth of a degree) is filtered as it is the frames either
+  // side, or it turns blocky for one, unless filtering takes the same
+  // texels whole: at its own size, its corner on a whole pixel. (Near
+  // upright, or half a turn, it is copied as upright pictures are.)
   const bool on_quarter = std::min(std::abs(px.x), std::abs(px.y)) <= 1e-6 * lx;
-  if (rectangle && !on_quarter && draw_turned(t, {ix0, iy0, ix1 - ix0, iy1 - iy0}, q, c))
+  auto copied_as_quarter = [&] {
+    if (!on_quarter || !nearest_ || std::abs(px.x) > std::abs(px.y)) return on_quarter;
+    const double turn = std::atan2(px.y, px.x) * 180 / kPi;
+    if (std::abs(turn - std::round(turn / 90) * 90) < 1e-6) return true;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return std::abs(lx - 1) < 1e-6 && std::abs(ly - 1) < 1e-6 && whole(q[0].x) && whole(q[0].y);
+  };
+  if (rectangle && !copied_as_quarter() && draw_turned(t, {ix0, iy0, ix1 - ix0, iy1 - iy0}, q, c))
     return;
 
   // SDL's software renderer turns two triangles that make an upright
