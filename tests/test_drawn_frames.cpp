@@ -70,10 +70,9 @@ const Recorded kRecorded[] = {
     {"Level30", {{2185, 0x965c173d23ebd123ull}}},
 };
 
-class DrawnFrames : public ::testing::TestWithParam<Recorded> {};
-
-TEST_P(DrawnFrames, AreThePicturesTheyWere) {
-  const Recorded& r = GetParam();
+// Plays the level, kept alive by the autopilot, and holds each frame named
+// to its hash; with `every_frame`, each frame is drawn on the way there.
+void expect_hashes(const Recorded& r, bool every_frame) {
   Engine engine(source_options());
   engine.system.quiet = true;
   Game game(engine, no_save());
@@ -83,6 +82,7 @@ TEST_P(DrawnFrames, AreThePicturesTheyWere) {
   std::size_t next = 0;
   std::string why;
   const auto out = play_level(game, o, [&](std::uint64_t f) {
+    if (every_frame) engine.render();
     if (next < r.frames.size() && f == r.frames[next].first) {
       const std::vector<Uint8> px = frame_pixels(engine, png);
       char hex[32];
@@ -97,7 +97,41 @@ TEST_P(DrawnFrames, AreThePicturesTheyWere) {
   EXPECT_EQ(next, r.frames.size()) << "the level ended before its frames";
 }
 
+class DrawnFrames : public ::testing::TestWithParam<Recorded> {};
+
+TEST_P(DrawnFrames, AreThePicturesTheyWere) { expect_hashes(GetParam(), false); }
+
 INSTANTIATE_TEST_SUITE_P(Levels, DrawnFrames, ::testing::ValuesIn(kRecorded),
+                         [](const ::testing::TestParamInfo<Recorded>& i) { return std::string(i.param.level); });
+
+// Frames drawn as a player sees them: every frame of the level drawn in
+// turn, for how a picture is drawn can hang on the frames drawn before it
+// (what was kept of it). These are frames that came out otherwise than the
+// ones above were recorded, each held to how it is drawn now:
+// - pictures turning through a quarter turn magnified (Level 22's asteroids
+//   at 85, 243 and 515, Level 7's at 158, Level 8's cake at 649) are
+//   filtered as in the frames either side, not blocky for one;
+// - the large asteroid set on a quarter turn coming into view (Level 22 at
+//   890) keeps its texel rows where they lay while more of it showed;
+// - a cage bar turning through upright (Level 1 at 411, Level 6 at 525,
+//   Level 10 at 356) lies where its edge rounds, as it does upright;
+// - a picture shrunk to a few pixels and all but upright (Level 24 at
+//   1656) differs from before in rounding alone.
+const Recorded kEveryFrameDrawn[] = {
+    {"Level1", {{411, 0x62d0c3f037344baeull}}},
+    {"Level6", {{525, 0x3537f3266ada7d5bull}}},
+    {"Level7", {{158, 0x36653dc6ac23e425ull}}},
+    {"Level8", {{649, 0x3d5145c723d8ff76ull}}},
+    {"Level10", {{356, 0xa93f4ceaaf04256dull}}},
+    {"Level22", {{85, 0xe1e5928a8fa90313ull}, {243, 0xc26ec4fd220093feull}, {515, 0x1e030903812c3b9bull}, {890, 0x717bd04ab51d1434ull}}},
+    {"Level24", {{1656, 0x43ba4f9c851064a3ull}}},
+};
+
+class EveryFrameDrawn : public ::testing::TestWithParam<Recorded> {};
+
+TEST_P(EveryFrameDrawn, AreThePicturesTheyAre) { expect_hashes(GetParam(), true); }
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryFrameDrawn, ::testing::ValuesIn(kEveryFrameDrawn),
                          [](const ::testing::TestParamInfo<Recorded>& i) { return std::string(i.param.level); });
 
 }  // namespace
