@@ -1501,11 +1501,10 @@ TEST(RenderTurned, QuarterTurnsAsSdlTurnsThem) {
   }
 }
 
-// A picture grown and turned a quarter, or as near one as a millionth of
-// its size, is drawn in software by us just as SDL's software renderer
-// turns and copies the whole of it: small enough to be kept turned and
-// past that, either way round, mirrored, tinted and faded, reaching past
-// every edge of the screen.
+// A picture grown and turned a quarter is drawn in software by us just as
+// SDL's software renderer turns and copies the whole of it: small enough to
+// be kept turned and past that, either way round, mirrored, tinted and
+// faded, reaching past every edge of the screen.
 TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
   const test::ScratchDir scratch("wb_turned_large");
   const fs::path& dir = scratch.path();
@@ -1526,7 +1525,6 @@ TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
   const std::vector<Case> cases = {
       {"a quarter", 480, 320, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
       {"three quarters", 480, 320, 270, 3, 3, {1, 1, 1, 1}, 1, kBoth},
-      {"a hair past a quarter", 794.968, 253, 90.0000435, 3, 3, {1, 1, 1, 1}, 1, 0},
       {"mirrored", 481, 319, 90, -3, 3, {1, 1, 1, 1}, 1, SDL_FLIP_HORIZONTAL},
       {"tinted and faded", 470.5, 330.25, -90, 3.2, 3.5, {1, 0.5, 0.25, 1}, 0.6, kBoth},
       {"past the right and top edges", 900, 40, 90, 3, 3, {1, 1, 1, 1}, 1, 0},
@@ -1569,6 +1567,55 @@ TEST(RenderTurned, GrownQuarterTurnsDrawAsSdlTurnsThemWhole) {
       SDL_SetTextureAlphaMod(t.tex, 255);
       SDL_RenderFlush(target.ren);
       expect_same_colours(got, target.pixels(), std::string(name) + ", " + c.name);
+    }
+  }
+}
+
+// A grown picture turning through a quarter turn, a hair past it (nearer
+// than a millionth of its size, not set on it), is filtered as it is a
+// little further on, not copied texel by texel for that frame as one set
+// on the quarter is: large or small, either way round, mirrored.
+TEST(RenderTurned, GrownPicturesTurningThroughAQuarterAreFiltered) {
+  const test::ScratchDir scratch("wb_turned_through");
+  const fs::path& dir = scratch.path();
+  SoftwareTarget target;
+  ASSERT_NE(target.ren, nullptr);
+  SdlResources res(target.ren, dir.string());
+  SdlRenderer draw(target.ren, res);
+  draw.set_surface(target.surf);
+  constexpr int kW = 198, kH = 165;
+  struct Case {
+    const char* name;
+    double x, y, rotation, further, x_scale, y_scale;
+  };
+  const std::vector<Case> cases = {
+      {"large, a hair past a quarter", 794.968, 253, 90.0000435, 90.0001, 3, 3},
+      {"large, a hair short of three quarters", 480.3, 320.6, 269.99997, 269.9999, 3.07, 2.62},
+      {"small, mirrored, a hair past a quarter", 300.5, 200.25, -89.99998, -89.9999, -1.2, 1.46},
+  };
+  for (const auto& [name, colour] : patchworks()) {
+    const std::string png = (dir / (std::string(name) + ".png")).string();
+    write_rgba_png(png, kW, kH, colour);
+    for (const Case& c : cases) {
+      auto drawn = [&](double rotation) {
+        Stage stage;
+        stage.background = {0.2, 0.2, 0.2, 1};
+        lay_gradient(stage, stage.root());
+        auto i = stage.new_image(stage.root(), png, kW, kH);
+        i->x = c.x, i->y = c.y, i->rotation = rotation;
+        i->xScale = c.x_scale, i->yScale = c.y_scale;
+        draw.draw(stage);
+        SDL_RenderFlush(target.ren);
+        return target.pixels();
+      };
+      const auto got = drawn(c.rotation), want = drawn(c.further);
+      ASSERT_EQ(got.size(), want.size());
+      std::size_t apart = 0, first = got.size();
+      for (std::size_t k = 0; k < got.size(); ++k)
+        for (int shift : {0, 8, 16})
+          if (std::abs(static_cast<int>(got[k] >> shift & 0xff) - static_cast<int>(want[k] >> shift & 0xff)) > 2)
+            ++apart, first = std::min(first, k);
+      EXPECT_EQ(apart, 0u) << name << ", " << c.name << ": first at " << first % 960 << "," << first / 960;
     }
   }
 }
