@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/bench_game.h"
 #include "engine/backend.h"
 #include "engine/content_frame.h"
 #include "engine/content_stretch.h"
@@ -299,13 +300,8 @@ void BM_DrawEachFrame(benchmark::State& state, std::string layout) {
 
 // One case per level of the catalogue, in play order.
 const bool kEveryLevel = [] {
-  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/catalogue.jsonl");
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto cat = wb::LevelCatalogue::parse(text.str(), "levels/catalogue.jsonl");
-  if (!cat) return false;
-  for (const wb::LevelEntry& e : cat->entries())
-    benchmark::RegisterBenchmark(("BM_DrawEachFrame/" + e.layout).c_str(), BM_DrawEachFrame, e.layout)
+  for (const std::string& layout : wb::catalogue_layouts())
+    benchmark::RegisterBenchmark(("BM_DrawEachFrame/" + layout).c_str(), BM_DrawEachFrame, layout)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   return true;

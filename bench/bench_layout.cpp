@@ -201,13 +201,8 @@ void BM_Ratio_SetUp(benchmark::State& state, std::string layout) {
 
 // One case per level of the catalogue, in play order.
 const bool kEveryLevel = [] {
-  std::ifstream in(std::string(WB_SOURCE_DIR) + "/levels/catalogue.jsonl");
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto cat = wb::LevelCatalogue::parse(text.str(), "levels/catalogue.jsonl");
-  if (!cat) return false;
-  for (const wb::LevelEntry& e : cat->entries())
-    benchmark::RegisterBenchmark(("BM_Ratio_SetUp/" + e.layout).c_str(), BM_Ratio_SetUp, e.layout)
+  for (const std::string& layout : wb::catalogue_layouts())
+    benchmark::RegisterBenchmark(("BM_Ratio_SetUp/" + layout).c_str(), BM_Ratio_SetUp, layout)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
   return true;
